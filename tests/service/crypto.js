@@ -1,0 +1,127 @@
+'use strict';
+// The service's cryptography on Node's own crypto module. It shares no code with the engine.
+//
+// Keys, signatures and ciphertexts are base64url texts, as on the wire; standard base64 is read
+// too. Data is a string or a Buffer. The curve, and with it the digest, follows from the key.
+
+const crypto = require('node:crypto');
+
+const P521 = 0;
+const SECP256K1 = 3;
+const CURVES = { [P521]: 'secp521r1', [SECP256K1]: 'secp256k1' };
+const DIGESTS = { secp521r1: 'sha256', secp256k1: 'sm3' };
+
+const BLOCK = 16;
+const HEADER = 16;
+const SPKI = { format: 'der', type: 'spki' };
+const PKCS8 = { format: 'der', type: 'pkcs8' };
+
+const bytesOf = (text) => Buffer.from(text.toString(), 'base64url');
+const publicKeyOf = (text) => crypto.createPublicKey({ key: bytesOf(text), ...SPKI });
+const privateKeyOf = (text) => crypto.createPrivateKey({ key: bytesOf(text), ...PKCS8 });
+const curveOf = (key) => key.asymmetricKeyDetails.namedCurve;
+const run = (cipher, input) => Buffer.concat([cipher.update(input), cipher.final()]);
+
+/** A new `{ publicKey, privateKey }` for an encrypt method: P521 or SECP256K1. */
+function generateKeyPair(keyType = P521) {
+  const pair = crypto.generateKeyPairSync('ec', {
+    namedCurve: CURVES[keyType],
+    publicKeyEncoding: SPKI,
+    privateKeyEncoding: PKCS8,
+  });
+  return {
+    publicKey: pair.publicKey.toString('base64url'),
+    privateKey: pair.privateKey.toString('base64url'),
+  };
+}
+
+function sign(privateKey, data) {
+  const key = privateKeyOf(privateKey);
+  return crypto.sign(DIGESTS[curveOf(key)], Buffer.from(data), key).toString('base64url');
+}
+
+/** False, never an exception, for a malformed key or signature. */
+function verify(publicKey, data, signature) {
+  try {
+    const key = publicKeyOf(publicKey);
+    return crypto.verify(DIGESTS[curveOf(key)], Buffer.from(data), key, bytesOf(signature));
+  } catch {
+    return false;
+  }
+}
+
+function envelopeCipher(secret) {
+  const keys = crypto.createHash('sha512').update(secret).digest();
+  const aes = (create) => (input) =>
+    run(create('aes-256-cbc', keys.subarray(0, 32), Buffer.alloc(BLOCK)).setAutoPadding(false), input);
+  return {
+    encrypt: aes(crypto.createCipheriv),
+    decrypt: aes(crypto.createDecipheriv),
+    mac: (body) => crypto.createHmac('sha512', keys.subarray(32)).update(body).digest(),
+  };
+}
+
+/** The ECIES envelope of `data` for the holder of `publicKey`. */
+function seal(publicKey, data) {
+  const key = publicKeyOf(publicKey);
+  const { x, y } = key.export({ format: 'jwk' });
+  const ephemeral = crypto.createECDH(curveOf(key));
+  const point = ephemeral.generateKeys(null, 'compressed');
+  const uncompressed = Buffer.concat([Buffer.of(4), bytesOf(x), bytesOf(y)]);
+  const cipher = envelopeCipher(ephemeral.computeSecret(uncompressed));
+
+  const plain = Buffer.from(data);
+  const body = cipher.encrypt(Buffer.concat([plain], Math.ceil(plain.length / BLOCK) * BLOCK));
+  const mac = cipher.mac(body);
+  const header = Buffer.alloc(HEADER);
+  [point, mac, body, plain].forEach((field, i) => header.writeUInt32BE(field.length, 4 * i));
+  return Buffer.concat([header, point, mac, body]).toString('base64url');
+}
+
+/** The Buffer inside an envelope. Throws unless it is intact and for this key. */
+function open(privateKey, envelope) {
+  const bytes = bytesOf(envelope);
+  const [pointSize, macSize, bodySize, plainSize] = [0, 4, 8, 12].map((at) => bytes.readUInt32BE(at));
+  const macAt = HEADER + pointSize;
+  const bodyAt = macAt + macSize;
+  if (bodyAt + bodySize !== bytes.length || bodySize !== Math.ceil(plainSize / BLOCK) * BLOCK) {
+    throw new Error('the sizes of the envelope do not add up');
+  }
+
+  const key = privateKeyOf(privateKey);
+  const own = crypto.createECDH(curveOf(key));
+  own.setPrivateKey(bytesOf(key.export({ format: 'jwk' }).d));
+  const cipher = envelopeCipher(own.computeSecret(bytes.subarray(HEADER, macAt)));
+  const body = bytes.subarray(bodyAt);
+  if (!cipher.mac(body).equals(bytes.subarray(macAt, bodyAt))) {
+    throw new Error('the envelope is damaged or for another key');
+  }
+  return cipher.decrypt(body).subarray(0, plainSize);
+}
+
+function groupCipher(create, groupKey) {
+  const key = Buffer.from(groupKey);
+  const iv = crypto.createHash('md5').update(key).digest('hex').slice(8, 24);
+  return create(`aes-${key.length * 8}-cbc`, key, iv);
+}
+
+/** Group content under a key of 16, 24 or 32 bytes. */
+function groupEncrypt(groupKey, data) {
+  return run(groupCipher(crypto.createCipheriv, groupKey), Buffer.from(data)).toString('base64url');
+}
+
+function groupDecrypt(groupKey, ciphertext) {
+  return run(groupCipher(crypto.createDecipheriv, groupKey), bytesOf(ciphertext));
+}
+
+module.exports = {
+  P521,
+  SECP256K1,
+  generateKeyPair,
+  sign,
+  verify,
+  seal,
+  open,
+  groupEncrypt,
+  groupDecrypt,
+};
