@@ -1,0 +1,56 @@
+'use strict';
+
+const { spawn } = require('node:child_process');
+const { once } = require('node:events');
+const readline = require('node:readline');
+
+/** The stand-in service in a process of its own, for tests, the demo and benchmarks. */
+class StandInService {
+  /** For example `{http: "http://127.0.0.1:40123"}`. */
+  endpoints;
+
+  #child = spawn(process.execPath, [`${__dirname}/main.js`], { stdio: ['pipe', 'pipe', 'inherit'] });
+  #closed = once(this.#child, 'close');
+  #pending = new Map();
+  #nextId = 1;
+
+  static async start() {
+    const service = new StandInService();
+    service.endpoints = await service.#listen();
+    return service;
+  }
+
+  /** Makes a control call; rejects when the service reports an error or has ended. */
+  call(name, args = {}) {
+    const id = this.#nextId++;
+    this.#child.stdin.write(`${JSON.stringify({ id, call: name, args })}\n`);
+    return this.#replyTo(id);
+  }
+
+  async stop() {
+    this.#child.stdin.end();
+    await this.#closed;
+  }
+
+  // The announcement is the one line without an id.
+  #listen() {
+    this.#child.stdin.on('error', () => {}); // #replyTo reports the end of the process.
+    readline.createInterface({ input: this.#child.stdout }).on('line', (line) => {
+      const { id, endpoints, result, error } = JSON.parse(line);
+      const { resolve, reject } = this.#pending.get(id);
+      this.#pending.delete(id);
+      if (error) reject(new Error(error));
+      else resolve(endpoints ?? result);
+    });
+    return this.#replyTo(undefined);
+  }
+
+  #replyTo(id) {
+    return new Promise((resolve, reject) => {
+      this.#pending.set(id, { resolve, reject });
+      this.#closed.then(() => reject(new Error('the stand-in service has ended')));
+    });
+  }
+}
+
+module.exports = { StandInService };
