@@ -1,0 +1,34 @@
+#pragma once
+
+// Signatures and payload encryption of gateway packets. Any thread may call these.
+//
+// A signature covers command + commandSpace in decimal, the target address, the send time in
+// decimal and the hexadecimal SHA-256 of the payload as it travels (nothing for an empty payload).
+//
+// The operations on received packets never create a key store: their addresses come from outside.
+
+#include <string>
+#include <string_view>
+
+#include "common/terror.h"
+#include "connect/qzlvrxheader.h"
+
+namespace lvrx {
+
+// Signs with the sender's key; -1 "sign error" when that is not possible.
+TError packetSign(const QZLVRXHeader& header, std::string_view payload, std::string& signature);
+
+// Accepts a packet without a signature, or one signed by its sender, who must be an own address.
+bool packetVerify(const QZLVRXHeader& header, std::string_view payload, std::string_view signature);
+
+// Protects a payload as header.encryptType asks. A CMD_DGROUP_OPERATION is never left plain: it is
+// encrypted for its receiver, whose key is looked up when missing, and `header` says so afterwards.
+bool encodePayload(QZLVRXHeader& header, std::string_view payload, std::string& encoded);
+
+// The reverse of encodePayload. On failure `decoded` holds the bytes as they came.
+bool decodePayload(const QZLVRXHeader& header, std::string_view payload, std::string& decoded);
+
+// The public key of an own address, in the base64url form that headers carry.
+bool getOwnPublicKey(const std::string& address, std::string& publicKey);
+
+}  // namespace lvrx
