@@ -1,0 +1,136 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "chat/db/messagecolumn.h"
+#include "chat/db/tdbaccess.h"
+
+namespace lvrx {
+
+// An account's messages. The words used below:
+//   live          not in the trash, deleted or a placeholder; `includeAll` lifts that filter.
+//   parentId      empty keeps the top-level messages, otherwise the replies of that message.
+//   withMentions  true keeps only messages with mentions, false only those without.
+//   checkpoint    a message whose seqId is a multiple of 1000.
+// A read that gives a bool gives false for no row as for a failure, unless it says otherwise.
+class MessageTables : public virtual DbAccess {
+ public:
+  using Messages = TChatDb::Messages;
+
+  // Single messages. `getMessage` looks in the session's table and `findMessage` in all of them,
+  // whatever the row's session and state.
+  std::shared_ptr<TMessage> getMessage(std::string_view sessionId, std::string_view msgId);
+  std::shared_ptr<TMessage> findMessage(std::string_view myQuarid, std::string_view msgId);
+  // The newest by seqId, or else by timestamp, in which case `withMentions` is ignored.
+  bool getLastMessage(std::string_view sessionId, std::shared_ptr<TMessage>& out, bool includeAll,
+                      std::string_view parentId, bool bySeqId, bool withMentions,
+                      bool includeType7);
+  // The newest top-level message up to `time`, in any state. Without one `out` becomes null.
+  bool getLastMessageBefore(std::string_view sessionId, std::shared_ptr<TMessage>& out,
+                            int64_t time);
+  // Of the live messages: 0 without any, -1 on failure.
+  int64_t getMaxSeqId(std::string_view sessionId);
+
+  // Pages of live messages. They go in front of what `out` holds, oldest first unless said
+  // otherwise. A negative limit is none.
+  //
+  // The `limit` messages next to `seqId`. Older from 0 starts at the newest message. A newer page
+  // comes newest first.
+  bool getMessagePage(std::string_view sessionId, int64_t seqId, int limit, Messages& out,
+                      bool older, bool includeAll, std::string_view parentId, bool withMentions);
+  // The messages next to `seqId`, until `count` of a body type other than 7 are among them. Newer
+  // ones are appended. True also for no row.
+  bool getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count, bool older,
+                          std::string_view parentId, bool withMentions, Messages& out);
+  // True, with nothing added, for a `seqId` of 0 or less.
+  bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit, Messages& out,
+                              bool includeAll, std::string_view parentId);
+  // Both bounds are included.
+  bool getMessagesInSeqRange(std::string_view sessionId, int64_t lowest, int64_t highest,
+                             Messages& out, bool includeAll, std::string_view parentId);
+  // Below the anchor, or without one up to and with the session's last message.
+  bool getMessagesByBodyType(std::string_view sessionId, int bodyType, std::string_view anchorMsgId,
+                             std::string_view parentId, bool withMentions, int limit,
+                             Messages& out);
+  // In no defined order.
+  bool getMessagesOfBodyType(std::string_view sessionId, int bodyType, Messages& out);
+  // Top-level, without mentions, below `seqId` and not before `time`; newest first.
+  void getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time, Messages& out);
+  // Of one of the MIME types; without any, of none of the common document and video types.
+  bool getFileMessages(std::string_view sessionId, int bodyType,
+                       const std::vector<std::string>& formats, Messages& out);
+  // The newest 100 text messages whose content holds `keyword`.
+  void searchMessage(std::string_view sessionId, std::string_view keyword, Messages& out);
+
+  // Counts of replies and mentions leave out revoked and burned messages too; 0 on failure.
+  //
+  // Body type 7 is not counted.
+  int getReplyCount(std::string_view sessionId, std::string_view parentId);
+  // Sets an entry for each sender. True also for no reply.
+  bool getReplyCountBySender(std::string_view sessionId, std::string_view parentId,
+                             std::map<std::string, int>& out);
+  int countMentionMessages(std::string_view sessionId);
+  // Stores that count as the session's `groupAtMsgCount` and gives it.
+  int refreshGroupAtMsgCount(std::string_view sessionId);
+
+  // Read marks and checkpoints.
+  void markMessagesRead(std::string_view sessionId, std::string_view parentId, bool withMentions);
+  // Appends the checkpoints in any state from `lowest` to `highest`, ascending.
+  bool getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
+                           std::string_view parentId, bool withMentions, std::vector<int64_t>& out);
+  // `msgId` stays as it is when no live checkpoint is read.
+  void getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
+                                  std::string_view parentId, bool withMentions);
+  int countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
+                             bool withMentions);
+
+  // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
+  // nothing changed, for a msgId that another session of the account has.
+  bool saveMessage(const std::shared_ptr<TMessage>& message);
+  // One transaction for each account. False when a message was not saved; the others are.
+  bool saveMessageList(const Messages& messages);
+
+  // Updates by msgId; false when there is no such row. They never clear an optional column.
+  bool updateMessage(const std::shared_ptr<TMessage>& message);
+  bool updateMessageStatus(const std::shared_ptr<TMessage>& message);
+  bool updateMessageColumns(const std::shared_ptr<TMessage>& message,
+                            const std::set<MessageColumn>& columns);
+  // One transaction for each account. A message without a row is no failure here.
+  bool updateMessageListColumns(const Messages& messages, const std::set<MessageColumn>& columns);
+  // Sends that were started before `time` and never finished become failed.
+  bool markTimedOutMessagesFailed(std::string_view sessionId, int64_t time);
+
+  // See `CQZDBBase::mergeExt` and its neighbours.
+  bool mergeMessageExt(std::string_view sessionId, std::string_view msgId, const std::string& json);
+  bool updateMessageExtKey(std::string_view sessionId, std::string_view msgId,
+                           const std::string& key, const std::string& value);
+  bool removeMessageExtKey(std::string_view sessionId, std::string_view msgId,
+                           const std::string& key);
+
+  // Moves a message to the trash, or with `wipe` marks it deleted and erases its content. Corrects
+  // the parent's reply count and the session's last message. False when there is no such message.
+  bool deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
+  // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
+  bool deleteSessionMessages(std::string_view sessionId, bool wipe);
+  // Removes the session's rows.
+  bool removeSessionMessages(std::string_view sessionId);
+
+  // The trash. These touch neither reply counts nor sessions.
+  bool moveMessageToTrash(std::string_view sessionId, std::string_view msgId);
+  bool moveMessagesToTrash(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  bool restoreMessagesFromTrash(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  bool deleteTrashMessages(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  bool clearTrash(std::string_view myQuarid);
+  // Appends (session id, msgId), newest first. True also for an empty trash.
+  bool getTrashMessageIds(std::string_view myQuarid,
+                          std::vector<std::pair<std::string, std::string>>& out);
+};
+
+}  // namespace lvrx

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "chat/db/tchatdb.h"
+
+namespace lvrx {
+
+// The registry of chat databases: one for each own address, opened on first use and kept open.
+class TUserDb {
+ public:
+  // Whether an address may be made a part of a file name: it holds an "@", and no "/", "\" or
+  // control byte.
+  static bool isUsableAddress(std::string_view address);
+
+  // For the databases opened from now on. With an empty `dir` none opens.
+  void setDir(const std::string& dir, TChatDb::Environment environment = {});
+
+  // Letter case does not matter. Null for an unusable address or a file that does not open, which
+  // is tried again the next time. The pointer is valid until `clearDb`.
+  TChatDb* getDb(std::string_view myQuarid);
+  std::string getDbPath(std::string_view myQuarid);
+
+  // Closes every database. None may be in use.
+  void clearDb();
+
+ private:
+  std::unique_ptr<TChatDb> createDb(const std::string& myQuarid);
+
+  std::recursive_mutex mutex_;
+  std::string dir_;
+  TChatDb::Environment environment_;
+  std::map<std::string, std::unique_ptr<TChatDb>> databases_;
+};
+
+}  // namespace lvrx

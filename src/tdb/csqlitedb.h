@@ -1,0 +1,132 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "tdb/csqlitedbstatement.h"
+#include "tdb/sql.h"
+
+struct sqlite3;
+
+namespace sqlitedb {
+
+// The start of every log line about a database.
+inline constexpr std::string_view kLogPrefix = "[DATABASE] >> ";
+
+// One connection to one plain SQLite file, shared by all threads. Every operation takes the
+// connection's recursive lock; on a closed connection it fails. Nothing throws.
+//
+// A file that `open` or `execSql` finds damaged is emptied in place, so the handle and the hooks on
+// it stay valid. A lone statement then runs once more. A transaction is lost as a whole, and the
+// file is emptied when it has ended. Damage that a query meets only fails that query.
+class CSqliteDB {
+ public:
+  using CorruptCallback = std::function<void(const std::string& name)>;
+
+  CSqliteDB() = default;
+  CSqliteDB(const std::string& path, const std::string& name) { open(path, name); }
+  ~CSqliteDB() { close(); }
+
+  // Opens or creates the file; true at once when already open. A non-empty `name` is kept for the
+  // corruption callback.
+  bool open(const std::string& path, const std::string& name = {});
+  // No statement or transaction may be alive.
+  bool close();
+  bool isOpen() { return getHandle() != nullptr; }
+  sqlite3* getHandle();
+
+  // For `std::scoped_lock`: makes several operations one step.
+  void lock();
+  void unlock();
+
+  // Runs under the lock on a file that was just emptied, to give it its tables back.
+  void setSchemaBuilder(std::function<void()> builder);
+  // Runs once after each recovery, when the recovering thread has released the lock. An empty
+  // callback keeps the earlier one.
+  void setCorruptCallback(CorruptCallback callback);
+
+  // Runs `sql` and gives SQLite's result code, without recovery. A text without values may hold
+  // several statements.
+  int exec(const Sql& sql);
+  // `exec` with recovery.
+  int execWithRecovery(const Sql& sql);
+  bool execSql(const Sql& sql) { return execWithRecovery(sql) == 0; }
+  // Null when `sql` is empty or cannot be prepared.
+  CQIPtr execQuerySql(const Sql& sql);
+
+  // Of the connection's last statement: hold the lock from that statement on.
+  int changes();
+  int64_t lastInsertRowId();
+
+  bool isValidSql(const std::string& sql);
+  // A line "type|name|tbl_name|sql" for each object of the schema, sorted.
+  std::string dumpSchema();
+  // Names are compared without regard to ASCII case.
+  bool isObjectExist(std::string_view name, std::string_view type);
+  bool isIndexExist(std::string_view name) { return isObjectExist(name, "index"); }
+  bool isTableExist(std::string_view name) { return isObjectExist(name, "table"); }
+  bool isViewExist(std::string_view name) { return isObjectExist(name, "view"); }
+  bool isColumnExist(std::string_view table, std::string_view column);
+  // False when the tables cannot be listed. Sets `anyTable` only when there is one.
+  bool listTables(bool& anyTable);
+
+  bool attachDatabase(std::string_view path, std::string_view alias);
+  bool detachDatabase(std::string_view alias);
+
+ private:
+  friend class CSqliteDBStatement;
+  friend class Transaction;
+
+  // A prepared statement for `text`, from the cache when one is idle. Null on failure.
+  sqlite3_stmt* borrowStatement(const std::string& text, int& code);
+  void returnStatement(const std::string& text, sqlite3_stmt* statement);
+  void dropIdleStatements();
+
+  // A transaction inside another one joins it. `end` is true when the work was, or still can be,
+  // committed.
+  void begin();
+  bool end(bool commit);
+  bool isTransactionLost();
+
+  void applyPragmas();
+  int probe();
+  void recoverIfIdle();
+  std::string errorMessage();
+
+  std::recursive_mutex mutex_;
+  sqlite3* handle_ = nullptr;
+  std::string name_;
+  std::function<void()> schemaBuilder_;
+  CorruptCallback corruptCallback_;
+  std::unordered_multimap<std::string, sqlite3_stmt*> idleStatements_;
+  int borrowedStatements_ = 0;
+  int lockDepth_ = 0;
+  int transactionDepth_ = 0;
+  bool transactionDoomed_ = false;
+  bool damaged_ = false;  // Damage was met and the file is not emptied yet.
+  bool recovering_ = false;
+  bool callbackDue_ = false;
+};
+
+// Holds the connection's lock from BEGIN to COMMIT, and rolls back unless committed. Once BEGIN has
+// failed or SQLite has given the transaction up, every further write in it fails.
+class [[nodiscard]] Transaction {
+ public:
+  explicit Transaction(CSqliteDB& db);
+  ~Transaction();
+
+  // False, with nothing written, when the transaction was lost or COMMIT failed. Call it once.
+  bool commit();
+
+ private:
+  CSqliteDB& db_;
+  std::scoped_lock<CSqliteDB> lock_;
+  bool ended_ = false;
+};
+
+}  // namespace sqlitedb
