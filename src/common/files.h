@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// Failures are results; nothing here throws or logs.
+namespace lvrx {
+
+// True for a directory too.
+bool fileExists(const std::string& path);
+bool localPathExists(const std::string& localPath);
+bool isDirectory(const std::string& path);
+
+// -1 when nothing is there; 0 for an empty path and for anything but a regular file.
+int64_t fileSize(const std::string& path);
+
+inline std::string pathSeparator() { return "/"; }
+
+// `directory` and `name` with one separator between them; just `name` when `directory` is empty.
+std::string joinPath(std::string_view directory, std::string_view name);
+
+// Splits at the last "/" or "\" (one in first place stays in the name), then at the name's last
+// ".". The extension has no dot.
+void splitPath(std::string_view path, std::string& directory, std::string& base,
+               std::string& extension);
+
+// Finds the first free path of "name.extension", "name(1).extension" and so on up to `maxTries`.
+// Returns 0 or the number used; -1, with `path` unchanged, when all are taken.
+int uniqueFilePath(const std::string& directory, const std::string& name,
+                   const std::string& extension, std::string& path, int maxTries);
+
+// Moves a file or directory, also to another device. Fails when `target` exists.
+bool moveFile(const std::string& source, const std::string& target);
+
+// Renames within one device, replacing `target` in one step.
+bool replaceFile(const std::string& source, const std::string& target);
+
+// Creates or overwrites `target`. Copying a file onto itself succeeds and changes nothing.
+bool copyFile(const std::string& source, const std::string& target);
+
+// Deletes a file or a whole tree; links are deleted, never followed. False when nothing is there.
+bool removeDirectory(const std::string& path);
+
+// Deletes a file, never a directory.
+bool removeFile(const std::string& path);
+
+// Creates what is missing of the path. True when the directory exists afterwards.
+bool createDirectories(const std::string& path);
+
+// Hands the content to `consume` piece by piece. False for a directory or when reading fails.
+bool readFileBlocks(const std::string& path, const std::function<void(std::string_view)>& consume);
+
+// The whole content; nothing for a directory or when reading fails.
+std::optional<std::string> readFile(const std::string& path);
+
+// Exactly `length` bytes from `offset`; nothing when the file does not hold them.
+std::optional<std::string> readFileRange(const std::string& path, int64_t offset, int64_t length);
+
+// Creates or overwrites the file in place.
+bool writeFile(const std::string& path, std::string_view content);
+
+// Writes a temporary file beside `path`, syncs it and renames it, so that `path` holds the old or
+// the new content whatever happens. Only the user can read the new file.
+bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// Writes `text` and a NUL byte; does nothing when either argument is empty.
+void writeTextFile(const std::string& path, const std::string& text);
+
+// Appends the content to `text` if the file can be read.
+void readTextFile(const std::string& path, std::string& text);
+
+}  // namespace lvrx

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/terror.h"
+
+// jsoncpp throws when a value has another type than its reader expects. Nothing here does, so all
+// JSON that comes from outside is read through these functions.
+namespace lvrx {
+
+// Code 0 when `text` is an object or an array, else code 4 with the reader's message (empty for a
+// well-formed scalar). Comments are accepted and text behind the first value is ignored.
+TError parseJson(std::string_view text, Json::Value& value);
+
+// The object or array in `text`; null when there is none.
+Json::Value parseJsonOrNull(std::string_view text);
+
+// Indented by tabs, without a final line feed (Json::Value::toStyledString() adds one).
+std::string jsonToString(const Json::Value& value);
+
+// Any value without blanks or line breaks.
+std::string writeCompactJson(const Json::Value& value);
+
+// As writeCompactJson(), but "" unless `value` is an object or an array.
+std::string jsonToCompactText(const Json::Value& value);
+
+// The "code" (2xx becomes 0; 400 when unusable), "message" and "data" of a gateway reply. With
+// `requireData`, a success whose "data" is neither object nor array becomes code 4.
+TError parseServerResult(const Json::Value& reply, bool requireData = false);
+
+// False also when `object` is no object.
+bool hasMember(const Json::Value& object, std::string_view key);
+
+// Null when the member is missing or `object` is no object, so calls may be nested.
+const Json::Value& member(const Json::Value& object, std::string_view key);
+
+// `value` when it is an array, else an empty array.
+const Json::Value& elements(const Json::Value& value);
+
+// jsoncpp's own conversions: null gives "", 0 or false, a number or boolean gives its text, a
+// fraction is cut off. `fallback` stands in where jsoncpp would throw: a text read as a number, a
+// number out of range, an object or an array.
+std::string stringOf(const Json::Value& value, std::string_view fallback = {});
+int intOf(const Json::Value& value, int fallback = 0);
+int64_t int64Of(const Json::Value& value, int64_t fallback = 0);
+uint64_t uint64Of(const Json::Value& value, uint64_t fallback = 0);
+double doubleOf(const Json::Value& value, double fallback = 0);
+bool boolOf(const Json::Value& value, bool fallback = false);
+
+// The same conversions of a member; `fallback` also when the member is missing.
+std::string readString(const Json::Value& object, std::string_view key,
+                       std::string_view fallback = {});
+int readInt(const Json::Value& object, std::string_view key, int fallback = 0);
+int64_t readInt64(const Json::Value& object, std::string_view key, int64_t fallback = 0);
+uint64_t readUInt64(const Json::Value& object, std::string_view key, uint64_t fallback = 0);
+double readDouble(const Json::Value& object, std::string_view key, double fallback = 0);
+bool readBool(const Json::Value& object, std::string_view key, bool fallback = false);
+
+// The member when it is an array, else an empty array.
+const Json::Value& readArray(const Json::Value& object, std::string_view key);
+
+// stringOf() of each element of an array; empty for any other value.
+std::vector<std::string> stringsOf(const Json::Value& array);
+
+// An array of the items, also when there are none.
+template <typename Range>
+Json::Value toJsonArray(const Range& items) {
+  Json::Value array(Json::arrayValue);
+  for (const auto& item : items) array.append(item);
+  return array;
+}
+
+// An array of what `convert` makes of each item.
+template <typename Range, typename Convert>
+Json::Value toJsonArray(const Range& items, Convert convert) {
+  Json::Value array(Json::arrayValue);
+  for (const auto& item : items) array.append(convert(item));
+  return array;
+}
+
+}  // namespace lvrx

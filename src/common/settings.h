@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+
+// Values of a deployment that the ClientInit configuration has no member for. The README lists
+// them.
+namespace lvrx::settings {
+
+struct Setting {
+  // The environment variable's value, or the default when it is unset or empty.
+  std::string value() const;
+
+  const char* variable;
+  const char* defaultValue;
+};
+
+// The keys under which the address router lists the services of a domain.
+inline constexpr Setting kGatewayService{"LVRX_GATEWAY_SERVICE", "gateway.service"};
+inline constexpr Setting kRegistrationService{"LVRX_REGISTRATION_SERVICE", "registration.service"};
+inline constexpr Setting kDomainsService{"LVRX_DOMAINS_SERVICE", "domains.service"};
+inline constexpr Setting kMediaService{"LVRX_MEDIA_SERVICE", "media.service"};
+inline constexpr Setting kImagesService{"LVRX_IMAGES_SERVICE", "images.service"};
+inline constexpr Setting kMailGatewayService{"LVRX_MAILGATEWAY_SERVICE", "mailgateway.service"};
+inline constexpr Setting kMailListService{"LVRX_MAILLIST_SERVICE", "maillist.service"};
+inline constexpr Setting kStatusService{"LVRX_STATUS_SERVICE", "status.service"};
+inline constexpr Setting kObjectsService{"LVRX_OBJECTS_SERVICE", "objects.service"};
+inline constexpr Setting kTrustedService{"LVRX_TRUSTED_SERVICE", "trusted.service"};
+
+// The login key when the configuration gives none.
+inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrx-default-login-key"};
+
+// Signs requests to the address status service.
+inline constexpr Setting kStatusAppSecret{"LVRX_STATUS_APP_SECRET", ""};
+
+// A PEM file of certificate authorities to trust besides the system's.
+inline constexpr Setting kExtraCaFile{"LVRX_EXTRA_CA_FILE", ""};
+
+// The initialisation vector of AesEcbCipher.
+inline constexpr Setting kCipherIv{"LVRX_CIPHER_IV", "0123456789abcdef"};
+
+}  // namespace lvrx::settings

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace lvrx::platform {
+
+// An open file, unbuffered and not inherited by child processes. Everything but createTemporary()
+// is safe in a signal handler.
+class File {
+ public:
+  enum class Mode { Read, Overwrite, Append };
+
+  File() = default;
+  File(const char* path, Mode mode);  // Overwrite and Append create a missing file.
+  File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+  File& operator=(File&& other) noexcept;
+  ~File() { close(); }
+
+  // A new file that only the user can read. Its path is `path` with a random ending, and is stored
+  // there.
+  static File createTemporary(std::string& path);
+
+  bool isOpen() const { return descriptor_ >= 0; }
+  int descriptor() const { return descriptor_; }
+
+  // Fills `buffer`, or less of it at the end of the file. Returns the count; nothing on failure.
+  std::optional<size_t> read(std::span<char> buffer);
+
+  bool write(std::string_view bytes);
+  bool seek(int64_t offset);
+  int64_t size() const;  // -1 on failure.
+  bool sync();           // Waits until the content is on the disk.
+  bool close();          // False when the system reports a late write error.
+
+ private:
+  int descriptor_ = -1;
+};
+
+// Writes all of `bytes`, waiting for a non-blocking pipe to take them. Safe in a signal handler.
+bool writeAll(int descriptor, std::string_view bytes);
+
+// Writes past the C library's buffer and lock. Safe in a signal handler.
+void writeStandardOutput(std::string_view bytes);
+
+enum class RenameResult { Done, OtherDevice, Failed };
+
+// Fails when `target` exists.
+RenameResult renameWithoutReplacing(const std::string& source, const std::string& target);
+
+}  // namespace lvrx::platform

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lvrx::platform {
+
+// Both are safe in a signal handler.
+uint32_t currentProcessId();
+uint32_t currentThreadId();
+
+// The variable's value, or `fallback` when it is unset or empty.
+std::string getEnvOr(const char* name, std::string_view fallback);
+
+std::string userName();
+std::string hostName();
+bool terminalSupportsColor();
+
+// Fills `bytes` from the system's secure generator.
+void fillRandom(std::span<uint8_t> bytes);
+
+}  // namespace lvrx::platform
