@@ -1,5 +1,7 @@
 'use strict';
 
+const { parseJson } = require('./json');
+
 const MAX_TEXT_BYTES = 1 << 20;
 
 function parseMultipart(body, boundary) {
@@ -17,14 +19,6 @@ function parseMultipart(body, boundary) {
     else file = { field, name, type: /content-type: *(.*)/i.exec(head)?.[1], data };
   }
   return { form, file };
-}
-
-function parseJson(text) {
-  try {
-    return JSON.parse(text);
-  } catch {
-    return undefined;
-  }
 }
 
 function parseBody(body, contentType = '') {

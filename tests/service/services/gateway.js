@@ -1,0 +1,165 @@
+'use strict';
+// The TCP gateways, on which the other services register their commands. See README.md.
+
+const { EventEmitter, once } = require('node:events');
+const net = require('node:net');
+const { open, verify } = require('../crypto');
+const frames = require('../core/frames');
+const { GatewayConnection } = require('../core/gatewayconnection');
+const { gatewayFaults } = require('../core/gatewayfaults');
+const { matches } = require('../core/journal');
+const { parseJson } = require('../core/json');
+
+const GATEWAYS = ['gateway', 'gateway2'];
+const CONTROL_SPACE = 0;
+const [PING, PONG, LOGIN, LOGOUT] = [1, 2, 101, 102];
+const ONLINE_NOTIFY = { space: 3, command: 3 };
+const ENCRYPTED_FOR_RECEIVER = 4;
+
+class Reply {
+  constructor(payload, header = {}) {
+    this.packet = { ...header, payload };
+  }
+}
+
+const ok = (data) => ({ code: 200, message: 'success', data });
+const fail = (code, message = '') => ({ code, message });
+
+// Control commands are answered in protobuf, all others in JSON.
+const statusFor = (request, code, message) =>
+  request.space === CONTROL_SPACE ? frames.encodeStatus(code) : fail(code, message);
+
+function replyTo({ space, command, packetId, sender, receiver }, result) {
+  const packet = result instanceof Reply ? result.packet : { payload: result ?? ok() };
+  return { space, command, packetId, sender: receiver, receiver: sender, ...packet };
+}
+
+module.exports = (context) => {
+  const keys = context.use('keys');
+  const holds = new EventEmitter().setMaxListeners(0);
+  const kinds = gatewayFaults(() => once(holds, 'release'));
+  const faults = context.faults('gateway.fault', Object.keys(kinds));
+  const received = context.journal('gateway.frames');
+  const accepted = context.journal('gateway.accepted');
+  const options = { verify: true, record: true, hangUp: false };
+  const connections = new Set();
+  const privateKeys = new Map();
+  const routes = [];
+
+  function isSigned(connection, packet) {
+    const { sender, senderPK, signature } = packet;
+    const key = keys.get(sender) ?? (senderPK || connection.logins.get(sender));
+    return verify(key, frames.signedText(packet), signature);
+  }
+
+  function plainText({ encryptType, receiverPK, payload }) {
+    const privateKey = encryptType === ENCRYPTED_FOR_RECEIVER && privateKeys.get(receiverPK);
+    return (privateKey ? open(privateKey, payload) : payload).toString();
+  }
+
+  function readRequest(connection, frame) {
+    const packet = frames.decodeFrame(frame);
+    const text = plainText(packet);
+    const isLogin = packet.space === CONTROL_SPACE && packet.command === LOGIN;
+    return {
+      ...packet,
+      frame,
+      text,
+      json: isLogin ? frames.decodeLogin(packet.payload) : parseJson(text),
+      gateway: connection.gateway,
+      connection: connection.id,
+      short: packet.deviceId === packet.packetId,
+      loggedIn: connection.logins.has(packet.sender),
+      verified: options.verify && isSigned(connection, packet),
+    };
+  }
+
+  function handle(connection, request) {
+    const isControl = request.space === CONTROL_SPACE;
+    if (options.verify && !request.verified) {
+      return statusFor(request, isControl ? 403 : 401, 'bad signature');
+    }
+    if (!isControl) {
+      const route = routes.find(({ filter }) => matches(request, filter));
+      return route ? route.handler(request) : fail(404, 'unknown command');
+    }
+    if (request.command === LOGIN) connection.logins.set(request.sender, request.senderPK);
+    if (request.command === LOGOUT) connection.logins.delete(request.sender);
+    return statusFor(request, 200);
+  }
+
+  async function run(connection, request) {
+    try {
+      return replyTo(request, await handle(connection, request));
+    } catch (error) {
+      console.error(error);
+      return replyTo(request, statusFor(request, 500, error.message));
+    }
+  }
+
+  async function serve(connection, frame) {
+    const request = readRequest(connection, frame);
+    if (options.record) received.add(request);
+    if (request.space === CONTROL_SPACE && request.command === PING) {
+      return connection.send({ space: CONTROL_SPACE, command: PONG });
+    }
+    const fault = faults.take(request);
+    if (!fault) return connection.send(await run(connection, request));
+    const canned = ({ code = 200, message, payload, header }) =>
+      replyTo(request, new Reply(payload ?? statusFor(request, code, message), header));
+    return kinds[fault.kind]({ connection, canned, run: () => run(connection, request) }, fault);
+  }
+
+  function accept(gateway, socket) {
+    const connection = new GatewayConnection(gateway, socket);
+    accepted.add(connection.toJSON());
+    if (options.hangUp) return socket.destroy();
+    const onFrame = (frame) =>
+      serve(connection, frame).catch((error) => {
+        console.error(error);
+        socket.destroy();
+      });
+    connections.add(connection);
+    socket.on('data', frames.frameSplitter(onFrame));
+    socket.on('close', () => connections.delete(connection));
+  }
+
+  for (const name of GATEWAYS) {
+    context.listen(name, net.createServer((socket) => accept(name, socket)));
+  }
+
+  const select = ({ address, gateway } = {}) =>
+    [...connections].filter(
+      (c) => (!address || c.logins.has(address)) && (!gateway || c.gateway === gateway),
+    );
+
+  // Does `action` to each of the connections and answers their number.
+  function forEach(selected, action) {
+    selected.forEach(action);
+    return selected.length;
+  }
+
+  function push(address, packet, except) {
+    const devices = select({ address }).filter(({ id }) => id !== except);
+    return forEach(devices, (c) => c.send({ ...ONLINE_NOTIFY, receiver: address, ...packet }));
+  }
+
+  context.control('gateway.options', (changes) => void Object.assign(options, changes));
+  context.control('gateway.release', () => void holds.emit('release'));
+  context.control('gateway.connections', select);
+  context.control('gateway.push', ({ address, ...packet }) => push(address, packet));
+  context.control('gateway.close', (which) => forEach(select(which), (c) => c.socket.destroy()));
+  context.control('gateway.write', ({ bytes, ...which }) =>
+    forEach(select(which), (c) => c.socket.write(Buffer.from(bytes, 'base64'))),
+  );
+
+  return {
+    on: (space, command, handler) => void routes.push({ filter: { space, command }, handler }),
+    onMatch: (filter, handler) => void routes.unshift({ filter, handler }),
+    addRecipient: ({ publicKey, privateKey }) => void privateKeys.set(publicKey, privateKey),
+    reply: (payload, header) => new Reply(payload, header),
+    ok,
+    fail,
+    push,
+  };
+};
