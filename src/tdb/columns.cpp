@@ -1,7 +1,8 @@
 #include "tdb/columns.h"
 
 #include <algorithm>
-#include <cstdlib>
+
+#include "common/text.h"
 
 namespace sqlitedb {
 
@@ -26,8 +27,7 @@ ColumnMap pickColumns(const std::map<std::string, std::string>& values,
   ColumnMap columns;
   for (const auto& [name, text] : values) {
     if (std::ranges::count(texts, name) > 0) columns[name] = text;
-    if (std::ranges::count(numbers, name) > 0)
-      columns[name] = std::strtoll(text.c_str(), nullptr, 10);
+    if (std::ranges::count(numbers, name) > 0) columns[name] = lvrx::toInt64(text);
   }
   return columns;
 }

@@ -133,11 +133,13 @@ class CQZDBBase {
   bool setVersion(int version);
   bool writeVersion(int version);
   bool createMissingTables();
+  bool rebuildSchema(int version);
   int changedRows(const Sql& sql, int onFailure);
   std::optional<std::string> readExt(std::string_view table, const Sql& condition);
   bool writeExt(std::string_view table, const Sql& condition, const std::string& ext);
 
   CSqliteDB connection_;
+  bool schemaRebuilt_ = false;
 };
 
 Sql buildInsertSql(std::string_view table, const ColumnMap& columns);

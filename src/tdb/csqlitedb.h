@@ -84,7 +84,7 @@ class CSqliteDB {
 
   // A prepared statement for `text`, from the cache when one is idle. Null on failure.
   sqlite3_stmt* borrowStatement(const std::string& text, int& code);
-  void returnStatement(const std::string& text, sqlite3_stmt* statement);
+  void returnStatement(std::string text, sqlite3_stmt* statement);
   void dropIdleStatements();
 
   // A transaction inside another one joins it. `end` is true when the work was, or still can be,
@@ -93,9 +93,13 @@ class CSqliteDB {
   bool end(bool commit);
   bool isTransactionLost();
 
-  void applyPragmas();
   int probe();
-  void recoverIfIdle();
+  void noteDamage(int code);
+  // Empties the file if damage was noted and nothing is running. True when it did.
+  bool recoverIfIdle();
+
+  int run(const Sql& sql);
+  void applyPragmas();
   std::string errorMessage();
 
   std::recursive_mutex mutex_;

@@ -25,7 +25,7 @@ CSqliteDBStatement::CSqliteDBStatement(CSqliteDB& db, const Sql& sql)
 CSqliteDBStatement::~CSqliteDBStatement() {
   if (!statement_) return;
   reset();
-  db_.returnStatement(text_, statement_);
+  db_.returnStatement(std::move(text_), statement_);
 }
 
 int CSqliteDBStatement::bind(int index, const ColumnValue& value) {

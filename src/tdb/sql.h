@@ -52,6 +52,9 @@ class Sql {
   Sql(const Text auto& text, const Values&... values)
       : text_(text), values_{ColumnValue(values)...} {}
 
+  Sql(std::string text, std::vector<ColumnValue> values)
+      : text_(std::move(text)), values_(std::move(values)) {}
+
   // "(?,?,...)" with one value for each item. SQLite takes 32,766 values at least; cut lists that
   // can grow without bound with `inBatches`.
   static Sql list(const auto& items) {

@@ -1,0 +1,125 @@
+#include "chat/db/tchatdb.h"
+#include "common/text.h"
+#include "tlog/log.h"
+
+// These statements are the file format. Rows are read by position, so a new column goes to the end
+// of its table, here and in an upgrade step.
+namespace lvrx {
+namespace {
+
+constexpr const char* kMessageColumns =
+    "(sessionId text COLLATE NOCASE,chatType int,'from' text COLLATE NOCASE,"
+    "'to' text COLLATE NOCASE,msgId text NOT NULL UNIQUE,seqId int,msgType int,bodyType int,"
+    "readed int,timestamp INT8,content text,fileFormat text,eventType int,aliveStatus int,"
+    "status int,ackStatus int,priority int,deliveredToReceiver int,ext text,parentMsgId text,"
+    "lastReplyMsgId text,lastReplyMsgTime INT8,replyCount int,unreadReplyCount int,"
+    "atQuarids text,lastSyncTimestamp INT8 default 0,nickName text,primary key (msgId));";
+
+// "%d" stands for the shard. All but the first keep pages and counts quick in long sessions.
+constexpr const char* kMessageIndexes[] = {
+    "create INDEX if not exists Message%d_index on Message%d('sessionId' asc, 'msgId' asc,"
+    "'seqId' asc,'msgType' asc,'from' asc,'to' ASC)",
+    "create index if not exists Message%d_time on Message%d(sessionId, timestamp)",
+    "create index if not exists Message%d_seq on Message%d(sessionId, seqId)",
+    "create index if not exists Message%d_replies on Message%d(parentMsgId, sessionId, seqId)"
+    " where parentMsgId is not null",
+    "create index if not exists Message%d_mentions on Message%d(sessionId, aliveStatus)"
+    " where atQuarids is not null",
+    "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
+};
+
+constexpr const char* kSchema[] = {
+    "CREATE TABLE IF NOT EXISTS Session( sessionId text NOT NULL COLLATE NOCASE,"
+    " myQuarid text NOT NULL default ' ' COLLATE NOCASE, chatType int,"
+    " talkerQuarid text NOT NULL default ' ' COLLATE NOCASE, title text, titlePinyin text,"
+    " lastMsgId text, lastMsgTime INT8, unreadCount int, msgTableName text, status int,"
+    " lastEventSeqId int, syncMethod int, myCardId int, ext text, draft text, stickMsgId text,"
+    " groupAtMsgCount int default 0, avatar text, lastSyncTime int8 default 0,"
+    "PRIMARY KEY(sessionId))",
+
+    "CREATE INDEX if not exists Session_index ON Session( 'sessionId' ASC, 'chatType' asc,"
+    " 'myQuarid' asc, 'lastMsgId' asc, 'talkerQuarid' asc)",
+
+    "CREATE TABLE IF NOT EXISTS Topic( sessionId text NOT NULL COLLATE NOCASE,"
+    " myQuarid text NOT NULL default '' COLLATE NOCASE,"
+    " proposerQuarid text NOT NULL default '' COLLATE NOCASE,"
+    " receiverQuarids text NOT NULL default '' COLLATE NOCASE,"
+    " ccQuarids text NOT NULL default '' COLLATE NOCASE, title text, titlePinyin text,"
+    " createTime INT8, unreadReplyCount int, replyCount int, status int, aliveStatus int,"
+    " lastEventSeqId int, lastMsgTime INT8, lastMsgId text, content text, bodyType int, ext text,"
+    " seqId INT8, readed int default 0, sessionStatus int default 1, draft text,"
+    " msgTableName text, PRIMARY KEY(sessionId))",
+
+    "CREATE TABLE IF NOT EXISTS Contact( quarid text not null collate nocase, type int,"
+    " myQuarid text collate nocase, cardContent text, myCardId int, pubKey text, isEmail int,"
+    " status int, src int, latestCardContent text, ext text, name text, namePinyin text,"
+    " avatar text, title text, org text, srcUrl text, cardEdited int, userOrder int,"
+    " detailUrl text, primary key(quarid,myQuarid))",
+
+    "create index if not exists Contact_index on Contact('quarid','myQuarid')",
+
+    "create index if not exists Contact_org_index on Contact('org')",
+
+    "create index if not exists Contact_userOrder_index on Contact('userOrder' asc)",
+
+    "CREATE TABLE IF NOT EXISTS GroupInfo( groupQuarid text not null COLLATE NOCASE PRIMARY KEY,"
+    " groupName text, groupNamePinyin text, avatar text, myQuarid text collate nocase,"
+    " maxNum int default 0, currNum int, version int, creatorQuarid text collate nocase,"
+    " creatorCard text, groupCard text, agentPubKey text, sharedKey text, admins text,"
+    " createTime INT8, ext text, groupType int, interactType int, memberTimestamp INT8,"
+    " config text, chatType int8,remarkName text,remarkNamePinYin text,stickMsgId text);",
+
+    "CREATE INDEX if not exists GroupInfo_index ON GroupInfo('groupQuarid' ASC,"
+    "'creatorQuarid' ASC,'myQuarid' ASC, 'version' asc);",
+
+    "CREATE TABLE IF NOT EXISTS GroupMember( groupQuarid text not null COLLATE NOCASE,"
+    " memberQuarid text not null COLLATE NOCASE, cardContent text, amIadmin int,"
+    " searchAbleContent text, ext text, status int default 0, memberName text,"
+    " memberNamePinYin text, remarkName text, remarkNamePinYin text, timestamp INT8,"
+    " PRIMARY KEY(groupQuarid, memberQuarid));",
+
+    "CREATE INDEX if not exists GroupMember_index ON GroupMember('groupQuarid' ASC,"
+    "'memberQuarid' ASC);",
+
+    "CREATE TABLE IF NOT EXISTS BizCard( quarid text not null COLLATE NOCASE, name text,"
+    " namePinyin text, avatar text, cardId integer PRIMARY KEY autoincrement, content text,"
+    " editable int, ext text, title text, org text, isDefault int, isOrg int);",
+
+    "CREATE INDEX if not exists BizCard_index ON BizCard('quarid' ASC, 'cardId' asc);",
+
+    "CREATE TABLE IF NOT EXISTS LogAction( type int, key text not null, body text,"
+    " PRIMARY KEY(key));",
+
+    "create INDEX if not exists Trash_index on Trash('sessionId' asc, 'msgId' asc,'seqId' asc,"
+    "'msgType' asc,'from' asc,'to' ASC)",
+
+    "CREATE TABLE IF NOT EXISTS QURID_DOMAIN_EVENT (domain text COLLATE NOCASE,"
+    "lastSeqId INT8 default 0,lastTopicEventSeqId int8 default 0,primary key (domain));",
+
+    "CREATE TABLE IF NOT EXISTS Department (deptName text,deptId text,deptOrder int,"
+    "primary key (deptId));",
+
+    "create INDEX if not exists Department_order_index on Department('deptOrder' asc)",
+
+    "create INDEX if not exists Department_name_index on Department('deptName' asc)",
+};
+
+}  // namespace
+
+bool TChatDb::createTable() {
+  const auto createMessageTable = [&](const std::string& name) {
+    return execSchemaSql("CREATE TABLE IF NOT EXISTS " + name + " " + kMessageColumns);
+  };
+  for (int shard = 0; shard < kShardCount; ++shard) {
+    if (!createMessageTable(messageTable(shard))) return false;
+    for (const char* index : kMessageIndexes) {
+      if (!execSchemaSql(replaceAll(index, "%d", std::to_string(shard)))) return false;
+    }
+    LOG_INFO << sqlitedb::kLogPrefix << "create table Message:" << shard;
+  }
+  // `Trash` stays empty: a message in the trash keeps its row and changes its `aliveStatus`.
+  return createMessageTable("Trash") &&
+         std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); });
+}
+
+}  // namespace lvrx
