@@ -12,6 +12,16 @@ std::string makeSessionId(std::string_view own, std::string_view peer);
 std::string sessionOwner(std::string_view sessionId);
 std::string sessionPeer(std::string_view sessionId);
 
+// The text before and behind the first "@" of an address; "" when it has none.
+inline std::string addressUser(std::string_view address) {
+  const size_t at = address.find('@');
+  return at == std::string_view::npos ? "" : std::string(address.substr(0, at));
+}
+inline std::string addressDomain(std::string_view address) {
+  const size_t at = address.find('@');
+  return at == std::string_view::npos ? "" : std::string(address.substr(at + 1));
+}
+
 // A random GUID in upper-case hexadecimal groups of 8-4-4-4-12.
 std::string createGuid();
 

@@ -23,6 +23,17 @@ class DbAccess {
   TChatDb* getChatDb(std::string_view myQuarid) { return userDb.getDb(myQuarid); }
   sqlite3* getDbHandle(std::string_view myQuarid) { return chatDb(myQuarid).getHandle(); }
 
+  // Makes the facade operations that `work` calls on the account's chat database one step: no
+  // other thread comes between them, and they are all undone, with the result false, when `work`
+  // gives false. `work` must neither wait for other threads nor touch another account.
+  bool inTransaction(std::string_view myQuarid, const std::function<bool()>& work) {
+    return runInTransaction(chatDb(myQuarid), work);
+  }
+  // The same for the account directory. `work` must not touch a chat database.
+  bool inDirectoryTransaction(const std::function<bool()>& work) {
+    return runInTransaction(directoryDb_, work);
+  }
+
   TUserDb userDb;
 
  protected:
@@ -59,6 +70,12 @@ class DbAccess {
   }
 
  private:
+  static bool runInTransaction(sqlitedb::CQZDBBase& db, const std::function<bool()>& work) {
+    if (!db.getHandle()) return false;
+    sqlitedb::Transaction transaction = db.beginTransaction();
+    return work() && transaction.commit();
+  }
+
   TDBUserQuarid directoryDb_;
   TChatDb closedDb_;
 };

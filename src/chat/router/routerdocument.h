@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/terror.h"
+
+namespace lvrx {
+
+// The URLs of services, as the root router or a router domain lists them:
+//
+//   {"code": 200, "data": {"v": 7, "update": [{"domain": SERVICE KEY, "url": URL}, ...]}}
+struct RouterDocument {
+  struct Entry {
+    std::string key;
+    std::string url;
+  };
+
+  std::optional<int> version;  // None when "v" is no integer.
+  std::vector<Entry> entries;
+};
+
+// Code 0, the reply's own error, or code 4 for a malformed document, of which `document` then holds
+// the entries before the fault.
+TError parseRouterDocument(std::string_view text, RouterDocument& document);
+
+// The body that a GET of `url` gives, whatever its HTTP status; empty when there is no reply.
+std::string fetchRouterDocument(const std::string& url);
+
+}  // namespace lvrx

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "chat/router/serviceurlstore.h"
+
+namespace lvrx {
+
+// Brings the stored document of one router domain up to date, once in a run. Thread-safe.
+class TDNSLoader {
+ public:
+  TDNSLoader(std::string domain, ServiceUrlStore& store)
+      : domain_(std::move(domain)), store_(store) {}
+
+  // Blocks on the network unless a load has succeeded. Callers that arrive during a load share its
+  // outcome; after a failure the next caller tries again.
+  void load();
+
+ private:
+  bool fetchAndStore();
+
+  const std::string domain_;
+  ServiceUrlStore& store_;
+
+  std::mutex mutex_;
+  std::condition_variable loadEnded_;
+  uint64_t endedLoads_ = 0;
+  bool loading_ = false;
+  bool loaded_ = false;
+};
+
+}  // namespace lvrx
