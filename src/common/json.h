@@ -17,6 +17,12 @@ namespace lvrx {
 // well-formed scalar). Comments are accepted and text behind the first value is ignored.
 TError parseJson(std::string_view text, Json::Value& value);
 
+// As parseJson(), but an array is code 4 too.
+inline TError parseJsonObject(std::string_view text, Json::Value& value) {
+  const TError result = parseJson(text, value);
+  return result.isSuccess() && !value.isObject() ? TError(kErrJson, "") : result;
+}
+
 // The object or array in `text`; null when there is none.
 Json::Value parseJsonOrNull(std::string_view text);
 

@@ -40,11 +40,15 @@ auto compared(const TDomain& d) {
 
 }  // namespace
 
-bool TMessage::operator==(const TMessage& other) const { return compared(*this) == compared(other); }
+bool TMessage::operator==(const TMessage& other) const {
+  return compared(*this) == compared(other);
+}
 
 bool Quarid::operator==(const Quarid& other) const { return compared(*this) == compared(other); }
 
-bool TContact::operator==(const TContact& other) const { return compared(*this) == compared(other); }
+bool TContact::operator==(const TContact& other) const {
+  return compared(*this) == compared(other);
+}
 
 bool TCard::operator==(const TCard& other) const { return compared(*this) == compared(other); }
 

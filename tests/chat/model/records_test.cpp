@@ -39,8 +39,24 @@ TEST(CardCloudJson, CarriesEverythingButTheSignature) {
       "isOrg":true,"birth":"b","remark":"r","address":["x"],"emails":["m","n"],"phones":["1"]})";
   TCard card{.signature = "kept"};
   ASSERT_EQ(cardFromCloudJsonText(text, card).code, kOk);
-  EXPECT_EQ(card, (TCard{"ann@one.test", "安", "an", "a", 7, "c", false, "e", "t", "o", "kept", true,
-                         true, "b", {"x"}, "r", {"m", "n"}, {"1"}}));
+  EXPECT_EQ(card, (TCard{"ann@one.test",
+                         "安",
+                         "an",
+                         "a",
+                         7,
+                         "c",
+                         false,
+                         "e",
+                         "t",
+                         "o",
+                         "kept",
+                         true,
+                         true,
+                         "b",
+                         {"x"},
+                         "r",
+                         {"m", "n"},
+                         {"1"}}));
   EXPECT_EQ(card.signature, "kept");
   EXPECT_EQ(cardToCloudJsonText(card), parseJsonOrNull(text).toStyledString());
   EXPECT_FALSE(cardToCloudJson(TCard{}).isMember("emails"));

@@ -40,7 +40,8 @@ TEST(VCardReader, NormalisesWhatItReads) {
     const char* lines;
   } kCases[] = {
       {"no known property", "a\nb", ""},
-      {"fixed order", "NOTE:n\nTEL:1\nEMAIL:b\nN:x\nEMAIL:a", "N:x\nEMAIL:b\nEMAIL:a\nTEL:1\nNOTE:n\n"},
+      {"fixed order", "NOTE:n\nTEL:1\nEMAIL:b\nN:x\nEMAIL:a",
+       "N:x\nEMAIL:b\nEMAIL:a\nTEL:1\nNOTE:n\n"},
       {"the first single property", "N:a\r\nN:b\r\n c\r\n", "N:a\n"},
       {"malformed lines", "NOTE:\nNOTE\n:x\n;:x\n\r\n\nNOTE:a:b", "NOTE:a:b\n"},
       {"exact names", "tel:1\nitem1.TEL:2\n TEL:3\n", ""},
@@ -67,9 +68,9 @@ TEST(VCardReader, ChangesOnlyThePropertiesThatItFinds) {
   EXPECT_EQ(card, before);
 
   ASSERT_TRUE(parseVCard("BEGIN:VCARD\nTEL;TYPE=CELL;PREF:1", card));
-  EXPECT_EQ(card, (VCard{.name = {"old"},
-                         .emails = {{"old"}},
-                         .phones = {{"1", "CELL", "TYPE", "", "PREF"}}}));
+  EXPECT_EQ(
+      card,
+      (VCard{.name = {"old"}, .emails = {{"old"}}, .phones = {{"1", "CELL", "TYPE", "", "PREF"}}}));
 }
 
 TEST(VCardReader, ReadsWhatAnotherWriterFolds) {
@@ -87,9 +88,9 @@ sys.stdout.write(card.serialize())
 
   VCard card;
   ASSERT_TRUE(parseVCard(text, card));
-  EXPECT_EQ(card, (VCard{.formattedName = {"Ann"},
-                         .phones = {{"+86 1", "CELL", "TYPE"}},
-                         .note = {note}}));
+  EXPECT_EQ(
+      card,
+      (VCard{.formattedName = {"Ann"}, .phones = {{"+86 1", "CELL", "TYPE"}}, .note = {note}}));
 }
 
 TEST(VCardWriter, AnotherParserReadsEveryPropertyOfJavaScriptsForm) {
