@@ -1,0 +1,65 @@
+#include "vkm/vkmlog.h"
+
+#include <utility>
+
+#include "common/files.h"
+#include "platform/system.h"
+
+namespace vkmlog {
+
+using lvrx::platform::File;
+using lvrx::platform::writeStandardOutput;
+
+CVKMLogImplEx::CVKMLogImplEx(int64_t maxFileSize, std::function<std::time_t()> now)
+    : maxFileSize_(maxFileSize), now_(std::move(now)) {}
+
+void CVKMLogImplEx::setPath(const std::string& folder) {
+  const std::lock_guard lock(mutex_);
+  if (folder_.empty()) folder_ = folder;
+}
+
+void CVKMLogImplEx::write(std::string line) {
+  line += "\r\n";
+  const std::lock_guard lock(mutex_);
+  writeStandardOutput(line);
+  if (folder_.empty() || !openDailyFile()) return;
+  file_.write(line);
+  if (file_.size() > maxFileSize_) {
+    file_.close();
+    lvrx::replaceFile(fileName_, fileName_ + ".tmp");
+  }
+}
+
+std::string CVKMLogImplEx::getLogFileName(std::time_t time) const {
+  const std::string date = lvrx::formatLocalTime(time == 0 ? now_() : time, "%Y-%m-%d");
+  const std::lock_guard lock(mutex_);
+  return folder_ + "/vkmlog" + date + ".txt";
+}
+
+void CVKMLogImplEx::close() {
+  const std::lock_guard lock(mutex_);
+  file_.close();
+}
+
+bool CVKMLogImplEx::openDailyFile() {
+  const std::string today = getLogFileName(0);
+  if (file_.isOpen() && fileName_ == today) return true;
+  fileName_ = today;
+  file_ = File(fileName_.c_str(), File::Mode::Append);
+  if (!file_.isOpen()) writeStandardOutput("can't open the file:" + fileName_ + "\n");
+  return file_.isOpen();
+}
+
+CVKMLogImplEx& getVkmLogger() {
+  static auto& logger = *new CVKMLogImplEx;
+  return logger;
+}
+
+std::string vkmLogLinePrefix() {
+  static const int64_t start = lvrx::steadyMillis();
+  return " [" + std::to_string(lvrx::platform::currentThreadId()) + "]" +
+         lvrx::formatLocalTime(lvrx::nowSeconds(), "%Y-%m-%d %H:%M:%S") + " [" +
+         std::to_string(lvrx::steadyMillis() - start) + "]  ";
+}
+
+}  // namespace vkmlog
