@@ -2,27 +2,21 @@
 
 #include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "chat/db/messagecolumn.h"
+#include "chat/model/enums.h"
+#include "chat/model/fwd.h"
 #include "tdb/cqzdbbase.h"
 
 namespace lvrx {
-
-struct TMessage;
-struct TSession;
 
 // The chat database of one own address: its file and schema, the message rows as all tables see
 // them, and the Session table. The other tables' operations are the facade's.
 class TChatDb final : public sqlitedb::CQZDBBase {
  public:
-  using Messages = std::vector<std::shared_ptr<TMessage>>;
-  using Sessions = std::vector<std::shared_ptr<TSession>>;
-
   static constexpr int kVersion = 20;
   static constexpr int kShardCount = 10;
 
@@ -47,7 +41,7 @@ class TChatDb final : public sqlitedb::CQZDBBase {
   static std::string messageTable(std::string_view sessionId);
 
   // `row` comes from "select *" on a message table.
-  static std::shared_ptr<TMessage> readMessageRow(const sqlitedb::Row& row);
+  static MessagePtr readMessageRow(const sqlitedb::Row& row);
   // Both leave out optional columns whose field is empty, so that these stay NULL in a new row and
   // unchanged in a stored one. Only a selected `lastReplyMsgTime` is written also when it is 0.
   static sqlitedb::ColumnMap messageToColumns(const TMessage& message);
@@ -55,40 +49,48 @@ class TChatDb final : public sqlitedb::CQZDBBase {
                                                       const std::set<MessageColumn>& selected);
 
   // Both give false, with `out` untouched, for no row or a failure.
-  bool queryOneMessage(const sqlitedb::Sql& query, std::shared_ptr<TMessage>& out);
+  bool queryOneMessage(const sqlitedb::Sql& query, MessagePtr& out);
   // Puts the rows in front of what `out` holds, in the reverse of the query's order.
-  bool queryMessageList(const sqlitedb::Sql& query, Messages& out);
+  bool queryMessageList(const sqlitedb::Sql& query, MessageList& out);
+
+  // The UNION ALL of "select `what` from" each message table, each followed by `condition`, whose
+  // placeholder, if any, is written "?1".
+  static sqlitedb::Sql selectFromAllShards(std::string_view what, const sqlitedb::Sql& condition);
 
   // As the operations of these names in `MessageTables`.
-  std::shared_ptr<TMessage> getMessage(std::string_view sessionId, std::string_view msgId);
-  bool getLastMessage(std::string_view sessionId, std::shared_ptr<TMessage>& out, bool includeAll,
+  MessagePtr getMessage(std::string_view sessionId, std::string_view msgId);
+  bool getLastMessage(std::string_view sessionId, MessagePtr& out, bool includeAll,
                       std::string_view parentId, bool bySeqId, bool withMentions,
-                      bool includeType7);
+                      bool includeNotices);
+  // The live top-level message with the greatest timestamp, or null.
+  MessagePtr getNewestMessage(std::string_view sessionId, bool includeNotices);
 
   // Replaces the rows in one transaction, skipping null, unloaded and nameless sessions, and sets
   // each record's `msgTableName`; with `fillLastMsg` also its last message, when it has one. False
   // for an empty list.
-  bool saveSessionList(const Sessions& sessions, bool fillLastMsg);
+  bool saveSessionList(const SessionList& sessions, bool fillLastMsg);
   // Writes the entries that name a column. False when none does; true also for an unknown session.
   bool updateSession(std::string_view sessionId, const std::map<std::string, std::string>& columns);
   // Makes `message` its session's last. False when the session has no row.
-  bool updateSessionLastMsgProperties(const std::shared_ptr<TMessage>& message);
+  bool updateSessionLastMsgProperties(const MessagePtr& message);
   // Makes the newest live top-level message the last. False, with nothing changed, without one.
   bool refreshSessionLastMsg(std::string_view sessionId);
   bool deleteSession(std::string_view sessionId);
 
   // Sessions come with what their contact or group adds; those of other chat types never come.
   //
-  // Appends the one-to-one sessions, then each kind of group newest first. `archiveFilter` is
-  // negative for all, 0 for those not archived, positive for the archived. True also for none.
-  bool getSessions(std::string_view myQuarid, Sessions& out, int archiveFilter);
-  std::shared_ptr<TSession> getSession(std::string_view sessionId);
+  // Appends the one-to-one sessions, then each kind of group newest first. A
+  // positive `filter` keeps the archived ones. True also for none.
+  bool getSessions(std::string_view myQuarid, SessionList& out, ArchiveStatus filter);
+  SessionPtr getSession(std::string_view sessionId);
   // Over the sessions that are not muted.
   int getTotalUnreadCount(std::string_view myQuarid);
 
  private:
   bool createTable() override;
   bool onUpgrade(int oldVersion, int newVersion) override;
+  static sqlitedb::ColumnMap sessionToColumns(const TSession& session);
+  bool saveSession(TSession& session, bool fillLastMsg);
   void onReset(const std::string& myQuarid);
 
   Environment environment_;

@@ -2,15 +2,14 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "chat/db/messagecolumn.h"
 #include "chat/db/tdbaccess.h"
+#include "chat/model/tmessage.h"
 
 namespace lvrx {
 
@@ -22,18 +21,16 @@ namespace lvrx {
 // A read that gives a bool gives false for no row as for a failure, unless it says otherwise.
 class MessageTables : public virtual DbAccess {
  public:
-  using Messages = TChatDb::Messages;
-
   // Single messages. `getMessage` looks in the session's table and `findMessage` in all of them,
   // whatever the row's session and state.
-  std::shared_ptr<TMessage> getMessage(std::string_view sessionId, std::string_view msgId);
-  std::shared_ptr<TMessage> findMessage(std::string_view myQuarid, std::string_view msgId);
+  MessagePtr getMessage(std::string_view sessionId, std::string_view msgId);
+  MessagePtr findMessage(std::string_view myQuarid, std::string_view msgId);
   // The newest by seqId, or else by timestamp, in which case `withMentions` is ignored.
-  bool getLastMessage(std::string_view sessionId, std::shared_ptr<TMessage>& out, bool includeAll,
+  bool getLastMessage(std::string_view sessionId, MessagePtr& out, bool includeAll,
                       std::string_view parentId, bool bySeqId, bool withMentions,
-                      bool includeType7);
+                      bool includeNotices);
   // The newest top-level message up to `time`, in any state. Without one `out` becomes null.
-  bool getLastMessageBefore(std::string_view sessionId, std::shared_ptr<TMessage>& out,
+  bool getLastMessageBefore(std::string_view sessionId, MessagePtr& out,
                             int64_t time);
   // Of the live messages: 0 without any, -1 on failure.
   int64_t getMaxSeqId(std::string_view sessionId);
@@ -43,35 +40,35 @@ class MessageTables : public virtual DbAccess {
   //
   // The `limit` messages next to `seqId`. Older from 0 starts at the newest message. A newer page
   // comes newest first.
-  bool getMessagePage(std::string_view sessionId, int64_t seqId, int limit, Messages& out,
+  bool getMessagePage(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
                       bool older, bool includeAll, std::string_view parentId, bool withMentions);
-  // The messages next to `seqId`, until `count` of a body type other than 7 are among them. Newer
+  // The messages next to `seqId`, until `count` of a body type other than notice are among them. Newer
   // ones are appended. True also for no row.
   bool getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count, bool older,
-                          std::string_view parentId, bool withMentions, Messages& out);
+                          std::string_view parentId, bool withMentions, MessageList& out);
   // True, with nothing added, for a `seqId` of 0 or less.
-  bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit, Messages& out,
+  bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
                               bool includeAll, std::string_view parentId);
   // Both bounds are included.
   bool getMessagesInSeqRange(std::string_view sessionId, int64_t lowest, int64_t highest,
-                             Messages& out, bool includeAll, std::string_view parentId);
+                             MessageList& out, bool includeAll, std::string_view parentId);
   // Below the anchor, or without one up to and with the session's last message.
-  bool getMessagesByBodyType(std::string_view sessionId, int bodyType, std::string_view anchorMsgId,
+  bool getMessagesByBodyType(std::string_view sessionId, BodyType bodyType, std::string_view anchorMsgId,
                              std::string_view parentId, bool withMentions, int limit,
-                             Messages& out);
+                             MessageList& out);
   // In no defined order.
-  bool getMessagesOfBodyType(std::string_view sessionId, int bodyType, Messages& out);
-  // Top-level, without mentions, below `seqId` and not before `time`; newest first.
-  void getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time, Messages& out);
+  bool getMessagesOfBodyType(std::string_view sessionId, BodyType bodyType, MessageList& out);
+  // Top-level notices without mentions, below `seqId` and not before `time`; newest first.
+  void getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time, MessageList& out);
   // Of one of the MIME types; without any, of none of the common document and video types.
-  bool getFileMessages(std::string_view sessionId, int bodyType,
-                       const std::vector<std::string>& formats, Messages& out);
+  bool getFileMessages(std::string_view sessionId, BodyType bodyType,
+                       const std::vector<std::string>& formats, MessageList& out);
   // The newest 100 text messages whose content holds `keyword`.
-  void searchMessage(std::string_view sessionId, std::string_view keyword, Messages& out);
+  void searchMessage(std::string_view sessionId, std::string_view keyword, MessageList& out);
 
   // Counts of replies and mentions leave out revoked and burned messages too; 0 on failure.
   //
-  // Body type 7 is not counted.
+  // Notices are not counted.
   int getReplyCount(std::string_view sessionId, std::string_view parentId);
   // Sets an entry for each sender. True also for no reply.
   bool getReplyCountBySender(std::string_view sessionId, std::string_view parentId,
@@ -93,17 +90,17 @@ class MessageTables : public virtual DbAccess {
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.
-  bool saveMessage(const std::shared_ptr<TMessage>& message);
+  bool saveMessage(const MessagePtr& message);
   // One transaction for each account. False when a message was not saved; the others are.
-  bool saveMessageList(const Messages& messages);
+  bool saveMessageList(const MessageList& messages);
 
   // Updates by msgId; false when there is no such row. They never clear an optional column.
-  bool updateMessage(const std::shared_ptr<TMessage>& message);
-  bool updateMessageStatus(const std::shared_ptr<TMessage>& message);
-  bool updateMessageColumns(const std::shared_ptr<TMessage>& message,
+  bool updateMessage(const MessagePtr& message);
+  bool updateMessageStatus(const MessagePtr& message);
+  bool updateMessageColumns(const MessagePtr& message,
                             const std::set<MessageColumn>& columns);
   // One transaction for each account. A message without a row is no failure here.
-  bool updateMessageListColumns(const Messages& messages, const std::set<MessageColumn>& columns);
+  bool updateMessageListColumns(const MessageList& messages, const std::set<MessageColumn>& columns);
   // Sends that were started before `time` and never finished become failed.
   bool markTimedOutMessagesFailed(std::string_view sessionId, int64_t time);
 
@@ -124,13 +121,13 @@ class MessageTables : public virtual DbAccess {
 
   // The trash. These touch neither reply counts nor sessions.
   bool moveMessageToTrash(std::string_view sessionId, std::string_view msgId);
-  bool moveMessagesToTrash(std::string_view myQuarid, const std::vector<std::string>& msgIds);
-  bool restoreMessagesFromTrash(std::string_view myQuarid, const std::vector<std::string>& msgIds);
-  bool deleteTrashMessages(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  bool moveMessagesToTrash(std::string_view myQuarid, const std::set<std::string>& msgIds);
+  bool restoreMessagesFromTrash(std::string_view myQuarid, const std::set<std::string>& msgIds);
+  bool deleteTrashMessages(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool clearTrash(std::string_view myQuarid);
-  // Appends (session id, msgId), newest first. True also for an empty trash.
+  // Appends them newest first. True also for an empty trash.
   bool getTrashMessageIds(std::string_view myQuarid,
-                          std::vector<std::pair<std::string, std::string>>& out);
+                          std::vector<MessageRef>& out);
 };
 
 }  // namespace lvrx

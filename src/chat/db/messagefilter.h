@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "chat/db/tchatdb.h"
+
+namespace lvrx {
+
+// "aliveStatus = N". The number stands in the text: SQLite picks a partial index only by a literal.
+inline sqlitedb::Sql inState(AliveStatus state) {
+  return "aliveStatus = " + std::to_string(toNumber(state));
+}
+
+// Chooses among the messages of one session; each call narrows the choice. `MessageTables` explains
+// the filters.
+class MessageFilter {
+ public:
+  using Sql = sqlitedb::Sql;
+
+  explicit MessageFilter(std::string_view sessionId)
+      : table_(TChatDb::messageTable(sessionId)), condition_("where sessionId = ?", sessionId) {}
+
+  MessageFilter& where(const Sql& test) {
+    (condition_ += "and") += test;
+    return *this;
+  }
+  MessageFilter& live() { return where("aliveStatus between 0 and 2"); }
+  MessageFilter& liveUnless(bool includeAll) { return includeAll ? *this : live(); }
+  MessageFilter& topLevel() { return where("parentMsgId is null"); }
+  MessageFilter& under(std::string_view parentId) {
+    return parentId.empty() ? topLevel() : where({"parentMsgId = ?", parentId});
+  }
+  MessageFilter& mentions(bool withMentions) {
+    return where(withMentions ? "atQuarids is not null" : "atQuarids is null");
+  }
+  MessageFilter& ofType(BodyType type) { return where({"bodyType = ?", type}); }
+
+  // `tail` is the ORDER BY and LIMIT.
+  Sql select(std::string_view what, const Sql& tail = {}) const {
+    return Sql("select") + what + "from" + table_ + condition_ + tail;
+  }
+  Sql rows(const Sql& tail = {}) const { return select("*", tail); }
+  Sql update(const sqlitedb::ColumnMap& columns) const {
+    return sqlitedb::buildUpdateSql(table_, columns, condition_);
+  }
+  Sql remove() const { return "delete from " + table_ + condition_; }
+
+ private:
+  std::string table_;
+  Sql condition_;
+};
+
+}  // namespace lvrx

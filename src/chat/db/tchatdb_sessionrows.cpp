@@ -1,0 +1,151 @@
+#include <limits>
+
+#include "chat/db/tchatdb.h"
+#include "chat/db/tdbgroup.h"
+#include "chat/model/tgroup.h"
+#include "chat/model/tsession.h"
+#include "common/json.h"
+#include "tdb/columns.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+using sqlitedb::Column;
+using sqlitedb::field;
+using sqlitedb::Row;
+using sqlitedb::Sql;
+using sqlitedb::Write;
+
+constexpr Column<TSession> kSessionColumns[] = {
+    field<&TSession::sessionId>("sessionId"),
+    field<&TSession::myQuarid>("myQuarid"),
+    field<&TSession::chatType>("chatType"),
+    field<&TSession::talkerQuarid>("talkerQuarid"),
+    field<&TSession::title>("title", Write::IfSet),
+    field<&TSession::titlePinyin>("titlePinyin"),
+    field<&TSession::lastMsgId>("lastMsgId"),
+    field<&TSession::lastMsgTime>("lastMsgTime"),
+    field<&TSession::unreadCount>("unreadCount"),
+    field<&TSession::msgTableName>("msgTableName"),
+    field<&TSession::status>("status"),
+    {"lastEventSeqId"},
+    {"syncMethod"},
+    {"myCardId"},
+    field<&TSession::ext>("ext"),
+    field<&TSession::draft>("draft"),
+    field<&TSession::stickMsgId>("stickMsgId"),
+    field<&TSession::groupAtMsgCount>("groupAtMsgCount"),
+    field<&TSession::avatar>("avatar", Write::IfSet),
+    field<&TSession::lastSyncTime>("lastSyncTime", Write::Never),
+};
+
+// Both joins give the Session row and then the peer's columns, of which the first is its address.
+constexpr int kPeer = std::size(kSessionColumns);
+enum ContactColumn { kName = kPeer + 1, kNamePinyin, kType, kStatus, kAvatar };
+
+constexpr std::string_view kContactJoin =
+    "select s.*, c.quarid, c.name, c.namePinyin, c.type, c.status, c.avatar from Session s"
+    " left join Contact c on s.talkerQuarid = c.quarid and s.myQuarid = c.myQuarid";
+constexpr std::string_view kGroupJoin =
+    "select s.*, g.* from Session s"
+    " left join GroupInfo g on s.talkerQuarid = g.groupQuarid and s.myQuarid = g.myQuarid";
+
+constexpr ContactType kContactTypeNotInExt{-1};
+
+void resolveContactType(TSession& session) {
+  if (session.contactType > ContactType::Unknown || session.ext.empty()) return;
+  if (session.chatType != ChatType::Single) {
+    session.contactType = ContactType::Group;
+    return;
+  }
+  const Json::Value type = member(parseJsonOrNull(session.ext), "contactType");
+  session.contactType = type.isInt() ? ContactType{type.asInt()} : kContactTypeNotInExt;
+}
+
+void addContact(TSession& session, const Row& row) {
+  session.contactType = row.get<ContactType>(kType);
+  session.status = row.getInt(kStatus);
+  if (!row.getText(kAvatar).empty()) session.avatar = row.getText(kAvatar);
+  if (row.getText(kName).empty()) return;
+  session.title = row.getText(kName);
+  session.titlePinyin = row.getText(kNamePinyin);
+}
+
+void addGroup(TSession& session, const Row& row) {
+  session.contactType = ContactType::Group;
+  session.groupInfo = readGroupColumns(row, kPeer);
+  // A session carries its group without these two.
+  session.groupInfo->memberTimestamp = 0;
+  session.groupInfo->config.clear();
+  if (session.stickMsgId.empty()) session.stickMsgId = session.groupInfo->stickMsgId;
+}
+
+void readSessionRow(TSession& session, const Row& row, void (*addPeer)(TSession&, const Row&)) {
+  readColumns(kSessionColumns, row, session);
+  session.contactType = ContactType::Unknown;
+  if (!row.getText(kPeer).empty()) addPeer(session, row);
+  session.status = withStatus(session.status, kStatusStranger, false);
+  resolveContactType(session);
+}
+
+SessionPtr readSingleSessionRow(const Row& row) {
+  auto session = std::make_shared<SingleSession>();
+  readSessionRow(*session, row, addContact);
+  session->groupAtMsgCount = 0;
+  return session;
+}
+
+SessionPtr readGroupSessionRow(const Row& row) {
+  auto session = std::make_shared<TSession>();
+  readSessionRow(*session, row, addGroup);
+  return session;
+}
+
+// Appends the sessions, of the chat types that are listed at all, whose row `s` passes `test`.
+bool listSessions(TChatDb& db, const Sql& test, SessionList& out) {
+  const Sql singles = kContactJoin + Sql("where s.chatType = ? and", ChatType::Single) + test + "order by c.src desc";
+  const Sql groups =
+      kGroupJoin +
+      Sql("where s.chatType in (?, ?, ?, ?) and", ChatType::Group, ChatType::CGroup, ChatType::DGroup, ChatType::NGroup) + test +
+      Sql("order by s.chatType = ?, s.chatType = ?, s.lastMsgTime desc", ChatType::NGroup, ChatType::DGroup);
+  const auto guard = db.lock();
+  return db.forEachRow(singles, [&](const Row& row) { out.push_back(readSingleSessionRow(row)); }) &&
+         db.forEachRow(groups, [&](const Row& row) { out.push_back(readGroupSessionRow(row)); });
+}
+
+}  // namespace
+
+sqlitedb::ColumnMap TChatDb::sessionToColumns(const TSession& session) {
+  sqlitedb::ColumnMap columns = toColumns(kSessionColumns, session);
+  if (session.title.empty()) columns.erase("titlePinyin");
+  return columns;
+}
+
+bool TChatDb::getSessions(std::string_view myQuarid, SessionList& out, ArchiveStatus filter) {
+  Sql test("s.myQuarid = ?", myQuarid);
+  if (filter >= ArchiveStatus::Active) {
+    test += {"and (s.status & ?) = ?", kStatusArchived, filter == ArchiveStatus::Active ? 0 : kStatusArchived};
+  }
+  const bool listed = listSessions(*this, test, out);
+  LOG_INFO << "getSessions qurid: " << myQuarid << " =====finished, sessionList.size:" << out.size();
+  return listed;
+}
+
+SessionPtr TChatDb::getSession(std::string_view sessionId) {
+  SessionList found;
+  listSessions(*this, {"s.sessionId = ?", sessionId}, found);
+  return found.empty() ? nullptr : found.front();
+}
+
+int TChatDb::getTotalUnreadCount(std::string_view myQuarid) {
+  SessionList unread;
+  listSessions(*this, {"s.myQuarid = ? and s.unreadCount > 0", myQuarid}, unread);
+  int64_t total = 0;
+  for (const SessionPtr& session : unread) {
+    if (!hasStatus(session->status, kStatusNoDisturb)) total += session->unreadCount;
+  }
+  return static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max()));
+}
+
+}  // namespace lvrx

@@ -1,0 +1,100 @@
+#include "chat/db/messagefilter.h"
+#include "chat/db/tdbmessage.h"
+#include "common/text.h"
+
+namespace lvrx {
+namespace {
+
+using sqlitedb::ColumnMap;
+using sqlitedb::Sql;
+
+std::string ownerOf(const TMessage& message) { return DbAccess::getMyQuaridOfSession(message.sessionId); }
+
+Sql withId(std::string_view msgId) { return {"where msgId = ?", msgId}; }
+
+Sql withIdIn(std::string_view sessionId, std::string_view msgId) {
+  return {"where msgId = ? and sessionId = ?", msgId, sessionId};
+}
+
+// The number of rows changed, or -1.
+int updateRow(TChatDb& db, const TMessage& message, const ColumnMap& columns) {
+  if (message.msgId.empty()) return -1;
+  return db.update(TChatDb::messageTable(message.sessionId), columns, withId(message.msgId));
+}
+
+// The caller holds the database's lock.
+bool storeMessage(TChatDb& db, const TMessage& message) {
+  if (message.msgId.empty()) return false;
+  const ColumnMap columns = TChatDb::messageToColumns(message);
+  const auto storedSession = db.queryValue<std::string>(TChatDb::selectFromAllShards("sessionId", {"where msgId = ?1", message.msgId}));
+  if (!storedSession) return db.insertOrReplace(TChatDb::messageTable(message.sessionId), columns) > 0;
+  return equalsIgnoreCase(*storedSession, message.sessionId) && updateRow(db, message, columns) > 0;
+}
+
+bool storeMessages(TChatDb& db, const MessageList& messages) {
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  bool allStored = true;
+  std::set<std::string_view> sessionIds;
+  for (const MessagePtr& message : messages) {
+    allStored &= storeMessage(db, *message);
+    sessionIds.insert(message->sessionId);
+  }
+  for (const std::string_view sessionId : sessionIds) db.refreshSessionLastMsg(sessionId);
+  return transaction.commit() && allStored;
+}
+
+}  // namespace
+
+bool MessageTables::saveMessage(const MessagePtr& message) {
+  if (!message) return false;
+  // No transaction: only a lone statement is run again after the recovery from damage.
+  TChatDb& db = chatDbOfSession(message->sessionId);
+  const auto guard = db.lock();
+  if (!storeMessage(db, *message)) return false;
+  db.refreshSessionLastMsg(message->sessionId);
+  return true;
+}
+
+bool MessageTables::saveMessageList(const MessageList& messages) {
+  return forEachAccount(messages, ownerOf, storeMessages);
+}
+
+bool MessageTables::updateMessage(const MessagePtr& message) {
+  return message && updateRow(chatDbOfSession(message->sessionId), *message, TChatDb::messageToColumns(*message)) > 0;
+}
+
+bool MessageTables::updateMessageStatus(const MessagePtr& message) {
+  return updateMessageColumns(message, {MessageColumn::Status});
+}
+
+bool MessageTables::updateMessageColumns(const MessagePtr& message, const std::set<MessageColumn>& columns) {
+  return message && updateRow(chatDbOfSession(message->sessionId), *message, TChatDb::messageToSelectedColumns(*message, columns)) > 0;
+}
+
+bool MessageTables::updateMessageListColumns(const MessageList& messages, const std::set<MessageColumn>& columns) {
+  return writeByAccount(messages, ownerOf, [&](TChatDb& db, const TMessage& message) {
+    const ColumnMap values = TChatDb::messageToSelectedColumns(message, columns);
+    return values.empty() || updateRow(db, message, values) >= 0;
+  });
+}
+
+bool MessageTables::markTimedOutMessagesFailed(std::string_view sessionId, int64_t time) {
+  MessageFilter filter(sessionId);
+  filter.where({"status in (?, ?) and timestamp < ?", SendStatus::New, SendStatus::Sending, time});
+  return chatDbOfSession(sessionId).execSql(filter.update({{"status", SendStatus::Failed}}));
+}
+
+bool MessageTables::mergeMessageExt(std::string_view sessionId, std::string_view msgId, const std::string& json) {
+  return chatDbOfSession(sessionId).mergeExt(TChatDb::messageTable(sessionId), withId(msgId), json);
+}
+
+bool MessageTables::updateMessageExtKey(std::string_view sessionId, std::string_view msgId,
+                                        const std::string& key, const std::string& value) {
+  return chatDbOfSession(sessionId).updateExtColumn(TChatDb::messageTable(sessionId), withIdIn(sessionId, msgId), key, value);
+}
+
+bool MessageTables::removeMessageExtKey(std::string_view sessionId, std::string_view msgId, const std::string& key) {
+  return chatDbOfSession(sessionId).removeExtKey(TChatDb::messageTable(sessionId), withIdIn(sessionId, msgId), key);
+}
+
+}  // namespace lvrx
