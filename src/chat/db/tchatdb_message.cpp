@@ -45,11 +45,16 @@ static_assert(std::size(kMessageColumns) == toNumber(MessageColumn::NickName) + 
 
 }  // namespace
 
-MessagePtr TChatDb::readMessageRow(const sqlitedb::Row& row) { return rowReader(kMessageColumns)(row); }
+MessagePtr TChatDb::readMessageRow(const sqlitedb::Row& row) {
+  return rowReader(kMessageColumns)(row);
+}
 
-ColumnMap TChatDb::messageToColumns(const TMessage& message) { return toColumns(kMessageColumns, message); }
+ColumnMap TChatDb::messageToColumns(const TMessage& message) {
+  return toColumns(kMessageColumns, message);
+}
 
-ColumnMap TChatDb::messageToSelectedColumns(const TMessage& message, const std::set<MessageColumn>& selected) {
+ColumnMap TChatDb::messageToSelectedColumns(const TMessage& message,
+                                            const std::set<MessageColumn>& selected) {
   ColumnMap columns;
   for (const MessageColumn which : selected) {
     if (which > MessageColumn::NickName) continue;
@@ -62,7 +67,9 @@ ColumnMap TChatDb::messageToSelectedColumns(const TMessage& message, const std::
   return columns;
 }
 
-bool TChatDb::queryOneMessage(const Sql& query, MessagePtr& out) { return queryOne(query, readMessageRow, out); }
+bool TChatDb::queryOneMessage(const Sql& query, MessagePtr& out) {
+  return queryOne(query, readMessageRow, out);
+}
 
 bool TChatDb::queryMessageList(const Sql& query, MessageList& out) {
   MessageList rows;
@@ -83,19 +90,23 @@ Sql TChatDb::selectFromAllShards(std::string_view what, const Sql& condition) {
 MessagePtr TChatDb::getMessage(std::string_view sessionId, std::string_view msgId) {
   MessagePtr message;
   if (!msgId.empty()) {
-    queryOneMessage({"select * from " + messageTable(sessionId) + " where msgId = ?", msgId}, message);
+    queryOneMessage({"select * from " + messageTable(sessionId) + " where msgId = ?", msgId},
+                    message);
   }
   return message;
 }
 
 bool TChatDb::getLastMessage(std::string_view sessionId, MessagePtr& out, bool includeAll,
-                             std::string_view parentId, bool bySeqId, bool withMentions, bool includeNotices) {
+                             std::string_view parentId, bool bySeqId, bool withMentions,
+                             bool includeNotices) {
   if (sessionId.empty()) return false;
   MessageFilter filter(sessionId);
   filter.liveUnless(includeAll).under(parentId);
   if (bySeqId) filter.mentions(withMentions);
   if (!includeNotices) filter.where({"bodyType <> ?", BodyType::Notice});
-  return queryOneMessage(filter.rows(bySeqId ? "order by seqId desc limit 1" : "order by timestamp desc limit 1"), out);
+  return queryOneMessage(
+      filter.rows(bySeqId ? "order by seqId desc limit 1" : "order by timestamp desc limit 1"),
+      out);
 }
 
 MessagePtr TChatDb::getNewestMessage(std::string_view sessionId, bool includeNotices) {

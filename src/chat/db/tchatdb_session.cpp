@@ -13,7 +13,8 @@ sqlitedb::Sql withId(std::string_view sessionId) { return {"where sessionId = ?"
 
 bool TChatDb::saveSession(TSession& session, bool fillLastMsg) {
   session.msgTableName = messageTable(session.sessionId);
-  if (const MessagePtr last = fillLastMsg ? getNewestMessage(session.sessionId, /*includeNotices=*/true) : nullptr) {
+  if (const MessagePtr last =
+          fillLastMsg ? getNewestMessage(session.sessionId, /*includeNotices=*/true) : nullptr) {
     session.lastMsgId = last->msgId;
     session.lastMsgTime = last->timestamp;
   }
@@ -27,15 +28,18 @@ bool TChatDb::saveSessionList(const SessionList& sessions, bool fillLastMsg) {
   });
 }
 
-bool TChatDb::updateSession(std::string_view sessionId, const std::map<std::string, std::string>& columns) {
+bool TChatDb::updateSession(std::string_view sessionId,
+                            const std::map<std::string, std::string>& columns) {
   if (sessionId.empty()) {
     LOG_INFO << "updateSession sessionId is null";
     return false;
   }
   const sqlitedb::ColumnMap known = sqlitedb::pickColumns(
       columns,
-      {"myQuarid", "talkerQuarid", "title", "titlePinyin", "lastMsgId", "msgTableName", "ext", "draft", "stickMsgId", "avatar", "groupAtMsgCount"},
-      {"chatType", "unreadCount", "status", "lastEventSeqId", "syncMethod", "myCardId", "lastMsgTime", "lastSyncTime"});
+      {"myQuarid", "talkerQuarid", "title", "titlePinyin", "lastMsgId", "msgTableName", "ext",
+       "draft", "stickMsgId", "avatar", "groupAtMsgCount"},
+      {"chatType", "unreadCount", "status", "lastEventSeqId", "syncMethod", "myCardId",
+       "lastMsgTime", "lastSyncTime"});
   return update("Session", known, withId(sessionId)) >= 0;
 }
 
@@ -44,7 +48,8 @@ bool TChatDb::updateSessionLastMsgProperties(const MessagePtr& message) {
     LOG_INFO << "updateSessionLastMsgProperties msg is null";
     return false;
   }
-  return update("Session", {{"lastMsgId", message->msgId}, {"lastMsgTime", message->timestamp}}, withId(message->sessionId)) > 0;
+  return update("Session", {{"lastMsgId", message->msgId}, {"lastMsgTime", message->timestamp}},
+                withId(message->sessionId)) > 0;
 }
 
 bool TChatDb::refreshSessionLastMsg(std::string_view sessionId) {

@@ -40,15 +40,14 @@ constexpr Column<TSession> kSessionColumns[] = {
     field<&TSession::lastSyncTime>("lastSyncTime", Write::Never),
 };
 
-// Both joins give the Session row and then the peer's columns, of which the first is its address.
-constexpr int kPeer = std::size(kSessionColumns);
-enum ContactColumn { kName = kPeer + 1, kNamePinyin, kType, kStatus, kAvatar };
+// Both joins give the peer's columns, of which the first is its address, and then the Session row.
+enum PeerColumn { kAddress, kName, kNamePinyin, kType, kStatus, kAvatar, kGroupChatType = 20 };
 
 constexpr std::string_view kContactJoin =
-    "select s.*, c.quarid, c.name, c.namePinyin, c.type, c.status, c.avatar from Session s"
+    "select c.quarid, c.name, c.namePinyin, c.type, c.status, c.avatar, s.* from Session s"
     " left join Contact c on s.talkerQuarid = c.quarid and s.myQuarid = c.myQuarid";
 constexpr std::string_view kGroupJoin =
-    "select s.*, g.* from Session s"
+    "select g.*, s.* from Session s"
     " left join GroupInfo g on s.talkerQuarid = g.groupQuarid and s.myQuarid = g.myQuarid";
 
 constexpr ContactType kContactTypeNotInExt{-1};
@@ -74,17 +73,18 @@ void addContact(TSession& session, const Row& row) {
 
 void addGroup(TSession& session, const Row& row) {
   session.contactType = ContactType::Group;
-  session.groupInfo = readGroupColumns(row, kPeer);
-  // A session carries its group without these two.
+  session.groupInfo = GroupTable::groupFromRow(row);
+  // A session carries its group with the chat type as stored and without these two fields.
+  session.groupInfo->chatType = row.get<ChatType>(kGroupChatType);
   session.groupInfo->memberTimestamp = 0;
   session.groupInfo->config.clear();
   if (session.stickMsgId.empty()) session.stickMsgId = session.groupInfo->stickMsgId;
 }
 
 void readSessionRow(TSession& session, const Row& row, void (*addPeer)(TSession&, const Row&)) {
-  readColumns(kSessionColumns, row, session);
+  readColumns(kSessionColumns, row, session, row.columnCount() - std::ssize(kSessionColumns));
   session.contactType = ContactType::Unknown;
-  if (!row.getText(kPeer).empty()) addPeer(session, row);
+  if (!row.getText(kAddress).empty()) addPeer(session, row);
   session.status = withStatus(session.status, kStatusStranger, false);
   resolveContactType(session);
 }
@@ -104,14 +104,18 @@ SessionPtr readGroupSessionRow(const Row& row) {
 
 // Appends the sessions, of the chat types that are listed at all, whose row `s` passes `test`.
 bool listSessions(TChatDb& db, const Sql& test, SessionList& out) {
-  const Sql singles = kContactJoin + Sql("where s.chatType = ? and", ChatType::Single) + test + "order by c.src desc";
-  const Sql groups =
-      kGroupJoin +
-      Sql("where s.chatType in (?, ?, ?, ?) and", ChatType::Group, ChatType::CGroup, ChatType::DGroup, ChatType::NGroup) + test +
-      Sql("order by s.chatType = ?, s.chatType = ?, s.lastMsgTime desc", ChatType::NGroup, ChatType::DGroup);
+  const Sql singles = kContactJoin + Sql("where s.chatType = ? and", ChatType::Single) + test +
+                      "order by c.src desc";
+  const Sql groups = kGroupJoin +
+                     Sql("where s.chatType in (?, ?, ?, ?) and", ChatType::Group, ChatType::CGroup,
+                         ChatType::DGroup, ChatType::NGroup) +
+                     test +
+                     Sql("order by s.chatType = ?, s.chatType = ?, s.lastMsgTime desc",
+                         ChatType::NGroup, ChatType::DGroup);
   const auto guard = db.lock();
-  return db.forEachRow(singles, [&](const Row& row) { out.push_back(readSingleSessionRow(row)); }) &&
-         db.forEachRow(groups, [&](const Row& row) { out.push_back(readGroupSessionRow(row)); });
+  return db.forEachRow(singles, [&](const Row& row) {
+    out.push_back(readSingleSessionRow(row));
+  }) && db.forEachRow(groups, [&](const Row& row) { out.push_back(readGroupSessionRow(row)); });
 }
 
 }  // namespace
@@ -125,10 +129,12 @@ sqlitedb::ColumnMap TChatDb::sessionToColumns(const TSession& session) {
 bool TChatDb::getSessions(std::string_view myQuarid, SessionList& out, ArchiveStatus filter) {
   Sql test("s.myQuarid = ?", myQuarid);
   if (filter >= ArchiveStatus::Active) {
-    test += {"and (s.status & ?) = ?", kStatusArchived, filter == ArchiveStatus::Active ? 0 : kStatusArchived};
+    test += {"and (s.status & ?) = ?", kStatusArchived,
+             filter == ArchiveStatus::Active ? 0 : kStatusArchived};
   }
   const bool listed = listSessions(*this, test, out);
-  LOG_INFO << "getSessions qurid: " << myQuarid << " =====finished, sessionList.size:" << out.size();
+  LOG_INFO << "getSessions qurid: " << myQuarid
+           << " =====finished, sessionList.size:" << out.size();
   return listed;
 }
 

@@ -30,8 +30,7 @@ class MessageTables : public virtual DbAccess {
                       std::string_view parentId, bool bySeqId, bool withMentions,
                       bool includeNotices);
   // The newest top-level message up to `time`, in any state. Without one `out` becomes null.
-  bool getLastMessageBefore(std::string_view sessionId, MessagePtr& out,
-                            int64_t time);
+  bool getLastMessageBefore(std::string_view sessionId, MessagePtr& out, int64_t time);
   // Of the live messages: 0 without any, -1 on failure.
   int64_t getMaxSeqId(std::string_view sessionId);
 
@@ -42,24 +41,25 @@ class MessageTables : public virtual DbAccess {
   // comes newest first.
   bool getMessagePage(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
                       bool older, bool includeAll, std::string_view parentId, bool withMentions);
-  // The messages next to `seqId`, until `count` of a body type other than notice are among them. Newer
-  // ones are appended. True also for no row.
+  // The messages next to `seqId`, until `count` of a body type other than notice are among them.
+  // Newer ones are appended. True also for no row.
   bool getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count, bool older,
                           std::string_view parentId, bool withMentions, MessageList& out);
   // True, with nothing added, for a `seqId` of 0 or less.
-  bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
-                              bool includeAll, std::string_view parentId);
+  bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit,
+                              MessageList& out, bool includeAll, std::string_view parentId);
   // Both bounds are included.
   bool getMessagesInSeqRange(std::string_view sessionId, int64_t lowest, int64_t highest,
                              MessageList& out, bool includeAll, std::string_view parentId);
   // Below the anchor, or without one up to and with the session's last message.
-  bool getMessagesByBodyType(std::string_view sessionId, BodyType bodyType, std::string_view anchorMsgId,
-                             std::string_view parentId, bool withMentions, int limit,
-                             MessageList& out);
+  bool getMessagesByBodyType(std::string_view sessionId, BodyType bodyType,
+                             std::string_view anchorMsgId, std::string_view parentId,
+                             bool withMentions, int limit, MessageList& out);
   // In no defined order.
   bool getMessagesOfBodyType(std::string_view sessionId, BodyType bodyType, MessageList& out);
   // Top-level notices without mentions, below `seqId` and not before `time`; newest first.
-  void getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time, MessageList& out);
+  void getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time,
+                            MessageList& out);
   // Of one of the MIME types; without any, of none of the common document and video types.
   bool getFileMessages(std::string_view sessionId, BodyType bodyType,
                        const std::vector<std::string>& formats, MessageList& out);
@@ -97,10 +97,10 @@ class MessageTables : public virtual DbAccess {
   // Updates by msgId; false when there is no such row. They never clear an optional column.
   bool updateMessage(const MessagePtr& message);
   bool updateMessageStatus(const MessagePtr& message);
-  bool updateMessageColumns(const MessagePtr& message,
-                            const std::set<MessageColumn>& columns);
+  bool updateMessageColumns(const MessagePtr& message, const std::set<MessageColumn>& columns);
   // One transaction for each account. A message without a row is no failure here.
-  bool updateMessageListColumns(const MessageList& messages, const std::set<MessageColumn>& columns);
+  bool updateMessageListColumns(const MessageList& messages,
+                                const std::set<MessageColumn>& columns);
   // Sends that were started before `time` and never finished become failed.
   bool markTimedOutMessagesFailed(std::string_view sessionId, int64_t time);
 
@@ -126,8 +126,7 @@ class MessageTables : public virtual DbAccess {
   bool deleteTrashMessages(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool clearTrash(std::string_view myQuarid);
   // Appends them newest first. True also for an empty trash.
-  bool getTrashMessageIds(std::string_view myQuarid,
-                          std::vector<MessageRef>& out);
+  bool getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out);
 };
 
 }  // namespace lvrx

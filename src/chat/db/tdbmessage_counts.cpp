@@ -10,11 +10,16 @@ using sqlitedb::Sql;
 
 // A message id is unique in its account, so the parent's id alone finds the replies.
 Sql repliesOf(std::string_view sessionId, std::string_view parentId) {
-  return "from " + TChatDb::messageTable(sessionId) + Sql("where parentMsgId = ? and", parentId) + inState(AliveStatus::Live);
+  return "from " + TChatDb::messageTable(sessionId) + Sql("where parentMsgId = ? and", parentId) +
+         inState(AliveStatus::Live);
 }
 
-MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId, bool withMentions) {
-  return MessageFilter(sessionId).under(parentId).mentions(withMentions).where({"seqId % ? = 0", kSeqIdStep});
+MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
+                          bool withMentions) {
+  return MessageFilter(sessionId)
+      .under(parentId)
+      .mentions(withMentions)
+      .where({"seqId % ? = 0", kSeqIdStep});
 }
 
 int countMentions(TChatDb& db, std::string_view sessionId) {
@@ -26,7 +31,8 @@ int countMentions(TChatDb& db, std::string_view sessionId) {
 }  // namespace
 
 int MessageTables::getReplyCount(std::string_view sessionId, std::string_view parentId) {
-  return chatDbOfSession(sessionId).getSqlCount(repliesOf(sessionId, parentId) + Sql("and bodyType <> ?", BodyType::Notice));
+  return chatDbOfSession(sessionId).getSqlCount(repliesOf(sessionId, parentId) +
+                                                Sql("and bodyType <> ?", BodyType::Notice));
 }
 
 bool MessageTables::getReplyCountBySender(std::string_view sessionId, std::string_view parentId,
@@ -48,27 +54,34 @@ int MessageTables::refreshGroupAtMsgCount(std::string_view sessionId) {
   return count;
 }
 
-void MessageTables::markMessagesRead(std::string_view sessionId, std::string_view parentId, bool withMentions) {
+void MessageTables::markMessagesRead(std::string_view sessionId, std::string_view parentId,
+                                     bool withMentions) {
   MessageFilter filter(sessionId);
   filter.under(parentId).mentions(withMentions).where("readed is not 1");
   chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
 }
 
 bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
-                                        std::string_view parentId, bool withMentions, std::vector<int64_t>& out) {
+                                        std::string_view parentId, bool withMentions,
+                                        std::vector<int64_t>& out) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
   filter.where({"seqId between ? and ?", lowest, highest});
-  return chatDbOfSession(sessionId).queryList(filter.select("seqId", "order by seqId"), [](const Row& row) { return row.getInt64(0); }, out);
+  return chatDbOfSession(sessionId).queryList(
+      filter.select("seqId", "order by seqId"), [](const Row& row) { return row.getInt64(0); },
+      out);
 }
 
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
   filter.live().where("readed = 1");
-  msgId = chatDbOfSession(sessionId).queryValue<std::string>(filter.select("msgId", "order by seqId desc limit 1")).value_or(msgId);
+  msgId = chatDbOfSession(sessionId)
+              .queryValue<std::string>(filter.select("msgId", "order by seqId desc limit 1"))
+              .value_or(msgId);
 }
 
-int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId, bool withMentions) {
+int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
+                                          bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
   filter.live().where("readed = 0");
   return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);

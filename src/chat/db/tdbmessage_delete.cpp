@@ -17,15 +17,18 @@ ColumnMap toDeleted(bool wipe) {
 void uncountReply(TChatDb& db, std::string_view sessionId, const TMessage& reply) {
   const bool ofTopic = reply.chatType == ChatType::Topic;
   const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(sessionId);
-  const Sql parent = ofTopic ? Sql("sessionId = ?", sessionId) : Sql("msgId = ?", reply.parentMsgId);
-  db.execSql("update " + table + " set replyCount = replyCount - 1 where replyCount > 0 and" + parent);
+  const Sql parent =
+      ofTopic ? Sql("sessionId = ?", sessionId) : Sql("msgId = ?", reply.parentMsgId);
+  db.execSql("update " + table + " set replyCount = replyCount - 1 where replyCount > 0 and" +
+             parent);
 }
 
 // The Session row may name a newer message that the server reported and that is not stored here.
 bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msgId) {
   const MessagePtr newest = db.getNewestMessage(sessionId, /*includeNotices=*/false);
   return (newest && newest->msgId == msgId) ||
-         db.hasRows({"select 1 from Session where sessionId = ? and lastMsgId = ?", sessionId, msgId});
+         db.hasRows(
+             {"select 1 from Session where sessionId = ? and lastMsgId = ?", sessionId, msgId});
 }
 
 // Moves the rows of all shards that meet one of `conditions` to `state`, in one transaction.
@@ -58,9 +61,12 @@ bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view m
   if (!message) return false;
 
   const bool wasLast = isLastMessage(db, sessionId, msgId);
-  if (db.update(TChatDb::messageTable(sessionId), toDeleted(wipe), {"where msgId = ?", msgId}) < 0) return false;
-  if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live) uncountReply(db, sessionId, *message);
-  if (wasLast && !db.refreshSessionLastMsg(sessionId)) db.updateSession(sessionId, {{"lastMsgId", ""}});
+  if (db.update(TChatDb::messageTable(sessionId), toDeleted(wipe), {"where msgId = ?", msgId}) < 0)
+    return false;
+  if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live)
+    uncountReply(db, sessionId, *message);
+  if (wasLast && !db.refreshSessionLastMsg(sessionId))
+    db.updateSession(sessionId, {{"lastMsgId", ""}});
   return transaction.commit();
 }
 
@@ -79,30 +85,38 @@ bool MessageTables::removeSessionMessages(std::string_view sessionId) {
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {
-  return chatDbOfSession(sessionId).update(TChatDb::messageTable(sessionId), toState(AliveStatus::Trashed), {"where msgId = ?", msgId}) > 0;
+  return chatDbOfSession(sessionId).update(TChatDb::messageTable(sessionId),
+                                           toState(AliveStatus::Trashed),
+                                           {"where msgId = ?", msgId}) > 0;
 }
 
-bool MessageTables::moveMessagesToTrash(std::string_view myQuarid, const std::set<std::string>& msgIds) {
+bool MessageTables::moveMessagesToTrash(std::string_view myQuarid,
+                                        const std::set<std::string>& msgIds) {
   return moveRows(chatDb(myQuarid), withIds(msgIds), AliveStatus::Trashed);
 }
 
-bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid, const std::set<std::string>& msgIds) {
+bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid,
+                                             const std::set<std::string>& msgIds) {
   return moveRows(chatDb(myQuarid), trashedWithIds(msgIds), AliveStatus::Live);
 }
 
-bool MessageTables::deleteTrashMessages(std::string_view myQuarid, const std::set<std::string>& msgIds) {
+bool MessageTables::deleteTrashMessages(std::string_view myQuarid,
+                                        const std::set<std::string>& msgIds) {
   return moveRows(chatDb(myQuarid), trashedWithIds(msgIds), AliveStatus::Deleted);
 }
 
 bool MessageTables::clearTrash(std::string_view myQuarid) {
-  return moveRows(chatDb(myQuarid), {"where" + inState(AliveStatus::Trashed)}, AliveStatus::Deleted);
+  return moveRows(chatDb(myQuarid), {"where" + inState(AliveStatus::Trashed)},
+                  AliveStatus::Deleted);
 }
 
 bool MessageTables::getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out) {
-  const Sql trash = TChatDb::selectFromAllShards("sessionId, msgId, timestamp", "where" + inState(AliveStatus::Trashed));
-  return chatDb(myQuarid).forEachRow(trash + "order by timestamp desc", [&](const sqlitedb::Row& row) {
-    out.push_back({row.getText(0), row.getText(1)});
-  });
+  const Sql trash = TChatDb::selectFromAllShards("sessionId, msgId, timestamp",
+                                                 "where" + inState(AliveStatus::Trashed));
+  return chatDb(myQuarid).forEachRow(trash + "order by timestamp desc",
+                                     [&](const sqlitedb::Row& row) {
+                                       out.push_back({row.getText(0), row.getText(1)});
+                                     });
 }
 
 }  // namespace lvrx

@@ -36,16 +36,19 @@ Sql nearestFirst(bool older) { return older ? "order by seqId desc" : "order by 
 
 }  // namespace
 
-bool MessageTables::getMessagePage(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
-                                   bool older, bool includeAll, std::string_view parentId, bool withMentions) {
+bool MessageTables::getMessagePage(std::string_view sessionId, int64_t seqId, int limit,
+                                   MessageList& out, bool older, bool includeAll,
+                                   std::string_view parentId, bool withMentions) {
   if (older && seqId == 0) seqId = std::numeric_limits<int64_t>::max();
   MessageFilter filter(sessionId);
   filter.where(beyond(seqId, older)).liveUnless(includeAll).under(parentId).mentions(withMentions);
-  return chatDbOfSession(sessionId).queryMessageList(filter.rows(nearestFirst(older) + Sql("limit ?", limit)), out);
+  return chatDbOfSession(sessionId).queryMessageList(
+      filter.rows(nearestFirst(older) + Sql("limit ?", limit)), out);
 }
 
-bool MessageTables::getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count, bool older,
-                                       std::string_view parentId, bool withMentions, MessageList& out) {
+bool MessageTables::getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count,
+                                       bool older, std::string_view parentId, bool withMentions,
+                                       MessageList& out) {
   MessageFilter filter(sessionId);
   filter.where(beyond(seqId, older)).live().under(parentId).mentions(withMentions);
   MessageList page;
@@ -55,7 +58,8 @@ bool MessageTables::getMessagesBySeqId(std::string_view sessionId, int64_t seqId
     if (page.back()->bodyType != BodyType::Notice) ++counted;
     return counted != count;
   };
-  if (!chatDbOfSession(sessionId).forEachRowWhile(filter.rows(nearestFirst(older)), take)) return false;
+  if (!chatDbOfSession(sessionId).forEachRowWhile(filter.rows(nearestFirst(older)), take))
+    return false;
 
   if (older) std::ranges::reverse(page);
   out.insert(older ? out.begin() : out.end(), page.begin(), page.end());
@@ -63,7 +67,8 @@ bool MessageTables::getMessagesBySeqId(std::string_view sessionId, int64_t seqId
 }
 
 bool MessageTables::getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit,
-                                           MessageList& out, bool includeAll, std::string_view parentId) {
+                                           MessageList& out, bool includeAll,
+                                           std::string_view parentId) {
   TChatDb& db = chatDbOfSession(sessionId);
   if (seqId <= 0) return db.getHandle() != nullptr;
   MessageFilter filter(sessionId);
@@ -71,17 +76,21 @@ bool MessageTables::getMessagesBeforeSeqId(std::string_view sessionId, int64_t s
   return db.queryMessageList(filter.rows(newestFirst(limit)), out);
 }
 
-bool MessageTables::getMessagesInSeqRange(std::string_view sessionId, int64_t lowest, int64_t highest,
-                                          MessageList& out, bool includeAll, std::string_view parentId) {
+bool MessageTables::getMessagesInSeqRange(std::string_view sessionId, int64_t lowest,
+                                          int64_t highest, MessageList& out, bool includeAll,
+                                          std::string_view parentId) {
   MessageFilter filter(sessionId);
   filter.where({"seqId between ? and ?", lowest, highest}).liveUnless(includeAll).under(parentId);
   return chatDbOfSession(sessionId).queryMessageList(filter.rows("order by seqId desc"), out);
 }
 
-bool MessageTables::getMessagesByBodyType(std::string_view sessionId, BodyType bodyType, std::string_view anchorMsgId,
-                                          std::string_view parentId, bool withMentions, int limit, MessageList& out) {
+bool MessageTables::getMessagesByBodyType(std::string_view sessionId, BodyType bodyType,
+                                          std::string_view anchorMsgId, std::string_view parentId,
+                                          bool withMentions, int limit, MessageList& out) {
   TChatDb& db = chatDbOfSession(sessionId);
-  const MessagePtr bound = anchorMsgId.empty() ? db.getNewestMessage(sessionId, /*includeNotices=*/false) : db.getMessage(sessionId, anchorMsgId);
+  const MessagePtr bound = anchorMsgId.empty()
+                               ? db.getNewestMessage(sessionId, /*includeNotices=*/false)
+                               : db.getMessage(sessionId, anchorMsgId);
   if (!bound) return false;
   MessageFilter filter(sessionId);
   filter.where({anchorMsgId.empty() ? "seqId <= ?" : "seqId < ?", bound->seqId});
@@ -89,11 +98,14 @@ bool MessageTables::getMessagesByBodyType(std::string_view sessionId, BodyType b
   return db.queryMessageList(filter.rows(newestFirst(limit)), out);
 }
 
-bool MessageTables::getMessagesOfBodyType(std::string_view sessionId, BodyType bodyType, MessageList& out) {
-  return chatDbOfSession(sessionId).queryMessageList(MessageFilter(sessionId).live().ofType(bodyType).rows(), out);
+bool MessageTables::getMessagesOfBodyType(std::string_view sessionId, BodyType bodyType,
+                                          MessageList& out) {
+  return chatDbOfSession(sessionId).queryMessageList(
+      MessageFilter(sessionId).live().ofType(bodyType).rows(), out);
 }
 
-void MessageTables::getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time, MessageList& out) {
+void MessageTables::getBodyType7Messages(std::string_view sessionId, int64_t seqId, int64_t time,
+                                         MessageList& out) {
   MessageFilter filter(sessionId);
   filter.live().topLevel().mentions(false).ofType(BodyType::Notice);
   // The "+" keeps SQLite on the time index: the time is what makes the range short.
@@ -104,12 +116,14 @@ void MessageTables::getBodyType7Messages(std::string_view sessionId, int64_t seq
 bool MessageTables::getFileMessages(std::string_view sessionId, BodyType bodyType,
                                     const std::vector<std::string>& formats, MessageList& out) {
   MessageFilter filter(sessionId);
-  filter.live().ofType(bodyType).where(formats.empty() ? "fileFormat not in" + Sql::list(kBuiltInFormats)
-                                                       : "fileFormat in" + Sql::list(formats));
+  filter.live().ofType(bodyType).where(formats.empty()
+                                           ? "fileFormat not in" + Sql::list(kBuiltInFormats)
+                                           : "fileFormat in" + Sql::list(formats));
   return chatDbOfSession(sessionId).queryMessageList(filter.rows("order by timestamp desc"), out);
 }
 
-void MessageTables::searchMessage(std::string_view sessionId, std::string_view keyword, MessageList& out) {
+void MessageTables::searchMessage(std::string_view sessionId, std::string_view keyword,
+                                  MessageList& out) {
   MessageFilter filter(sessionId);
   filter.live().ofType(BodyType::Text).where("content" + sqlitedb::likeContaining(keyword));
   chatDbOfSession(sessionId).queryMessageList(filter.rows(newestFirst(kSearchLimit)), out);

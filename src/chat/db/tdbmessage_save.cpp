@@ -8,7 +8,9 @@ namespace {
 using sqlitedb::ColumnMap;
 using sqlitedb::Sql;
 
-std::string ownerOf(const TMessage& message) { return DbAccess::getMyQuaridOfSession(message.sessionId); }
+std::string ownerOf(const TMessage& message) {
+  return DbAccess::getMyQuaridOfSession(message.sessionId);
+}
 
 Sql withId(std::string_view msgId) { return {"where msgId = ?", msgId}; }
 
@@ -26,8 +28,10 @@ int updateRow(TChatDb& db, const TMessage& message, const ColumnMap& columns) {
 bool storeMessage(TChatDb& db, const TMessage& message) {
   if (message.msgId.empty()) return false;
   const ColumnMap columns = TChatDb::messageToColumns(message);
-  const auto storedSession = db.queryValue<std::string>(TChatDb::selectFromAllShards("sessionId", {"where msgId = ?1", message.msgId}));
-  if (!storedSession) return db.insertOrReplace(TChatDb::messageTable(message.sessionId), columns) > 0;
+  const auto storedSession = db.queryValue<std::string>(
+      TChatDb::selectFromAllShards("sessionId", {"where msgId = ?1", message.msgId}));
+  if (!storedSession)
+    return db.insertOrReplace(TChatDb::messageTable(message.sessionId), columns) > 0;
   return equalsIgnoreCase(*storedSession, message.sessionId) && updateRow(db, message, columns) > 0;
 }
 
@@ -60,18 +64,22 @@ bool MessageTables::saveMessageList(const MessageList& messages) {
 }
 
 bool MessageTables::updateMessage(const MessagePtr& message) {
-  return message && updateRow(chatDbOfSession(message->sessionId), *message, TChatDb::messageToColumns(*message)) > 0;
+  return message && updateRow(chatDbOfSession(message->sessionId), *message,
+                              TChatDb::messageToColumns(*message)) > 0;
 }
 
 bool MessageTables::updateMessageStatus(const MessagePtr& message) {
   return updateMessageColumns(message, {MessageColumn::Status});
 }
 
-bool MessageTables::updateMessageColumns(const MessagePtr& message, const std::set<MessageColumn>& columns) {
-  return message && updateRow(chatDbOfSession(message->sessionId), *message, TChatDb::messageToSelectedColumns(*message, columns)) > 0;
+bool MessageTables::updateMessageColumns(const MessagePtr& message,
+                                         const std::set<MessageColumn>& columns) {
+  return message && updateRow(chatDbOfSession(message->sessionId), *message,
+                              TChatDb::messageToSelectedColumns(*message, columns)) > 0;
 }
 
-bool MessageTables::updateMessageListColumns(const MessageList& messages, const std::set<MessageColumn>& columns) {
+bool MessageTables::updateMessageListColumns(const MessageList& messages,
+                                             const std::set<MessageColumn>& columns) {
   return writeByAccount(messages, ownerOf, [&](TChatDb& db, const TMessage& message) {
     const ColumnMap values = TChatDb::messageToSelectedColumns(message, columns);
     return values.empty() || updateRow(db, message, values) >= 0;
@@ -84,17 +92,21 @@ bool MessageTables::markTimedOutMessagesFailed(std::string_view sessionId, int64
   return chatDbOfSession(sessionId).execSql(filter.update({{"status", SendStatus::Failed}}));
 }
 
-bool MessageTables::mergeMessageExt(std::string_view sessionId, std::string_view msgId, const std::string& json) {
+bool MessageTables::mergeMessageExt(std::string_view sessionId, std::string_view msgId,
+                                    const std::string& json) {
   return chatDbOfSession(sessionId).mergeExt(TChatDb::messageTable(sessionId), withId(msgId), json);
 }
 
 bool MessageTables::updateMessageExtKey(std::string_view sessionId, std::string_view msgId,
                                         const std::string& key, const std::string& value) {
-  return chatDbOfSession(sessionId).updateExtColumn(TChatDb::messageTable(sessionId), withIdIn(sessionId, msgId), key, value);
+  return chatDbOfSession(sessionId).updateExtColumn(TChatDb::messageTable(sessionId),
+                                                    withIdIn(sessionId, msgId), key, value);
 }
 
-bool MessageTables::removeMessageExtKey(std::string_view sessionId, std::string_view msgId, const std::string& key) {
-  return chatDbOfSession(sessionId).removeExtKey(TChatDb::messageTable(sessionId), withIdIn(sessionId, msgId), key);
+bool MessageTables::removeMessageExtKey(std::string_view sessionId, std::string_view msgId,
+                                        const std::string& key) {
+  return chatDbOfSession(sessionId).removeExtKey(TChatDb::messageTable(sessionId),
+                                                 withIdIn(sessionId, msgId), key);
 }
 
 }  // namespace lvrx
