@@ -51,7 +51,7 @@ class ICLog {
   // Chooses where the lines of a level go.
   virtual void setLevelSwitch(LogLevel level, bool ownFile, bool mainFile, bool console) = 0;
 
-  // Has the writer put everything logged so far into the files. Does not wait for it.
+  // Waits until everything logged so far is in the files; gives up on a writer that is stuck.
   virtual void flush() = 0;
 };
 

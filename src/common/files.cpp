@@ -1,0 +1,112 @@
+#include "common/files.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/ids.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+namespace lvrx {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Follows links.
+fs::file_status statusOf(const std::string& path) {
+  std::error_code error;
+  return fs::status(path, error);
+}
+
+// The copy is made under a temporary name, so `target` appears whole or not at all.
+bool moveToOtherDevice(const std::string& source, const std::string& target) {
+  const std::string copy = fs::path(target).replace_filename(createGuid());
+  std::error_code error;
+  fs::copy(source, copy, fs::copy_options::recursive | fs::copy_options::copy_symlinks, error);
+  if (error || platform::renameWithoutReplacing(copy, target) != platform::RenameResult::Done) {
+    removeDirectory(copy);
+    return false;
+  }
+  removeDirectory(source);
+  return true;
+}
+
+}  // namespace
+
+bool fileExists(const std::string& path) { return fs::exists(statusOf(path)); }
+
+bool localPathExists(const std::string& localPath) { return fileExists(ansiToUtf8(localPath)); }
+
+bool isDirectory(const std::string& path) { return fs::is_directory(statusOf(path)); }
+
+int64_t fileSize(const std::string& path) {
+  if (path.empty()) return 0;
+  std::error_code error;
+  const auto size = fs::file_size(path, error);
+  if (!error) return static_cast<int64_t>(size);
+  return fileExists(path) ? 0 : -1;
+}
+
+std::string joinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && !path.ends_with(pathSeparator())) path += pathSeparator();
+  if (!path.empty() && name.starts_with(pathSeparator())) name.remove_prefix(1);
+  return path.append(name);
+}
+
+void splitPath(std::string_view path, std::string& directory, std::string& base,
+               std::string& extension) {
+  const size_t separator = path.find_last_of("/\\");
+  const bool hasDirectory = separator != path.npos && separator != 0;
+  const std::string name(hasDirectory ? path.substr(separator + 1) : path);
+  const size_t dot = name.rfind('.');
+  directory = path.substr(0, hasDirectory ? separator : 0);
+  base = name.substr(0, dot);
+  extension = dot == name.npos ? "" : name.substr(dot + 1);
+}
+
+int uniqueFilePath(const std::string& directory, const std::string& name,
+                   const std::string& extension, std::string& path, int maxTries) {
+  const std::string ending = extension.empty() ? "" : "." + extension;
+  for (int number = 0; number <= std::max(maxTries, 1); ++number) {
+    const std::string counter = number == 0 ? "" : "(" + std::to_string(number) + ")";
+    const std::string candidate = joinPath(directory, name + counter + ending);
+    if (!fileExists(candidate)) {
+      path = candidate;
+      return number;
+    }
+  }
+  return -1;
+}
+
+bool moveFile(const std::string& source, const std::string& target) {
+  const auto result = platform::renameWithoutReplacing(source, target);
+  if (result == platform::RenameResult::OtherDevice) return moveToOtherDevice(source, target);
+  return result == platform::RenameResult::Done;
+}
+
+bool replaceFile(const std::string& source, const std::string& target) {
+  std::error_code error;
+  fs::rename(source, target, error);
+  return !error;
+}
+
+bool removeDirectory(const std::string& path) {
+  // With a final separator the system would follow a link to a directory.
+  const std::string entry = path.substr(0, path.find_last_not_of(pathSeparator()) + 1);
+  std::error_code error;
+  return fs::remove_all(entry, error) > 0 && !error;
+}
+
+bool removeFile(const std::string& path) {
+  std::error_code error;
+  return !fs::is_directory(fs::symlink_status(path, error)) && fs::remove(path, error);
+}
+
+bool createDirectories(const std::string& path) {
+  std::error_code error;
+  fs::create_directories(path, error);
+  return isDirectory(path);
+}
+
+}  // namespace lvrx

@@ -1,0 +1,84 @@
+#include <array>
+#include <filesystem>
+
+#include "common/files.h"
+#include "platform/file.h"
+
+namespace lvrx {
+namespace {
+
+using platform::File;
+
+constexpr size_t kBlockSize = 32 * 1024;
+
+File openForReading(const std::string& path) {
+  return isDirectory(path) ? File() : File(path.c_str(), File::Mode::Read);
+}
+
+// Stops with false when `consume` answers false.
+bool forEachBlock(File& file, const std::function<bool(std::string_view)>& consume) {
+  std::array<char, kBlockSize> block;
+  while (const auto count = file.read(block)) {
+    if (*count > 0 && !consume({block.data(), *count})) return false;
+    if (*count < block.size()) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool readFileBlocks(const std::string& path, const std::function<void(std::string_view)>& consume) {
+  File file = openForReading(path);
+  return forEachBlock(file, [&](std::string_view block) {
+    consume(block);
+    return true;
+  });
+}
+
+std::optional<std::string> readFile(const std::string& path) {
+  std::string content;
+  if (!readFileBlocks(path, [&](std::string_view block) { content += block; })) return std::nullopt;
+  return content;
+}
+
+std::optional<std::string> readFileRange(const std::string& path, int64_t offset, int64_t length) {
+  File file = openForReading(path);
+  if (length < 0 || !file.seek(offset) || file.size() - offset < length) return std::nullopt;
+  std::string range(length, '\0');
+  if (file.read(range) != range.size()) return std::nullopt;
+  return range;
+}
+
+bool copyFile(const std::string& source, const std::string& target) {
+  File from = openForReading(source);
+  if (!from.isOpen()) return false;
+  if (std::error_code error; std::filesystem::equivalent(source, target, error)) return true;
+  File to(target.c_str(), File::Mode::Overwrite);
+  return forEachBlock(from, [&](std::string_view block) { return to.write(block); }) && to.close();
+}
+
+bool writeFile(const std::string& path, std::string_view content) {
+  File file(path.c_str(), File::Mode::Overwrite);
+  return file.write(content) && file.close();
+}
+
+bool writeFileAtomically(const std::string& path, std::string_view content) {
+  std::string temporary = path;
+  File file = File::createTemporary(temporary);
+  if (!file.isOpen()) return false;
+  if (file.write(content) && file.sync() && file.close() && replaceFile(temporary, path)) {
+    return true;
+  }
+  removeFile(temporary);
+  return false;
+}
+
+void writeTextFile(const std::string& path, const std::string& text) {
+  if (!path.empty() && !text.empty()) writeFile(path, text + '\0');
+}
+
+void readTextFile(const std::string& path, std::string& text) {
+  text += readFile(path).value_or("");
+}
+
+}  // namespace lvrx

@@ -1,0 +1,157 @@
+#include "common/json.h"
+
+#include <memory>
+#include <sstream>
+
+namespace lvrx {
+namespace {
+
+bool isContainer(const Json::Value& value) { return value.isObject() || value.isArray(); }
+
+const Json::Value* findMember(const Json::Value& object, std::string_view key) {
+  return object.isObject() ? object.find(key.data(), key.data() + key.size()) : nullptr;
+}
+
+template <typename T>
+T convert(const Json::Value* value, T fallback) {
+  if (!value) return fallback;
+  try {
+    return value->as<T>();
+  } catch (const Json::Exception&) {
+    return fallback;
+  }
+}
+
+// The builders are never destroyed, since threads still use them while the process exits.
+const Json::CharReaderBuilder& readerBuilder() {
+  static const auto* const builder = new Json::CharReaderBuilder;
+  return *builder;
+}
+
+const Json::StreamWriterBuilder& styledBuilder() {
+  static const auto* const builder = new Json::StreamWriterBuilder;
+  return *builder;
+}
+
+const Json::StreamWriterBuilder& compactBuilder() {
+  static const auto* const builder = [] {
+    auto* compact = new Json::StreamWriterBuilder;
+    (*compact)["commentStyle"] = "None";
+    (*compact)["indentation"] = "";
+    return compact;
+  }();
+  return *builder;
+}
+
+int replyCode(const Json::Value& code) {
+  if (code.isInt()) return code.asInt();
+  if (!code.isString()) return kErrBadReply;
+  std::istringstream text(code.asString());
+  int number = 0;
+  return text >> number ? number : kErrBadReply;
+}
+
+}  // namespace
+
+TError parseJson(std::string_view text, Json::Value& value) {
+  const std::unique_ptr<Json::CharReader> reader(readerBuilder().newCharReader());
+  std::string errors;
+  try {
+    const bool parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    return {parsed && isContainer(value) ? kOk : kErrJson, std::move(errors)};
+  } catch (const Json::Exception& tooDeep) {
+    value = Json::Value();
+    return {kErrJson, tooDeep.what()};
+  }
+}
+
+Json::Value parseJsonOrNull(std::string_view text) {
+  Json::Value value;
+  if (!parseJson(text, value).isSuccess()) return {};
+  return value;
+}
+
+std::string jsonToString(const Json::Value& value) {
+  return Json::writeString(styledBuilder(), value);
+}
+
+std::string writeCompactJson(const Json::Value& value) {
+  return Json::writeString(compactBuilder(), value);
+}
+
+std::string jsonToCompactText(const Json::Value& value) {
+  return isContainer(value) ? writeCompactJson(value) : "";
+}
+
+TError parseServerResult(const Json::Value& reply, bool requireData) {
+  TError result(replyCode(member(reply, "code")), readString(reply, "message"));
+  const Json::Value* data = findMember(reply, "data");
+  if (result.code >= kServerOk && result.code <= kLastServerOk) {
+    if (requireData && !(data && isContainer(*data))) {
+      return {kErrJson, "can not find 'data' field"};
+    }
+    result.code = kOk;
+  }
+  if (data) result.data = writeCompactJson(*data);
+  return result;
+}
+
+bool hasMember(const Json::Value& object, std::string_view key) {
+  return findMember(object, key) != nullptr;
+}
+
+const Json::Value& member(const Json::Value& object, std::string_view key) {
+  const Json::Value* found = findMember(object, key);
+  return found ? *found : Json::Value::nullSingleton();
+}
+
+const Json::Value& elements(const Json::Value& value) {
+  static const auto* const none = new Json::Value(Json::arrayValue);
+  return value.isArray() ? value : *none;
+}
+
+std::string stringOf(const Json::Value& value, std::string_view fallback) {
+  return convert(&value, std::string(fallback));
+}
+
+int intOf(const Json::Value& value, int fallback) { return convert(&value, fallback); }
+int64_t int64Of(const Json::Value& value, int64_t fallback) { return convert(&value, fallback); }
+uint64_t uint64Of(const Json::Value& value, uint64_t fallback) { return convert(&value, fallback); }
+double doubleOf(const Json::Value& value, double fallback) { return convert(&value, fallback); }
+bool boolOf(const Json::Value& value, bool fallback) { return convert(&value, fallback); }
+
+std::string readString(const Json::Value& object, std::string_view key, std::string_view fallback) {
+  return convert(findMember(object, key), std::string(fallback));
+}
+
+int readInt(const Json::Value& object, std::string_view key, int fallback) {
+  return convert(findMember(object, key), fallback);
+}
+
+int64_t readInt64(const Json::Value& object, std::string_view key, int64_t fallback) {
+  return convert(findMember(object, key), fallback);
+}
+
+uint64_t readUInt64(const Json::Value& object, std::string_view key, uint64_t fallback) {
+  return convert(findMember(object, key), fallback);
+}
+
+double readDouble(const Json::Value& object, std::string_view key, double fallback) {
+  return convert(findMember(object, key), fallback);
+}
+
+bool readBool(const Json::Value& object, std::string_view key, bool fallback) {
+  return convert(findMember(object, key), fallback);
+}
+
+const Json::Value& readArray(const Json::Value& object, std::string_view key) {
+  return elements(member(object, key));
+}
+
+std::vector<std::string> stringsOf(const Json::Value& array) {
+  std::vector<std::string> strings;
+  for (const Json::Value& element : elements(array)) strings.push_back(stringOf(element));
+  return strings;
+}
+
+}  // namespace lvrx

@@ -1,0 +1,111 @@
+#include "common/task/taskqueue.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "platform/crash.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+
+// The workers share ownership of the pool, so that one of them can outlive the TaskQueue.
+class TaskQueue::Pool : public std::enable_shared_from_this<Pool> {
+ public:
+  Pool(int maxThreads, std::string name, std::chrono::milliseconds idleLimit)
+      : maxThreads_(std::max(maxThreads, 1)), name_(std::move(name)), idleLimit_(idleLimit) {}
+
+  void add(Task task) {
+    const std::lock_guard lock(mutex_);
+    if (stopped_) return;
+    tasks_.push_back(std::move(task));
+    const bool busy = tasks_.size() > workers_.size() - busyWorkers_;
+    LOG_INFO << "[taskqueue]" << name_ << " addTask detail:busy:" << busy
+             << "size:" << workers_.size();
+    if (busy && workers_.size() < maxThreads_) startWorker();
+    taskAdded_.notify_one();
+  }
+
+  void stop() {
+    std::deque<Task> dropped;  // Destroyed without the lock: their captures may add tasks.
+    std::unique_lock lock(mutex_);
+    stopped_ = true;
+    dropped.swap(tasks_);
+    taskAdded_.notify_all();
+    const auto self = std::this_thread::get_id();
+    for (const auto& worker : workers_) {
+      LOG_INFO << "TaskQueueThread stop id: " << worker << " this_thread:getId:" << self;
+    }
+    workerLeft_.wait(lock, [&] { return workers_.size() == workers_.count(self); });
+  }
+
+ private:
+  void startWorker() {
+    LOG_INFO << "TaskQueueThread";
+    try {
+      std::thread worker([pool = shared_from_this()] { pool->work(); });
+      workers_.insert(worker.get_id());
+      worker.detach();
+    } catch (const std::system_error& error) {
+      // The task stays queued for another worker.
+      LOG_ERROR << "[taskqueue]" << name_ << " cannot start a worker: " << error.what();
+    }
+  }
+
+  void work() {
+    platform::prepareThreadForCrashes();
+    const std::string owner = "[taskqueue]" + name_;
+    std::unique_lock lock(mutex_);
+    const auto wanted = [&] { return stopped_ || !tasks_.empty(); };
+    while (taskAdded_.wait_for(lock, idleLimit_, wanted) && !stopped_) {
+      Task task = std::exchange(tasks_.front(), nullptr);
+      tasks_.pop_front();
+      ++busyWorkers_;
+      lock.unlock();
+      runGuarded(owner, task);
+      task = nullptr;  // Its captures may own the TaskQueue, whose destructor locks.
+      lock.lock();
+      --busyWorkers_;
+    }
+    workers_.erase(std::this_thread::get_id());
+    workerLeft_.notify_all();
+  }
+
+  const size_t maxThreads_;
+  const std::string name_;
+  const std::chrono::milliseconds idleLimit_;
+
+  std::mutex mutex_;
+  std::condition_variable taskAdded_;
+  std::condition_variable workerLeft_;
+  std::deque<Task> tasks_;
+  std::set<std::thread::id> workers_;
+  size_t busyWorkers_ = 0;
+  bool stopped_ = false;
+};
+
+TaskQueue::TaskQueue(int maxThreads, std::string name, std::chrono::milliseconds idleLimit)
+    : pool_(std::make_shared<Pool>(maxThreads, std::move(name), idleLimit)) {}
+
+TaskQueue::~TaskQueue() { pool_->stop(); }
+
+void TaskQueue::addTask(Task task) {
+  // The task may destroy this TaskQueue before add() has returned.
+  std::shared_ptr(pool_)->add(std::move(task));
+}
+
+void runGuarded(const std::string& owner, const TaskQueue::Task& task) {
+  try {
+    task();
+  } catch (const std::exception& error) {
+    LOG_ERROR << owner << " task failed: " << error.what();
+  } catch (...) {
+    LOG_ERROR << owner << " task failed";
+  }
+}
+
+}  // namespace lvrx

@@ -1,0 +1,91 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace lvrx::platform {
+namespace {
+
+constexpr mode_t kPermissionsBeforeUmask = 0666;
+
+int openFlags(File::Mode mode) {
+  if (mode == File::Mode::Read) return O_CLOEXEC | O_RDONLY;
+  return O_CLOEXEC | O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
+}
+
+}  // namespace
+
+File::File(const char* path, Mode mode)
+    : descriptor_(TEMP_FAILURE_RETRY(open(path, openFlags(mode), kPermissionsBeforeUmask))) {}
+
+File& File::operator=(File&& other) noexcept {
+  std::swap(descriptor_, other.descriptor_);
+  return *this;
+}
+
+File File::createTemporary(std::string& path) {
+  path += ".XXXXXX";
+  File file;
+  file.descriptor_ = mkostemp(path.data(), O_CLOEXEC);
+  return file;
+}
+
+std::optional<size_t> File::read(std::span<char> buffer) {
+  size_t done = 0;
+  while (done < buffer.size()) {
+    const ssize_t count =
+        TEMP_FAILURE_RETRY(::read(descriptor_, buffer.data() + done, buffer.size() - done));
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    done += count;
+  }
+  return done;
+}
+
+bool File::write(std::string_view bytes) { return isOpen() && writeAll(descriptor_, bytes); }
+
+bool File::seek(int64_t offset) { return lseek(descriptor_, offset, SEEK_SET) >= 0; }
+
+int64_t File::size() const {
+  struct stat status;
+  return fstat(descriptor_, &status) == 0 ? status.st_size : -1;
+}
+
+bool File::sync() { return fsync(descriptor_) == 0; }
+
+bool File::close() { return isOpen() && ::close(std::exchange(descriptor_, -1)) == 0; }
+
+bool writeAll(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = TEMP_FAILURE_RETRY(::write(descriptor, bytes.data(), bytes.size()));
+    if (count >= 0) {
+      bytes.remove_prefix(count);
+      continue;
+    }
+    pollfd writable{.fd = descriptor, .events = POLLOUT};
+    if (errno != EAGAIN || TEMP_FAILURE_RETRY(poll(&writable, 1, -1)) < 0) return false;
+  }
+  return true;
+}
+
+void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
+
+RenameResult renameWithoutReplacing(const std::string& source, const std::string& target) {
+  int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
+  if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {
+    // Some file systems, NFS among them, lack the flag.
+    struct stat status;
+    if (lstat(target.c_str(), &status) == 0) return RenameResult::Failed;
+    result = std::rename(source.c_str(), target.c_str());
+  }
+  if (result == 0) return RenameResult::Done;
+  return errno == EXDEV ? RenameResult::OtherDevice : RenameResult::Failed;
+}
+
+}  // namespace lvrx::platform

@@ -1,0 +1,40 @@
+#include "platform/system.h"
+
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+namespace lvrx::platform {
+
+uint32_t currentProcessId() { return getpid(); }
+
+uint32_t currentThreadId() { return gettid(); }
+
+std::string getEnvOr(const char* name, std::string_view fallback) {
+  const char* value = std::getenv(name);
+  return std::string(value && *value ? value : fallback);
+}
+
+std::string userName() { return getEnvOr("USERNAME", "user"); }
+
+std::string hostName() { return getEnvOr("COMPUTERNAME", "unknown-host"); }
+
+bool terminalSupportsColor() {
+  constexpr std::string_view kColorTerminals[] = {
+      "xterm", "xterm-color", "xterm-256color", "screen", "screen-256color", "linux", "cygwin"};
+  return std::ranges::count(kColorTerminals, getEnvOr("TERM", "")) > 0;
+}
+
+void fillRandom(std::span<uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = TEMP_FAILURE_RETRY(getrandom(bytes.data(), bytes.size(), 0));
+    if (count < 0) throw std::system_error(errno, std::generic_category(), "getrandom");
+    bytes = bytes.subspan(count);
+  }
+}
+
+}  // namespace lvrx::platform

@@ -1,0 +1,150 @@
+#include "tlog/clogimplex.h"
+
+#include <chrono>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "platform/system.h"
+#include "tlog/crashlog.h"
+
+namespace tlog {
+namespace {
+
+using lvrx::platform::writeStandardOutput;
+
+// Bounds how long an urgent line waits behind a backlog.
+constexpr size_t kMaxBatchSize = 256;
+
+// The writer can be stuck on a standard output that nobody reads.
+constexpr std::chrono::seconds kFlushLimit(5);
+
+}  // namespace
+
+CLogImplEx::CLogImplEx() : color_(lvrx::platform::terminalSupportsColor()) {}
+
+void CLogImplEx::setPath(const std::string& directory) {
+  const std::lock_guard lock(mutex_);
+  if (state_ != State::NotStarted) return;
+  if (!lvrx::isDirectory(directory)) {
+    writeStandardOutput("setPath:not valid path.\n");
+    return;
+  }
+  directory_ = directory;
+  for (size_t level = 0; level < kLevelStyles.size(); ++level) {
+    files_.emplace_back(directory, static_cast<LogLevel>(level));
+  }
+  state_ = State::Running;
+  notePaths();
+  cleaner_ = std::jthread(removeOldFiles, directory);
+  writer_ = std::jthread([this] { writerLoop(); });
+}
+
+void CLogImplEx::write(std::string line, Priority priority, LogLevel level) {
+  line += '\n';
+  const std::lock_guard lock(mutex_);
+  if (state_ != State::Running) return;
+  auto& queue = priority == Priority::Urgent ? priorityQueue_ : normalQueue_;
+  queue.push_back({std::move(line), level, switches_.at(indexOf(level))});
+  ++queuedCount_;
+  queued_.notify_one();
+}
+
+std::string CLogImplEx::getLogFileName(std::time_t time, LogLevel level) {
+  const std::lock_guard lock(mutex_);
+  return logFileName(directory_, time == 0 ? lvrx::nowSeconds() : time, level);
+}
+
+void CLogImplEx::stop() {
+  std::jthread writer;  // Both are joined after the lock is released.
+  std::jthread cleaner;
+  const std::lock_guard lock(mutex_);
+  if (state_ != State::Running) return;
+  state_ = State::Stopped;
+  queued_.notify_one();
+  writer = std::move(writer_);
+  cleaner = std::move(cleaner_);
+}
+
+std::string CLogImplEx::getLastThousandLine(int count) {
+  flush();
+  std::unique_lock lock(mutex_);
+  if (state_ == State::NotStarted) return "";
+  const std::string path = mainPath_;
+  lock.unlock();
+  return readLastLines(path, count);
+}
+
+void CLogImplEx::setLevelSwitch(LogLevel level, bool ownFile, bool mainFile, bool console) {
+  const std::lock_guard lock(mutex_);
+  switches_.at(indexOf(level)) = {ownFile, mainFile, console};
+  if (state_ == State::Running) updateCrashTargets();
+}
+
+void CLogImplEx::flush() {
+  std::unique_lock lock(mutex_);
+  written_.wait_for(lock, kFlushLimit, [&, goal = queuedCount_] { return writtenCount_ >= goal; });
+}
+
+void CLogImplEx::writerLoop() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    queued_.wait(lock, [&] { return writtenCount_ < queuedCount_ || state_ == State::Stopped; });
+    const std::vector<LogItem> batch = takeBatch();
+    if (batch.empty()) break;
+    lock.unlock();
+    try {
+      innerWriteLog(batch);
+    } catch (const std::exception&) {
+      writeStandardOutput("CLogImpl::innerWriteLog() exception.\n");
+    }
+    lock.lock();
+    notePaths();
+    writtenCount_ += batch.size();
+    written_.notify_all();
+  }
+  files_.clear();
+}
+
+void CLogImplEx::innerWriteLog(const std::vector<LogItem>& batch) {
+  std::string console;
+  for (const auto& [text, level, switches] : batch) {
+    if (switches.ownFile) files_[indexOf(level)].append(text);
+    if (switches.mainFile && level != LogLevel::Info) files_[indexOf(LogLevel::Info)].append(text);
+    if (!switches.console) continue;
+    if (color_) console += styleOf(level).color;
+    console += text;
+    if (color_) console += kColorReset;
+  }
+  for (LevelFile& file : files_) file.flush();
+  writeStandardOutput(console);
+}
+
+std::vector<CLogImplEx::LogItem> CLogImplEx::takeBatch() {
+  std::vector<LogItem> batch;
+  for (auto* queue : {&priorityQueue_, &normalQueue_}) {
+    for (; !queue->empty() && batch.size() < kMaxBatchSize; queue->pop_front()) {
+      batch.push_back(std::move(queue->front()));
+    }
+  }
+  return batch;
+}
+
+// A rotation on a later day changes a file's name.
+void CLogImplEx::notePaths() {
+  const std::string& main = files_[indexOf(LogLevel::Info)].path();
+  const std::string& fatal = files_[indexOf(LogLevel::Fatal)].path();
+  if (main == mainPath_ && fatal == fatalPath_) return;
+  mainPath_ = main;
+  fatalPath_ = fatal;
+  updateCrashTargets();
+}
+
+void CLogImplEx::updateCrashTargets() {
+  const Switches& fatal = switches_[indexOf(LogLevel::Fatal)];
+  registerCrashHandler({.ownFile = fatal.ownFile ? fatalPath_ : "",
+                        .mainFile = fatal.mainFile ? mainPath_ : "",
+                        .console = fatal.console,
+                        .color = color_});
+}
+
+}  // namespace tlog

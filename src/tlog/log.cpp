@@ -1,0 +1,35 @@
+#include "tlog/log.h"
+
+#include <cstdlib>
+
+#include "common/clock.h"
+#include "tlog/clogimplex.h"
+#include "tlog/lineformat.h"
+
+namespace tlog {
+
+ICLog* getLogger() {
+  static ICLog* const logger = [] {
+    std::atexit([] { getLogger()->stop(); });
+    return new CLogImplEx;
+  }();
+  return logger;
+}
+
+ICLog* setLogPath(const std::string& directory) {
+  getLogger()->setPath(directory);
+  return getLogger();
+}
+
+LogLine::LogLine(LogLevel level, Priority priority, std::string_view file,
+                 std::string_view function, int line)
+    : level_(level), priority_(priority) {
+  const std::time_t now = lvrx::nowSeconds();
+  std::tm local{};
+  localtime_r(&now, &local);
+  stream_ << logLinePrefix(level, {file, function, line}, local).view();
+}
+
+LogLine::~LogLine() { getLogger()->write(std::move(stream_).str(), priority_, level_); }
+
+}  // namespace tlog
