@@ -33,3 +33,7 @@ lvrx_dependency(zlib libz.a)
 lvrx_dependency(minizip libminizip.a deps::zlib)
 target_compile_definitions(deps::crypto INTERFACE OPENSSL_NO_DEPRECATED)
 target_compile_definitions(deps::sqlite INTERFACE SQLITE_ENABLE_PREUPDATE_HOOK)
+
+# Comes with GCC. Names the frames of a crash without using the heap.
+find_library(backtrace_FILE libbacktrace.a HINTS ${CMAKE_CXX_IMPLICIT_LINK_DIRECTORIES} REQUIRED)
+lvrx_dependency(backtrace libbacktrace.a)

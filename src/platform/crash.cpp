@@ -86,9 +86,9 @@ void reportOnce(int signal, const void* faultAddress, const void* handlerReturn)
     return;
   }
   Crash crash{.signal = signal,
-                    .faultAddress = reinterpret_cast<uintptr_t>(faultAddress),
-                    .localTime = localTimeNow(),
-                    .memory = memoryUsage()};
+              .faultAddress = reinterpret_cast<uintptr_t>(faultAddress),
+              .localTime = localTimeNow(),
+              .memory = memoryUsage()};
   crash.frames = walkCallStack(handlerReturn);  // Last: its symbol tables would count as memory.
   for (const CrashObserver observer : observers) {
     if (observer) observer(crash);
