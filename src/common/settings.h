@@ -27,7 +27,7 @@ inline constexpr Setting kObjectsService{"LVRX_OBJECTS_SERVICE", "objects.servic
 inline constexpr Setting kTrustedService{"LVRX_TRUSTED_SERVICE", "trusted.service"};
 
 // The login key when the configuration gives none.
-inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrx-default-login-key"};
+inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrxky"};
 
 // Signs requests to the address status service.
 inline constexpr Setting kStatusAppSecret{"LVRX_STATUS_APP_SECRET", ""};
