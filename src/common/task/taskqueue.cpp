@@ -31,11 +31,16 @@ class TaskQueue::Pool : public std::enable_shared_from_this<Pool> {
   }
 
   void stop() {
-    std::deque<Task> dropped;  // Destroyed without the lock: their captures may add tasks.
     std::unique_lock lock(mutex_);
     stopped_ = true;
-    dropped.swap(tasks_);
     taskAdded_.notify_all();
+
+    // A running task may be waiting for a promise that a queued one holds.
+    std::deque<Task> dropped = std::exchange(tasks_, {});
+    lock.unlock();
+    dropped.clear();
+    lock.lock();
+
     const auto self = std::this_thread::get_id();
     for (const auto& worker : workers_) {
       LOG_INFO << "TaskQueueThread stop id: " << worker << " this_thread:getId:" << self;

@@ -1,0 +1,110 @@
+#include <gmock/gmock.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/text.h"
+#include "support/tempdir.h"
+#include "support/wait.h"
+#include "tlog/clogimplex.h"
+
+namespace tlog {
+namespace {
+
+using namespace lvrx;
+using enum LogLevel;
+
+constexpr LogLevel kLevels[] = {Info, Warning, Error, Fatal};
+
+class Logger : public testing::Test {
+ protected:
+  void start() {
+    for (const LogLevel level : kLevels) log_.setLevelSwitch(level, true, true, /*console=*/false);
+    log_.setPath(dir_.path());
+  }
+  void write(std::string line, LogLevel level = Info) {
+    log_.write(std::move(line), Priority::Normal, level);
+  }
+  std::string pathOf(LogLevel level, int daysAgo = 0) {
+    return logFileName(dir_.path(), started_ - daysAgo * 24 * 60 * 60, level);
+  }
+  std::string contentOf(LogLevel level) { return readFile(pathOf(level)).value(); }
+
+  const test::TempDir dir_;
+  const std::time_t started_ = nowSeconds();
+  CLogImplEx log_;
+};
+
+TEST_F(Logger, EightThreadsLoseNoLine) {
+  constexpr int kThreads = 8;
+  constexpr int kLines = 1000;
+  write("before the start");
+  start();
+  std::vector<std::jthread> threads;
+  for (int thread = 0; thread < kThreads; ++thread) {
+    threads.emplace_back([=, this] {
+      for (int i = 0; i < kLines; ++i) write(formatString("%d %d", thread, i), kLevels[thread % 4]);
+    });
+  }
+  threads.clear();
+  log_.stop();
+  write("after the end");
+
+  for (const LogLevel level : kLevels) {
+    std::array<int, kThreads> next{};
+    for (const std::string& line : splitString(contentOf(level), '\n')) {
+      const int thread = toInt(line);
+      ASSERT_EQ(line, formatString("%d %d", thread, next.at(thread)++));
+    }
+    for (int thread = 0; thread < kThreads; ++thread) {
+      EXPECT_EQ(next[thread], level == Info || level == kLevels[thread % 4] ? kLines : 0);
+    }
+  }
+}
+
+TEST_F(Logger, RotatesPastTheLimitToTheFirstFreeNumber) {
+  writeFile(pathOf(Info), "");
+  std::filesystem::resize_file(pathOf(Info), kMaxLogFileSize - 2);
+  writeFile(pathOf(Info) + ".part1", "");
+  start();
+  for (const char* line : {"a", "b", "c"}) write(line);
+  log_.flush();
+  EXPECT_EQ(readFileRange(pathOf(Info) + ".part2", kMaxLogFileSize - 2, 4), "a\nb\n");
+  EXPECT_EQ(contentOf(Info), "c\n");
+}
+
+TEST_F(Logger, RemovesOnlyLogsOlderThanAWeek) {
+  const std::string old[] = {pathOf(Error, 8), pathOf(Info, 400) + ".part3"};
+  const std::string kept[] = {pathOf(Info, 7), pathOf(Fatal, 7), dir_.file("other2001-01-01.txt"),
+                              dir_.write("radav2001/file", "")};
+  for (const auto& path : old) writeFile(path, "");
+  for (const auto& path : kept) writeFile(path, "");
+  start();
+  EXPECT_TRUE(test::waitUntil([&] { return std::ranges::none_of(old, fileExists); }));
+  log_.stop();
+  for (const auto& path : kept) EXPECT_TRUE(fileExists(path)) << path;
+}
+
+TEST_F(Logger, SwitchesAndLastLines) {
+  EXPECT_EQ(log_.getLastThousandLine(3), "");
+  log_.setPath(dir_.file("missing"));
+  start();
+  log_.setLevelSwitch(Warning, /*ownFile=*/true, /*mainFile=*/false, false);
+  log_.setLevelSwitch(Error, /*ownFile=*/false, /*mainFile=*/true, false);
+  const std::string longLine(100000, 'x');
+  write("first");
+  write(longLine);
+  write("warning", Warning);
+  write("error", Error);
+
+  EXPECT_EQ(log_.getLastThousandLine(1), "error\n");
+  EXPECT_EQ(log_.getLastThousandLine(2), longLine + "\nerror\n");
+  EXPECT_EQ(log_.getLastThousandLine(4), contentOf(Info));
+  EXPECT_EQ(contentOf(Warning), "warning\n");
+  EXPECT_EQ(contentOf(Error), "");
+}
+
+}  // namespace
+}  // namespace tlog
