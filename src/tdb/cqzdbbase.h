@@ -90,6 +90,16 @@ class CQZDBBase {
     return value;
   }
 
+  // Sets `outs` to the columns of the first row. False, with them untouched, as for `queryOne`.
+  template <typename... T>
+  bool queryInto(const Sql& query, T&... outs) {
+    CSqliteDBStatement statement(connection_, query);
+    if (statement.step() != CSqliteDBStatement::kRow) return false;
+    int column = 0;
+    ((outs = statement.get<T>(column++)), ...);
+    return true;
+  }
+
   bool hasRows(const Sql& query) { return queryValue<int>(query).has_value(); }
   // Every value as text; empty on failure.
   TableRows getTable(const Sql& query);
