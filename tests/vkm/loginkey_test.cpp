@@ -1,0 +1,76 @@
+#include "common/settings.h"
+#include "fixtures.h"
+#include "vkm/storereplacement.h"
+
+namespace vkm {
+namespace {
+
+class LoginKey : public KeyStoreTest {
+ protected:
+  void SetUp() override {
+    for (const std::string& uid : uids) publicKeys.push_back(folder.publicKeyOf(uid));
+  }
+
+  // Each store file, and whether a copy lies beside it.
+  std::vector<std::pair<std::string, bool>> files() const {
+    std::vector<std::pair<std::string, bool>> state;
+    for (const std::string& uid : uids) {
+      const std::string path = folder.storePath(uid);
+      state.emplace_back(lvrx::readFile(path).value(), lvrx::fileExists(path + ".bak"));
+    }
+    return state;
+  }
+
+  const std::vector<std::string> uids{"a", "b", "c", "d", "e"};
+  const std::string oldKey = folder.loginKey;
+  std::vector<std::string> publicKeys;
+};
+
+TEST_F(LoginKey, AResetKeepsTheKeyPairsUnderTheNewKey) {
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b", "no store", "c", "d", "e", "a"}, oldKey, "new key"));
+  EXPECT_EQ(findVKMSDK("a")->vkmCheckLoginKey("new key"), kOk);
+  EXPECT_EQ(findVKMSDK("a")->vkmCheckLoginKey(oldKey), kErrWrongLoginKey);
+  EXPECT_EQ(findVKMSDK("a")->vkmCheckLoginKey(""), kErrWrongLoginKey);
+  EXPECT_EQ(reopen("a"), kErrStoreLocked);
+  folder.loginKey = "new key";
+  for (size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(folder.publicKeyOf(uids[i]), publicKeys[i]);
+
+  ASSERT_TRUE(vkmBatchResetLoginKey({"b"}, "new key", ""));
+  EXPECT_EQ(findVKMSDK("b")->vkmCheckLoginKey(lvrx::settings::kDefaultLoginKey.value()), kOk);
+}
+
+TEST_F(LoginKey, AFailedResetChangesNoStore) {
+  ASSERT_TRUE(vkmBatchResetLoginKey({"c"}, oldKey, "the odd one out"));
+  const auto before = files();
+  const struct {
+    std::vector<std::string> uids;
+    const char* newKey;
+    int code;
+  } cases[] = {{uids, "new key", kErrWrongLoginKey},
+               {{"a", ""}, "new key", kErrNoStore},
+               {{"a"}, "short", kErrStoreLocked}};
+  for (const auto& c : cases) {
+    EXPECT_FALSE(vkmBatchResetLoginKey(c.uids, oldKey, c.newKey));
+    EXPECT_EQ(vkmGetLastError(), c.code);
+  }
+  EXPECT_FALSE(vkmBatchResetLoginKey(std::vector<std::string>(51, "a"), oldKey, "new key"));
+
+  lvrx::createDirectories(folder.storePath("z") + ".bak");
+  folder.publicKeyOf("z");
+  EXPECT_FALSE(vkmBatchResetLoginKey({"a", "z"}, oldKey, "new key"));
+  EXPECT_EQ(vkmGetLastError(), kErrWriteFailed);
+  EXPECT_TRUE(files() == before);
+}
+
+TEST(StoreReplacement, PutsBackEarlierStoresWhenAMoveFails) {
+  const lvrx::test::TempDir dir;
+  StoreReplacement replacement;
+  lvrx::writeFile(replacement.add(dir.write("1", "old")), "new");
+  replacement.add(dir.write("2", "old"));  // Its copy is never written.
+  EXPECT_FALSE(replacement.commit());
+  EXPECT_EQ(dir.read("1"), "old");
+  EXPECT_EQ(dir.read("2"), "old");
+}
+
+}  // namespace
+}  // namespace vkm
