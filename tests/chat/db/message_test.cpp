@@ -1,0 +1,216 @@
+#include <ranges>
+
+#include "chat/db/messagefixture.h"
+#include "common/text.h"
+
+namespace lvrx::test {
+namespace {
+
+class Messages : public MessageDbTest {
+ protected:
+  // The values of `expression` for all rows of the session's table, in the order of their ids.
+  std::string stored(const std::string& expression) {
+    return chatSql("select group_concat(x, ' ') from (select " + expression + " x from " + kTable +
+                   " order by msgId)");
+  }
+  std::string lastMessages() {
+    return chatSql("select lastMsgId, lastMsgTime from Session order by rowid");
+  }
+
+  void saveOneInEachState() {
+    for (int state = 0; state <= 5; ++state) {
+      const MessagePtr made = message(std::to_string(state));
+      made->aliveStatus = AliveStatus{state};
+      ASSERT_TRUE(db.saveMessage(made));
+    }
+  }
+};
+
+TEST_F(Messages, TheSessionIdsBytesChooseTheTable) {
+  EXPECT_EQ(TChatDb::messageTable("abc"), "Message8");
+  EXPECT_EQ(TChatDb::messageTable("你"), "Message5");
+  EXPECT_EQ(TChatDb::messageTable(""), "Message0");
+}
+
+TEST_F(Messages, EveryColumnSurvivesARestart) {
+  const std::string row = kSession +
+                          "|4|o'f@x|\"t\"@x|id|9007199254740993|1|14|1|1700000000123|你好 '; "
+                          "--|a/b|9|2|3|5|6|1|{}|p|r|1700000000456|7|8|a@x|1700000000789|007";
+  chatSql("insert into " + kTable + " values ('" +
+          replaceAll(replaceAll(row, "'", "''"), "|", "','") + "')");
+  const MessagePtr read = db.findMessage(kMe, "id");
+  ASSERT_TRUE(read);
+  EXPECT_EQ(std::tie(read->from, read->seqId, read->content, read->replyCount, read->nickName),
+            std::tuple("o'f@x", 9007199254740993u, "你好 '; --", 7, "007"));
+
+  ASSERT_TRUE(db.removeSessionMessages(kSession));
+  EXPECT_FALSE(db.getMessage(kSession, "id"));
+  ASSERT_TRUE(db.saveMessage(read));
+  restart();
+  EXPECT_EQ(chatSql("select * from " + kTable), row);
+  EXPECT_EQ(*db.getMessage(kSession, "id"), *read);
+}
+
+TEST_F(Messages, UpdatesNeverClearAnOptionalColumn) {
+  const std::string optional =
+      "select content, status, ext, parentMsgId, lastReplyMsgTime, atQuarids from " + kTable;
+  const MessagePtr made = message("m");
+  EXPECT_FALSE(db.updateMessage(made));
+  ASSERT_TRUE(db.saveMessage(made));
+  EXPECT_EQ(chatSql(optional), "text of m|0|NULL|NULL|NULL|NULL");
+
+  made->parentMsgId = "p";
+  made->lastReplyMsgTime = 5;
+  ASSERT_TRUE(db.updateMessage(made));
+  const MessagePtr bare = message("m");
+  bare->content = "second";
+  ASSERT_TRUE(db.saveMessage(bare));
+  EXPECT_EQ(chatSql(optional), "second|0|NULL|p|5|NULL");
+
+  bare->content = "third";
+  bare->status = SendStatus::Failed;
+  EXPECT_TRUE(db.updateMessageStatus(bare));
+  EXPECT_TRUE(db.updateMessageListColumns(
+      {bare, message("absent")},
+      {MessageColumn::ParentMsgId, MessageColumn::LastReplyMsgTime, MessageColumn{99}}));
+  EXPECT_EQ(chatSql(optional), "second|2|NULL|p|0|NULL");
+}
+
+TEST_F(Messages, AnotherSessionCannotTakeAMessageOver) {
+  ASSERT_TRUE(db.saveMessage(message("m")));
+  for (const std::string& other : {kSameShardSession, kOtherShardSession}) {
+    EXPECT_FALSE(db.saveMessage(message("m", 2, other)));
+    EXPECT_FALSE(db.saveMessageList({message("m", 2, other)}));
+    EXPECT_EQ(db.getMaxSeqId(other), 0);
+    EXPECT_TRUE(db.updateMessageExtKey(other, "m", "k", "v"));
+  }
+  EXPECT_EQ(stored("sessionId || seqId || ifnull(ext, '')"), kSession + "1");
+
+  EXPECT_TRUE(db.updateMessageExtKey(kSession, "m", "k", "v"));
+  EXPECT_FALSE(db.removeMessageExtKey(kSameShardSession, "m", "k"));
+  EXPECT_TRUE(db.removeMessageExtKey(kSession, "m", "k"));
+}
+
+TEST_F(Messages, AListWritesWhatItCanAndRefreshesEverySession) {
+  chat().saveSessionList({session(kSession), session(kOtherShardSession)}, false);
+  const std::string yours = "you@example.com:x@example.com";
+  EXPECT_TRUE(db.saveMessageList({}));
+  EXPECT_TRUE(
+      db.saveMessageList({message("new", 9), nullptr, message("old", 3), message("yours", 1, yours),
+                          message("other", 4, kOtherShardSession)}));
+  EXPECT_EQ(lastMessages(), "new|9\nother|4");
+  EXPECT_TRUE(db.getMessage(yours, "yours"));
+
+  EXPECT_FALSE(db.saveMessageList({message("ownerless", 1, "peer"), message("newer", 10)}));
+  EXPECT_FALSE(db.saveMessageList({message(""), message("later", 5, kOtherShardSession)}));
+  EXPECT_EQ(lastMessages(), "newer|10\nlater|5");
+}
+
+TEST_F(Messages, DeletingKeepsTheSessionsLastMessageTrue) {
+  chat().saveSessionList({session(kSession)}, false);
+  const MessagePtr notice = message("d", 4);
+  notice->bodyType = BodyType::Notice;
+  ASSERT_TRUE(db.saveMessageList({message("a", 1), message("b", 2), message("c", 3), notice}));
+
+  EXPECT_FALSE(db.deleteMessage(kSession, "absent", true));
+  EXPECT_TRUE(db.deleteMessage(kSession, "d", true));
+  EXPECT_EQ(lastMessages(), "c|3");
+
+  chat().updateSession(kSession, {{"lastMsgId", "only on the server"}});
+  EXPECT_TRUE(db.deleteMessage(kSession, "a", false));
+  EXPECT_EQ(lastMessages(), "only on the server|3");
+  EXPECT_TRUE(db.deleteMessage(kSession, "c", true));
+  EXPECT_EQ(lastMessages(), "b|2");
+  EXPECT_TRUE(db.deleteMessage(kSession, "b", false));
+  EXPECT_EQ(lastMessages(), "|2");
+  EXPECT_EQ(stored("aliveStatus || content"), "3text of a 3text of b 4{} 4{}");
+}
+
+TEST_F(Messages, ADeletedReplyIsUncountedOnce) {
+  const MessagePtr parent = message("parent");
+  parent->replyCount = 2;
+  const MessagePtr reply = message("reply");
+  reply->parentMsgId = "parent";
+  const MessagePtr inTopic = message("in topic", 1, kMe + ":topic");
+  inTopic->parentMsgId = "topic";
+  inTopic->chatType = ChatType::Topic;
+  ASSERT_TRUE(db.saveMessageList({parent, reply, inTopic}));
+  chatSql("insert into Topic(sessionId, replyCount) values ('" + inTopic->sessionId + "', 5)");
+
+  for (const bool wipe : {false, true}) {
+    EXPECT_TRUE(db.deleteMessage(kSession, "reply", wipe));
+    EXPECT_TRUE(db.deleteMessage(inTopic->sessionId, "in topic", wipe));
+  }
+  EXPECT_EQ(db.getMessage(kSession, "parent")->replyCount, 1);
+  EXPECT_EQ(chatSql("select replyCount from Topic"), "4");
+}
+
+TEST_F(Messages, DeletingASessionRevivesNothing) {
+  saveOneInEachState();
+  ASSERT_TRUE(db.saveMessage(message("other", 1, kSameShardSession)));
+  EXPECT_TRUE(db.deleteSessionMessages(kSession, false));
+  EXPECT_EQ(stored("aliveStatus"), "3 3 3 3 4 5 0");
+  EXPECT_TRUE(db.deleteSessionMessages(kSession, true));
+  EXPECT_EQ(stored("aliveStatus || content"), "4{} 4{} 4{} 4{} 4{} 5text of 5 0text of other");
+}
+
+TEST_F(Messages, TheTrashSpansAllTables) {
+  MessageList messages;
+  std::set<std::string> ids;
+  for (int i = 0; i < 1100; ++i) {
+    messages.push_back(message("m" + std::to_string(i), i, kSession + std::to_string(i % 10)));
+    ids.insert(messages.back()->msgId);
+  }
+  ASSERT_TRUE(db.saveMessageList(messages));
+  EXPECT_TRUE(db.moveMessagesToTrash(kMe, ids));
+  std::vector<MessageRef> trash;
+  EXPECT_TRUE(db.getTrashMessageIds(kMe, trash));
+  std::vector<MessageRef> newestFirst;
+  for (const MessagePtr& m : messages | std::views::reverse)
+    newestFirst.push_back({m->sessionId, m->msgId});
+  EXPECT_TRUE(trash == newestFirst);
+
+  const auto state = [&](const char* id) { return db.findMessage(kMe, id)->aliveStatus; };
+  EXPECT_TRUE(db.restoreMessagesFromTrash(kMe, {"m1"}) &&
+              db.deleteTrashMessages(kMe, {"m1", "m2"}));
+  EXPECT_TRUE(db.restoreMessagesFromTrash(kMe, {"m2"}));
+  EXPECT_EQ(state("m3"), AliveStatus::Trashed);
+  EXPECT_TRUE(db.clearTrash(kMe));
+  EXPECT_EQ(std::tuple(state("m1"), state("m2"), state("m3")),
+            std::tuple(AliveStatus::Live, AliveStatus::Deleted, AliveStatus::Deleted));
+
+  EXPECT_TRUE(db.moveMessageToTrash(kSession + "1", "m1"));
+  EXPECT_FALSE(db.moveMessageToTrash(kSession, "absent"));
+  EXPECT_EQ(state("m1"), AliveStatus::Trashed);
+}
+
+TEST_F(Messages, UnfinishedSendsOfAnEarlierRunFail) {
+  for (int status = 0; status <= 3; ++status) {
+    for (const auto& [age, time] : {std::pair("earlier", 9), std::pair("now", 10)}) {
+      const MessagePtr made = message(age + std::to_string(status), time);
+      made->status = SendStatus{status};
+      ASSERT_TRUE(db.saveMessage(made));
+    }
+  }
+  EXPECT_TRUE(db.markTimedOutMessagesFailed(kSession, 10));
+  EXPECT_EQ(stored("status"), "2 1 2 2 0 1 2 3");
+}
+
+TEST_F(Messages, NothingSucceedsWithoutATableOrADatabase) {
+  chatSql("drop table " + kTable);
+  for (const std::string& sessionId : {kSession, std::string("nobody:peer")}) {
+    SCOPED_TRACE(sessionId);
+    MessageList page;
+    std::vector<MessageRef> trash;
+    EXPECT_FALSE(db.saveMessage(message("m", 1, sessionId)));
+    EXPECT_FALSE(db.saveMessageList({message("m", 1, sessionId)}));
+    EXPECT_FALSE(db.getMessagesBySeqId(sessionId, 1, 1, true, "", false, page));
+    EXPECT_FALSE(db.getMessagePage(sessionId, 0, 1, page, true, false, "", false));
+    EXPECT_FALSE(db.restoreMessagesFromTrash(sessionOwner(sessionId), {"m"}));
+    EXPECT_FALSE(db.getTrashMessageIds(sessionOwner(sessionId), trash));
+    EXPECT_EQ(db.getMaxSeqId(sessionId), -1);
+  }
+}
+
+}  // namespace
+}  // namespace lvrx::test
