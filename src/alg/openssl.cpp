@@ -1,13 +1,18 @@
 #include "alg/openssl.h"
 
+#include <openssl/crypto.h>
 #include <openssl/err.h>
 
 #include <array>
-#include <cstdio>
 #include <utility>
+
+#include "platform/file.h"
 
 namespace vkm {
 namespace {
+
+// By default OpenSSL frees its tables at exit, under the threads that are still signing packets.
+[[maybe_unused]] const int kInitialized = OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
 
 bool fits(const EVP_CIPHER* cipher, std::string_view key, std::string_view iv) {
   if (!cipher || std::cmp_not_equal(key.size(), EVP_CIPHER_get_key_length(cipher))) return false;
@@ -62,8 +67,7 @@ std::string openSslErrorText() {
 }
 
 void printLine(std::string_view line) {
-  std::printf("%.*s\n", static_cast<int>(line.size()), line.data());
-  std::fflush(stdout);
+  lvrx::platform::writeStandardOutput(std::string(line) + '\n');
 }
 
 int printFailure(int code, std::string_view line) {

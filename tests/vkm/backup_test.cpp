@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 
-#include "fixtures.h"
 #include "support/judges.h"
+#include "vkm/fixtures.h"
 
 namespace vkm {
 namespace {

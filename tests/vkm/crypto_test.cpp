@@ -1,8 +1,8 @@
 #include <thread>
 
 #include "common/encoding.h"
-#include "fixtures.h"
 #include "support/judges.h"
+#include "vkm/fixtures.h"
 
 namespace vkm {
 namespace {

@@ -1,5 +1,5 @@
 #include "common/settings.h"
-#include "fixtures.h"
+#include "vkm/fixtures.h"
 #include "vkm/storereplacement.h"
 
 namespace vkm {

@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "common/encoding.h"
-#include "fixtures.h"
 #include "support/judges.h"
+#include "vkm/fixtures.h"
 #include "vkm/keyderivation.h"
 #include "vkm/nodetree.h"
 #include "vkm/safefile.h"

@@ -4,7 +4,7 @@
 
 #include "alg/base64.h"
 #include "common/encoding.h"
-#include "fixtures.h"
+#include "vkm/fixtures.h"
 #include "vkm/keyderivation.h"
 #include "vkm/safefile.h"
 
