@@ -46,4 +46,7 @@ class IRequestHost {
   virtual void postCallbackTask(std::function<void()> task) = 0;
 };
 
+// Finds the gateway that serves `address`, which may ask the network. Code 14 when there is none.
+TError checkTargetLink(IRequestHost& host, const std::string& address, std::string& target);
+
 }  // namespace lvrx

@@ -1,0 +1,98 @@
+#include "connect/packetsecurity.h"
+
+#include "common/digest.h"
+#include "connect/keydirectory.h"
+#include "tlog/log.h"
+#include "vkm/vkmsdk.h"
+
+namespace lvrx {
+namespace {
+
+std::string signedText(const QZLVRXHeader& header, std::string_view payload) {
+  return std::to_string(header.command + header.commandSpace) + header.targetAddress +
+         std::to_string(header.sendTime) + getSHA256String(payload);
+}
+
+bool encryptFor(const std::string& publicKey, std::string_view payload, std::string& encoded) {
+  const int result = vkm::vkmEncryptData(currentEncryptMethod(), publicKey, payload, encoded);
+  if (result == vkm::kOk) return true;
+  encoded.clear();
+  LOG_ERROR << "vkmEncryptData failed:" << result;
+  return false;
+}
+
+bool encryptGroupOperation(QZLVRXHeader& header, std::string_view payload, std::string& encoded) {
+  if (header.receiverPK.empty()) {
+    std::string name;
+    lookupDisplayName(header.sender, header.receiver, header.receiverPK, name);
+    if (header.receiverPK.empty()) return false;
+  }
+  header.encryptType = kEncryptForReceiver;
+  return encryptFor(header.receiverPK, payload, encoded);
+}
+
+bool decryptAs(const std::string& owner, std::string_view payload, std::string& decoded) {
+  const auto store = vkm::findVKMSDK(owner);
+  if (!store) {
+    LOG_ERROR << "unencrytoData IVKMSDK is NULL CAN'T vkmVerifySignature:";
+    return false;
+  }
+  const int result = store->vkmAsyDecrypt(currentEncryptMethod(), payload, decoded);
+  if (result != vkm::kOk) LOG_ERROR << "unencrytoData failed:" << result;
+  return result == vkm::kOk;
+}
+
+}  // namespace
+
+TError packetSign(const QZLVRXHeader& header, std::string_view payload, std::string& signature) {
+  const auto store = vkm::initVKMSDK(header.sender, currentEncryptMethod());
+  if (!store) LOG_WARNING << "packetSign IVKMSDK is NULL CAN'T signature:";
+  if (!store || store->vkmSignature(signedText(header, payload), signature) != vkm::kOk) {
+    return {kErrFailed, "sign error"};
+  }
+  // The signature is a login's only credential.
+  LOG_INFO << "packetSign signature length:" << signature.size();
+  return {};
+}
+
+bool packetVerify(const QZLVRXHeader& header, std::string_view payload,
+                  std::string_view signature) {
+  if (signature.empty()) {
+    LOG_INFO << "packetVerify sign empty ,default is ok!!";
+    return true;
+  }
+  const auto store = vkm::findVKMSDK(header.sender);
+  if (!store) {
+    LOG_ERROR << "packetSign IVKMSDK is NULL CAN'T vkmVerifySignature:";
+    return false;
+  }
+  return store->vkmVerifySignature(signedText(header, payload), signature) == vkm::kOk;
+}
+
+bool encodePayload(QZLVRXHeader& header, std::string_view payload, std::string& encoded) {
+  if (header.encryptType == kEncryptForReceiver) {
+    return encryptFor(header.receiverPK, payload, encoded);
+  }
+  if (header.encryptType == kEncryptForSender) return encryptFor(header.senderPK, payload, encoded);
+  if (header.is(CMD_DGROUP_OPERATION)) return encryptGroupOperation(header, payload, encoded);
+  encoded = payload;
+  return true;
+}
+
+bool decodePayload(const QZLVRXHeader& header, std::string_view payload, std::string& decoded) {
+  const bool forReceiver = header.encryptType == kEncryptForReceiver;
+  const bool isEncrypted = forReceiver || header.encryptType == kEncryptForSender;
+  if (isEncrypted && decryptAs(forReceiver ? header.receiver : header.sender, payload, decoded)) {
+    return true;
+  }
+  decoded = payload;
+  return !isEncrypted;
+}
+
+bool getOwnPublicKey(const std::string& address, std::string& publicKey) {
+  const auto store = vkm::initVKMSDK(address, currentEncryptMethod());
+  std::string createdTime;
+  return store && store->vkmGetPublicKey(publicKey, createdTime) == vkm::kOk;
+}
+
+}  // namespace lvrx
