@@ -56,7 +56,6 @@ void AuthToken::finishLogin(const Attempt& attempt, const TError& result) {
     loginWaiter_.set(result);
   }
   if (status_ == statusAfter(result)) reported_ = true;
-  attempt.outcome->set(result);
 }
 
 bool AuthToken::settle(const TError& result) {

@@ -24,7 +24,7 @@ enum class LoginStatus {
 // The login state of one own address on one session. Thread-safe.
 class AuthToken {
  public:
-  // One exchange of login frames. Its owner carries it out; others share its outcome.
+  // One exchange of login frames. Its owner carries it out and sets the outcome; others share it.
   struct Attempt {
     std::shared_ptr<ResultWaiter> outcome;
     bool isOwner = false;

@@ -76,7 +76,6 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
 
   struct LoginOutcome {
     TError result;
-    bool isNews = false;  // For the listeners.
     std::string packetId = "unknow";
   };
 
@@ -112,6 +111,7 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
   TError innerLogin(AuthToken& token, bool force, LoginCause cause);
   LoginOutcome obtainLogin(AuthToken& token, bool force, LoginCause cause);
   std::optional<TError> resultWithoutTraffic(AuthToken& token, bool force, LoginCause cause);
+  LoginOutcome askToLogIn(const std::string& quarid);
   TError exchangeLogin(const TLvrxPack& pack);
   TError exchangeLogout(const TLvrxPack& pack, bool force);
   std::optional<TSemaphore::Result> exchange(const TLvrxPack& pack,

@@ -53,8 +53,7 @@ TError ConnectionSession::ensureLoggedIn(const std::string& quarid) {
 }
 
 TError ConnectionSession::innerLogin(AuthToken& token, bool force, LoginCause cause) {
-  const auto [result, isNews, packetId] = obtainLogin(token, force, cause);
-  if (isNews && !options_.isShortLink) callback_.onLoginResp(token.quarid(), name_, result);
+  const auto [result, packetId] = obtainLogin(token, force, cause);
   LOG_INFO << prefix() << (cause == LoginCause::Caller ? "[login] " : "[innerlogin] ")
            << token.quarid() << " packedId:" << packetId
            << " login status:" << static_cast<int>(token.status()) << " login code:" << result.code
@@ -64,27 +63,34 @@ TError ConnectionSession::innerLogin(AuthToken& token, bool force, LoginCause ca
 
 ConnectionSession::LoginOutcome ConnectionSession::obtainLogin(AuthToken& token, bool force,
                                                                LoginCause cause) {
-  if (token.status() == LoginStatus::LoggedIn) {
-    return {{kServerOk, "login"}};
-  }
+  if (token.status() == LoginStatus::LoggedIn) return {{kServerOk, "login"}};
   if (const auto result = resultWithoutTraffic(token, force, cause)) {
-    return {*result, token.settle(*result)};
+    if (token.settle(*result) && !options_.isShortLink) {
+      callback_.onLoginResp(token.quarid(), name_, *result);
+    }
+    return {*result};
   }
 
   const auto attempt = token.beginLogin();
   if (!attempt.isOwner) {
     return {attempt.outcome->wait(options_.timings.loginReply + options_.timings.outcome)};
   }
-  TLvrxPack pack;
-  LoginOutcome outcome{callback_.genLoginData(name_, token.quarid(), pack), true};
-  if (outcome.result.isSuccess()) {
-    LOG_INFO << prefix() << "[login] start:" << token.quarid() << " packetId:" << pack.packetId;
-    outcome = {exchangeLogin(pack), true, pack.packetId};
-  } else {
-    LOG_INFO << prefix() << "get login pack failed:" << outcome.result;
-  }
+  const LoginOutcome outcome = askToLogIn(token.quarid());
   token.finishLogin(attempt, outcome.result);
+  // No login returns before the callback has heard of it.
+  callback_.onLoginResp(token.quarid(), name_, outcome.result);
+  attempt.outcome->set(outcome.result);
   return outcome;
+}
+
+ConnectionSession::LoginOutcome ConnectionSession::askToLogIn(const std::string& quarid) {
+  TLvrxPack pack;
+  if (TError error = callback_.genLoginData(name_, quarid, pack); !error.isSuccess()) {
+    LOG_INFO << prefix() << "get login pack failed:" << error;
+    return {error};
+  }
+  LOG_INFO << prefix() << "[login] start:" << quarid << " packetId:" << pack.packetId;
+  return {exchangeLogin(pack), pack.packetId};
 }
 
 // Empty when the gateway has to be asked. Only a caller's own login waits for a connection.

@@ -75,9 +75,9 @@ TError LVRXMessageCmd::onSenderGateway(const std::string& gateway) {
 }
 
 TError LVRXMessageCmd::sendAsync() {
-  TError result = host_.addResponseCallback(
-      host_.getRequestWaitKey(context_.header), context_.timeout,
-      std::bind_front(&LVRXMessageCmd::complete, shared_from_this()));
+  TError result =
+      host_.addResponseCallback(host_.getRequestWaitKey(context_.header), context_.timeout,
+                                std::bind_front(&LVRXMessageCmd::complete, shared_from_this()));
   if (result.isSuccess()) result = send();
   if (result.isSuccess()) return inProgress();
   complete(result, {});

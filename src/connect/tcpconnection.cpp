@@ -58,8 +58,8 @@ gloox::ConnectionError TcpConnection::connect() {
     const bool unknown = result == TcpSocket::ConnectResult::UnknownHost;
     m_logInstance.err(gloox::LogAreaClassConnectionTCPClient,
                       server() + (unknown ? ": host not found" : ": connection refused"));
-    return report({unknown ? gloox::ConnDnsError : gloox::ConnConnectionRefused,
-                   DisconnectOrigin::FromConn});
+    return report(
+        {unknown ? gloox::ConnDnsError : gloox::ConnConnectionRefused, DisconnectOrigin::FromConn});
   }
   {
     std::lock_guard lock(mutex_);

@@ -10,11 +10,25 @@ namespace {
 
 // Both tables are indexed by value.
 constexpr std::string_view kErrorNames[] = {
-    "ConnNoError", "ConnStreamError", "ConnStreamVersionError", "ConnStreamClosed",
-    "ConnProxyAuthRequired", "ConnProxyAuthFailed", "ConnProxyNoSupportedAuth", "ConnIoError",
-    "ConnParseError", "ConnConnectionRefused", "ConnDnsError", "ConnOutOfMemory",
-    "ConnNoSupportedAuth", "ConnTlsFailed", "ConnTlsNotAvailable", "ConnCompressionFailed",
-    "ConnAuthenticationFailed", "ConnUserDisconnected", "ConnNotConnected",
+    "ConnNoError",
+    "ConnStreamError",
+    "ConnStreamVersionError",
+    "ConnStreamClosed",
+    "ConnProxyAuthRequired",
+    "ConnProxyAuthFailed",
+    "ConnProxyNoSupportedAuth",
+    "ConnIoError",
+    "ConnParseError",
+    "ConnConnectionRefused",
+    "ConnDnsError",
+    "ConnOutOfMemory",
+    "ConnNoSupportedAuth",
+    "ConnTlsFailed",
+    "ConnTlsNotAvailable",
+    "ConnCompressionFailed",
+    "ConnAuthenticationFailed",
+    "ConnUserDisconnected",
+    "ConnNotConnected",
 };
 static_assert(std::size(kErrorNames) == gloox::ConnNotConnected + 1);
 
