@@ -26,6 +26,7 @@ constexpr const char* kMessageIndexes[] = {
     "create index if not exists Message%d_mentions on Message%d(sessionId, aliveStatus)"
     " where atQuarids is not null",
     "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
+    "create index if not exists Message%d_unread on Message%d(sessionId) where readed is not 1",
 };
 
 constexpr const char* kSchema[] = {

@@ -8,6 +8,9 @@ namespace {
 using sqlitedb::Row;
 using sqlitedb::Sql;
 
+// Word for word the condition of the partial index on unread messages.
+constexpr std::string_view kUnread = "readed is not 1";
+
 // A message id is unique in its account, so the parent's id alone finds the replies.
 Sql repliesOf(std::string_view sessionId, std::string_view parentId) {
   return "from " + TChatDb::messageTable(sessionId) + Sql("where parentMsgId = ? and", parentId) +
@@ -57,7 +60,7 @@ int MessageTables::refreshGroupAtMsgCount(std::string_view sessionId) {
 void MessageTables::markMessagesRead(std::string_view sessionId, std::string_view parentId,
                                      bool withMentions) {
   MessageFilter filter(sessionId);
-  filter.under(parentId).mentions(withMentions).where("readed is not 1");
+  filter.under(parentId).mentions(withMentions).where(kUnread);
   chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
 }
 
@@ -83,7 +86,7 @@ void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::
 int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                                           bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
-  filter.live().where("readed = 0");
+  filter.live().where(kUnread).where("readed = 0");
   return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
 }
 
