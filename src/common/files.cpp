@@ -39,6 +39,11 @@ bool localPathExists(const std::string& localPath) { return fileExists(ansiToUtf
 
 bool isDirectory(const std::string& path) { return fs::is_directory(statusOf(path)); }
 
+bool isSameFile(const std::string& a, const std::string& b) {
+  std::error_code error;
+  return fs::equivalent(a, b, error);
+}
+
 int64_t fileSize(const std::string& path) {
   if (path.empty()) return 0;
   std::error_code error;
@@ -52,6 +57,10 @@ std::string joinPath(std::string_view directory, std::string_view name) {
   if (!path.empty() && !path.ends_with(pathSeparator())) path += pathSeparator();
   if (!path.empty() && name.starts_with(pathSeparator())) name.remove_prefix(1);
   return path.append(name);
+}
+
+std::string fileNameOf(std::string_view path) {
+  return std::string(path.substr(path.find_last_of("/\\") + 1));
 }
 
 void splitPath(std::string_view path, std::string& directory, std::string& base,

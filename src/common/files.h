@@ -14,6 +14,9 @@ bool fileExists(const std::string& path);
 bool localPathExists(const std::string& localPath);
 bool isDirectory(const std::string& path);
 
+// Whether both paths lead to one existing file.
+bool isSameFile(const std::string& a, const std::string& b);
+
 // -1 when nothing is there; 0 for an empty path and for anything but a regular file.
 int64_t fileSize(const std::string& path);
 
@@ -21,6 +24,9 @@ inline std::string pathSeparator() { return "/"; }
 
 // `directory` and `name` with one separator between them; just `name` when `directory` is empty.
 std::string joinPath(std::string_view directory, std::string_view name);
+
+// The text behind the last "/" or "\"; the whole path when it has neither.
+std::string fileNameOf(std::string_view path);
 
 // Splits at the last "/" or "\" (one in first place stays in the name), then at the name's last
 // ".". The extension has no dot.

@@ -1,5 +1,4 @@
 #include <array>
-#include <filesystem>
 
 #include "common/files.h"
 #include "platform/file.h"
@@ -52,7 +51,7 @@ std::optional<std::string> readFileRange(const std::string& path, int64_t offset
 bool copyFile(const std::string& source, const std::string& target) {
   File from = openForReading(source);
   if (!from.isOpen()) return false;
-  if (std::error_code error; std::filesystem::equivalent(source, target, error)) return true;
+  if (isSameFile(source, target)) return true;
   File to(target.c_str(), File::Mode::Overwrite);
   return forEachBlock(from, [&](std::string_view block) { return to.write(block); }) && to.close();
 }

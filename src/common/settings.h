@@ -32,6 +32,13 @@ inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrxky"};
 // Signs requests to the address status service.
 inline constexpr Setting kStatusAppSecret{"LVRX_STATUS_APP_SECRET", ""};
 
+// What an operator signs to read images. Shared with the image storage, and no secret.
+inline constexpr Setting kImagePlaintext{"LVRX_IMAGE_PLAINTEXT",
+                                         "6B1F0C52-9D3E-4A77-8C15-E2A4D07B93F8"};
+
+// The domain under which HttpConfig holds the addresses of the storage token service.
+inline constexpr Setting kTokenDomain{"LVRX_TOKEN_DOMAIN", ""};
+
 // A PEM file of certificate authorities to trust besides the system's.
 inline constexpr Setting kExtraCaFile{"LVRX_EXTRA_CA_FILE", ""};
 

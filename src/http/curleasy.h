@@ -72,12 +72,14 @@ class curl_easy {
 
   void add(const easy_option& option);
   void add(std::initializer_list<easy_option> options);
+  void set_writer(const ostream_writer& writer);
   // Demands a valid certificate and host name, from the system's authorities or the CA file of
   // the settings.
   void verify_peer();
 
   void perform();
   void pause(int bitmask);
+  // Forgets every option, the writer included; open connections stay.
   void restore_defaults();
   // For information of the types CURLINFO_LONG and CURLINFO_SLIST.
   info_value get_info(CURLINFO info) const;

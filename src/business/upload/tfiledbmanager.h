@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +22,7 @@ class TFileDBManager {
 
   virtual ~TFileDBManager() = default;
 
-  // Opens or creates the database in `folder`. May be called again.
+  // Opens or creates the database in `folder`. A damaged file starts afresh. May be called again.
   virtual bool init(const std::string& folder) = 0;
 
   virtual std::string getUrl(const std::string& summary) = 0;
@@ -57,8 +56,11 @@ class TFileDBManagerImpl final : public TFileDBManager {
   std::string getAvatarHost(const std::string& address) override;
 
  private:
-  std::mutex mutex_;
-  std::unique_ptr<sqlitedb::CSqliteDB> db_;  // Null while closed.
+  bool putPairs(const char* statement, const Pairs& pairs);
+  std::string selectText(const char* query, const std::string& key);
+
+  // Its lock also keeps the cache in step with the table.
+  const std::unique_ptr<sqlitedb::CSqliteDB> db_;
   lru11::Cache<std::string, std::string> avatarHosts_;
 };
 

@@ -47,7 +47,7 @@ class TFileNetManager {
   static TFileNetManager& getInstance();
 
   explicit TFileNetManager(TFileDBManager& db);
-  ~TFileNetManager();  // Waits for the running transfers and drops the queued ones.
+  ~TFileNetManager();  // Cancels all transfers. No blocking upload may be running.
 
   // The client calls this when it is initialised. Until then no service is known.
   void setEnvironment(FileNetEnvironment environment);
@@ -108,7 +108,12 @@ class TFileNetManager {
   std::string groupImageUploadUrl(Text address, Text group, bool groupsOwn);
 
  private:
-  struct ImageUpload;
+  struct ImageUpload {
+    std::string url;
+    std::string signer;
+    std::string user;
+    std::string imageKey;  // Under which the database keeps the URL that is reported.
+  };
   using Job = std::function<void(FileTransfer& transfer, Text id)>;
 
   // Joins the transfer of `key` that was started with equal `arguments`, or posts `job` for it.
@@ -130,6 +135,7 @@ class TFileNetManager {
   // False when the signer's key store does not open; a failed signing leaves `signature` empty.
   bool sign(Text signer, Text text, std::string& signature) const;
   bool operatorSignature(Text viewer, std::string& signature);
+  static std::string withSignature(Text url, Text signature, Text signer, Text plaintext);
 
   TFileDBManager& db_;
 

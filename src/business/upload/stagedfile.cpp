@@ -1,0 +1,26 @@
+#include "business/upload/stagedfile.h"
+
+#include <filesystem>
+
+#include "common/files.h"
+#include "common/ids.h"
+
+namespace lvrx {
+
+namespace fs = std::filesystem;
+
+StagedFile::StagedFile(std::string destination)
+    : destination_(std::move(destination)),
+      path_(fs::path(destination_).replace_filename("." + createGuid() + ".part")) {}
+
+StagedFile::~StagedFile() { removeFile(path_); }
+
+bool StagedFile::commit() {
+  std::error_code ignored;
+  const fs::file_status present = fs::status(destination_, ignored);
+  if (fs::exists(present) && !fs::is_regular_file(present)) return false;
+  if (fs::exists(present)) fs::permissions(path_, present.permissions() & fs::perms::all, ignored);
+  return replaceFile(path_, destination_);
+}
+
+}  // namespace lvrx
