@@ -26,6 +26,13 @@ inline constexpr Setting kStatusService{"LVRX_STATUS_SERVICE", "status.service"}
 inline constexpr Setting kObjectsService{"LVRX_OBJECTS_SERVICE", "objects.service"};
 inline constexpr Setting kTrustedService{"LVRX_TRUSTED_SERVICE", "trusted.service"};
 
+// Domains whose addresses are plain e-mail, joined with commas. A name covers its subdomains too,
+// unless it begins with "@".
+inline constexpr Setting kMailProviders{
+    "LVRX_MAIL_PROVIDERS",
+    "gmail.com,outlook.com,hotmail.com,yahoo.com,icloud.com,aol.com,protonmail.com,yandex.com,"
+    "gmx.com,zoho.com,@live.com,@msn.com,@me.com,@mail.com,@gmx.net,@web.de"};
+
 // The login key when the configuration gives none.
 inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrxky"};
 

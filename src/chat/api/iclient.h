@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -25,6 +26,9 @@ class ILvrxChannel;
 class ITopicManager;
 class ITUserConfig;
 class TDnsManager;
+
+// Session ids of groups, by the gateway that serves them.
+using PollingGroups = std::map<std::string, std::set<std::string>>;
 
 // The engine's root object: it owns the managers and is how they reach each other, the gateway and
 // the shared task queues. Every operation may be called from any thread. Reply waiters, service
@@ -115,6 +119,11 @@ class IClient : public IRequestHost {
   virtual std::string getGatewayAddress(const std::string& quarid, bool localOnly) = 0;
   virtual std::string getDomainOfQuarid(const std::string& quarid) = 0;
 
+  // The account's groups on other gateways than its own, whose sessions and events every initial
+  // sync fetches too. They are kept as a private setting; the result is that of storing it.
+  virtual TError addPollingDomains(const std::string& quarid, const PollingGroups& groups) = 0;
+  virtual TError removePollingDomains(const std::string& quarid, const PollingGroups& groups) = 0;
+
   // --- Gateway requests ---
 
   // Sends over the long connection when the header's target is the sender's own gateway, else over
@@ -138,7 +147,7 @@ class IClient : public IRequestHost {
   // Handles a packet on this thread as if it had just been received. Never throws.
   virtual void handleLVRXChannelMsg(const QZLVRXHeader& header, const std::string& payload) = 0;
 
-  // The message queue: received packets, reply handlers and the managers' follow-up work. Like the
+  // The message queue: reply handlers, initial syncs and the managers' follow-up work. Like the
   // other queues it has several workers, so tasks run in no fixed order.
   virtual void postMessageTask(std::function<void()> task) = 0;
 

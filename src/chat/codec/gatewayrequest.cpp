@@ -1,0 +1,90 @@
+#include "chat/codec/gatewayrequest.h"
+
+#include "chat/codec/requestheader.h"
+#include "common/json.h"
+#include "connect/pendingreply.h"
+#include "connect/tlinkmanager.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+// "lvrx::Class::operation" of "Result lvrx::Class::operation(Arguments)".
+std::string_view operationOf(const std::source_location& origin) {
+  std::string_view name = origin.function_name();
+  name = name.substr(0, name.find('('));
+  return name.substr(name.rfind(' ') + 1);
+}
+
+bool goesToOwnGateway(IRequestHost& host, const QZLVRXHeader& header) {
+  std::string ownGateway;
+  checkTargetLink(host, header.sender, ownGateway);
+  return ownGateway == header.targetAddress;
+}
+
+const std::string& servedAddress(const GatewayRequest& request) {
+  if (!request.via.empty()) return request.via;
+  return request.receiver.empty() ? request.sender : request.receiver;
+}
+
+QZLVRXHeader headerOf(const GatewayRequest& request, const std::string& target) {
+  QZLVRXHeader header =
+      request.receiver.empty()
+          ? makeRequestHeader(request.command, request.sender, request.packetId, target)
+          : makePeerRequestHeader(request.command, request.sender, request.receiver,
+                                  request.packetId, target);
+  header.extraData = request.extraData;
+  return header;
+}
+
+}  // namespace
+
+TError askGateway(IRequestHost& host, const GatewayRequest& request, Json::Value& reply,
+                  std::source_location origin) {
+  std::string target;
+  if (TError found = checkTargetLink(host, servedAddress(request), target); !found.isSuccess()) {
+    return found;
+  }
+  QZLVRXHeader header = headerOf(request, target);
+  return sendAndRead(host, header, request.body, reply, request.options, origin);
+}
+
+TError askGateway(IRequestHost& host, const GatewayRequest& request, std::source_location origin) {
+  Json::Value reply;
+  return askGateway(host, request, reply, origin);
+}
+
+TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                   Json::Value& reply, const RequestOptions& options, std::source_location origin) {
+  std::string text;
+  const TError answered = sendAndWait(host, header, payload, text, options, origin);
+  return answered.isSuccess() ? readReply(text, reply, options.requireData) : answered;
+}
+
+TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                   std::string& reply, const RequestOptions& options, std::source_location origin) {
+  PendingReply pending(host, header);
+  if (TError sent = sendToLink(host, header, payload, options.link, origin); !sent.isSuccess()) {
+    return sent;
+  }
+  const TError answered = pending.wait(reply, options.timeout.value_or(host.getDefaultTimeout()));
+  if (!answered.isSuccess()) {
+    LOG_ERROR << "In " << operationOf(origin) << ", " << header.packetId << " wait server timeout";
+  }
+  return answered;
+}
+
+TError sendToLink(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                  LinkChoice link, std::source_location origin) {
+  const bool longLink = link == LinkChoice::ByGateway && goesToOwnGateway(host, header);
+  const TError sent = TLinkManager::getInstance().sendMessage(header, payload, !longLink, longLink);
+  if (!sent.isSuccess()) LOG_ERROR << "In " << operationOf(origin) << ", failed to sendMessage";
+  return sent;
+}
+
+TError readReply(std::string_view text, Json::Value& reply, bool requireData) {
+  const TError parsed = parseJson(text, reply);
+  return parsed.isSuccess() ? parseServerResult(reply, requireData) : parsed;
+}
+
+}  // namespace lvrx

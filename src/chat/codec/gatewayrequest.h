@@ -1,0 +1,75 @@
+// The step that all managers share: send a request, wait for its reply and read it.
+//
+//   Json::Value reply;
+//   const TError result = askGateway(client, {.command = CMD_R_GET_CONTACT,
+//                                             .sender = myQuarid,
+//                                             .body = makeQueryRequest(query)}, reply);
+//
+// The result is that of the first step that fails: 14 without a gateway, the link's code, 5 after
+// the time-out, 4 for a reply that is not JSON, or the reply's own code and message. A success has
+// code 0. Failures are logged under the caller's name, and no waiter is left behind. These calls
+// block, on any thread but a session's own.
+#pragma once
+
+#include <json/forwards.h>
+
+#include <chrono>
+#include <optional>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "common/terror.h"
+#include "connect/irequesthost.h"
+
+namespace lvrx {
+
+// A long session to the target is always used when there is one. This says what is opened when not.
+enum class LinkChoice {
+  ByGateway,  // A long, logged-in session to the sender's own gateway; a short one to any other.
+  Short,      // A connection for this request alone, without login.
+};
+
+struct RequestOptions {
+  std::optional<std::chrono::milliseconds> timeout;  // The default time-out when not given.
+  LinkChoice link = LinkChoice::ByGateway;
+  bool requireData = false;  // See parseServerResult.
+};
+
+struct GatewayRequest {
+  LvrxCommand command;
+  std::string sender;    // An own address.
+  std::string receiver;  // Empty for a request to the service itself.
+  std::string via;       // Whose gateway serves it; when empty the receiver's, else the sender's.
+  std::string packetId;  // A new GUID when empty.
+  std::string extraData;
+  std::string body;
+  RequestOptions options;
+};
+
+// Finds the gateway and makes the header. `reply` is set whenever the reply is JSON.
+TError askGateway(IRequestHost& host, const GatewayRequest& request, Json::Value& reply,
+                  std::source_location origin = std::source_location::current());
+
+// For a caller that needs only the outcome.
+TError askGateway(IRequestHost& host, const GatewayRequest& request,
+                  std::source_location origin = std::source_location::current());
+
+// For a caller that makes the header itself. `header` is updated to what was sent.
+TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                   Json::Value& reply, const RequestOptions& options = {},
+                   std::source_location origin = std::source_location::current());
+
+// The same, but the reply is left as text and not judged.
+TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                   std::string& reply, const RequestOptions& options = {},
+                   std::source_location origin = std::source_location::current());
+
+// Only sends. To wait for several replies at once, make a `PendingReply` before each send.
+TError sendToLink(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                  LinkChoice link, std::source_location origin = std::source_location::current());
+
+// Parses a reply and judges it with parseServerResult.
+TError readReply(std::string_view text, Json::Value& reply, bool requireData = false);
+
+}  // namespace lvrx

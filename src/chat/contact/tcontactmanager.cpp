@@ -1,0 +1,25 @@
+#include "chat/contact/tcontactmanager.h"
+
+namespace lvrx {
+
+TContactManagerImpl::TContactManagerImpl(IClient& client) : client_(client), listeners_(client) {}
+
+void TContactManagerImpl::addListener(std::shared_ptr<IContactListener> listener) {
+  listeners_.add(std::move(listener));
+}
+
+void TContactManagerImpl::removeListener(const std::shared_ptr<IContactListener>& listener) {
+  listeners_.remove(listener);
+}
+
+void TContactManagerImpl::setCardHandler(std::shared_ptr<ITCardHandler> handler) {
+  const std::lock_guard lock(cardHandlerMutex_);
+  cardHandler_ = std::move(handler);
+}
+
+std::shared_ptr<ITCardHandler> TContactManagerImpl::cardHandler() {
+  const std::lock_guard lock(cardHandlerMutex_);
+  return cardHandler_;
+}
+
+}  // namespace lvrx

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "chat/api/iclient.h"
+#include "chat/api/icontactlistener.h"
+#include "chat/api/icontactmanager.h"
+#include "chat/api/postedlisteners.h"
+#include "common/lrucache.h"
+
+namespace lvrx {
+
+// The contact manager; the contracts are those of `IContactManager`. Each tcontactmanager_*.cpp
+// holds one group of operations.
+class TContactManagerImpl final : public IContactManager {
+ public:
+  // Only remembers `client`, which must outlive the manager.
+  explicit TContactManagerImpl(IClient& client);
+
+  void addListener(std::shared_ptr<IContactListener> listener) override;
+  void removeListener(const std::shared_ptr<IContactListener>& listener) override;
+  void setCardHandler(std::shared_ptr<ITCardHandler> handler) override;
+
+  // Addresses.
+  TError preRegisterQuarid(const std::string& quarid) override;
+  TError registerQuarid(const std::string& quarid) override;
+  TError activateQuarid(const std::string& quarid, const std::string& activationCode) override;
+  TError checkActivationStatus(const std::string& quarid, int& status) override;
+  bool isActivatedQurid(const std::string& quarid) override;
+  QuaridList getMyQuridList() override;
+  TError getQuridDetail(const std::string& quarid, QuaridPtr& detail) override;
+  TError getQuridDetailFromServer(const std::string& quarid, QuaridPtr& detail) override;
+  TError getQuaridSpace(const std::string& sessionId, int type, std::string& space) override;
+
+  // Domains.
+  TError getDomainListFromServer(DomainList& domains) override;
+  TError getOrgDomainListFromServer(const std::string& quarid, DomainList& domains) override;
+  TError getOrgDomainsFromLvrxDns(DomainList& domains) override;
+  bool getLocalPublicDomainList(DomainList& domains) override;
+  bool getLocalOrgDomainList(DomainList& domains) override;
+  bool isOrgDomain(const std::string& quarid) override;
+  bool isFriendlyDomain(const std::string& quarid, const std::string& other) override;
+
+  // Stored contacts.
+  TError getLocalContact(const std::string& quarid, const std::string& myQuarid,
+                                 ContactPtr& contact, bool includeGroups) override;
+  bool getContactList(const std::string& myQuarid, ContactList& contacts,
+                              bool includeGroups) override;
+  bool getContactListWithSrc2(const std::string& myQuarid, ContactList& contacts) override;
+  bool getContactListByType(const std::string& myQuarid, ContactType type,
+                                    ContactList& contacts) override;
+  TError searchContacts(const std::string& myQuarid, const std::string& keyword,
+                                ContactList& contacts) override;
+  TError getContactCard(const std::string& myQuarid, const std::string& quarid,
+                                CardPtr& card) override;
+  std::vector<std::string> getSessionAvatars(const std::string& sessionId) override;
+
+  // Changing contacts.
+  TError getContactListFromServer(const std::string& myQuarid) override;
+  TError createContact(const ContactPtr& contact, bool addNotice) override;
+  TError updateContact(const ContactPtr& contact, bool refreshCard) override;
+  TError updateContactKeepCard(const ContactPtr& contact) override;
+  TError forceUpdateContactCard(const std::string& myQuarid, const std::string& quarid,
+                                        const std::string& vcardText) override;
+  void messageRecv(const QZLVRXHeader& header, const Json::Value& event) override;
+
+  // The organisation's directory.
+  TError getOrgContactListFromServer(const std::string& myQuarid) override;
+  TError getOrgDepartmentsFromServer(const std::string& myQuarid) override;
+  TError updateOrgDefaultCard(const std::string& myQuarid, CardPtr& card) override;
+  TError searchWebContactListFromServer(const std::string& myQuarid,
+                                                const std::string& keyword,
+                                                ContactList& contacts) override;
+  bool getOrgContactList(const std::string& myQuarid, ContactList& contacts) override;
+  bool getOrgList(const std::string& myQuarid, const std::string& srcUrl,
+                          std::vector<std::string>& orgs) override;
+  bool getContactListOfOrg(const std::string& myQuarid, const std::string& srcUrl,
+                                   const std::string& org, ContactList& contacts) override;
+
+  // Mail groups.
+  ContactList queryMailAddrGroup(const std::vector<std::string>& myQuarids) override;
+  TError syncMailGroupFromServer(const std::string& myQuarid) override;
+
+  // The phone book.
+  TError addPhoneContacts(const PhoneContactList& contacts) override;
+  TError savePhoneContacts(const PhoneContactList& contacts) override;
+  TError deletePhoneContact(const std::string& number, const std::string& quarid) override;
+  TError deletePhoneContactsByNumber(const std::string& number) override;
+  TError deletePhoneContactsByQuarid(const std::string& quarid) override;
+  TError getPhoneContactsByNumber(const std::string& number,
+                                          PhoneContactList& contacts) override;
+  TError getPhoneContactsByQuarid(const std::string& quarid,
+                                          PhoneContactList& contacts) override;
+  TError getPhoneContactsByQuarids(const std::vector<std::string>& quarids,
+                                           PhoneContactList& contacts) override;
+  PhoneContactList getAllPhoneContacts() override;
+  PhoneContactList getReadPhoneContacts() override;
+  PhoneContactList getUnreadPhoneContacts() override;
+  PhoneContactList searchPhoneContacts(const std::string& keyword) override;
+  TError markPhoneContactsRead() override;
+
+  // Own cards.
+  TError getMyCards(const std::string& myQuarid, CardList& cards) override;
+  TError getMyLocalCards(const std::string& myQuarid, CardList& cards) override;
+  TError getDefaultCard(const std::string& myQuarid, CardPtr& card, bool fromCloud) override;
+  TError createMyCard(const CardPtr& card, int& cardId) override;
+  TError updateMyCard(const CardPtr& card) override;
+  TError deleteMyCard(const std::string& myQuarid, int cardId) override;
+  TError setDefaultCard(const std::string& myQuarid, int cardId) override;
+  TError syncMyCardsFromCloud(const std::string& myQuarid, CardList& cards) override;
+
+  // Private settings.
+  TError uploadPrivateSetting(const std::string& myQuarid, const std::string& key,
+                                      const std::string& value) override;
+  TError getPrivateSetting(const std::string& myQuarid, const std::string& key,
+                                   std::string& value) override;
+  TError deletePrivateSetting(const std::string& myQuarid, const std::string& key) override;
+
+  // Push notifications.
+  TError bindPushId(const std::string& myQuarid, const std::string& pushId,
+                            const std::string& appType) override;
+  TError unbindPushId(const std::string& myQuarid, const std::string& pushId) override;
+
+ private:
+  static constexpr size_t kQuaridCacheSize = 100;
+  static constexpr size_t kQuaridCacheSlack = 50;
+
+  // Null when none is set.
+  std::shared_ptr<ITCardHandler> cardHandler();
+
+  std::string registrationUrl(const std::string& quarid);
+  // Posts the address's public key to `path`, with `extraFields` in the form, and stores its row.
+  TError publishKey(const std::string& quarid, const char* path, const std::string& extraFields);
+  // Null when that router domain's registration service does not know the address.
+  QuaridPtr fetchDetail(const std::string& host, const std::string& quarid);
+
+  // All public domains for an empty address, else the domain of that address.
+  TError getDomainsFromServer(const std::string& quarid, DomainList& domains);
+
+  IClient& client_;
+  PostedListeners<IContactListener> listeners_;
+  lru11::Cache<std::string, QuaridPtr> quaridCache_{kQuaridCacheSize, kQuaridCacheSlack};
+
+  std::mutex cardHandlerMutex_;
+  std::shared_ptr<ITCardHandler> cardHandler_;
+
+  std::mutex domainMutex_;  // Guards the two members below.
+  std::set<std::string> orgDomains_;
+  std::map<std::string, DomainList> domainReplyCache_;  // By request URL and address.
+};
+
+}  // namespace lvrx
