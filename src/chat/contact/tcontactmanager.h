@@ -45,16 +45,16 @@ class TContactManagerImpl final : public IContactManager {
 
   // Stored contacts.
   TError getLocalContact(const std::string& quarid, const std::string& myQuarid,
-                                 ContactPtr& contact, bool includeGroups) override;
+                         ContactPtr& contact, bool includeGroups) override;
   bool getContactList(const std::string& myQuarid, ContactList& contacts,
-                              bool includeGroups) override;
+                      bool includeGroups) override;
   bool getContactListWithSrc2(const std::string& myQuarid, ContactList& contacts) override;
   bool getContactListByType(const std::string& myQuarid, ContactType type,
-                                    ContactList& contacts) override;
+                            ContactList& contacts) override;
   TError searchContacts(const std::string& myQuarid, const std::string& keyword,
-                                ContactList& contacts) override;
+                        ContactList& contacts) override;
   TError getContactCard(const std::string& myQuarid, const std::string& quarid,
-                                CardPtr& card) override;
+                        CardPtr& card) override;
   std::vector<std::string> getSessionAvatars(const std::string& sessionId) override;
 
   // Changing contacts.
@@ -63,21 +63,20 @@ class TContactManagerImpl final : public IContactManager {
   TError updateContact(const ContactPtr& contact, bool refreshCard) override;
   TError updateContactKeepCard(const ContactPtr& contact) override;
   TError forceUpdateContactCard(const std::string& myQuarid, const std::string& quarid,
-                                        const std::string& vcardText) override;
+                                const std::string& vcardText) override;
   void messageRecv(const QZLVRXHeader& header, const Json::Value& event) override;
 
   // The organisation's directory.
   TError getOrgContactListFromServer(const std::string& myQuarid) override;
   TError getOrgDepartmentsFromServer(const std::string& myQuarid) override;
   TError updateOrgDefaultCard(const std::string& myQuarid, CardPtr& card) override;
-  TError searchWebContactListFromServer(const std::string& myQuarid,
-                                                const std::string& keyword,
-                                                ContactList& contacts) override;
+  TError searchWebContactListFromServer(const std::string& myQuarid, const std::string& keyword,
+                                        ContactList& contacts) override;
   bool getOrgContactList(const std::string& myQuarid, ContactList& contacts) override;
   bool getOrgList(const std::string& myQuarid, const std::string& srcUrl,
-                          std::vector<std::string>& orgs) override;
+                  std::vector<std::string>& orgs) override;
   bool getContactListOfOrg(const std::string& myQuarid, const std::string& srcUrl,
-                                   const std::string& org, ContactList& contacts) override;
+                           const std::string& org, ContactList& contacts) override;
 
   // Mail groups.
   ContactList queryMailAddrGroup(const std::vector<std::string>& myQuarids) override;
@@ -89,12 +88,10 @@ class TContactManagerImpl final : public IContactManager {
   TError deletePhoneContact(const std::string& number, const std::string& quarid) override;
   TError deletePhoneContactsByNumber(const std::string& number) override;
   TError deletePhoneContactsByQuarid(const std::string& quarid) override;
-  TError getPhoneContactsByNumber(const std::string& number,
-                                          PhoneContactList& contacts) override;
-  TError getPhoneContactsByQuarid(const std::string& quarid,
-                                          PhoneContactList& contacts) override;
+  TError getPhoneContactsByNumber(const std::string& number, PhoneContactList& contacts) override;
+  TError getPhoneContactsByQuarid(const std::string& quarid, PhoneContactList& contacts) override;
   TError getPhoneContactsByQuarids(const std::vector<std::string>& quarids,
-                                           PhoneContactList& contacts) override;
+                                   PhoneContactList& contacts) override;
   PhoneContactList getAllPhoneContacts() override;
   PhoneContactList getReadPhoneContacts() override;
   PhoneContactList getUnreadPhoneContacts() override;
@@ -113,14 +110,14 @@ class TContactManagerImpl final : public IContactManager {
 
   // Private settings.
   TError uploadPrivateSetting(const std::string& myQuarid, const std::string& key,
-                                      const std::string& value) override;
+                              const std::string& value) override;
   TError getPrivateSetting(const std::string& myQuarid, const std::string& key,
-                                   std::string& value) override;
+                           std::string& value) override;
   TError deletePrivateSetting(const std::string& myQuarid, const std::string& key) override;
 
   // Push notifications.
   TError bindPushId(const std::string& myQuarid, const std::string& pushId,
-                            const std::string& appType) override;
+                    const std::string& appType) override;
   TError unbindPushId(const std::string& myQuarid, const std::string& pushId) override;
 
  private:
