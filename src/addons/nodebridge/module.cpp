@@ -1,6 +1,96 @@
+// The module's entry: hands JavaScript values to the bridge as texts, and its answers back.
+
 #include <node_api.h>
 
+#include <array>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "adapterbiz/iactioncommandbiz.h"
+#include "addons/nodebridge/bridge.h"
+
+namespace lvrx {
+namespace {
+
+// One call from JavaScript.
+class Call {
+ public:
+  Call(napi_env env, napi_callback_info info) : env_(env) {
+    napi_get_cb_info(env, info, &count_, arguments_.data(), nullptr, nullptr);
+  }
+
+  bool has(size_t index) const { return index < count_; }
+
+  // The argument as JavaScript converts it to a string, up to its first NUL. Nothing when that
+  // conversion throws; the exception is then pending.
+  std::optional<std::string> text(size_t index) const {
+    napi_value value;
+    size_t size = 0;
+    if (napi_coerce_to_string(env_, arguments_[index], &value) != napi_ok ||
+        napi_get_value_string_utf8(env_, value, nullptr, 0, &size) != napi_ok) {
+      return std::nullopt;
+    }
+    std::string text(size, '\0');
+    napi_get_value_string_utf8(env_, value, text.data(), size + 1, nullptr);
+    text.resize(std::strlen(text.c_str()));
+    return text;
+  }
+
+  // No C++ exception may unwind into the host, so one becomes an error answer.
+  napi_value answer(const std::function<std::string()>& produce) const {
+    const std::string text = answerOrError(produce);
+    napi_value value = nullptr;
+    napi_create_string_utf8(env_, text.data(), text.size(), &value);
+    return value;
+  }
+
+ private:
+  napi_env env_;
+  std::array<napi_value, 2> arguments_{};
+  size_t count_ = arguments_.size();
+};
+
+template <std::string (Bridge::*kFunction)(const std::string&)>
+napi_value callWithText(napi_env env, napi_callback_info info) {
+  const Call call(env, info);
+  const std::optional<std::string> text = call.text(0);
+  if (!text) return nullptr;
+  return call.answer([&] { return (Bridge::instance().*kFunction)(*text); });
+}
+
+// The first argument, a handler, is never called: events reach JavaScript only by polling.
+napi_value callClientInit(napi_env env, napi_callback_info info) {
+  constexpr size_t kConfiguration = 1;
+  const Call call(env, info);
+  std::optional<std::string> configuration;
+  if (call.has(kConfiguration)) {
+    configuration = call.text(kConfiguration);
+    if (!configuration) return nullptr;
+  }
+  return call.answer([&] { return Bridge::instance().ClientInit(configuration); });
+}
+
+constexpr std::pair<const char*, napi_callback> kExports[] = {
+    {"GetDataAction", callWithText<&Bridge::GetDataAction>},
+    {"TestDataAction", callWithText<&Bridge::TestDataAction>},
+    {"ClientInit", callClientInit},
+    {"VkmInitialized", callWithText<&Bridge::VkmInitialized>},
+    {"SystemReset", callWithText<&Bridge::SystemReset>},
+    {"SetNetworkStatus", callWithText<&Bridge::SetNetworkStatus>},
+};
+
+}  // namespace
+}  // namespace lvrx
+
 NAPI_MODULE_INIT() {
-  static_cast<void>(env);
+  for (const auto& [name, callback] : lvrx::kExports) {
+    napi_value function;
+    if (napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function) !=
+            napi_ok ||
+        napi_set_named_property(env, exports, name, function) != napi_ok) {
+      return nullptr;
+    }
+  }
   return exports;
 }

@@ -1,0 +1,30 @@
+#include "adapterbiz/handlers.h"
+
+#include "adapterbiz/login/clogincommandbiz.h"
+
+namespace lvrx {
+namespace {
+
+// Names that JavaScript may send but that stand for no work.
+class ReservedCommands : public IActionCommandBiz {
+ public:
+  ReservedCommands() {
+    addCommands({
+        {Command::setNetworkStatus, answerNothing},
+        {Command::saveMessage, answerNothing},
+        {Command::vcardToString, answerNothing},
+        {Command::event, answerNothing},
+    });
+  }
+};
+
+}  // namespace
+
+CommandHandlers makeCommandHandlers() {
+  CommandHandlers handlers;
+  handlers.push_back(std::make_unique<CLoginCommandBiz>());
+  handlers.push_back(std::make_unique<ReservedCommands>());
+  return handlers;
+}
+
+}  // namespace lvrx

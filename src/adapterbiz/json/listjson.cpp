@@ -1,0 +1,177 @@
+#include "adapterbiz/json/listjson.h"
+
+#include "adapterbiz/json/chatjson.h"
+#include "adapterbiz/json/contactjson.h"
+#include "adapterbiz/json/resultjson.h"
+#include "adapterbiz/json/vcardjson.h"
+#include "business/upload/tfilenetmanager.h"
+#include "chat/model/member.h"
+#include "chat/model/tconfig.h"
+#include "chat/model/tcontact.h"
+#include "chat/model/tgroup.h"
+#include "chat/model/tmessage.h"
+#include "common/json.h"
+
+namespace lvrx {
+namespace {
+
+template <typename Records, typename Convert>
+std::string listAnswer(const TError& error, const char* key, const Records& records,
+                       Convert convert) {
+  Json::Value answer = errorToJsonValue(error);
+  setListUnlessEmpty(answer, key, records, convert);
+  return answer.toStyledString();
+}
+
+// `toRList` gives null where "rList" is to be left out.
+template <typename Rows, typename ToRList>
+std::string answerByAddress(const TError& error, const std::map<std::string, Rows>& rowsByAddress,
+                            ToRList toRList) {
+  Json::Value data;
+  for (const auto& [address, rows] : rowsByAddress) {
+    Json::Value& entry = data.append(jsonObject({{"quarid", address}}));
+    if (Json::Value list = toRList(rows); !list.isNull()) entry["rList"] = std::move(list);
+  }
+  return errorToJsonValue(error, {{"data", data.isNull() ? "" : data}}).toStyledString();
+}
+
+template <typename Rows, typename Convert>
+std::string rowsByAddressAnswer(const TError& error, const std::map<std::string, Rows>& rows,
+                                Convert convert) {
+  return answerByAddress(error, rows, [&](const Rows& list) {
+    return list.empty() ? Json::Value("") : toJsonArray(list, convert);
+  });
+}
+
+Json::Value listedSession(const TSession& session) {
+  Json::Value object = sessionToJsonValue(session);
+  object.removeMember("interactType");
+  object.removeMember("isAdmin");
+  return object;
+}
+
+Json::Value listedMessage(const TMessage& message) {
+  Json::Value object = commonMessageMembers(message);
+  object["seqId"] = message.seqId;
+  return object;
+}
+
+Json::Value listedGroup(const TGroup& group) {
+  return jsonObject({
+      {"groupQuarid", group.groupQuarid},
+      {"groupName", group.groupName},
+      {"groupNamePinyin", group.groupNamePinyin},
+      {"creatorQuarid", group.creatorQuarid},
+      {"creatorPubKey", group.creatorPubKey},
+      {"creatorAvatarUrl", group.creatorAvatarUrl},
+      {"creatorVCard", group.creatorCard},
+      {"sharedKey", group.sharedKey},
+      {"groupAgentPubKey", group.groupAgentPubKey},
+      {"groupVcard", group.groupCard},
+      {"groupAvatarUrl", group.groupAvatarUrl},
+      {"myQuarid", group.myQuarid},
+      {"timestamp", group.createTime},
+      {"groupType", toNumber(group.groupType)},
+  });
+}
+
+Json::Value listedCard(const TCard& card) {
+  Json::Value object = commonCardMembers(card);
+  cardVCardToJson(card.content, object);
+  return object;
+}
+
+Json::Value listedConfig(const TConfig& entry) {
+  return jsonObject({{"iKey", entry.iKey}, {"iValue", entry.iValue}});
+}
+
+Json::Value listedMember(const Member& member) {
+  return jsonObject({
+      {"amIadmin", member.amIadmin == MemberRole::Admin},
+      {"cardContent", member.cardContent},
+      {"ext", member.ext},
+      {"groupQuarid", member.groupQuarid},
+      {"memberName", member.memberName},
+      {"memberNamePinYin", member.memberNamePinYin},
+      {"memberQuarid", member.memberQuarid},
+      {"searchAbleContent", member.searchAbleContent},
+      {"status", toNumber(member.status)},
+  });
+}
+
+Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts) {
+  Json::Value list;
+  for (const std::string& text : texts) {
+    Json::Value group = parseJsonOrNull(text);
+    if (!group.isObject()) continue;
+    group["groupAvatarUrl"] = TFileNetManager::getInstance().getImageUrl(
+        readString(group, "myQuarid"), readString(group, "groupQuarid"), {});
+    list.append(group.toStyledString());
+  }
+  return list;
+}
+
+}  // namespace
+
+std::string sessionListToJson(const TError& error, const SessionList& sessions) {
+  return listAnswer(error, "sessions", sessions, listedSession);
+}
+
+std::string messageListToJson(const TError& error, const MessageList& messages) {
+  return listAnswer(error, "messages", messages, listedMessage);
+}
+
+std::string groupListToJson(const TError& error, const GroupList& groups) {
+  return listAnswer(error, "groups", groups, listedGroup);
+}
+
+std::string contactListToJson(const TError& error, const ContactList& contacts) {
+  return listAnswer(error, "contacts", contacts, contactToJsonValue);
+}
+
+std::string cardListToJson(const TError& error, const CardList& cards) {
+  return listAnswer(error, "cards", cards, listedCard);
+}
+
+std::string domainListToJson(const TError& error, const DomainList& domains) {
+  return listAnswer(error, "domains", domains, domainToJsonValue);
+}
+
+std::string configListToJson(const TError& error, const ConfigList& entries) {
+  return listAnswer(error, "data", entries, listedConfig);
+}
+
+std::string groupMemberListToJson(const TError& error, const MemberList& members) {
+  return listAnswer(error, "groupMembers", members, listedMember);
+}
+
+std::string relationListToJson(const TError& error,
+                               const std::map<std::string, FtsRelationList>& relations) {
+  return rowsByAddressAnswer(error, relations, [](const auto& row) {
+    return jsonObject({{"masterId", row->masterId},
+                       {"subId", row->subId},
+                       {"type", row->type},
+                       {"objData", row->objData}});
+  });
+}
+
+std::string recordListToJson(const TError& error,
+                             const std::map<std::string, FtsRecordList>& records) {
+  return rowsByAddressAnswer(error, records, [](const auto& row) {
+    return jsonObject(
+        {{"recordCnt", row->recordCnt}, {"type", row->type}, {"objData", row->objData}});
+  });
+}
+
+std::string groupInfosToJson(const TError& error,
+                             const std::map<std::string, std::vector<std::string>>& groups) {
+  return answerByAddress(error, groups, groupTextsWithAvatars);
+}
+
+Json::Value textToJsonValue(const std::string& text) {
+  Json::Value value;
+  parseJson(text, value);
+  return value;
+}
+
+}  // namespace lvrx

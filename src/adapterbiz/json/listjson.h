@@ -1,0 +1,47 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "chat/model/ftsrecord.h"
+#include "chat/model/fwd.h"
+#include "common/terror.h"
+
+// Whole answers that hold a list: "code", "desc" and an array, which an empty list leaves out.
+namespace lvrx {
+
+// Sets `key` to what `convert` makes of each record, unless there are none.
+template <typename Records, typename Convert>
+void setListUnlessEmpty(Json::Value& object, const char* key, const Records& records,
+                        Convert convert) {
+  for (const auto& record : records) object[key].append(convert(*record));
+}
+
+std::string sessionListToJson(const TError& error, const SessionList& sessions);
+std::string messageListToJson(const TError& error, const MessageList& messages);
+std::string groupListToJson(const TError& error, const GroupList& groups);
+std::string contactListToJson(const TError& error, const ContactList& contacts);
+std::string cardListToJson(const TError& error, const CardList& cards);
+std::string domainListToJson(const TError& error, const DomainList& domains);
+std::string configListToJson(const TError& error, const ConfigList& entries);
+std::string groupMemberListToJson(const TError& error, const MemberList& members);
+
+// Search results by own address: "data" holds {"quarid", "rList"} for each. Where there is no
+// address, or an address has no row, an empty text stands for the array.
+std::string relationListToJson(const TError& error,
+                               const std::map<std::string, FtsRelationList>& relations);
+std::string recordListToJson(const TError& error,
+                             const std::map<std::string, FtsRecordList>& records);
+
+// Here "rList" holds the groups' JSON texts, each given its "groupAvatarUrl", and is left out when
+// no text is an object. May wait for the network.
+std::string groupInfosToJson(const TError& error,
+                             const std::map<std::string, std::vector<std::string>>& groups);
+
+// As much of `text` as is JSON; null when none is.
+Json::Value textToJsonValue(const std::string& text);
+
+}  // namespace lvrx

@@ -1,0 +1,29 @@
+#include "adapterbiz/json/resultjson.h"
+
+namespace lvrx {
+
+Json::Value jsonObject(JsonMembers members) {
+  Json::Value object(Json::objectValue);
+  setJsonMembers(object, members);
+  return object;
+}
+
+void setJsonMembers(Json::Value& object, JsonMembers members) {
+  for (const auto& [name, value] : members) object[name] = value;
+}
+
+Json::Value errorToJsonValue(const TError& error, JsonMembers members) {
+  Json::Value object = jsonObject({{"code", error.code}, {"desc", error.desc}});
+  setJsonMembers(object, members);
+  return object;
+}
+
+std::string errorToJson(const TError& error) { return errorToJsonValue(error).toStyledString(); }
+
+std::string cryptoResultToJson(int code, const std::string& param1, const std::string& param2,
+                               const std::string& param3) {
+  return jsonObject({{"code", code}, {"param1", param1}, {"param2", param2}, {"param3", param3}})
+      .toStyledString();
+}
+
+}  // namespace lvrx

@@ -1,0 +1,127 @@
+#include "adapterbiz/json/chatjson.h"
+#include "adapterbiz/json/listjson.h"
+#include "adapterbiz/json/resultjson.h"
+#include "adapterbiz/listener/cqzclientsdklistener.h"
+#include "business/upload/tfilenetmanager.h"
+#include "chat/model/tmessage.h"
+#include "chat/model/tsession.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+using enum EventShape;
+
+TError listError(const SessionList& sessions) {
+  return sessions.empty() ? TError(kErrFailed, "seeionList is null") : TError();
+}
+
+std::string ownerOf(const SessionList& sessions) {
+  return sessions.empty() ? std::string() : sessions.front()->myQuarid;
+}
+
+Json::Value sessionWithAvatar(const TSession& session) {
+  Json::Value object = sessionToJsonValue(session);
+  if (session.avatar.empty() && session.chatType != ChatType::Topic) {
+    object["avatar"] =
+        TFileNetManager::getInstance().getImageUrl(session.myQuarid, session.talkerQuarid, {});
+  }
+  return object;
+}
+
+Json::Value sessionsAsTexts(const SessionList& sessions) {
+  Json::Value data = errorToJsonValue(listError(sessions));
+  setListUnlessEmpty(data, "sessionList", sessions,
+                     [](const TSession& session) { return sessionToJson(session, {}); });
+  return data;
+}
+
+}  // namespace
+
+void CQZClientSDKListener::onSyncSessionList(const SessionList& sessions, const std::string&) {
+  Json::Value data = errorToJsonValue(listError(sessions), {{"myQuarid", ownerOf(sessions)}});
+  setListUnlessEmpty(data, "sessionList", sessions, sessionWithAvatar);
+  LOG_INFO << "event onSyncSessionList quarid:" << ownerOf(sessions)
+           << " count:" << sessions.size();
+  events_.post(Flat, "onSyncSessionList", std::move(data));
+}
+
+void CQZClientSDKListener::onSyncSession(const SessionPtr& session) {
+  events_.post(
+      Flat, "onSyncSession",
+      jsonObject({{"myQuarid", session->myQuarid}, {"session", sessionWithAvatar(*session)}}));
+}
+
+void CQZClientSDKListener::onSyncBatchSession(const SessionList& sessions) {
+  events_.post(TextResponse, "onSyncBatchSession", sessionsAsTexts(sessions));
+}
+
+void CQZClientSDKListener::onSyncUnreadCount(const SessionList& sessions) {
+  Json::Value data = sessionsAsTexts(sessions);
+  data["myQuarid"] = ownerOf(sessions);
+  events_.post(TextResponse, "onSyncUnreadCount", std::move(data));
+}
+
+void CQZClientSDKListener::onSessionArchived(const std::string& sessionId, bool archived) {
+  events_.post(Flat, "onSessionArchived",
+               jsonObject({{"sessionId", sessionId}, {"isArchived", archived}}));
+}
+
+void CQZClientSDKListener::onDisturbed(const std::string& sessionId, bool disturb) {
+  events_.post(Flat, "onDisturbed", jsonObject({{"sessionId", sessionId}, {"disturb", disturb}}));
+}
+
+void CQZClientSDKListener::onGroupAtMsgCountChanged(const std::string& sessionId, int count) {
+  events_.post(Flat, "onGroupAtMsgCountChanged",
+               jsonObject({{"sessionId", sessionId}, {"count", count}}));
+}
+
+void CQZClientSDKListener::onRecvMsg(const MessageList& messages) {
+  postEachMessage("onRecvMsg", messages);
+}
+
+void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
+  Json::Value data;
+  setListUnlessEmpty(data, "msgList", messages, messageToJson);
+  events_.post(TextResponse, "onRecvOfflineMsgs", std::move(data));
+}
+
+void CQZClientSDKListener::onRecvMsgAck(const MessagePtr& message, int ack) {
+  events_.post(ObjectResponse, "onRecvMsgAck",
+               jsonObject({{"msgId", message ? message->msgId : "null"}, {"msgAck", ack}}));
+}
+
+void CQZClientSDKListener::onMsgRevoked(const std::string& sessionId, const std::string& msgId) {
+  postMessageIds("onMsgRevoked", sessionId, msgId);
+}
+
+void CQZClientSDKListener::onMsgBurned(const std::string& sessionId, const std::string& msgId) {
+  postMessageIds("onMsgBurned", sessionId, msgId);
+}
+
+void CQZClientSDKListener::onMsgDeleted(const std::string& sessionId, const std::string& msgId) {
+  postMessageIds("onMsgDeleted", sessionId, msgId);
+}
+
+void CQZClientSDKListener::onMsgSticked(const MessagePtr& message, bool sticked) {
+  Json::Value data = jsonObject({{"isSticked", sticked}});
+  if (message) data["message"] = messageToJsonValue(*message);
+  events_.post(Flat, "onMsgSticked", std::move(data));
+}
+
+void CQZClientSDKListener::onMsgReplyCountUpdated(const MessageList& messages) {
+  postEachMessage("onMsgReplyCountUpdated", messages);
+}
+
+void CQZClientSDKListener::postEachMessage(const char* name, const MessageList& messages) const {
+  for (const MessagePtr& message : messages) {
+    if (message) events_.post(TextResponse, name, wholeMessageToJsonValue(*message));
+  }
+}
+
+void CQZClientSDKListener::postMessageIds(const char* name, const std::string& sessionId,
+                                          const std::string& msgId) const {
+  events_.post(ObjectResponse, name, jsonObject({{"sessionId", sessionId}, {"msgId", msgId}}));
+}
+
+}  // namespace lvrx

@@ -1,0 +1,40 @@
+#include "adapterbiz/request.h"
+
+#include <stdexcept>
+
+#include "adapterbiz/json/resultjson.h"
+#include "common/ids.h"
+
+namespace lvrx {
+
+Request::Request(Params params, const std::string& text, IEventSink* sink)
+    : Params(std::move(params)), text_(text), sink_(sink) {}
+
+EventPoster Request::events() const {
+  if (!sink_) throw std::logic_error("no event sink");
+  return EventPoster(*sink_);
+}
+
+std::string Request::sessionIdOf(std::string_view ownName, std::string_view peerName) const {
+  return makeSessionId(getStringParam(ownName), getStringParam(peerName));
+}
+
+std::string Request::requireString(std::string_view name) const {
+  return requireString(name, {kErrFailed, std::string(name) + " is empty"});
+}
+
+std::string Request::requireString(std::string_view name, const TError& error) const {
+  std::string value = getStringParam(name);
+  if (value.empty()) throw Refusal{error};
+  return value;
+}
+
+int Request::requireInt(std::string_view name, const TError& error) const {
+  const std::optional<int> value = findInt(name);
+  if (!value) throw Refusal{error};
+  return *value;
+}
+
+Answer::Answer(const TError& result) : text_(errorToJson(result)) {}
+
+}  // namespace lvrx

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <string>
+#include <string_view>
+
+#include "adapterbiz/eventposter.h"
+#include "adapterbiz/params.h"
+#include "common/terror.h"
+
+namespace lvrx {
+
+// What a command's function is given: its parameters, and the way to answer later by an event.
+class Request : public Params {
+ public:
+  // Ends a command early; the frame answers `error`.
+  struct Refusal {
+    TError error;
+  };
+
+  // `text` must outlive the request.
+  Request(Params params, const std::string& text, IEventSink* sink);
+
+  // The parameters as JavaScript sent them, for the readers of whole records.
+  const std::string& text() const { return text_; }
+
+  EventPoster events() const;
+
+  // The members that most commands share.
+  std::string quarid() const { return getStringParam("quarid"); }
+  std::string sessionId() const { return getStringParam("sessionId"); }
+  std::string msgId() const { return getStringParam("msgId"); }
+
+  // The session id made of the addresses in two members; "" when either is missing.
+  std::string sessionIdOf(std::string_view ownName, std::string_view peerName) const;
+
+  // A text that is not empty; otherwise the command ends with -1 "NAME is empty", or with `error`.
+  std::string requireString(std::string_view name) const;
+  std::string requireString(std::string_view name, const TError& error) const;
+
+  // An integer; otherwise the command ends with `error`.
+  int requireInt(std::string_view name, const TError& error) const;
+
+ private:
+  const std::string& text_;
+  IEventSink* sink_;
+};
+
+// What a command's function returns: a result, a JSON value, or a text that is already built.
+class Answer {
+ public:
+  Answer(const TError& result);
+  Answer(const Json::Value& value) : text_(value.toStyledString()) {}
+  Answer(std::string text) : text_(std::move(text)) {}
+
+  std::string text() && { return std::move(text_); }
+
+ private:
+  std::string text_;
+};
+
+}  // namespace lvrx

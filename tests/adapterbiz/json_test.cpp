@@ -1,0 +1,126 @@
+#include <gmock/gmock.h>
+
+#include "adapterbiz/json/chatjson.h"
+#include "adapterbiz/json/contactjson.h"
+#include "adapterbiz/json/listjson.h"
+#include "adapterbiz/json/recordreaders.h"
+#include "chat/model/member.h"
+#include "chat/model/tcontact.h"
+#include "chat/model/tgroup.h"
+#include "chat/model/tmessage.h"
+#include "chat/model/tsession.h"
+#include "common/json.h"
+
+namespace lvrx {
+namespace {
+
+constexpr char kVCard[] = "BEGIN:VCARD\nVERSION:3.0\nORG:Acme\nTEL;TYPE=CELL:1\nTEL:2\nEND:VCARD\n";
+
+Json::Value json(std::string_view text) { return parseJsonOrNull(text); }
+
+TEST(RecordReaders, AMessageKeepsWhatJavaScriptMaySetAndNothingElse) {
+  const Json::Value given = json(R"({"from":"ann", "to":"bob", "chatType":4, "bodyType":14,
+      "msgType":1, "receiverKey":"key", "sessionId":"s", "readed":true, "aliveStatus":3, "ext":"e",
+      "parentMsgId":"p", "lastReplyMsgId":"l", "lastReplyMsgTime":1700000000000, "replyCount":5,
+      "unreadReplyCount":6, "atQuarids":"a,b", "nickName":"Ann", "content":"text"})");
+  const Json::Value shown = json(messageToJson(*jsonToMessage(given.toStyledString())));
+  for (const std::string& name : given.getMemberNames())
+    EXPECT_EQ(shown[name], given[name]) << name;
+
+  const MessagePtr sparse = jsonToMessage(R"({"content":{"z": 1, "a": "x"}, "from":"ann",
+      "to":"bob", "bodyType":"3", "msgId":"chosen", "timestamp":5})");
+  EXPECT_EQ(sparse->content, R"({"z":1,"a":"x"})");
+  EXPECT_EQ(sparse->bodyType, BodyType::Unspecified);
+  EXPECT_EQ(sparse->msgType, MsgType::Notification);
+  EXPECT_EQ(sparse->sessionId, "");
+  EXPECT_NE(sparse->msgId, "chosen");
+  EXPECT_EQ(sparse->timestamp, 0);
+  EXPECT_EQ(jsonToMessage(R"({"from":"ann"})")->from, "");
+}
+
+TEST(RecordReaders, ContactsAreConvertedUpToTheFirstMemberThatCannotBe) {
+  int update = -1;
+  const ContactPtr whole =
+      jsonToContact(R"({"type":2, "quarid":5, "isEmail":true, "updateFromContent":1})", &update);
+  EXPECT_EQ(whole->quarid, "5");
+  EXPECT_EQ(whole->isEmail, 1);
+  EXPECT_EQ(whole->status, 0);
+  EXPECT_EQ(update, 1);
+
+  const ContactPtr cut =
+      jsonToContact(R"({"quarid":"bob", "myCardid":"x", "name":"Bob"})", &update);
+  EXPECT_EQ(cut->quarid, "bob");
+  EXPECT_EQ(cut->myCardid, kNoCardId);
+  EXPECT_EQ(cut->name, "");
+  EXPECT_EQ(update, 1);
+}
+
+TEST(RecordReaders, WhatIsNoObjectGivesDefaults) {
+  for (const std::string& text : {std::string("[1]"), std::string("7"), std::string(99'999, '[')}) {
+    EXPECT_EQ(jsonToMessage(text)->bodyType, BodyType::Unset);
+    EXPECT_EQ(jsonToMember(text)->memberQuarid, "");
+    EXPECT_EQ(*jsonToContact(text), TContact());
+    EXPECT_TRUE(jsonToCard(text)->editable);
+  }
+}
+
+TEST(Converters, TheThreeFormsOfAMessageDiffer) {
+  const auto message = std::make_shared<TMessage>("ann", "bob", ChatType::Single, kVCard);
+  message->seqId = UINT64_MAX;
+  EXPECT_FALSE(messageToJsonValue(*message).isMember("vcard"));
+
+  message->bodyType = BodyType::VCard;
+  const Json::Value whole = json(messageToJson(*message));
+  EXPECT_EQ(whole["seqId"].asUInt64(), UINT64_MAX);
+  EXPECT_EQ(whole["vcard"].size(), 14);
+  EXPECT_TRUE(whole["vcard"]["ADR"].isNull());
+  EXPECT_EQ(whole["vcard"]["TEL"][0],
+            json(R"({"m_value":"1", "m_stype":"CELL", "m_skey":"TYPE", "encode":""})"));
+  EXPECT_FALSE(messageToJsonValue(*message).isMember("seqId"));
+
+  const Json::Value listed = json(messageListToJson({}, {message}))["messages"][0];
+  EXPECT_TRUE(listed.isMember("seqId"));
+  EXPECT_FALSE(listed.isMember("vcard") || listed.isMember("isOffline"));
+}
+
+TEST(Converters, ASessionShowsItsGroup) {
+  DGroupSession session;
+  EXPECT_EQ(sessionToJsonValue(session)["groupCurrNum"], -1);
+  EXPECT_EQ(sessionToJsonValue(session)["isAdmin"], false);
+
+  session.groupInfo =
+      std::make_shared<TGroup>(TGroup{.myQuarid = "ann", .admins = {"bob", "ann"}, .currNum = 3});
+  EXPECT_EQ(sessionToJsonValue(session)["groupCurrNum"], 3);
+  EXPECT_EQ(sessionToJsonValue(session)["isAdmin"], true);
+}
+
+TEST(Converters, AVCardOverridesItsCard) {
+  const auto card = std::make_shared<TCard>(
+      TCard{.name = "Ann", .avatar = "own", .content = kVCard, .org = "own", .signature = "own"});
+  const Json::Value single = cardToJsonValue(*card);
+  EXPECT_EQ(single["name"], "Ann");
+  EXPECT_EQ(single["org"], "Acme");
+  EXPECT_EQ(single["avatar"], "");
+  EXPECT_EQ(single["signature"], "own");
+  EXPECT_EQ(single["phones"], json(R"(["1","2"])"));
+  EXPECT_EQ(single["addrs"], json("[]"));
+  EXPECT_EQ(json(cardListToJson({}, {card}))["cards"][0]["signature"], "");
+
+  card->content = "no vCard";
+  EXPECT_EQ(cardToJsonValue(*card)["avatar"], "own");
+  EXPECT_TRUE(contactToJsonValue({.cardContent = "no vCard"})["vcard"].isNull());
+}
+
+TEST(Converters, EmptyListsHaveTheirOwnForms) {
+  EXPECT_EQ(messageListToJson({5, "late"}, {}), "{\n\t\"code\" : 5,\n\t\"desc\" : \"late\"\n}\n");
+  EXPECT_EQ(json(relationListToJson({}, {}))["data"], "");
+  const auto row = std::make_shared<TFtsRecord>(TFtsRecord{"{}", 2, 7});
+  EXPECT_EQ(json(recordListToJson({}, {{"bob", {row}}, {"ann", {}}}))["data"],
+            json(R"([{"quarid":"ann", "rList":""},
+                     {"quarid":"bob", "rList":[{"objData":"{}", "type":2, "recordCnt":7}]}])"));
+  EXPECT_EQ(json(groupInfosToJson({}, {{"ann", {"{", "[]"}}}))["data"],
+            json(R"([{"quarid":"ann"}])"));
+}
+
+}  // namespace
+}  // namespace lvrx

@@ -1,0 +1,64 @@
+'use strict';
+
+const { fork } = require('node:child_process');
+const fs = require('node:fs');
+
+/** One run of host.js. Commands block their thread and the engine is one per process. */
+class EngineProcess {
+  /** Resolves to `{code, signal}`. */
+  exited;
+
+  #child;
+  #pending = new Map();
+  #nextId = 1;
+  #ended;
+
+  /** Standard output and error are appended to `outputFile`; `onEvent` gets each event's text. */
+  constructor({ outputFile, onEvent, env }) {
+    const output = fs.openSync(outputFile, 'a');
+    this.#child = fork(`${__dirname}/host.js`, {
+      env: { ...process.env, ...env },
+      execArgv: [],
+      stdio: ['ignore', output, output, 'ipc'],
+    });
+    fs.closeSync(output);
+
+    this.#child.on('message', ({ event, id, result, error }) => {
+      if (event) return onEvent(event);
+      const { resolve, reject } = this.#pending.get(id);
+      this.#pending.delete(id);
+      return error ? reject(new Error(error)) : resolve(result);
+    });
+    this.exited = new Promise((resolve) => {
+      this.#child.on('exit', (code, signal) => {
+        const tail = fs.readFileSync(outputFile, 'utf8').slice(-2000);
+        this.#ended = new Error(`the engine's process ended (${signal ?? code}):\n${tail}`);
+        for (const { reject } of this.#pending.values()) reject(this.#ended);
+        resolve({ code, signal });
+      });
+    });
+  }
+
+  /** Runs the arrow function `action(host, ...args)` there; it cannot see variables from here. */
+  run(action, ...args) {
+    return new Promise((resolve, reject) => {
+      if (this.#ended) return reject(this.#ended);
+      const id = this.#nextId++;
+      this.#pending.set(id, { resolve, reject });
+      this.#child.send({ id, source: String(action), args }, () => {}); // 'exit' reports failure.
+    });
+  }
+
+  /** Lets the process run out of work. */
+  stop() {
+    if (this.#child.connected) this.#child.disconnect();
+    return this.exited;
+  }
+
+  kill(signal = 'SIGKILL') {
+    this.#child.kill(signal);
+    return this.exited;
+  }
+}
+
+module.exports = { EngineProcess };
