@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "chat/db/tdbaccess.h"
+#include "chat/model/enums.h"
 #include "chat/model/fwd.h"
 
 namespace lvrx {
@@ -60,9 +61,8 @@ class TopicTable : public virtual DbAccess {
 
   // Topics as sessions, with their participants, the proposer first.
   //
-  // The live topics. `archiveFilter` is negative for all, 0 for those not archived, positive for
-  // the archived.
-  void getTopicsBySessionStatus(std::string_view myQuarid, SessionList& out, int archiveFilter);
+  // The live topics.
+  void getTopicsBySessionStatus(std::string_view myQuarid, SessionList& out, ArchiveStatus archiveFilter);
   // Null when the topic is not stored. The session has no `talkerQuarid`.
   SessionPtr getTopicWithContacts(std::string_view sessionId);
 

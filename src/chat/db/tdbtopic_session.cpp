@@ -71,10 +71,10 @@ SessionPtr makeSession(TChatDb& db, const TTopic& topic) {
 }  // namespace
 
 void TopicTable::getTopicsBySessionStatus(std::string_view myQuarid, SessionList& out,
-                                          int archiveFilter) {
+                                          ArchiveStatus archiveFilter) {
   Sql query("select * from Topic where aliveStatus = ?", AliveStatus::Live);
-  if (archiveFilter >= 0) {
-    query += {"and (sessionStatus & ? != 0) = ?", kStatusArchived, archiveFilter > 0};
+  if (archiveFilter >= ArchiveStatus::Active) {
+    query += {"and (sessionStatus & ? != 0) = ?", kStatusArchived, archiveFilter > ArchiveStatus::Active};
   }
   TChatDb& db = chatDb(myQuarid);
   TopicList topics;

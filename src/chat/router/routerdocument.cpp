@@ -1,6 +1,7 @@
 #include "chat/router/routerdocument.h"
 
 #include "common/json.h"
+#include "common/text.h"
 #include "http/synchttpmanager.h"
 
 namespace lvrx {
@@ -13,15 +14,23 @@ bool isEntry(const Json::Value& entry) {
 
 }  // namespace
 
+TError checkRouterReply(const Json::Value& reply) {
+  TError result = parseServerResult(reply, /*requireData=*/true);
+  if (!result.isSuccess()) return result;
+  const int code = toInt(readString(reply, "code"));
+  if (code < kServerOk || code > kLastServerOk) return {kErrBadReply, result.desc};
+  return member(reply, "data").isObject() ? result : TError(kErrJson, "malformed router reply");
+}
+
 TError parseRouterDocument(std::string_view text, RouterDocument& document) {
   Json::Value reply;
   TError result = parseJson(text, reply);
-  if (result.isSuccess()) result = parseServerResult(reply, /*requireData=*/true);
-  if (result.code != kOk) return result;
+  if (result.isSuccess()) result = checkRouterReply(reply);
+  if (!result.isSuccess()) return result;
 
   const Json::Value& data = member(reply, "data");
   const Json::Value& update = member(data, "update");
-  if (!data.isObject() || !update.isConvertibleTo(Json::arrayValue)) {
+  if (!update.isConvertibleTo(Json::arrayValue)) {
     return {kErrJson, "malformed router document"};
   }
   if (member(data, "v").isConvertibleTo(Json::intValue)) document.version = readInt(data, "v");

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <json/forwards.h>
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -21,6 +23,9 @@ struct RouterDocument {
   std::optional<int> version;  // None when "v" is no integer.
   std::vector<Entry> entries;
 };
+
+// Code 0 when a reply of a router or of the hosts service has a 2xx code and an object as "data".
+TError checkRouterReply(const Json::Value& reply);
 
 // Code 0, the reply's own error, or code 4 for a malformed document, of which `document` then holds
 // the entries before the fault.

@@ -33,9 +33,10 @@ bool TDNSLoader::fetchAndStore() {
   LOG_INFO << "TDNSLoader load response:" << body;
 
   RouterDocument document;
-  const TError result = parseRouterDocument(body, document);
-  if (result.code != kOk || !document.version) {
-    LOG_ERROR << "TDNSLoader::load:" << (result.code != kOk ? result.code : kErrJson);
+  TError result = parseRouterDocument(body, document);
+  if (result.isSuccess() && !document.version) result.code = kErrJson;
+  if (!result.isSuccess()) {
+    LOG_ERROR << "TDNSLoader::load:" << result.code;
     return false;
   }
   std::map<std::string, std::string> urls;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "chat/model/clientconfig.h"
+#include "chat/router/routerdocument.h"
 #include "chat/router/tdnsmanager.h"
 #include "common/encoding.h"
 #include "common/ids.h"
@@ -20,18 +21,15 @@ using Hosts = std::vector<std::string>;
 constexpr int kNotFound = 404;
 
 std::optional<Hosts> readHostsReply(int status, const Json::Value& reply) {
-  const int code = parseServerResult(reply, /*requireData=*/true).code;
+  const int code = checkRouterReply(reply).code;
   // Only the reply's own code counts: a bare HTTP 404 may come from a proxy or a wrong URL.
   if (code == kNotFound && (status == krel::kHttpOk || status == kNotFound)) return Hosts{};
   if (code != kOk || status != krel::kHttpOk) return std::nullopt;
 
-  const Json::Value& data = member(reply, "data");
-  const Json::Value& hosts = member(data, "hosts");
-  const bool isList = hosts.isNull() || hosts.isArray();
-  if (!data.isObject() || !isList) return std::nullopt;
-  if (!std::all_of(hosts.begin(), hosts.end(), std::mem_fn(&Json::Value::isString))) {
-    return std::nullopt;
-  }
+  const Json::Value& hosts = member(member(reply, "data"), "hosts");
+  const bool isList = (hosts.isNull() || hosts.isArray()) &&
+                      std::all_of(hosts.begin(), hosts.end(), std::mem_fn(&Json::Value::isString));
+  if (!isList) return std::nullopt;
   return stringsOf(hosts);
 }
 

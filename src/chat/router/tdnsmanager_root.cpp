@@ -55,7 +55,7 @@ void TDnsManager::loadRouter(const std::string& rootUrl) {
   LOG_INFO << "DNSManager load response:" << body;
 
   const std::lock_guard lock(mutex_);
-  routerLoaded_ = parseResponse(body).code == kOk;
+  routerLoaded_ = parseResponse(body).isSuccess();
   if (routerLoaded_ && !writeFileAtomically(cacheFilePath(), body)) {
     LOG_ERROR << " failed to save dns cache. exception: cannot write " << cacheFilePath();
   }
@@ -66,7 +66,7 @@ void TDnsManager::loadRouter(const std::string& rootUrl) {
 TError TDnsManager::parseResponse(const std::string& text) {
   RouterDocument document;
   const TError result = parseRouterDocument(text, document);
-  if (result.code != kOk) LOG_INFO << "TDnsManager::load:" << result.code;
+  if (!result.isSuccess()) LOG_INFO << "TDnsManager::load:" << result.code;
   for (const auto& [key, url] : document.entries) routerMap_.emplace(key, url);
   return result;
 }
