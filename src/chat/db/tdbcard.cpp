@@ -1,7 +1,7 @@
 #include "chat/db/tdbcard.h"
 
+#include "chat/db/cardfields.h"
 #include "chat/model/tcard.h"
-#include "chat/model/vcard.h"
 #include "tdb/columns.h"
 
 namespace lvrx {
@@ -26,11 +26,7 @@ Sql whereId(int cardId) { return {"where cardId = ?", cardId}; }
 Sql selectCards(const Sql& condition) { return "select * from BizCard" + condition; }
 
 void takeDescription(const VCard& vcard, TCard& card) {
-  card.name = vcard.name.m_value;
-  card.namePinyin = vcard.spell.m_value;
-  card.avatar = vcard.photo.m_value;
-  card.title = vcard.title.m_value;
-  card.org = vcard.org.m_value;
+  takeCardFields(vcard, card);
   card.birth = vcard.birthday.m_value;
   card.remark = vcard.note.m_value;
 }

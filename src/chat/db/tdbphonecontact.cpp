@@ -1,6 +1,6 @@
 #include "chat/db/tdbphonecontact.h"
 
-#include "chat/model/tcardparser.h"
+#include "chat/db/cardfields.h"
 #include "chat/model/tcontact.h"
 #include "tdb/columns.h"
 
@@ -37,11 +37,16 @@ Sql whereNumber(std::string_view phoneNumber) { return {"where phoneNumber = ?",
 
 Sql whereAddress(std::string_view quarid) { return {"where quarid = ?", quarid}; }
 
-void takeCardFields(const ContactPtr& contact) { TCardParserImpl().handleContactList({contact}); }
+void followVCard(TContact& contact) {
+  if (VCard vcard; parseVCard(contact.cardContent, vcard)) {
+    takeCardFields(vcard, contact);
+    contact.signature = vcard.mailSignature.m_value;
+  }
+}
 
 PhoneContactPtr readPhoneContactRow(const sqlitedb::Row& row) {
   PhoneContactPtr contact = sqlitedb::rowReader(kColumns)(row);
-  takeCardFields(contact);
+  followVCard(*contact);
   return contact;
 }
 
@@ -65,7 +70,7 @@ bool PhoneContactTable::replacePhoneContactList(const PhoneContactList& contacts
   TDBUserQuarid& db = directoryDb();
   return !contacts.empty() && db.writeEach(contacts, [&](const PhoneContactPtr& contact) {
     if (!contact) return true;
-    takeCardFields(contact);
+    followVCard(*contact);
     return db.replace(kTable, toColumns(kColumns, *contact)) > 0;
   });
 }

@@ -62,7 +62,8 @@ class TopicTable : public virtual DbAccess {
   // Topics as sessions, with their participants, the proposer first.
   //
   // The live topics.
-  void getTopicsBySessionStatus(std::string_view myQuarid, SessionList& out, ArchiveStatus archiveFilter);
+  void getTopicsBySessionStatus(std::string_view myQuarid, SessionList& out,
+                                ArchiveStatus archiveFilter);
   // Null when the topic is not stored. The session has no `talkerQuarid`.
   SessionPtr getTopicWithContacts(std::string_view sessionId);
 

@@ -74,7 +74,8 @@ void TopicTable::getTopicsBySessionStatus(std::string_view myQuarid, SessionList
                                           ArchiveStatus archiveFilter) {
   Sql query("select * from Topic where aliveStatus = ?", AliveStatus::Live);
   if (archiveFilter >= ArchiveStatus::Active) {
-    query += {"and (sessionStatus & ? != 0) = ?", kStatusArchived, archiveFilter > ArchiveStatus::Active};
+    query += {"and (sessionStatus & ? != 0) = ?", kStatusArchived,
+              archiveFilter > ArchiveStatus::Active};
   }
   TChatDb& db = chatDb(myQuarid);
   TopicList topics;

@@ -8,7 +8,19 @@ namespace {
 using Accounts = DbTest;
 
 TEST_F(Accounts, ARowSurvivesARestartAndEditsNeverAddOne) {
-  const QuaridPtr account = shared<Quarid>({.quarid = "Ann@x", .pubKey = "pk", .contactVersion = 1, .orgVersion = 2, .deptVersion = 3, .disturbVersion = 4, .source = kAwkwardText, .lastSeqId = kLargeNumber, .ext = "{}", .lastReplyEventSeqId = 5, .lastTopicEventSeqId = 6, .mailGroupVer = 7, .lastInitialTime = 1700000000123});
+  const QuaridPtr account = shared<Quarid>({.quarid = "Ann@x",
+                                            .pubKey = "pk",
+                                            .contactVersion = 1,
+                                            .orgVersion = 2,
+                                            .deptVersion = 3,
+                                            .disturbVersion = 4,
+                                            .source = kAwkwardText,
+                                            .lastSeqId = kLargeNumber,
+                                            .ext = "{}",
+                                            .lastReplyEventSeqId = 5,
+                                            .lastTopicEventSeqId = 6,
+                                            .mailGroupVer = 7,
+                                            .lastInitialTime = 1700000000123});
   EXPECT_TRUE(db.updateQuarid(account));
   EXPECT_TRUE(db.setSyncMark("ann@x", SyncMark::OrgVersion, 1));
   EXPECT_TRUE(db.setQuaridExtKey("ann@x", "k", "v"));
@@ -18,7 +30,8 @@ TEST_F(Accounts, ARowSurvivesARestartAndEditsNeverAddOne) {
   ASSERT_TRUE(db.saveQuarids({account, shared<Quarid>({})}));
   restart();
   ASSERT_TRUE(db.updateQuarids({db.getQuarid("ann@x")}));
-  EXPECT_EQ(directorySql("select * from UserQuarid"), "Ann@x|pk|1|2|" + kAwkwardText + "|9007199254740993|{}|5|6|3|4|7|1700000000123");
+  EXPECT_EQ(directorySql("select * from UserQuarid"),
+            "Ann@x|pk|1|2|" + kAwkwardText + "|9007199254740993|{}|5|6|3|4|7|1700000000123");
   EXPECT_EQ(db.getQuarid("ann@x")->lastSeqId, kLargeNumber);
   EXPECT_TRUE(db.deleteQuarid("ANN@x"));
   EXPECT_FALSE(db.getQuarid("Ann@x"));
@@ -28,11 +41,15 @@ TEST_F(Accounts, MarksAndPrivateSettingsLeaveEachOtherAlone) {
   using enum SyncMark;
   ASSERT_TRUE(db.saveQuarids({shared<Quarid>({"a@x"}), shared<Quarid>({"b@x"})}));
   ASSERT_TRUE(db.setQuaridExtKey("a@x", "kept", "1") && db.setQuaridExtKey("a@x", "gone", "2"));
-  for (int value = 0; const SyncMark mark : {ContactVersion, OrgVersion, DeptVersion, DisturbVersion, MailGroupVer, LastInitialTime}) {
+  for (int value = 0; const SyncMark mark : {ContactVersion, OrgVersion, DeptVersion,
+                                             DisturbVersion, MailGroupVer, LastInitialTime}) {
     EXPECT_TRUE(db.setSyncMark("a@x", mark, ++value));
   }
   EXPECT_TRUE(db.deleteQuaridExtKey("a@x", "gone"));
-  EXPECT_EQ(directorySql("select contactVersion, orgVersion, deptVersion, disturbVersion, mailGroupVer, lastInitialTime, iif(ext = '', '', json(ext)) from UserQuarid order by quarid"), "1|2|3|4|5|6|{\"kept\":\"1\"}\n0|0|0|0|0|0|");
+  EXPECT_EQ(
+      directorySql("select contactVersion, orgVersion, deptVersion, disturbVersion, mailGroupVer, "
+                   "lastInitialTime, iif(ext = '', '', json(ext)) from UserQuarid order by quarid"),
+      "1|2|3|4|5|6|{\"kept\":\"1\"}\n0|0|0|0|0|0|");
 }
 
 TEST_F(Accounts, EventSequenceIdsOnlyGrow) {
@@ -60,7 +77,11 @@ class MailImport : public DbTest {
 
 TEST_F(MailImport, AFolderListsOnlyItsOwnMailsNewestFirst) {
   ASSERT_TRUE(db.saveEmailVersion("r/箱%2FA", 3));
-  for (const EmailMergeItem& mail : {EmailMergeItem{"r/箱%2FA1.eml", "old", "2020-01-01 00:00:00"}, {"r/箱%2FA20.eml", "draft", "2022-01-01 00:00:00"}, {"r/箱%2FA3.eml", "middle", "2021-01-01 00:00:00"}, {"r/箱%2FAB4.eml", "longer name", "2021-01-01 00:00:00"}, {"r/箱x2FA5.eml", "wildcard", "2021-01-01 00:00:00"}}) {
+  for (const EmailMergeItem& mail : {EmailMergeItem{"r/箱%2FA1.eml", "old", "2020-01-01 00:00:00"},
+                                     {"r/箱%2FA20.eml", "draft", "2022-01-01 00:00:00"},
+                                     {"r/箱%2FA3.eml", "middle", "2021-01-01 00:00:00"},
+                                     {"r/箱%2FAB4.eml", "longer name", "2021-01-01 00:00:00"},
+                                     {"r/箱x2FA5.eml", "wildcard", "2021-01-01 00:00:00"}}) {
     ASSERT_TRUE(db.saveEmailMerge(mail));
   }
   EXPECT_TRUE(db.updateEmailMerge("r/箱%2FA20.eml", "new"));
@@ -73,7 +94,8 @@ TEST_F(MailImport, AFolderListsOnlyItsOwnMailsNewestFirst) {
 }
 
 TEST_F(MailImport, ARootListsOnlyItsOwnFolders) {
-  for (const char* folder : {"a_b/IN", "a_b2/IN", "a-b/IN"}) ASSERT_TRUE(db.saveEmailVersion(folder, 7));
+  for (const char* folder : {"a_b/IN", "a_b2/IN", "a-b/IN"})
+    ASSERT_TRUE(db.saveEmailVersion(folder, 7));
   ASSERT_TRUE(db.saveEmailMerge({.email = "a_b/IN1.eml", .time = "2020-01-01 00:00:00"}));
   std::vector<EmailMergeItem> folders;
   db.loadEmailsWithoutTime("a_b", folders);
@@ -87,7 +109,9 @@ class Settings : public DbTest {
  protected:
   void fill() {
     for (const std::string module : {"m", "n"}) {
-      ASSERT_TRUE(db.setConfigValues({entry("a", module + "a"), entry("", "skipped"), entry("version", module + "v")}, module));
+      ASSERT_TRUE(db.setConfigValues(
+          {entry("a", module + "a"), entry("", "skipped"), entry("version", module + "v")},
+          module));
     }
   }
   static ConfigPtr entry(const std::string& key, const std::string& value) {

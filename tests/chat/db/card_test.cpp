@@ -10,14 +10,24 @@ using testing::ElementsAre;
 using Cards = DbTest;
 
 TEST_F(Cards, ARowSurvivesARestart) {
-  const CardPtr card = shared<TCard>({.quarid = kMe, .name = kAwkwardText, .namePinyin = "ni", .avatar = "a", .content = "no vCard", .editable = false, .ext = "{}", .title = "t", .org = "o", .isOrg = true});
+  const CardPtr card = shared<TCard>({.quarid = kMe,
+                                      .name = kAwkwardText,
+                                      .namePinyin = "ni",
+                                      .avatar = "a",
+                                      .content = "no vCard",
+                                      .editable = false,
+                                      .ext = "{}",
+                                      .title = "t",
+                                      .org = "o",
+                                      .isOrg = true});
   int id = 0;
   EXPECT_FALSE(db.getMaxCardId(kMe, id));
   ASSERT_TRUE(db.saveCardList({card}));
   EXPECT_EQ(card->cardId, kNoCardId);
   restart();
 
-  EXPECT_EQ(chatSql("select * from BizCard"), kMe + "|" + kAwkwardText + "|ni|a|1|no vCard|0|{}|t|o|0|1");
+  EXPECT_EQ(chatSql("select * from BizCard"),
+            kMe + "|" + kAwkwardText + "|ni|a|1|no vCard|0|{}|t|o|0|1");
   CardPtr read;
   ASSERT_TRUE(db.getMaxCardId(kMe, id));
   ASSERT_TRUE(db.getCardById(kMe, id, read));
@@ -26,7 +36,9 @@ TEST_F(Cards, ARowSurvivesARestart) {
 
 TEST_F(Cards, TheVCardOverridesTheRecord) {
   const CardPtr card = shared<TCard>({.quarid = kMe, .name = "old", .org = "old"});
-  card->content = "BEGIN:VCARD\nN:Ann\nTITLE:Boss\nEMAIL:a@x\nEMAIL:b@x\nTEL:1\nX-MAIL-SIGNATURE:Bye\nEND:VCARD\n";
+  card->content =
+      "BEGIN:VCARD\nN:Ann\nTITLE:Boss\nEMAIL:a@x\nEMAIL:b@x\nTEL:1\nX-MAIL-SIGNATURE:Bye\nEND:"
+      "VCARD\n";
   ASSERT_TRUE(db.saveCardList({card}));
   EXPECT_EQ(card->name, "Ann");
   EXPECT_EQ(chatSql("select name, title, org from BizCard"), "Ann|Boss|");

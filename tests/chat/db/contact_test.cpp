@@ -16,7 +16,11 @@ class Contacts : public DbTest {
     return shared(fields);
   }
   static ContactPtr colleague(const std::string& address, const std::string& org, int order = 0) {
-    return contact(address, {.src = ContactSource::OrgDirectory, .namePinyin = address, .org = org, .srcUrl = "url", .userOrder = order});
+    return contact(address, {.src = ContactSource::OrgDirectory,
+                             .namePinyin = address,
+                             .org = org,
+                             .srcUrl = "url",
+                             .userOrder = order});
   }
   std::string found(const std::string& keyword) {
     ContactList contacts;
@@ -26,21 +30,43 @@ class Contacts : public DbTest {
 };
 
 TEST_F(Contacts, ARowSurvivesARestart) {
-  const ContactPtr saved = contact("a@x", {.type = ContactType::Application, .cardContent = "card", .myCardid = 6, .pubKey = "pk", .isEmail = 1, .status = 19, .src = ContactSource::Device, .latestCardContent = "latest", .ext = "{}", .name = kAwkwardText, .namePinyin = "ni", .avatar = "av", .title = "t", .org = "o", .srcUrl = "su", .detailUrl = "du", .userOrder = 7, .cardEdited = true});
+  const ContactPtr saved = contact("a@x", {.type = ContactType::Application,
+                                           .cardContent = "card",
+                                           .myCardid = 6,
+                                           .pubKey = "pk",
+                                           .isEmail = 1,
+                                           .status = 19,
+                                           .src = ContactSource::Device,
+                                           .latestCardContent = "latest",
+                                           .ext = "{}",
+                                           .name = kAwkwardText,
+                                           .namePinyin = "ni",
+                                           .avatar = "av",
+                                           .title = "t",
+                                           .org = "o",
+                                           .srcUrl = "su",
+                                           .detailUrl = "du",
+                                           .userOrder = 7,
+                                           .cardEdited = true});
   ASSERT_TRUE(db.saveContactList({saved}));
   restart();
-  EXPECT_EQ(chatSql("select * from Contact"), "a@x|4|" + kMe + "|card|6|pk|1|19|2|latest|{}|" + kAwkwardText + "|ni|av|t|o|su|1|7|du");
+  EXPECT_EQ(chatSql("select * from Contact"), "a@x|4|" + kMe + "|card|6|pk|1|19|2|latest|{}|" +
+                                                  kAwkwardText + "|ni|av|t|o|su|1|7|du");
   ContactPtr read;
   ASSERT_TRUE(db.getContact(kMe, "A@X", read, false, false));
   EXPECT_TRUE(*read == *saved);
 }
 
 TEST_F(Contacts, GroupsAndDeletedOnesComeOnlyWhenAskedFor) {
-  ASSERT_TRUE(db.saveContactList({contact("plain"), contact("group", {.type = ContactType::Group}), contact("deleted", {.status = kStatusDeleted}), contact("odd", {.type = ContactType{6}}), contact("list", {.type = ContactType::MailGroup, .src = ContactSource::MailGroup})}));
+  ASSERT_TRUE(db.saveContactList(
+      {contact("plain"), contact("group", {.type = ContactType::Group}),
+       contact("deleted", {.status = kStatusDeleted}), contact("odd", {.type = ContactType{6}}),
+       contact("list", {.type = ContactType::MailGroup, .src = ContactSource::MailGroup})}));
   const auto visible = [&](bool groups, bool deleted) {
     ContactList contacts;
     for (const char* peer : {"plain", "group", "deleted", "odd", "none"}) {
-      if (ContactPtr read; db.getContact(kMe, peer, read, groups, deleted)) contacts.push_back(read);
+      if (ContactPtr read; db.getContact(kMe, peer, read, groups, deleted))
+        contacts.push_back(read);
     }
     return listOf(contacts, &TContact::quarid);
   };
@@ -67,7 +93,8 @@ TEST_F(Contacts, AListWritesWhatItCanAndReportsTheRest) {
   EXPECT_TRUE(db.saveContactList({}));
   EXPECT_TRUE(db.saveContactList({contact(""), nullptr, contact("a")}));
   EXPECT_FALSE(db.saveContactList({contact("refused"), contact("b")}));
-  EXPECT_FALSE(db.saveContactList({contact("lost", {.myQuarid = "a@b/../evil"}), contact("c", {.myQuarid = "other@x"})}));
+  EXPECT_FALSE(db.saveContactList(
+      {contact("lost", {.myQuarid = "a@b/../evil"}), contact("c", {.myQuarid = "other@x"})}));
   EXPECT_EQ(chatSql("select quarid from Contact order by 1"), "a\nb");
   EXPECT_EQ(chatSql("select quarid from Contact", "other@x"), "c");
 }
@@ -77,7 +104,8 @@ TEST_F(Contacts, ATransactionOfSeveralOperationsIsAllOrNothing) {
   chatSql(refuseInserts("Contact", "new.quarid = 'refused'"));
   const auto replaceDirectory = [&](const ContactList& contacts) {
     return db.inTransaction(kMe, [&] {
-      return db.deleteContactsBySrc(kMe, ContactSource::OrgDirectory) && db.saveContactList(contacts);
+      return db.deleteContactsBySrc(kMe, ContactSource::OrgDirectory) &&
+             db.saveContactList(contacts);
     });
   };
   EXPECT_FALSE(replaceDirectory({colleague("new", "A"), colleague("refused", "A")}));
@@ -87,7 +115,9 @@ TEST_F(Contacts, ATransactionOfSeveralOperationsIsAllOrNothing) {
 }
 
 TEST_F(Contacts, ASearchTakesItsKeywordLiterally) {
-  ASSERT_TRUE(db.saveContactList({contact("c@x", {.name = "100% Ann", .namePinyin = "ann"}), contact("b@x", {.name = "安", .namePinyin = "an_n"}), contact("ann@x")}));
+  ASSERT_TRUE(
+      db.saveContactList({contact("c@x", {.name = "100% Ann", .namePinyin = "ann"}),
+                          contact("b@x", {.name = "安", .namePinyin = "an_n"}), contact("ann@x")}));
   EXPECT_EQ(found("ANN"), "ann@x c@x");
   EXPECT_EQ(found("安"), "b@x");
   EXPECT_EQ(found("%"), "c@x");
@@ -96,8 +126,15 @@ TEST_F(Contacts, ASearchTakesItsKeywordLiterally) {
 }
 
 TEST_F(Contacts, TheDirectoryListsInItsOwnOrderWithTheUnplacedLast) {
-  ASSERT_TRUE(db.saveContactList({colleague("z", "first"), colleague("y", "first"), colleague("x", "first", 7), colleague("w", "first", 3), colleague("v", "a second"), colleague("u", "0 unplaced"), colleague("t", "0 no department"), colleague("s", "0 gone"), contact("r", {.org = "private"})}));
-  ASSERT_TRUE(db.saveDepartmentList(kMe, {shared<TDepartment>({"1", "a second", 2}), shared<TDepartment>({"2", "first", 1}), shared<TDepartment>({"3", "0 unplaced", 0}), shared<TDepartment>({"4", "0 gone", 1}), shared<TDepartment>({"5", "first", 0}), shared<TDepartment>({"6", "empty", 1})}));
+  ASSERT_TRUE(db.saveContactList({colleague("z", "first"), colleague("y", "first"),
+                                  colleague("x", "first", 7), colleague("w", "first", 3),
+                                  colleague("v", "a second"), colleague("u", "0 unplaced"),
+                                  colleague("t", "0 no department"), colleague("s", "0 gone"),
+                                  contact("r", {.org = "private"})}));
+  ASSERT_TRUE(db.saveDepartmentList(
+      kMe, {shared<TDepartment>({"1", "a second", 2}), shared<TDepartment>({"2", "first", 1}),
+            shared<TDepartment>({"3", "0 unplaced", 0}), shared<TDepartment>({"4", "0 gone", 1}),
+            shared<TDepartment>({"5", "first", 0}), shared<TDepartment>({"6", "empty", 1})}));
   ASSERT_TRUE(db.deleteDepartments(kMe, {"4"}));
 
   std::vector<std::string> orgs;
@@ -122,7 +159,8 @@ class PhoneBook : public DbTest {
 TEST_F(PhoneBook, ARowFollowsItsVCardAndSurvivesARestart) {
   const PhoneContactPtr saved = entry("+8613", "a@x");
   saved->avatar = "replaced";
-  saved->cardContent = "N:" + kAwkwardText + "\nORG:o\nTITLE:t\nX-PLUMBOX-SPELL:ni\nX-MAIL-SIGNATURE:s";
+  saved->cardContent =
+      "N:" + kAwkwardText + "\nORG:o\nTITLE:t\nX-PLUMBOX-SPELL:ni\nX-MAIL-SIGNATURE:s";
   saved->pubKey = "pk";
   saved->status = 19;
   saved->srcUrl = "su";
@@ -131,7 +169,9 @@ TEST_F(PhoneBook, ARowFollowsItsVCardAndSurvivesARestart) {
   saved->ext = "{}";
   ASSERT_TRUE(db.savePhoneContactList({saved}));
   restart();
-  EXPECT_EQ(directorySql("select * from PhoneContact"), "+8613|a@x|" + kAwkwardText + "|ni||t|o|" + saved->cardContent + "|-1|pk|0|19|2|su|latest|0|1|{}");
+  EXPECT_EQ(directorySql("select * from PhoneContact"), "+8613|a@x|" + kAwkwardText + "|ni||t|o|" +
+                                                            saved->cardContent +
+                                                            "|-1|pk|0|19|2|su|latest|0|1|{}");
   PhoneContactList read;
   ASSERT_TRUE(db.getPhoneContactsByQuarid("A@X", read));
   EXPECT_TRUE(*read[0] == *saved);
@@ -141,7 +181,8 @@ TEST_F(PhoneBook, ARowFollowsItsVCardAndSurvivesARestart) {
 TEST_F(PhoneBook, PairsNumbersWithAddresses) {
   EXPECT_TRUE(db.savePhoneContactList({}));
   EXPECT_FALSE(db.replacePhoneContactList({}));
-  ASSERT_TRUE(db.replacePhoneContactList({entry("11", "b@x"), entry("11", "a@x"), entry("12", "a@x"), entry("2", "c@x")}));
+  ASSERT_TRUE(db.replacePhoneContactList(
+      {entry("11", "b@x"), entry("11", "a@x"), entry("12", "a@x"), entry("2", "c@x")}));
   EXPECT_EQ(db.getAllPhoneContacts().size(), 3);
   PhoneContactList found;
   db.searchPhoneContacts("_", found);

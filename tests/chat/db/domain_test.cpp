@@ -15,9 +15,12 @@ TEST_F(Domains, AListOfStatesKeepsTheStoredLinks) {
   ASSERT_TRUE(db.getDomain("one.TEST", read));
   EXPECT_TRUE(*read == *full);
 
-  ASSERT_TRUE(db.saveDomainStates({shared<TDomain>({.domain = "one.test", .activationMode = Organisation, .status = 1}), shared<TDomain>({.domain = "two.test", .activationMode = Organisation, .status = 1})}));
+  ASSERT_TRUE(db.saveDomainStates(
+      {shared<TDomain>({.domain = "one.test", .activationMode = Organisation, .status = 1}),
+       shared<TDomain>({.domain = "two.test", .activationMode = Organisation, .status = 1})}));
   EXPECT_TRUE(db.resetDomainStatus());
-  EXPECT_EQ(directorySql("select * from Domain"), "One.test|src|friend|1|1|web|card\ntwo.test|NULL|NULL|1|0|NULL|NULL");
+  EXPECT_EQ(directorySql("select * from Domain"),
+            "One.test|src|friend|1|1|web|card\ntwo.test|NULL|NULL|1|0|NULL|NULL");
   DomainList domains;
   EXPECT_FALSE(db.getDomainsByActivationMode(Public, domains));
   EXPECT_TRUE(db.getDomainsByActivationMode(Organisation, domains));
@@ -28,7 +31,8 @@ TEST_F(Domains, AListOfStatesKeepsTheStoredLinks) {
 
 TEST_F(Domains, AnAddressIsFoundDespiteCaseAndBlanks) {
   EXPECT_FALSE(db.saveLvrxDns("a@x", shared<Quarid>({.pubKey = "no domain"})));
-  ASSERT_TRUE(db.saveLvrxDns("a@x", shared<Quarid>({.pubKey = "pk", .domain = "host", .type = ContactType::Group})));
+  ASSERT_TRUE(db.saveLvrxDns(
+      "a@x", shared<Quarid>({.pubKey = "pk", .domain = "host", .type = ContactType::Group})));
   EXPECT_EQ(directorySql("select * from LVRXDNS"), "a@x|host|pk|2");
   QuaridPtr read;
   ASSERT_TRUE(db.getLvrxDns(" A@x ", read));

@@ -15,18 +15,58 @@ using testing::Pair;
 class Groups : public DbTest {
  protected:
   static GroupPtr group(const std::string& address, ChatType type = ChatType::Group) {
-    return shared<TGroup>({.groupQuarid = address, .creatorQuarid = "c@x", .myQuarid = kMe, .chatType = type});
+    return shared<TGroup>(
+        {.groupQuarid = address, .creatorQuarid = "c@x", .myQuarid = kMe, .chatType = type});
   }
-  static MemberPtr member(const std::string& address, MemberStatus status, MemberRole role = MemberRole::Ordinary) {
-    return shared<Member>({.memberQuarid = address, .groupQuarid = "g@x", .status = status, .amIadmin = role});
+  static MemberPtr member(const std::string& address, MemberStatus status,
+                          MemberRole role = MemberRole::Ordinary) {
+    return shared<Member>(
+        {.memberQuarid = address, .groupQuarid = "g@x", .status = status, .amIadmin = role});
   }
 };
 
 TEST_F(Groups, RowsSurviveARestart) {
-  const std::string groupRow = "g@x|" + kAwkwardText + "|ni|av|" + kMe + "|1|2|3|c@x|cc|gc|pk|sk|a@x,b@x,|9007199254740993|{}|5|6|7|cfg|4|rn|rp|007";
-  const std::string memberRow = "g@x|m@x|card|1|find|{}|7|" + kAwkwardText + "|ni|rn|rp|9007199254740993";
-  ASSERT_TRUE(db.saveGroupList({shared<TGroup>({.groupQuarid = "g@x", .groupName = kAwkwardText, .creatorQuarid = "c@x", .creatorCard = "cc", .sharedKey = "sk", .groupNamePinyin = "ni", .groupCard = "gc", .createTime = kLargeNumber, .myQuarid = kMe, .groupType = GroupType::NGroup, .interactType = 6, .admins = {"a@x", "b@x"}, .memberTimestamp = 7, .avatar = "av", .maxNum = 1, .currNum = 2, .version = 3, .agentPubKey = "pk", .ext = "{}", .config = "cfg", .chatType = ChatType::DGroup, .remarkName = "rn", .remarkNamePinYin = "rp", .stickMsgId = "007"})}));
-  ASSERT_TRUE(db.saveGroupMemberList(kMe, {shared<Member>({.memberQuarid = "m@x", .groupQuarid = "g@x", .memberName = kAwkwardText, .memberNamePinYin = "ni", .remarkName = "rn", .remarkNamePinYin = "rp", .status = MemberStatus::Blacklisted, .cardContent = "card", .amIadmin = MemberRole::Admin, .timestamp = kLargeNumber, .searchAbleContent = "find", .ext = "{}"})}));
+  const std::string groupRow =
+      "g@x|" + kAwkwardText + "|ni|av|" + kMe +
+      "|1|2|3|c@x|cc|gc|pk|sk|a@x,b@x,|9007199254740993|{}|5|6|7|cfg|4|rn|rp|007";
+  const std::string memberRow =
+      "g@x|m@x|card|1|find|{}|7|" + kAwkwardText + "|ni|rn|rp|9007199254740993";
+  ASSERT_TRUE(db.saveGroupList({shared<TGroup>({.groupQuarid = "g@x",
+                                                .groupName = kAwkwardText,
+                                                .creatorQuarid = "c@x",
+                                                .creatorCard = "cc",
+                                                .sharedKey = "sk",
+                                                .groupNamePinyin = "ni",
+                                                .groupCard = "gc",
+                                                .createTime = kLargeNumber,
+                                                .myQuarid = kMe,
+                                                .groupType = GroupType::NGroup,
+                                                .interactType = 6,
+                                                .admins = {"a@x", "b@x"},
+                                                .memberTimestamp = 7,
+                                                .avatar = "av",
+                                                .maxNum = 1,
+                                                .currNum = 2,
+                                                .version = 3,
+                                                .agentPubKey = "pk",
+                                                .ext = "{}",
+                                                .config = "cfg",
+                                                .chatType = ChatType::DGroup,
+                                                .remarkName = "rn",
+                                                .remarkNamePinYin = "rp",
+                                                .stickMsgId = "007"})}));
+  ASSERT_TRUE(db.saveGroupMemberList(kMe, {shared<Member>({.memberQuarid = "m@x",
+                                                           .groupQuarid = "g@x",
+                                                           .memberName = kAwkwardText,
+                                                           .memberNamePinYin = "ni",
+                                                           .remarkName = "rn",
+                                                           .remarkNamePinYin = "rp",
+                                                           .status = MemberStatus::Blacklisted,
+                                                           .cardContent = "card",
+                                                           .amIadmin = MemberRole::Admin,
+                                                           .timestamp = kLargeNumber,
+                                                           .searchAbleContent = "find",
+                                                           .ext = "{}"})}));
   restart();
 
   // Writing back what was read proves the readers too.
@@ -44,7 +84,9 @@ TEST_F(Groups, RowsSurviveARestart) {
 TEST_F(Groups, AnUpdateWritesOnlyKnownColumns) {
   ASSERT_TRUE(db.saveGroupList({group("g@x"), group("h@x")}));
   EXPECT_FALSE(db.updateGroup(kMe, "g@x", {{"version = 9, ext", "x"}}));
-  EXPECT_TRUE(db.updateGroup(kMe, "h@x", {{"version", "2x"}, {"chatType", "none"}, {"creatorQuarid", ""}, {"other", "1"}}));
+  EXPECT_TRUE(db.updateGroup(
+      kMe, "h@x",
+      {{"version", "2x"}, {"chatType", "none"}, {"creatorQuarid", ""}, {"other", "1"}}));
 
   GroupList groups;
   ASSERT_TRUE(db.getGroupList(kMe, groups));
@@ -93,7 +135,9 @@ TEST_F(Groups, MembersAreSelectedByStatusAndRole) {
   using enum MemberStatus;
   ASSERT_TRUE(db.saveGroupList({group("g@x")}));
   EXPECT_FALSE(db.saveGroupMemberList(kMe, {}));
-  ASSERT_TRUE(db.saveGroupMemberList(kMe, {member("a", Active, MemberRole::Admin), member("b", Active), member("c", Invited), member("d", Removed, MemberRole::Admin), member("", Active), nullptr}));
+  ASSERT_TRUE(db.saveGroupMemberList(
+      kMe, {member("a", Active, MemberRole::Admin), member("b", Active), member("c", Invited),
+            member("d", Removed, MemberRole::Admin), member("", Active), nullptr}));
 
   MemberList all, invited, admins;
   db.getGroupMembers(kMe, "g@x", all);

@@ -22,11 +22,15 @@ TEST(LogValue, IsReadFromItsTextForm) {
       {"L_99999999999999999999", {}},
       {"D_1e999", {}},
   };
-  for (const auto& [text, value] : kCases) EXPECT_TRUE(TLogAction::parseValue(text) == value) << text;
+  for (const auto& [text, value] : kCases)
+    EXPECT_TRUE(TLogAction::parseValue(text) == value) << text;
 }
 
 TEST_F(ActionLog, KeepsOneActionForEachKey) {
-  const TLogAction action(2, "k", TLogAction::Values{{"b", {.type = Double, .doubleValue = 1.0 / 3}}, {"a", {.type = String, .stringValue = kAwkwardText}}, {"c", {}}});
+  const TLogAction action(2, "k",
+                          TLogAction::Values{{"b", {.type = Double, .doubleValue = 1.0 / 3}},
+                                             {"a", {.type = String, .stringValue = kAwkwardText}},
+                                             {"c", {}}});
   ASSERT_TRUE(db.saveAction(kMe, {1, "k", "[1]"}));
   std::vector<TLogAction> actions;
   ASSERT_TRUE(db.loadActions(kMe, actions));

@@ -30,9 +30,29 @@ class Topics : public DbTest {
 };
 
 TEST_F(Topics, ASaveWritesTheCountersButClearsNothingElse) {
-  ASSERT_TRUE(db.saveTopic(topic("t", {.proposerQuarid = "p", .receiverQuarids = "r,s", .ccQuarids = "c", .title = kAwkwardText, .titlePinyin = "ni", .createTime = kLargeNumber, .unreadReplyCount = 4, .replyCount = 5, .lastEventSeqId = 6, .lastMsgTime = 7, .lastMsgId = "m", .content = "body", .bodyType = BodyType::File, .seqId = 8, .ext = "{}", .aliveStatus = AliveStatus::Trashed, .status = SendStatus::Failed, .readed = 1, .sessionStatus = 65, .draft = "007"})));
+  ASSERT_TRUE(db.saveTopic(topic("t", {.proposerQuarid = "p",
+                                       .receiverQuarids = "r,s",
+                                       .ccQuarids = "c",
+                                       .title = kAwkwardText,
+                                       .titlePinyin = "ni",
+                                       .createTime = kLargeNumber,
+                                       .unreadReplyCount = 4,
+                                       .replyCount = 5,
+                                       .lastEventSeqId = 6,
+                                       .lastMsgTime = 7,
+                                       .lastMsgId = "m",
+                                       .content = "body",
+                                       .bodyType = BodyType::File,
+                                       .seqId = 8,
+                                       .ext = "{}",
+                                       .aliveStatus = AliveStatus::Trashed,
+                                       .status = SendStatus::Failed,
+                                       .readed = 1,
+                                       .sessionStatus = 65,
+                                       .draft = "007"})));
   const auto row = [](const std::string& countersAndStates) {
-    return kSession + "|" + kMe + "|p|r,s|c|" + kAwkwardText + "|ni|9007199254740993|" + countersAndStates + "|6|7|m|body|14|{}|8|1|65|007|" + TChatDb::messageTable(kSession);
+    return kSession + "|" + kMe + "|p|r,s|c|" + kAwkwardText + "|ni|9007199254740993|" +
+           countersAndStates + "|6|7|m|body|14|{}|8|1|65|007|" + TChatDb::messageTable(kSession);
   };
   restart();
   TopicPtr read;
@@ -53,7 +73,8 @@ TEST_F(Topics, ASaveWritesTheCountersButClearsNothingElse) {
 
 TEST_F(Topics, PagesSkipTrashedTopicsButCheckpointsCountThem) {
   for (const int64_t seqId : {3000, 999, 1000, 2500, 2000, 4000}) {
-    ASSERT_TRUE(db.saveTopic(topic(std::to_string(seqId), {.unreadReplyCount = 2, .seqId = seqId})));
+    ASSERT_TRUE(
+        db.saveTopic(topic(std::to_string(seqId), {.unreadReplyCount = 2, .seqId = seqId})));
   }
   ASSERT_TRUE(db.deleteTopic(kMe + ":2000", /*removeRow=*/false));
   const auto page = [&](int64_t anchor, int limit, bool older) {
@@ -96,13 +117,18 @@ TEST_F(Topics, RepliesArePagedAndTheNewestListedOneIsNoted) {
 
 TEST_F(Topics, UnfinishedSendsBeforeATimeFail) {
   using enum SendStatus;
-  ASSERT_TRUE(db.saveTopicList({topic("a", {.createTime = 1, .status = New}), topic("b", {.createTime = 1, .status = Sending}), topic("c", {.createTime = 1, .status = Sent}), topic("d", {.createTime = 2, .status = Sending})}));
+  ASSERT_TRUE(db.saveTopicList({topic("a", {.createTime = 1, .status = New}),
+                                topic("b", {.createTime = 1, .status = Sending}),
+                                topic("c", {.createTime = 1, .status = Sent}),
+                                topic("d", {.createTime = 2, .status = Sending})}));
   EXPECT_TRUE(db.markTimedOutTopicsFailed(kMe, 2));
   EXPECT_EQ(chatSql("select status from Topic order by sessionId"), "2\n2\n1\n3");
 }
 
 TEST_F(Topics, AreListedAsSessionsByTheirArchiveBit) {
-  ASSERT_TRUE(db.saveTopicList({topic("open", {.createTime = 5}), topic("archived", {.lastMsgTime = 6, .sessionStatus = 65}), topic("gone", {.aliveStatus = AliveStatus::Trashed})}));
+  ASSERT_TRUE(db.saveTopicList({topic("open", {.createTime = 5}),
+                                topic("archived", {.lastMsgTime = 6, .sessionStatus = 65}),
+                                topic("gone", {.aliveStatus = AliveStatus::Trashed})}));
   const auto listed = [&](ArchiveStatus filter, auto field) {
     SessionList sessions;
     db.getTopicsBySessionStatus(kMe, sessions, filter);
@@ -116,9 +142,12 @@ TEST_F(Topics, AreListedAsSessionsByTheirArchiveBit) {
 }
 
 TEST_F(Topics, ParticipantsAreNamedByContactCardOrAddress) {
-  ASSERT_TRUE(db.saveContactList({shared<TContact>({.quarid = "bob@x", .myQuarid = kMe, .name = "Robert"})}));
-  ASSERT_TRUE(db.saveCardList({shared<TCard>({.quarid = kMe, .name = "Myself", .isDefault = true})}));
-  ASSERT_TRUE(db.saveTopic(topic("t", {.proposerQuarid = "ann@x", .receiverQuarids = "bob@x," + kMe, .ccQuarids = "cy@x"})));
+  ASSERT_TRUE(db.saveContactList(
+      {shared<TContact>({.quarid = "bob@x", .myQuarid = kMe, .name = "Robert"})}));
+  ASSERT_TRUE(
+      db.saveCardList({shared<TCard>({.quarid = kMe, .name = "Myself", .isDefault = true})}));
+  ASSERT_TRUE(db.saveTopic(topic(
+      "t", {.proposerQuarid = "ann@x", .receiverQuarids = "bob@x," + kMe, .ccQuarids = "cy@x"})));
   const SessionPtr session = db.getTopicWithContacts(kSession);
   ASSERT_TRUE(session);
   EXPECT_EQ(session->chatType, ChatType::Topic);

@@ -56,7 +56,8 @@ class Router : public DbTest {
 
   std::vector<std::string> requests() {
     std::vector<std::string> urls;
-    for (const Json::Value& request : service.call("http.requests")) urls.push_back(readString(request, "url"));
+    for (const Json::Value& request : service.call("http.requests"))
+      urls.push_back(readString(request, "url"));
     return urls;
   }
 
@@ -101,7 +102,8 @@ TEST_F(Router, TheSavedRootDocumentServesOneMoreRun) {
   service.call("router.move");
   startRun();
   EXPECT_EQ(router->get(kGateway), gateway);
-  ASSERT_TRUE(waitUntil([&] { return dir.read("smartDns.json").find(gateway2) != std::string::npos; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return dir.read("smartDns.json").find(gateway2) != std::string::npos; }));
   EXPECT_EQ(router->get(kGateway), gateway);
 
   service.call("http.fault", R"({"kind": "refuse", "times": -1})");
@@ -154,7 +156,9 @@ TEST_F(Router, ADomainDocumentThatIsRejectedOrNotStoredIsAskedForAgain) {
   EXPECT_EQ(router->getDomainServiceUrl(domain, kGateway, /*allowLoad=*/true), "");
   directorySql("alter table Hidden rename to DNSVER");
 
-  answer(R"({"code": "200", "data": {"v": 7, "update": [)" + entry + R"(, {"domain": "gateway.service", "url": "later"}]}})", 500);
+  answer(R"({"code": "200", "data": {"v": 7, "update": [)" + entry +
+             R"(, {"domain": "gateway.service", "url": "later"}]}})",
+         500);
   EXPECT_EQ(router->getDomainServiceUrl(domain, kGateway, /*allowLoad=*/true), "later");
   EXPECT_EQ(directorySql("select ver from DNSVER"), "7");
 }
@@ -163,7 +167,9 @@ TEST_F(Router, ConcurrentLookupsShareOneRequestAndBlockNoOtherDomain) {
   service.call("http.fault", R"({"kind": "hold"})");
   std::vector<std::future<std::string>> lookups;
   for (int i = 0; i < 4; ++i) {
-    lookups.push_back(std::async(std::launch::async, [&] { return router->getDomainServiceUrl(domain, kGateway, /*allowLoad=*/true); }));
+    lookups.push_back(std::async(std::launch::async, [&] {
+      return router->getDomainServiceUrl(domain, kGateway, /*allowLoad=*/true);
+    }));
   }
   service.call("http.requests.wait");
   EXPECT_EQ(router->getDomainServiceUrl(service.url("/routers/two.test"), kGateway, true), gateway);
@@ -202,11 +208,13 @@ TEST_F(Router, TheServicesWordThatThereAreNoHostsIsKept) {
   service.call("router.hosts", R"({"domain": "mail.test", "hosts": []})");
   answer(R"({"code": 404})", 404);
   std::vector<std::string> hosts;
-  for (const char* address : {"a@gone.test", "a@mail.test", "a@x/../y?z", "b@gone.test", "b@mail.test"}) {
+  for (const char* address :
+       {"a@gone.test", "a@mail.test", "a@x/../y?z", "b@gone.test", "b@mail.test"}) {
     EXPECT_EQ(router->getHostsOfQuaridFromServer(address, hosts).code, kOk) << address;
   }
   EXPECT_THAT(hosts, IsEmpty());
-  EXPECT_THAT(requests(), ElementsAre("/domains/gone.test/hosts", "/domains/mail.test/hosts", "/domains/x%2F..%2Fy%3Fz/hosts"));
+  EXPECT_THAT(requests(), ElementsAre("/domains/gone.test/hosts", "/domains/mail.test/hosts",
+                                      "/domains/x%2F..%2Fy%3Fz/hosts"));
 }
 
 }  // namespace
