@@ -3,7 +3,7 @@
 // mail domain that ends in ".test" has one router domain, whose document sends the gateway, mail
 // gateway and mail list to the domain's gateway and every other service to the HTTP root.
 //
-//   router.move    {domain, gateway}  Serves the mail domain by "gateway2", or "gateway" again.
+//   router.move    {domain, gateway}  Serves the mail domain by `gateway`, by default "gateway2".
 //   router.hosts   {domain, hosts}    Its list of router domains; [] makes it plain e-mail.
 //   router.url     {domain, key, url} One service's URL; without `domain`, in the root document.
 //   router.domain  {domain}           Answers the URL of its router domain.
@@ -19,6 +19,8 @@ const HTTP_SERVICES = [
   'trusted',
 ];
 const ROOT = '';
+
+const allAt = (names, url) => Object.fromEntries(names.map((name) => [`${name}.service`, url]));
 
 module.exports = (context) => {
   const http = context.use('http');
@@ -47,8 +49,8 @@ module.exports = (context) => {
   function documentOf(domain, knownVersion) {
     const { gateway, version, urls } = stateOf(domain);
     const entries = Object.entries({
-      ...Object.fromEntries(GATEWAY_SERVICES.map((name) => [`${name}.service`, endpoints[gateway]])),
-      ...Object.fromEntries(HTTP_SERVICES.map((name) => [`${name}.service`, endpoints.http])),
+      ...allAt(GATEWAY_SERVICES, endpoints[gateway]),
+      ...allAt(HTTP_SERVICES, endpoints.http),
       ...urls,
     }).map(([key, url]) => ({ domain: key, url }));
     return { code: 200, data: { v: version, update: +knownVersion === version ? [] : entries } };
