@@ -8,11 +8,27 @@ namespace lvrx {
 
 GroupKind groupKindOf(IClient& client, const std::string& myQuarid,
                       const std::string& groupQuarid) {
-  if (groupQuarid.starts_with("d.")) return GroupKind::DGroup;
-  if (!groupQuarid.starts_with("g.")) return GroupKind::CGroup;
-  const ChatType type =
-      client.getGroupManager().getGroupChatType(makeSessionId(myQuarid, groupQuarid));
-  return type == ChatType::NGroup ? GroupKind::NGroup : GroupKind::CGroup;
+  switch (groupChatType(client, groupQuarid, makeSessionId(myQuarid, groupQuarid))) {
+    case ChatType::DGroup:
+      return GroupKind::DGroup;
+    case ChatType::NGroup:
+      return GroupKind::NGroup;
+    default:
+      return GroupKind::CGroup;
+  }
+}
+
+ChatType groupChatType(IClient& client, const std::string& groupQuarid,
+                       const std::string& sessionId) {
+  if (groupQuarid.starts_with("c.")) return ChatType::CGroup;
+  if (groupQuarid.starts_with("d.")) return ChatType::DGroup;
+  const bool isNGroup = groupQuarid.starts_with("g.") &&
+                        client.getGroupManager().getGroupChatType(sessionId) == ChatType::NGroup;
+  return isNGroup ? ChatType::NGroup : ChatType::Group;
+}
+
+std::string groupServiceAddress(const std::string& address) {
+  return "a.group@" + (address.find('@') == std::string::npos ? address : addressDomain(address));
 }
 
 }  // namespace lvrx

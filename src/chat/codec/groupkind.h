@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "chat/model/enums.h"
+
 namespace lvrx {
 
 class IClient;
@@ -12,5 +14,12 @@ enum class GroupKind { CGroup, DGroup, NGroup };
 
 // For a "g." address that is not stored this asks the server, and so may block.
 GroupKind groupKindOf(IClient& client, const std::string& myQuarid, const std::string& groupQuarid);
+
+// The chat type of a conversation with the group; may block in the same case.
+ChatType groupChatType(IClient& client, const std::string& groupQuarid,
+                       const std::string& sessionId);
+
+// The service that manages the N-groups of the address's domain.
+std::string groupServiceAddress(const std::string& address);
 
 }  // namespace lvrx

@@ -1,0 +1,57 @@
+// Changes of a session. Each is made in the caller's record and in the row, of which only the
+// columns concerned are written, so that holders of different copies do not undo each other's work.
+#pragma once
+
+#include <json/forwards.h>
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "chat/model/tsession.h"
+
+namespace lvrx {
+
+class IClient;
+struct QZLVRXHeader;
+
+// An empty text or a negative number leaves the field as it is:
+//   setParams(session, {.unreadCount = 0});
+struct SessionParams {
+  std::string title;
+  std::string lastMsgId;  // These two are taken only when the time is later than the session's.
+  int64_t lastMsgTime = -1;
+  int32_t status = -1;  // Goes into the Session row, also when the peer is a contact.
+  std::optional<std::string> stickMsgId;  // Here the empty text is a value: it unpins.
+  std::string avatar;
+  int32_t unreadCount = -1;
+  int32_t groupAtMsgCount = -1;
+  int64_t lastSyncTime = -1;
+};
+
+// Also saves the record's title when `params` has none. A failure is only logged.
+void setParams(TSession& session, const SessionParams& params);
+
+// Writes the columns as they are. Of the record, only `draft` follows.
+bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns);
+
+// Adds to the stored count in one step; it never falls below 0.
+void addToUnreadCount(TSession& session, int32_t amount);
+
+// When the peer is a contact, the bits are kept there, which asks the server and so blocks.
+void setStatus(IClient& client, TSession& session, int32_t status);
+void setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on);
+
+// Sets the members of `object` in the stored ext. False when that could not be written.
+bool mergeExt(TSession& session, const Json::Value& object);
+
+// False when a single session was marked so already. Other sessions ignore the mark.
+bool setEmail(TSession& session, bool isEmail);
+
+// Counts a received message as unread where it should, takes the peer's name and avatar from the
+// header of the `carried` frame, which may be null, and refreshes the last message.
+void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
+                       const QZLVRXHeader* carried, const TMessage& message, bool isOffline);
+
+}  // namespace lvrx
