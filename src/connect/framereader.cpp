@@ -1,9 +1,18 @@
 #include "connect/framereader.h"
 
 namespace lvrx {
+namespace {
+
+// The storage of a larger frame is given back afterwards.
+constexpr size_t kKeptCapacity = 1024 * 1024;
+
+}  // namespace
 
 void FrameReader::append(std::string_view bytes) {
   buffer_.Shift(-static_cast<ptrdiff_t>(buffer_.Pos()));
+  if (buffer_.Length() == 0 && buffer_.Capacity() > kKeptCapacity) buffer_.Clear();
+  // Doubling keeps a large frame from being moved for every chunk.
+  if (buffer_.Length() + bytes.size() > buffer_.Capacity()) buffer_.AddCapacity(buffer_.Capacity());
   buffer_.WriteAt(buffer_.Length(), bytes);
 }
 
