@@ -56,6 +56,13 @@ class DocumentBuilder : public rapidjson::BaseReaderHandler<> {
   int depth_ = 0;
 };
 
+// A document with room for a typical command in the same allocation.
+struct OwnedDocument {
+  alignas(std::max_align_t) char room[768];
+  rapidjson::MemoryPoolAllocator<> pool{room, sizeof room};
+  rapidjson::Document document{&pool};
+};
+
 const Value* findMember(const Value& object, std::string_view name) {
   const Value key(rapidjson::StringRef(name.data(), name.size()));
   const auto found = object.FindMember(key);
@@ -89,9 +96,9 @@ std::optional<Params> Params::parse(const std::string& text) {
     DocumentBuilder builder(document);
     return !rapidjson::Reader().Parse<kFlags>(stream, builder).IsError();
   };
-  auto document = std::make_shared<rapidjson::Document>();
-  if (!document->Populate(read).IsObject()) return std::nullopt;
-  return Params(std::move(document));
+  const auto owned = std::make_shared<OwnedDocument>();
+  if (!owned->document.Populate(read).IsObject()) return std::nullopt;
+  return Params({owned, &owned->document});
 }
 
 const Value& Params::member(std::string_view name) const {

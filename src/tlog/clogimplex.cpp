@@ -15,6 +15,10 @@ using lvrx::platform::writeStandardOutput;
 // Bounds how long an urgent line waits behind a backlog.
 constexpr size_t kMaxBatchSize = 256;
 
+// The writer's rest once it has caught up. Without it each line of a burst would have to wake the
+// writer, which costs the caller more than all else about the line.
+constexpr std::chrono::milliseconds kWriterRest(1);
+
 // The writer can be stuck on a standard output that nobody reads.
 constexpr std::chrono::seconds kFlushLimit(5);
 
@@ -101,6 +105,11 @@ void CLogImplEx::writerLoop() {
     notePaths();
     writtenCount_ += batch.size();
     written_.notify_all();
+    if (batch.size() < kMaxBatchSize) {
+      lock.unlock();
+      std::this_thread::sleep_for(kWriterRest);
+      lock.lock();
+    }
   }
   files_.clear();
 }

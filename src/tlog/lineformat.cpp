@@ -19,11 +19,14 @@ std::string_view sourceBaseName(std::string_view path) { return path.substr(path
 
 }  // namespace
 
-lvrx::platform::SignalText logLinePrefix(LogLevel level, const Origin& origin,
-                                         const std::tm& time) {
-  using namespace lvrx::platform;
-  SignalText text;
-  text << "[" << currentProcessId() << "," << currentThreadId() << "] " << time.tm_year + 1900;
+ThreadIds ThreadIds::current() {
+  return {lvrx::platform::currentProcessId(), lvrx::platform::currentThreadId()};
+}
+
+lvrx::platform::SignalText logLinePrefix(LogLevel level, const Origin& origin, const std::tm& time,
+                                         ThreadIds ids) {
+  lvrx::platform::SignalText text;
+  text << "[" << ids.process << "," << ids.thread << "] " << time.tm_year + 1900;
   (text << "-").twoDigits(time.tm_mon + 1);
   (text << "-").twoDigits(time.tm_mday);
   (text << " ").twoDigits(time.tm_hour);

@@ -33,9 +33,17 @@ struct Origin {
   int line = 0;
 };
 
+struct ThreadIds {
+  static ThreadIds current();  // Two system calls.
+
+  uint32_t process;
+  uint32_t thread;
+};
+
 // All that stands before the message; INFO lines leave the origin out:
 //   [4711,4712] 2024-03-05 07:08:09 [1500]  file.cpp:function:42 WARNING
 // The second bracket holds the milliseconds since the process's first line.
-lvrx::platform::SignalText logLinePrefix(LogLevel level, const Origin& origin, const std::tm& time);
+lvrx::platform::SignalText logLinePrefix(LogLevel level, const Origin& origin, const std::tm& time,
+                                         ThreadIds ids = ThreadIds::current());
 
 }  // namespace tlog

@@ -24,10 +24,11 @@ ICLog* setLogPath(const std::string& directory) {
 LogLine::LogLine(LogLevel level, Priority priority, std::string_view file,
                  std::string_view function, int line)
     : level_(level), priority_(priority) {
+  thread_local const ThreadIds ids = ThreadIds::current();
   const std::time_t now = lvrx::nowSeconds();
   std::tm local{};
   localtime_r(&now, &local);
-  stream_ << logLinePrefix(level, {file, function, line}, local).view();
+  stream_ << logLinePrefix(level, {file, function, line}, local, ids).view();
 }
 
 LogLine::~LogLine() { getLogger()->write(std::move(stream_).str(), priority_, level_); }

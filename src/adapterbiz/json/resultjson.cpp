@@ -18,7 +18,12 @@ Json::Value errorToJsonValue(const TError& error, JsonMembers members) {
   return object;
 }
 
-std::string errorToJson(const TError& error) { return errorToJsonValue(error).toStyledString(); }
+// Most commands end in a plain success, whose text is written once.
+std::string errorToJson(const TError& error) {
+  static const std::string& kSuccess = *new std::string(errorToJsonValue({}).toStyledString());
+  if (error.code == kOk && error.desc.empty()) return kSuccess;
+  return errorToJsonValue(error).toStyledString();
+}
 
 std::string cryptoResultToJson(int code, const std::string& param1, const std::string& param2,
                                const std::string& param3) {
