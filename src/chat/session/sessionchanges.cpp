@@ -1,0 +1,212 @@
+#include "chat/session/sessionchanges.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "chat/api/ichatmanager.h"
+#include "chat/api/iclient.h"
+#include "chat/api/icontactmanager.h"
+#include "chat/codec/extdata.h"
+#include "chat/model/tcontact.h"
+#include "chat/session/sessionrow.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/json.h"
+#include "common/pinyin.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+// One change of a session's row. It holds the database's lock, so that what it has read of the row
+// is still true when it saves. Nothing that blocks may be called meanwhile.
+class RowEdit {
+ public:
+  explicit RowEdit(TSession& session) : session_(session), db_(databaseOf(session.sessionId)) {
+    if (!db_) return;
+    guard_ = db_->lock();
+    row_ = db_->getSession(session.sessionId);
+  }
+
+  // The session as it is stored; the caller's record when it has no row.
+  const TSession& stored() const { return row_ ? *row_ : session_; }
+
+  template <typename T>
+  void set(const char* column, T TSession::*field, const std::type_identity_t<T>& value) {
+    session_.*field = value;
+    if constexpr (std::is_integral_v<T>) {
+      columns_[column] = std::to_string(value);
+    } else {
+      columns_[column] = value;
+    }
+  }
+
+  void setTitle(const std::string& title) {
+    set("title", &TSession::title, title);
+    set("titlePinyin", &TSession::titlePinyin, textToPinyin(title));
+  }
+
+  void addToUnreadCount(int32_t amount) {
+    const int64_t count = std::clamp<int64_t>(int64_t{stored().unreadCount} + amount, 0,
+                                              std::numeric_limits<int32_t>::max());
+    set("unreadCount", &TSession::unreadCount, static_cast<int32_t>(count));
+  }
+
+  void mergeExt(const Json::Value& object) {
+    Json::Value ext = parseJsonOrNull(stored().ext);
+    if (!ext.isObject()) ext = Json::objectValue;
+    if (object.isObject()) {
+      for (const std::string& name : object.getMemberNames()) ext[name] = object[name];
+    }
+    set("ext", &TSession::ext, jsonToCompactText(ext));
+  }
+
+  // False when the session has no message.
+  bool takeNewestMessage() {
+    const MessagePtr newest =
+        db_ ? db_->getNewestMessage(session_.sessionId, /*includeNotices=*/true) : nullptr;
+    if (!newest) return false;
+    set("lastMsgId", &TSession::lastMsgId, newest->msgId);
+    set("lastMsgTime", &TSession::lastMsgTime, newest->timestamp);
+    return true;
+  }
+
+  bool save() {
+    return db_ && (columns_.empty() || db_->updateSession(session_.sessionId, columns_));
+  }
+
+  bool saveOrInsert() {
+    if (row_ || !db_) return save();
+    return db_->saveSessionList({std::make_shared<TSession>(session_)}, /*fillLastMsg=*/false);
+  }
+
+ private:
+  TSession& session_;
+  TChatDb* const db_;
+  std::unique_lock<sqlitedb::CSqliteDB> guard_;
+  SessionPtr row_;
+  std::map<std::string, std::string> columns_;
+};
+
+void advanceLastMessage(RowEdit& edit, TSession& session, const SessionParams& params) {
+  if (params.lastMsgTime > edit.stored().lastMsgTime) {
+    edit.set("lastMsgTime", &TSession::lastMsgTime, params.lastMsgTime);
+    if (!params.lastMsgId.empty()) edit.set("lastMsgId", &TSession::lastMsgId, params.lastMsgId);
+  } else if (params.lastMsgTime > session.lastMsgTime) {
+    session.lastMsgTime = edit.stored().lastMsgTime;
+    session.lastMsgId = edit.stored().lastMsgId;
+  }
+}
+
+ContactType contactTypeByPrefix(const std::string& address) {
+  if (address.starts_with("a.") || address.starts_with("p.")) return ContactType::Application;
+  return address.starts_with("f.") ? ContactType::MailGroup : ContactType::Person;
+}
+
+// What a carried frame adds to its session.
+struct PeerUpdate {
+  std::string name;
+  std::string avatar;
+  Json::Value ext;
+};
+
+PeerUpdate readPeerUpdate(IClient& client, const TSession& session, const QZLVRXHeader& carried) {
+  PeerUpdate update;
+  const Json::Value extraData = parseJsonOrNull(carried.extraData);
+  if (hasMember(extraData, "sessionExtData")) {
+    update.ext = parseJsonOrNull(readString(extraData, "sessionExtData"));
+    update.name = readString(update.ext, "name");
+    if (adoptAvatarHost(client, session.talkerQuarid, readString(update.ext, "avatarHost"))) {
+      update.avatar = avatarUrlOf(session);
+    }
+  } else if (session.contactType <= ContactType::Unknown && !session.isEmail()) {
+    update.ext["contactType"] = toNumber(contactTypeByPrefix(session.talkerQuarid));
+  }
+  return update;
+}
+
+bool countsAsUnread(IClient& client, const TSession& session, const QZLVRXHeader& header,
+                    const TMessage& message) {
+  return session.sessionId != client.getChatManager().getActiveSessionId() &&
+         !hasStatus(session.status, kStatusBlacklisted) && message.from != header.receiver &&
+         message.bodyType != BodyType::Command;
+}
+
+}  // namespace
+
+void setParams(TSession& session, const SessionParams& params) {
+  RowEdit edit(session);
+  edit.setTitle(params.title.empty() ? session.title : params.title);
+  advanceLastMessage(edit, session, params);
+  if (!params.avatar.empty()) edit.set("avatar", &TSession::avatar, params.avatar);
+  if (params.stickMsgId) edit.set("stickMsgId", &TSession::stickMsgId, *params.stickMsgId);
+
+  const auto setUnlessNegative = [&](const char* column, auto field, auto value) {
+    if (value >= 0) edit.set(column, field, value);
+  };
+  setUnlessNegative("status", &TSession::status, params.status);
+  setUnlessNegative("unreadCount", &TSession::unreadCount, params.unreadCount);
+  setUnlessNegative("groupAtMsgCount", &TSession::groupAtMsgCount, params.groupAtMsgCount);
+  setUnlessNegative("lastSyncTime", &TSession::lastSyncTime, params.lastSyncTime);
+  if (!edit.save()) LOG_ERROR << "updateSession failed";
+}
+
+bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns) {
+  if (const auto draft = columns.find("draft"); draft != columns.end())
+    session.draft = draft->second;
+  return TSessionManager::updateSessionRow(session.sessionId, columns);
+}
+
+void addToUnreadCount(TSession& session, int32_t amount) {
+  RowEdit edit(session);
+  edit.addToUnreadCount(amount);
+  edit.save();
+}
+
+void setStatus(IClient& client, TSession& session, int32_t status) {
+  session.status = status;
+  const ContactPtr contact = storedContactOf(session.sessionId, /*includeDeleted=*/false);
+  if (!contact) {
+    saveColumns(session, {{"status", std::to_string(status)}});
+    return;
+  }
+  contact->status =
+      (contact->status & ~kStatusBitsKeptInContact) | (status & kStatusBitsKeptInContact);
+  client.getContactManager().updateContact(contact, /*refreshCard=*/false);
+}
+
+void setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
+  setStatus(client, session, withStatus(session.status, bit, on));
+}
+
+bool mergeExt(TSession& session, const Json::Value& object) {
+  RowEdit edit(session);
+  edit.mergeExt(object);
+  return edit.save();
+}
+
+bool setEmail(TSession& session, bool isEmail) {
+  if (session.chatType != ChatType::Single) return true;
+  if (session.isEmail() == isEmail) return false;
+  Json::Value mark;
+  mark["isEmail"] = isEmail;
+  mergeExt(session, mark);
+  return true;
+}
+
+void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
+                       const QZLVRXHeader* carried, const TMessage& message, bool isOffline) {
+  const bool unread = countsAsUnread(client, session, header, message);
+  const PeerUpdate peer = carried ? readPeerUpdate(client, session, *carried) : PeerUpdate();
+
+  RowEdit edit(session);
+  if (unread) edit.addToUnreadCount(1);
+  if (!peer.name.empty() && peer.name != edit.stored().title) edit.setTitle(peer.name);
+  if (!peer.avatar.empty()) edit.set("avatar", &TSession::avatar, peer.avatar);
+  if (peer.ext.isObject()) edit.mergeExt(peer.ext);
+  if (!edit.takeNewestMessage() && !isOffline && session.chatType != ChatType::Single) {
+    edit.set("lastMsgTime", &TSession::lastMsgTime, message.timestamp);
+  }
+  edit.saveOrInsert();
+}
+
+}  // namespace lvrx
