@@ -145,7 +145,7 @@ class TContactManagerImpl final : public IContactManager {
 
   std::mutex domainMutex_;  // Guards the two members below.
   std::set<std::string> orgDomains_;
-  std::map<std::string, DomainList> domainReplyCache_;  // By request URL and address.
+  std::map<std::string, std::string> domainReplyCache_;  // Accepted replies by URL and address.
 };
 
 }  // namespace lvrx

@@ -1,0 +1,86 @@
+#include "chat/client/eventpull.h"
+
+#include <algorithm>
+
+#include "chat/codec/gatewayrequest.h"
+#include "chat/codec/membertypes.h"
+#include "chat/codec/requestbody.h"
+#include "chat/codec/requestheader.h"
+#include "common/json.h"
+#include "common/task/taskqueue.h"
+#include "common/text.h"
+
+namespace lvrx {
+namespace {
+
+constexpr int kPageSize = 100;
+// Behind its first page, a pull leaves out all but this many of the newest events.
+constexpr int64_t kGapLimit = 200;
+
+std::string makeSyncOfflineEventsRequest(const std::string& account, int64_t from) {
+  Json::Value query;
+  query["from"] = account;
+  query["eventSeqId"] = from;
+  query["pageSize"] = kPageSize;
+  return makeQueryRequest(std::move(query));
+}
+
+EventOwner ownerOfPulled(int type) {
+  if (isGroupEvent(type)) return EventOwner::Group;
+  return isTopicEvent(type) ? EventOwner::Topic : EventOwner::Chat;
+}
+
+}  // namespace
+
+TError EventPull::run(const EventSource& source) const {
+  EventCursors::Pull pull = cursors_.beginPull(source);
+  for (const EventStream stream : {EventStream::General, EventStream::Topic}) {
+    if (TError result = pullStream(source, stream, pull.from[stream]); !result.isSuccess()) {
+      return result;
+    }
+  }
+  cursors_.endPull(pull);
+  return {};
+}
+
+TError EventPull::pullStream(const EventSource& source, EventStream stream, int64_t from) const {
+  const LvrxCommand command =
+      stream == EventStream::Topic ? CMD_SYNC_TOPIC_EVENT_IN_PAGE : CMD_SYNC_OFFLINE_EVENT_IN_PAGE;
+  for (;;) {
+    QZLVRXHeader header = makeRequestHeader(command, source.account, {}, source.gateway);
+    Json::Value reply;
+    const TError result =
+        sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from), reply,
+                    {.timeout = timeout_, .link = LinkChoice::Short});
+    if (!result.isSuccess()) return result;
+
+    const Json::Value& page = member(reply, "data");
+    const Json::Value& events = member(page, "events");
+    if (toInt(readString(reply, "code")) != kServerOk || !events.isArray()) return {};
+    const TError types = checkMemberTypes(page, {.numbers = {"lastEventSeqId", "maxEventSeqId"}});
+    if (!types.isSuccess()) return {kErrJson, types.desc};
+
+    dispatchPage(source, header, events);
+    const int64_t last = readInt64(page, "lastEventSeqId");
+    if (last <= std::max<int64_t>(from, 0)) return {};
+    cursors_.storePage(source, stream, last);
+
+    const int64_t newest = readInt64(page, "maxEventSeqId");
+    if (last >= newest) return {};
+    from = std::max(last, newest - kGapLimit);
+  }
+}
+
+void EventPull::dispatchPage(const EventSource& source, const QZLVRXHeader& header,
+                             const Json::Value& events) const {
+  const std::string noPayload;
+  for (const Json::Value& event : events) {
+    const int type = readInt(event, "eventType", LVRX_EVENT_UNKNOWN);
+    if (!cursors_.claim(source, streamOfEvent(type), readInt64(event, "eventSeqId"))) continue;
+    runGuarded("syncSessionEvent", [&] {
+      dispatch_(ownerOfPulled(type), {header, noPayload, event, /*pulled=*/true});
+    });
+  }
+}
+
+}  // namespace lvrx

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <chrono>
+
+#include "chat/client/eventcursors.h"
+#include "chat/client/gatewayevent.h"
+#include "connect/irequesthost.h"
+
+namespace lvrx {
+
+// Fetches the events that an account has missed at one gateway, page by page, and hands them to
+// their owners on the calling thread.
+class EventPull {
+ public:
+  EventPull(IRequestHost& host, EventCursors& cursors, EventDispatcher dispatch,
+            std::chrono::milliseconds timeout)
+      : host_(host), cursors_(cursors), dispatch_(std::move(dispatch)), timeout_(timeout) {}
+
+  // The first failure ends the pull; the next one goes on behind the pages handled until then.
+  TError run(const EventSource& source) const;
+
+ private:
+  TError pullStream(const EventSource& source, EventStream stream, int64_t from) const;
+  void dispatchPage(const EventSource& source, const QZLVRXHeader& header,
+                    const Json::Value& events) const;
+
+  IRequestHost& host_;
+  EventCursors& cursors_;
+  const EventDispatcher dispatch_;
+  const std::chrono::milliseconds timeout_;
+};
+
+}  // namespace lvrx

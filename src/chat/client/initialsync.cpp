@@ -1,0 +1,136 @@
+#include "chat/client/initialsync.h"
+
+#include <thread>
+#include <vector>
+
+#include "chat/api/ichatmanager.h"
+#include "chat/api/icontactmanager.h"
+#include "chat/api/itopicmanager.h"
+#include "chat/client/tclientmanager.h"
+#include "chat/db/tdbimpl.h"
+#include "common/clock.h"
+#include "common/settings.h"
+#include "common/task/trace.h"
+
+namespace lvrx {
+namespace {
+
+constexpr std::chrono::seconds kRouterLoadLimit{15};
+constexpr int kFirstTopicPageSize = 20;
+
+void keepFirstFailure(TError& result, const TError& next) {
+  if (result.isSuccess() && !next.isSuccess()) result = next;
+}
+
+}  // namespace
+
+void InitialSync::run() const {
+  const TError contacts = syncContacts();
+  report(SyncInfoType::Contacts, contacts);
+  if (!contacts.isSuccess()) return report(SyncInfoType::Complete, contacts);
+
+  syncChat();
+  report(SyncInfoType::Chat, {});
+  syncSessionLists();
+  report(SyncInfoType::SessionLists, {});
+  const TError organisation = syncOrganisation();
+  report(SyncInfoType::Organisation, organisation);
+
+  if (organisation.isSuccess()) {
+    LVRXDBImpl::getInstance().setSyncMark(quarid_, SyncMark::LastInitialTime, nowMillis());
+    report(SyncInfoType::Complete, {kOk, "sync quarid complete"});
+  } else {
+    report(SyncInfoType::Complete, organisation);
+  }
+  client_.postMessageTask(trace_task([sync = *this] { sync.syncOtherGateways(); }));
+}
+
+TError InitialSync::syncContacts() const {
+  // On a fresh installation the root router document may still be on its way.
+  if (client_.getServiceUrl(settings::kDomainsService.value()).empty()) {
+    client_.getDnsManager().waitForLoad(kRouterLoadLimit);
+  }
+  IContactManager& contacts = client_.getContactManager();
+  DomainList domains;
+  if (TError result = contacts.getDomainListFromServer(domains); !result.isSuccess()) return result;
+  CardList cards;
+  contacts.syncMyCardsFromCloud(quarid_, cards);
+  contacts.getContactListFromServer(quarid_);
+  return {};
+}
+
+void InitialSync::syncChat() const {
+  std::string gateway;
+  checkTargetLink(client_, quarid_, gateway);
+  bool changed = false;
+  client_.getChatManager().syncUnreadCount(quarid_, changed, gateway);
+  announceSessions();
+  client_.syncSessionEvent(quarid_, gateway);
+  announceSessions();
+}
+
+void InitialSync::syncSessionLists() const {
+  std::vector<std::jthread> threads;
+  const auto start = [&](std::function<void()> fetch) {
+    threads.emplace_back(runGuarded, "syncSessionLists", [this, fetch = std::move(fetch)] {
+      fetch();
+      announceSessions();
+    });
+  };
+  for (const ChatType type : {ChatType::Single, ChatType::NGroup, ChatType::Group}) {
+    start([this, type] {
+      client_.getChatManager().getSessionListFromServer(type, quarid_, ArchiveStatus::Any, {});
+    });
+  }
+  start([this] {
+    MessageList topics;
+    client_.getTopicManager().getTopicMessageListFromServer(
+        {.myQuarid = quarid_,
+         .pageSize = kFirstTopicPageSize,
+         .archiveStatus = ArchiveStatus::Archived},
+        topics);
+  });
+}
+
+TError InitialSync::syncOrganisation() const {
+  IContactManager& contacts = client_.getContactManager();
+  DomainList domains;
+  TError result = contacts.getOrgDomainListFromServer(quarid_, domains);
+  if (contacts.isOrgDomain(quarid_)) {
+    keepFirstFailure(result, contacts.getOrgContactListFromServer(quarid_));
+    keepFirstFailure(result, contacts.getOrgDepartmentsFromServer(quarid_));
+    announceSessions();
+  }
+  keepFirstFailure(result, contacts.syncMailGroupFromServer(quarid_));
+  announceSessions();
+  return result;
+}
+
+void InitialSync::syncOtherGateways() const {
+  for (const std::string& gateway : client_.reloadPollingDomains(quarid_)) {
+    syncGatewaySessions(gateway);
+  }
+}
+
+// Here the session list is announced whatever the login type.
+void InitialSync::syncGatewaySessions(const std::string& gateway) const {
+  IChatManager& chat = client_.getChatManager();
+  const auto fetchSessions = [&chat, gateway, quarid = quarid_](ChatType type) {
+    chat.getSessionListFromServer(type, quarid, ArchiveStatus::Any, gateway);
+    chat.notifySessionList(quarid);
+  };
+  client_.postMessageTask(trace_task([fetchSessions] { fetchSessions(ChatType::NGroup); }));
+  fetchSessions(ChatType::Group);
+
+  bool changed = false;
+  chat.syncUnreadCount(quarid_, changed, gateway);
+  chat.notifySessionList(quarid_);
+  client_.syncSessionEvent(quarid_, gateway);
+  chat.notifySessionList(quarid_);
+}
+
+void InitialSync::announceSessions() const {
+  if (loginType_ == kLoginTypeDefault) client_.getChatManager().notifySessionList(quarid_);
+}
+
+}  // namespace lvrx

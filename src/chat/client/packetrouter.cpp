@@ -1,0 +1,163 @@
+#include "chat/client/packetrouter.h"
+
+#include "chat/db/tdbimpl.h"
+#include "common/encoding.h"
+#include "common/json.h"
+#include "common/task/trace.h"
+#include "common/text.h"
+#include "connect/tlinkmanager.h"
+#include "connect/tlvrxchannel.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+constexpr std::pair<EventOwner, const char*> kOwnerQueues[] = {
+    {EventOwner::Chat, "chatEvents"},       {EventOwner::Group, "groupEvents"},
+    {EventOwner::Topic, "topicEvents"},     {EventOwner::Contact, "contactEvents"},
+    {EventOwner::Channel, "channelEvents"},
+};
+
+EventOwner ownerOfPush(int type, const QZLVRXHeader& header) {
+  if (isContactEvent(type)) return EventOwner::Contact;
+  if (isTopicEvent(type)) return EventOwner::Topic;
+  if (isGroupEvent(type)) return EventOwner::Group;
+  return hasChannelMarker(header) ? EventOwner::Channel : EventOwner::Chat;
+}
+
+// Such a push may concern a message that has yet to be pulled, so a pull must not skip it.
+bool takesMessageBack(int type) {
+  switch (type) {
+    case LVRX_EVENT_MSG_REVOKED:
+    case LVRX_EVENT_MSG_BURNED:
+    case LVRX_EVENT_MSG_DELETED:
+    case LVRX_EVENT_MSG_REPLY_REVOKED:
+    case LVRX_EVENT_MSG_REPLY_DELETED:
+    case LVRX_EVENT_MSG_REPLY_BURNED:
+    case LVRX_EVENT_TOPIC_REPLY_REVOKED:
+    case LVRX_EVENT_TOPIC_REPLY_DELETED:
+    case LVRX_EVENT_TOPIC_DELETED:
+    case LVRX_EVENT_GROUP_AT_MESSAGE_DELETED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The "type" of the packet inside a cross-domain group event.
+std::string carriedType(const Json::Value& event) {
+  QZLVRXHeader header;
+  std::string payload;
+  TLinkManager::parsePacket(base64UrlDecode(readString(event, "packet")), header, payload);
+  return readString(parseJsonOrNull(payload), "type");
+}
+
+// The link layer's reply to a request whose connection broke carries nothing but the packet id.
+bool isDisconnectNotice(const QZLVRXHeader& header) { return header.is(LvrxCommand{}); }
+
+// Payloads hold keys and message text, and are never logged.
+std::string describe(const QZLVRXHeader& header, const std::string& payload) {
+  const auto [space, command] = getLvrxCmdName(header.commandSpace, header.command);
+  return " packetId:" + header.packetId + " " + space + " " + command +
+         " length:" + std::to_string(payload.size());
+}
+
+}  // namespace
+
+PacketRouter::PacketRouter(ReplyWaiters& waiters, EventCursors& cursors, TaskQueue& messageQueue,
+                           EventDispatcher dispatch)
+    : waiters_(waiters),
+      cursors_(cursors),
+      messageQueue_(messageQueue),
+      dispatch_(std::move(dispatch)) {
+  for (const auto& [owner, name] : kOwnerQueues) ownerQueues_.try_emplace(owner, 1, name);
+}
+
+void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payload) {
+  const PushPtr push = admit(header, payload);
+  if (!push) return;
+  // Claimed here, before a pulled page that follows it on the wire can be read.
+  if (cursors_.hasTriedLogin(push->source.account) && !takesMessageBack(push->type)) {
+    cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
+  }
+  if (push->owner == EventOwner::Group) {
+    groupSorter_.addTask([this, push] { sortGroupEvent(push); });
+  } else {
+    post(ownerQueues_.at(push->owner), push);
+  }
+}
+
+void PacketRouter::handleNow(const QZLVRXHeader& header, const std::string& payload) {
+  runGuarded("handleLVRXChannelMsg", [&] {
+    if (const PushPtr push = admit(header, payload)) deliver(*push);
+  });
+}
+
+PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, const std::string& payload) {
+  if (waiters_.complete(header.packetId, payload)) return nullptr;
+
+  Json::Value json;
+  if (!parseJson(payload, json).isSuccess()) {
+    LOG_ERROR << "parse payload failed" << describe(header, payload);
+    return nullptr;
+  }
+  if (header.is(CMD_DGROUP_OPERATION) || isDisconnectNotice(header)) {
+    // A plain success only acknowledges the request; its answer follows as an event.
+    if (hasMember(json, "code") && toInt(readString(json, "code")) != kServerOk) {
+      waiters_.complete(header.packetId + kSecondReplySuffix, payload);
+    }
+    return nullptr;
+  }
+  if (!header.is(CMD_SYNC_ONLINE_NOTIFY)) {
+    LOG_WARNING << "onRecvMessage should only handle command space LVRX_CMD_DOMAIN_SYNC_EVENT and "
+                   "command CMD_SYNC_ONLINE_NOTIFY."
+                << describe(header, payload);
+    return nullptr;
+  }
+
+  const int type = readInt(json, "eventType", LVRX_EVENT_UNKNOWN);
+  const int64_t seqId = readInt64(json, "eventSeqId");
+  const EventSource source{toLower(header.receiver), header.targetAddress};
+  return std::make_shared<const Push>(
+      Push{header, payload, std::move(json), type, seqId, ownerOfPush(type, header), source});
+}
+
+// Some group events are the answers that requests wait for, and must not queue behind notices.
+void PacketRouter::sortGroupEvent(const PushPtr& push) {
+  if (push->type == LVRX_EVENT_GROUP_D_DOMAIN_EVENTS) {
+    const std::string type = carriedType(push->json);
+    if (!type.starts_with('R')) return deliver(*push);
+    // These answer the creation of a group, once they have fetched it.
+    if (type == "RA001" || type == "RB02A") return post(messageQueue_, push);
+  }
+  post(ownerQueues_.at(EventOwner::Group), push);
+}
+
+void PacketRouter::post(TaskQueue& queue, const PushPtr& push) {
+  const auto handle = [this, push] {
+    LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
+    deliver(*push);
+    LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;
+  };
+  queue.addTask(trace_task(handle, __FILE__, "lvrx::LvrxCallbackImpl::onRecvMessage", __LINE__));
+}
+
+void PacketRouter::deliver(const Push& push) {
+  // The receiver chooses an account's database, which would be created on first use.
+  const std::string& account = push.source.account;
+  if (!cursors_.hasTriedLogin(account) && !LVRXDBImpl::getInstance().getQuarid(account)) {
+    LOG_WARNING << "dropped an event for another address" << describe(push.header, push.payload);
+    return;
+  }
+  LOG_INFO << "eventType is " << push.type << " " << getLvrxEventName(push.type);
+
+  const GatewayEvent event{push.header, push.payload, push.json};
+  const TError result = dispatch_(push.owner, event);
+  if (push.owner == EventOwner::Contact || result.code == kEventWasReply) return;
+  if (push.owner == EventOwner::Group && hasChannelMarker(push.header)) {
+    dispatch_(EventOwner::Channel, event);
+  }
+  cursors_.storePush(push.source, streamOfEvent(push.type), push.seqId);
+}
+
+}  // namespace lvrx

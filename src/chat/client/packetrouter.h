@@ -1,0 +1,58 @@
+#pragma once
+
+#include <json/json.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "chat/client/eventcursors.h"
+#include "chat/client/gatewayevent.h"
+#include "chat/client/replywaiters.h"
+#include "common/task/taskqueue.h"
+
+namespace lvrx {
+
+// Takes every packet from the gateways to the request that waits for it or to its event's owner.
+//
+// An event's handler may itself wait for a reply, so replies never queue behind events. Each owner
+// has a queue of one worker: it gets its events in the order of arrival, which keeps a revocation
+// behind its message, and one that blocks holds up no other owner.
+class PacketRouter {
+ public:
+  PacketRouter(ReplyWaiters& waiters, EventCursors& cursors, TaskQueue& messageQueue,
+               EventDispatcher dispatch);
+
+  // For a session's receive thread: returns at once.
+  void receive(const QZLVRXHeader& header, const std::string& payload);
+
+  // Handles the packet on this thread. Never throws.
+  void handleNow(const QZLVRXHeader& header, const std::string& payload);
+
+ private:
+  struct Push {
+    QZLVRXHeader header;
+    std::string payload;
+    Json::Value json;
+    int type = 0;
+    int64_t seqId = 0;
+    EventOwner owner = EventOwner::Chat;
+    EventSource source;
+  };
+  using PushPtr = std::shared_ptr<const Push>;
+
+  // Deals with a reply or a useless packet, and answers null; a push is left to the caller.
+  PushPtr admit(const QZLVRXHeader& header, const std::string& payload);
+  void sortGroupEvent(const PushPtr& push);
+  void post(TaskQueue& queue, const PushPtr& push);
+  void deliver(const Push& push);
+
+  ReplyWaiters& waiters_;
+  EventCursors& cursors_;
+  TaskQueue& messageQueue_;
+  const EventDispatcher dispatch_;
+  std::map<EventOwner, TaskQueue> ownerQueues_;
+  TaskQueue groupSorter_{1, "groupEventSorter"};  // Its tasks never wait for the network.
+};
+
+}  // namespace lvrx

@@ -1,0 +1,122 @@
+// The two modules of the user configuration that come from the service.
+
+#include "chat/client/tuserconfig.h"
+#include "chat/codec/gatewayrequest.h"
+#include "chat/codec/httprequest.h"
+#include "chat/codec/membertypes.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/model/clientconfig.h"
+#include "chat/model/tconfig.h"
+#include "common/encoding.h"
+#include "common/json.h"
+#include "common/settings.h"
+#include "common/text.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+constexpr const char* kVersionKey = LVRXDBImpl::kConfigVersionKey;
+
+ConfigPtr makeEntry(std::string key, const Json::Value& value) {
+  return std::make_shared<TConfig>(TConfig{std::move(key), value.toStyledString()});
+}
+
+}  // namespace
+
+TError TUserConfig::queryNetModule(const std::string& module, ConfigList& configs) {
+  if (module == kModuleHelperRelation) return queryNetHelper(configs);
+  if (module == kModuleTrustedCommunication) return queryNetTrustedCommunication(configs);
+  return {};
+}
+
+// Each reply holds the whole list.
+TError TUserConfig::queryNetHelper(ConfigList& configs) {
+  const ClientConfig& config = client_.getClientConfig();
+  std::string path = "/mainHelper/apps/" + config.getAppId() +
+                     "?version=" + urlEncode(storedVersion(kModuleHelperRelation));
+  if (const std::string appVersion = config.getLoginInfo().appVersion; !appVersion.empty()) {
+    path += "&appVersion=" + urlEncode(appVersion);
+  }
+  Json::Value data;
+  const TError fetched = fetch(settings::kObjectsService.value(), path, data);
+  const Json::Value& relations = member(data, "relations");
+  if (!fetched.isSuccess() || !relations.isArray()) return fetched;
+
+  Download download{.replacesAll = true, .version = readString(data, "version")};
+  for (const Json::Value& relation : relations) {
+    download.added.push_back(makeEntry(std::to_string(download.added.size()), relation));
+  }
+  const TError stored = store(kModuleHelperRelation, download, configs);
+  return stored.isSuccess() ? fetched : stored;
+}
+
+// Each reply holds what has changed since the stored version.
+TError TUserConfig::queryNetTrustedCommunication(ConfigList& configs) {
+  const std::string path = "/frontend/listTrustedCommunication?version=" +
+                           urlEncode(storedVersion(kModuleTrustedCommunication));
+  Json::Value data;
+  const TError fetched = fetch(settings::kTrustedService.value(), path, data);
+  const Json::Value& changes = readArray(data, "data");
+  if (!fetched.isSuccess() || changes.empty()) return fetched;
+
+  Download download{.version = readString(data, "version")};
+  for (const Json::Value& change : changes) {
+    const TError types =
+        checkMemberTypes(change, {.texts = {"trustedCommunicationId"}, .numbers = {"isDelete"}});
+    if (!types.isSuccess()) return types;
+    std::string id = readString(change, "trustedCommunicationId");
+    if (readInt(change, "isDelete") == 1) {
+      download.removed.push_back(std::move(id));
+    } else {
+      download.added.push_back(makeEntry(std::move(id), change));
+    }
+  }
+  const TError stored = store(kModuleTrustedCommunication, download, configs);
+  const std::lock_guard lock(mutex_);
+  trustedDomains_.reset();
+  return stored.isSuccess() ? fetched : stored;
+}
+
+TError TUserConfig::fetch(const std::string& serviceKey, const std::string& path,
+                          Json::Value& data) {
+  const std::string service = client_.getServiceUrl(serviceKey);
+  if (service.empty()) {
+    LOG_ERROR << " query " << serviceKey << " service empty";
+    return {kErrFailed, "query " + serviceKey + " ip failed"};
+  }
+  Json::Value reply;
+  const TError result = readReply(httpGet(service + path), reply, /*requireData=*/true);
+  if (!result.isSuccess()) {
+    LOG_ERROR << "load:" << service << path << " code:" << result.code << "  " << result.desc;
+  }
+  data = member(reply, "data");
+  return result;
+}
+
+TError TUserConfig::store(const std::string& module, const Download& download,
+                          ConfigList& configs) {
+  const auto& [replacesAll, removed, added, version] = download;
+  const bool stored = LVRXDBImpl::getInstance().inDirectoryTransaction([&] {
+    return (!replacesAll || deleteConfigs({kVersionKey}, /*inList=*/false, module)) &&
+           (removed.empty() || deleteConfigs(removed, /*inList=*/true, module)) &&
+           (added.empty() || setConfigValues(added, module)) &&
+           (version.empty() || setConfigValue(kVersionKey, version, module));
+  });
+  if (!stored) return {kErrFailed, "local db error"};
+
+  if (toInt64(storedVersion(module)) == 0) {
+    configs.insert(configs.end(), added.begin(), added.end());
+  } else {
+    configs.clear();
+    getConfigs({}, configs, module);
+  }
+  return {};
+}
+
+std::string TUserConfig::storedVersion(const std::string& module) {
+  std::string version;
+  return getConfigValue(kVersionKey, version, module) ? version : "0";
+}
+
+}  // namespace lvrx
