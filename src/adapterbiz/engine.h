@@ -5,7 +5,7 @@
 // How the bridge and its command handlers reach the engine.
 namespace lvrx {
 
-IClient& client();
+inline IClient& client() { return IClient::getInstance(); }
 
 inline IChatManager& chatManager() { return client().getChatManager(); }
 inline IContactManager& contactManager() { return client().getContactManager(); }

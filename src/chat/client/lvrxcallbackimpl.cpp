@@ -39,13 +39,13 @@ std::set<std::string> LvrxCallbackImpl::getLoggedInQuarids() const {
 
 void LvrxCallbackImpl::onConnected(const std::string& gateway) {
   LOG_INFO << "onConnected, address:" << gateway;
-  listeners_.post(&TConnectionListener::onConnected)(gateway);
+  listeners_.post (&TConnectionListener::onConnected)(gateway);
 }
 
 void LvrxCallbackImpl::onDisconnected(const std::string& gateway) {
   LOG_INFO << "onDisconnected, address:" << gateway;
   cursors_.noteDisconnect(gateway);
-  listeners_.post(&TConnectionListener::onDisconnected)(gateway, {kErrNoNetwork, ""});
+  listeners_.post (&TConnectionListener::onDisconnected)(gateway, {kErrNoNetwork, ""});
 }
 
 void LvrxCallbackImpl::onLoginResp(const std::string& quarid, const std::string& /*gateway*/,
@@ -58,7 +58,7 @@ void LvrxCallbackImpl::onLoginResp(const std::string& quarid, const std::string&
     loggedIn_.insert(address);
   }
   client_.getChatManager().setLoginTimestamp();
-  listeners_.post(&TConnectionListener::onLoginResp)(address, account->lastInitialTime, result);
+  listeners_.post (&TConnectionListener::onLoginResp)(address, account->lastInitialTime, result);
   if (!result.isSuccess()) return;
   client_.postMessageTask(
       trace_task([this, address] { client_.syncQuaridInfo(address, kLoginTypeDefault, {}); }));
@@ -73,13 +73,13 @@ void LvrxCallbackImpl::onLogoutResp(const std::string& quarid, const std::string
     LVRXDBImpl::getInstance().deleteQuarid(quarid);
     vkm::releaseVKMSDK(quarid);
   }
-  listeners_.post(&TConnectionListener::onLogoutResp)(quarid, result);
+  listeners_.post (&TConnectionListener::onLogoutResp)(quarid, result);
 }
 
 void LvrxCallbackImpl::onServerError(const std::string& gateway, const std::string& packetId,
                                      const TError& result) {
   LOG_INFO << gateway << " packetId: " << packetId << result;
-  listeners_.post(&TConnectionListener::onServerError)(gateway, packetId, result);
+  listeners_.post (&TConnectionListener::onServerError)(gateway, packetId, result);
 }
 
 void LvrxCallbackImpl::onRecvMessage(const QZLVRXHeader& header, const std::string& payload) {

@@ -28,10 +28,10 @@ std::string domainOf(const std::string& address) {
 
 TError readDomains(const Json::Value& items, DomainList& domains) {
   for (const Json::Value& item : items) {
-    const TError types = checkMemberTypes(item, {.texts = {"domain", "contactResource",
-                                                           "contactWebResource", "defaultCardUrl",
-                                                           "friendlyDomain"},
-                                                 .numbers = {"activationMode", "status"}});
+    const TError types =
+        checkMemberTypes(item, {.texts = {"domain", "contactResource", "contactWebResource",
+                                          "defaultCardUrl", "friendlyDomain"},
+                                .numbers = {"activationMode", "status"}});
     if (!types.isSuccess()) return types;
     domains.push_back(std::make_shared<TDomain>(TDomain{
         .domain = readString(item, "domain"),
@@ -49,8 +49,8 @@ TError readDomains(const Json::Value& items, DomainList& domains) {
 std::string requestDomains(const std::string& url, const std::string& quarid) {
   if (quarid.empty()) return httpGet(url);
   const std::string names = writeCompactJson(toJsonArray(std::vector{domainOf(quarid)}));
-  return httpPost(
-      url, {"Accept: application/json", "Content-type: application/json;charset=UTF-8"}, names);
+  return httpPost(url, {"Accept: application/json", "Content-type: application/json;charset=UTF-8"},
+                  names);
 }
 
 // The domain service's success is code 0.
@@ -140,10 +140,10 @@ TError TContactManagerImpl::getOrgDomainsFromLvrxDns(DomainList& domains) {
   DomainList listed;
   for (const Json::Value& name : names) {
     if (!name.isConvertibleTo(Json::stringValue)) return formatError();
-    listed.push_back(std::make_shared<TDomain>(TDomain{.domain = stringOf(name),
-                                                       .activationMode =
-                                                           ActivationMode::Organisation,
-                                                       .status = kDomainAvailable}));
+    listed.push_back(
+        std::make_shared<TDomain>(TDomain{.domain = stringOf(name),
+                                          .activationMode = ActivationMode::Organisation,
+                                          .status = kDomainAvailable}));
   }
   domains.insert(domains.end(), listed.begin(), listed.end());
 

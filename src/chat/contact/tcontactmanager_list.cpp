@@ -68,9 +68,9 @@ TError readRelations(const Json::Value& data, const std::string& myQuarid, Conta
   }
   for (const Json::Value& relation : readArray(data, "relations")) {
     const TError types = checkMemberTypes(
-        relation, {.texts = {"myQuarid", "myVcardId", "oppositeQuarid", "oppositeVcard",
-                             "publicKey", "ext"},
-                   .numbers = {"status", "contactType"}});
+        relation,
+        {.texts = {"myQuarid", "myVcardId", "oppositeQuarid", "oppositeVcard", "publicKey", "ext"},
+         .numbers = {"status", "contactType"}});
     if (!types.isSuccess()) return types;
     // The owner would choose the database that the row goes to.
     const std::string owner = readString(relation, "myQuarid");

@@ -12,11 +12,12 @@ LVRXDBImpl& LVRXDBImpl::getInstance() {
 
 void LVRXDBImpl::destroyInstance() { getInstance().init({}); }
 
-void LVRXDBImpl::init(const std::string& dataDir, std::function<std::string()> deviceType) {
+bool LVRXDBImpl::init(const std::string& dataDir, std::function<std::string()> deviceType) {
   userDb.clearDb();
   userDb.setDir(dataDir, {.deviceType = std::move(deviceType),
                           .onCorrupt = [this](const std::string& name) { onChatDbCorrupt(name); }});
   directoryDb().initDb(dataDir);
+  return directoryDb().getHandle() != nullptr;
 }
 
 void LVRXDBImpl::onChatDbCorrupt(const std::string& myQuarid) {

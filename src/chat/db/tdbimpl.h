@@ -39,8 +39,8 @@ class LVRXDBImpl final : public MessageTables,
 
   // Closes any open files and opens the account directory in `dataDir`; an empty `dataDir` opens
   // nothing. `deviceType` gives the login information's device type, which the upgrade of old chat
-  // files asks for. No other operation may run meanwhile.
-  void init(const std::string& dataDir, std::function<std::string()> deviceType = {});
+  // files asks for. No other operation may run meanwhile. False when the directory did not open.
+  bool init(const std::string& dataDir, std::function<std::string()> deviceType = {});
 
  private:
   // Makes the next initial sync fetch everything that was lost with the account's chat database.

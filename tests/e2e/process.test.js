@@ -1,0 +1,44 @@
+'use strict';
+// How the host's process ends.
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { World } = require('./support/world');
+
+const dumpsOf = (user) => fs.readdirSync(user.logDir).filter((name) => name.endsWith('.dmp'));
+
+// (module (memory 1) (func (export "f") (result i32) (i32.load (i32.const 65536))))
+const READS_PAST_ITS_MEMORY =
+  '0061736d01000000 0105016000017f 03020100 0503010001 07050101660000 0a0b0109004180800428 02000b';
+
+test('a WebAssembly trap is still caught, and a native crash leaves its dump', async (t) => {
+  const user = await (await World.start(t)).initialised();
+
+  const trap = (host, hex) => {
+    const module = new WebAssembly.Module(Buffer.from(hex.replaceAll(' ', ''), 'hex'));
+    return new WebAssembly.Instance(module).exports.f();
+  };
+  await assert.rejects(user.run(trap, READS_PAST_ITS_MEMORY), /^Error: RuntimeError: memory access/);
+  assert.deepEqual(dumpsOf(user), []);
+
+  assert.equal((await user.kill('SIGSEGV')).signal, 'SIGSEGV');
+  const [dump] = dumpsOf(user);
+  assert.match(dump, /^crash_\d{4}-\d\d-\d\d_\d\d-\d\d-\d\d\.dmp$/);
+  assert.match(fs.readFileSync(path.join(user.logDir, dump), 'utf8'), /signal 11\n[^]*\+0x/);
+});
+
+test('a logged-in process ends when it is told to or runs out of work', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
+
+  await assert.rejects(bob.run(() => process.exit()));
+  assert.deepEqual(await bob.exited, { code: 0, signal: null });
+
+  await assert.rejects(eve.cmd('exitProcess'));
+  assert.deepEqual(await eve.exited, { code: 4, signal: null });
+  assert.match(eve.logs(), /jsParam: exitProcess/);
+});

@@ -1,0 +1,59 @@
+'use strict';
+// The event log: what happened to an address is pushed to its devices and kept for their pulls.
+// Each gateway numbers an address's topic events apart from all its others.
+//
+//   const events = context.use('events');
+//   events.publish(to, { eventType: 2, from, to, msgId });
+//   events.publish(from, event, { except: request.connection }); // The sender's other devices.
+//
+// Options: `except`, a connection that gets no push; `gateway`, whose log keeps the event (by
+// default the address's own); `push: false` only keeps it; `header`, further header fields.
+//
+//   events.publish {address, event | events, ...options}  Answers the last "eventSeqId".
+//   events.log     {address, gateway}                     What is kept, topic events last.
+
+const SYNC_SPACE = 3;
+const PULL_COMMANDS = { general: 9, topic: 10 };
+
+const streamOf = ({ eventType }) => (eventType >= 21 && eventType <= 25 ? 'topic' : 'general');
+
+module.exports = (context) => {
+  const gateway = context.use('gateway');
+  const router = context.use('router');
+  const logs = new Map();
+
+  function logsOf(address, at = router.gatewayOf(address)) {
+    const key = `${at} ${address}`;
+    if (!logs.has(key)) logs.set(key, { general: [], topic: [] });
+    return logs.get(key);
+  }
+
+  /** Gives the event its "eventSeqId", and answers that. */
+  function publish(address, event, options = {}) {
+    const { except, push = true, header, gateway: at = router.gatewayOf(address) } = options;
+    const log = logsOf(address, at)[streamOf(event)];
+    const payload = { ...event, eventSeqId: log.length + 1 };
+    log.push(payload);
+    const targetAddress = context.endpoints[at];
+    if (push) gateway.push(address, { targetAddress, ...header, payload }, except);
+    return payload.eventSeqId;
+  }
+
+  for (const [stream, command] of Object.entries(PULL_COMMANDS)) {
+    gateway.on(SYNC_SPACE, command, ({ sender, gateway: at, json: { query } }) => {
+      const log = logsOf(sender, at)[stream];
+      const events = log.slice(query.eventSeqId, query.eventSeqId + query.pageSize);
+      const lastEventSeqId = events.at(-1)?.eventSeqId ?? 0;
+      return gateway.ok({ events, lastEventSeqId, maxEventSeqId: log.length });
+    });
+  }
+
+  context.control('events.publish', ({ address, event, events = [event], ...options }) =>
+    events.map((each) => publish(address, each, options)).at(-1),
+  );
+  context.control('events.log', ({ address, gateway: at }) =>
+    Object.values(logsOf(address, at)).flat(),
+  );
+
+  return { publish };
+};
