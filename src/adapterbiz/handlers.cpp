@@ -1,6 +1,7 @@
 #include "adapterbiz/handlers.h"
 
 #include "adapterbiz/login/clogincommandbiz.h"
+#include "adapterbiz/session/cchatcommandbiz.h"
 
 namespace lvrx {
 namespace {
@@ -23,6 +24,7 @@ class ReservedCommands : public IActionCommandBiz {
 CommandHandlers makeCommandHandlers() {
   CommandHandlers handlers;
   handlers.push_back(std::make_unique<CLoginCommandBiz>());
+  handlers.push_back(std::make_unique<CChatCommandBiz>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <functional>
+#include <set>
+
+#include "chat/api/chatqueries.h"
+
+namespace lvrx {
+
+// An empty set lets everything pass.
+struct PageFilter {
+  std::set<int> bodyTypes;
+  std::set<int> aliveStates;
+};
+
+// The `query.pageSize` messages nearest to the base that pass the filter, oldest first. Fetches
+// further pages for as long as too few have passed.
+MessageList collectFilteredPage(MessagePageQuery query, const PageFilter& filter,
+                                const std::function<MessagePage(const MessagePageQuery&)>& fetch);
+
+}  // namespace lvrx

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+namespace lvrx {
+
+enum class MediaKind { Image, Video };
+
+// Pixels, as decimal texts.
+struct MediaSize {
+  std::string width;
+  std::string height;
+};
+
+// Of the file's first stream of that kind; empty texts when it has none or cannot be read.
+MediaSize readMediaSize(const std::string& path, MediaKind kind);
+
+}  // namespace lvrx
