@@ -18,6 +18,12 @@ inline std::string makePeerSessionId(const std::string& own, const std::string& 
 std::string sessionOwner(std::string_view sessionId);
 std::string sessionPeer(std::string_view sessionId);
 
+// Whether the session's peer is a topic, whose id is no address.
+inline bool isTopicSessionId(std::string_view sessionId) {
+  const std::string peer = sessionPeer(sessionId);
+  return !peer.empty() && peer.find('@') == std::string::npos;
+}
+
 // The text before and behind the first "@" of an address; "" when it has none.
 inline std::string addressUser(std::string_view address) {
   const size_t at = address.find('@');

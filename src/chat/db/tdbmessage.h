@@ -101,6 +101,9 @@ class MessageTables : public virtual DbAccess {
   // One transaction for each account. A message without a row is no failure here.
   bool updateMessageListColumns(const MessageList& messages,
                                 const std::set<MessageColumn>& columns);
+  // Gives the message's row another id, in place of an echo of the message that is stored under it.
+  // False, with nothing changed, when any other message has that id.
+  bool changeMessageId(const TMessage& message, const std::string& newId);
   // Sends that were started before `time` and never finished become failed.
   bool markTimedOutMessagesFailed(std::string_view sessionId, int64_t time);
 

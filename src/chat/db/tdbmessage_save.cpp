@@ -86,6 +86,17 @@ bool MessageTables::updateMessageListColumns(const MessageList& messages,
   });
 }
 
+bool MessageTables::changeMessageId(const TMessage& message, const std::string& newId) {
+  if (newId == message.msgId) return true;
+  TChatDb& db = chatDbOfSession(message.sessionId);
+  const MessageFilter echo =
+      MessageFilter(message.sessionId).where({"msgId = ? and \"from\" = ?", newId, message.from});
+  return !newId.empty() && inTransaction(ownerOf(message), [&] {
+    return db.execSql(echo.remove()) && !findMessage(ownerOf(message), newId) &&
+           updateRow(db, message, {{"msgId", newId}}) > 0;
+  });
+}
+
 bool MessageTables::markTimedOutMessagesFailed(std::string_view sessionId, int64_t time) {
   MessageFilter filter(sessionId);
   filter.where({"status in (?, ?) and timestamp < ?", SendStatus::New, SendStatus::Sending, time});

@@ -1,133 +1,269 @@
 #pragma once
 
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+#include "chat/api/ichatlistener.h"
 #include "chat/api/ichatmanager.h"
 #include "chat/api/iclient.h"
+#include "chat/api/postedlisteners.h"
+#include "chat/message/openitem.h"
+#include "common/task/taskqueue.h"
 
 namespace lvrx {
 
-// Every operation fails or finds nothing.
+class LVRXDBImpl;
+
+// The engine's one chat manager. It keeps no state for an account: accounts are told apart by the
+// session id. The public operations are described in `IChatManager`.
 class TChatManagerImpl final : public IChatManager {
  public:
-  explicit TChatManagerImpl(IClient&) {}
+  // `client` must outlive the manager, and the manager the tasks that it posts to the client.
+  explicit TChatManagerImpl(IClient& client);
 
-  void addListener(std::shared_ptr<IChatListener>) override {}
-  void removeListener(const std::shared_ptr<IChatListener>&) override {}
-  TError getSession(ChatType, const std::string&, SessionPtr&, bool, int32_t) override {
-    return notImplemented();
-  }
-  SessionList getSessionList(const std::vector<std::string>&, ArchiveStatus) override { return {}; }
-  SessionList getSessionListAndSync(const std::vector<std::string>&, ArchiveStatus) override {
-    return {};
-  }
-  TError updateSession(const std::string&, const std::map<std::string, std::string>&) override {
-    return notImplemented();
-  }
-  TError updateSessionExtJson(const std::string&, const std::string&) override {
-    return notImplemented();
-  }
-  void updateSessionsByContacts(const ContactList&) override {}
-  TError deleteSession(const std::string&, bool) override { return notImplemented(); }
-  TError deleteSingleSessionFromServer(const std::string&) override { return notImplemented(); }
-  TError deleteGroupSessionFromServer(const std::string&) override { return notImplemented(); }
-  void setSessionTopStatus(const std::string&, bool) override {}
-  void setSessionVIPStatus(const std::string&, bool) override {}
-  void setSessionBlackListStatus(const std::string&, bool) override {}
-  TError setSessionArchiveStatus(const std::string&, bool) override { return notImplemented(); }
-  TError setSessionDisturbStatus(const std::string&, bool) override { return notImplemented(); }
-  TError getSessionDisturbStatusFromServer(const std::string&, bool&) override {
-    return notImplemented();
-  }
-  void modifySingleChatSessionExtDataAsync(const std::string&, const std::string&,
-                                           const SessionExtData&) override {}
-  void enterSession(const std::string&) override {}
-  void quitSession(const std::string&) override {}
-  void enterReplySession(const std::string&, const std::string&, bool) override {}
-  void quitReplySession(const std::string&, const std::string&, bool) override {}
-  void enterAtSession(const std::string&) override {}
-  void quitAtSession(const std::string&) override {}
-  std::string getActiveSessionId() override { return {}; }
-  TError clearUnreadCount(const std::string&) override { return notImplemented(); }
-  int getQuaridUnreadCount(const std::string&) override { return {}; }
-  int getSessionUnreadCount(const std::string&, const std::string&, bool) override { return {}; }
-  std::string getLastReadMsgID(const std::string&, const std::string&, bool) override { return {}; }
-  MessagePage getMessageList(const MessagePageQuery&) override { return {}; }
-  MessagePage getMessageListWithAsyncReplyCount(const MessagePageQuery&) override { return {}; }
-  MessagePage getReplyList(const MessagePageQuery&, const std::string&) override { return {}; }
-  bool getMessagesByBodyType(const BodyTypeQuery&, MessageList&) override { return false; }
-  TError getMessage(const std::string&, const std::string&, MessagePtr&) override {
-    return notImplemented();
-  }
-  TError getLastMessage(const std::string&, MessagePtr&) override { return notImplemented(); }
-  TError searchMessage(const std::string&, const std::string&, MessageList&) override {
-    return notImplemented();
-  }
-  TError getReplyMembers(const std::string&, const std::string&, ContactList&) override {
-    return notImplemented();
-  }
-  TError sendMessage(const MessagePtr&) override { return notImplemented(); }
-  TError insertMessageByTimestamp(const MessagePtr&) override { return notImplemented(); }
-  TError SaveMessage(const MessagePtr&) override { return notImplemented(); }
-  void addLocalMessage(const MessagePtr&) override {}
-  void notifyNewMessage(const MessagePtr&) override {}
-  MessagePtr createAddContactNotice(const std::string&, ContactType) override { return {}; }
-  TError updateMessageExtJson(const std::string&, const std::string&, const std::string&) override {
-    return notImplemented();
-  }
-  TError clearMessages(const std::string&) override { return notImplemented(); }
-  TError revokeMessage(const std::string&, const std::string&) override { return notImplemented(); }
-  TError burnMessage(const std::string&, const std::string&) override { return notImplemented(); }
-  TError deleteMessage(const std::string&, const std::string&, bool) override {
-    return notImplemented();
-  }
-  TError deleteMessagesFromServer(const std::string&, const std::vector<std::string>&,
-                                  bool) override {
-    return notImplemented();
-  }
-  TError deleteSessionMessagesFromServer(const std::string&) override { return notImplemented(); }
-  TError setMessageToTrashCan(const std::string&, const std::string&) override {
-    return notImplemented();
-  }
-  TError setMessagesToTrashCan(const std::string&, const std::set<std::string>&) override {
-    return notImplemented();
-  }
-  TError getMessageIdsInTrashCan(const std::string&, std::vector<MessageRef>&) override {
-    return notImplemented();
-  }
-  TError restoreMessage(const std::string&, const std::string&) override {
-    return notImplemented();
-  }
-  TError restoreMessages(const std::string&, const std::set<std::string>&) override {
-    return notImplemented();
-  }
-  TError deleteTrash(const std::string&, const std::set<std::string>&) override {
-    return notImplemented();
-  }
-  TError clearTrash(const std::string&) override { return notImplemented(); }
-  TError syncTrashFromServer(const std::string&) override { return notImplemented(); }
-  TError getSessionListFromServer(ChatType, const std::string&, ArchiveStatus,
-                                  const std::string&) override {
-    return notImplemented();
-  }
-  TError syncUnreadCount(const std::string&, bool&, const std::string&) override {
-    return notImplemented();
-  }
-  TError getDisturbSessionsFromServer(const std::string&) override { return notImplemented(); }
-  TError syncGroupAtMsgCountFromServer(const std::string&) override { return notImplemented(); }
-  TError syncSessionMessages(const ServerPageQuery&, MessageList&) override {
-    return notImplemented();
-  }
-  TError syncMessages(ChatType, const std::string&, const std::string&,
-                      const std::vector<std::string>&, const std::string&, MessageList&) override {
-    return notImplemented();
-  }
-  void notifySessionList(const std::string&) override {}
-  void messageRecv(const QZLVRXHeader&, const Json::Value&, bool) override {}
-  void setLoginTimestamp() override {}
-  void endReplyCountSync(const std::string&) override {}
-  void createOrUpdateContactByMessage(const MessagePtr&, ContactPtr&) override {}
+  void addListener(std::shared_ptr<IChatListener> listener) override;
+  void removeListener(const std::shared_ptr<IChatListener>& listener) override;
+
+  TError getSession(ChatType chatType, const std::string& sessionId, SessionPtr& session,
+                    bool create, int32_t status) override;
+  SessionList getSessionList(const std::vector<std::string>& quarids,
+                             ArchiveStatus filter) override;
+  SessionList getSessionListAndSync(const std::vector<std::string>& quarids,
+                                    ArchiveStatus filter) override;
+  TError updateSession(const std::string& sessionId,
+                       const std::map<std::string, std::string>& columns) override;
+  TError updateSessionExtJson(const std::string& sessionId, const std::string& json) override;
+  void updateSessionsByContacts(const ContactList& contacts) override;
+  TError deleteSession(const std::string& sessionId, bool deleteMessages) override;
+  TError deleteSingleSessionFromServer(const std::string& sessionId) override;
+  TError deleteGroupSessionFromServer(const std::string& sessionId) override;
+
+  void setSessionTopStatus(const std::string& sessionId, bool on) override;
+  void setSessionVIPStatus(const std::string& sessionId, bool on) override;
+  void setSessionBlackListStatus(const std::string& sessionId, bool on) override;
+  TError setSessionArchiveStatus(const std::string& sessionId, bool archive) override;
+  TError setSessionDisturbStatus(const std::string& sessionId, bool disturb) override;
+  TError getSessionDisturbStatusFromServer(const std::string& sessionId, bool& disturb) override;
+  void modifySingleChatSessionExtDataAsync(const std::string& quarid, const std::string& peer,
+                                           const SessionExtData& extData) override;
+
+  void enterSession(const std::string& sessionId) override;
+  void quitSession(const std::string& sessionId) override;
+  void enterReplySession(const std::string& sessionId, const std::string& parentMsgId,
+                         bool mentions) override;
+  void quitReplySession(const std::string& sessionId, const std::string& parentMsgId,
+                        bool mentions) override;
+  void enterAtSession(const std::string& sessionId) override;
+  void quitAtSession(const std::string& sessionId) override;
+  std::string getActiveSessionId() override;
+
+  TError clearUnreadCount(const std::string& sessionId) override;
+  int getQuaridUnreadCount(const std::string& quarid) override;
+  int getSessionUnreadCount(const std::string& sessionId, const std::string& parentMsgId,
+                            bool mentions) override;
+  std::string getLastReadMsgID(const std::string& sessionId, const std::string& parentMsgId,
+                               bool mentions) override;
+
+  MessagePage getMessageList(const MessagePageQuery& query) override;
+  MessagePage getMessageListWithAsyncReplyCount(const MessagePageQuery& query) override;
+  MessagePage getReplyList(const MessagePageQuery& query, const std::string& parentMsgId) override;
+  bool getMessagesByBodyType(const BodyTypeQuery& query, MessageList& messages) override;
+  TError getMessage(const std::string& sessionId, const std::string& msgId,
+                    MessagePtr& message) override;
+  TError getLastMessage(const std::string& sessionId, MessagePtr& message) override;
+  TError searchMessage(const std::string& sessionId, const std::string& keyword,
+                       MessageList& messages) override;
+  TError getReplyMembers(const std::string& sessionId, const std::string& msgId,
+                         ContactList& members) override;
+
+  TError sendMessage(const MessagePtr& message) override;
+  TError insertMessageByTimestamp(const MessagePtr& reply) override;
+
+  TError SaveMessage(const MessagePtr& message) override;
+  void addLocalMessage(const MessagePtr& message) override;
+  void notifyNewMessage(const MessagePtr& message) override;
+  MessagePtr createAddContactNotice(const std::string& sessionId, ContactType type) override;
+  TError updateMessageExtJson(const std::string& sessionId, const std::string& msgId,
+                              const std::string& json) override;
+  TError clearMessages(const std::string& sessionId) override;
+
+  TError revokeMessage(const std::string& sessionId, const std::string& msgId) override;
+  TError burnMessage(const std::string& sessionId, const std::string& msgId) override;
+  TError deleteMessage(const std::string& sessionId, const std::string& msgId, bool wipe) override;
+  TError deleteMessagesFromServer(const std::string& sessionId,
+                                  const std::vector<std::string>& msgIds, bool singleChat) override;
+  TError deleteSessionMessagesFromServer(const std::string& sessionId) override;
+
+  TError setMessageToTrashCan(const std::string& sessionId, const std::string& msgId) override;
+  TError setMessagesToTrashCan(const std::string& sessionId,
+                               const std::set<std::string>& msgIds) override;
+  TError getMessageIdsInTrashCan(const std::string& quarid,
+                                 std::vector<MessageRef>& messages) override;
+  TError restoreMessage(const std::string& quarid, const std::string& msgId) override;
+  TError restoreMessages(const std::string& quarid, const std::set<std::string>& msgIds) override;
+  TError deleteTrash(const std::string& quarid, const std::set<std::string>& msgIds) override;
+  TError clearTrash(const std::string& quarid) override;
+  TError syncTrashFromServer(const std::string& quarid) override;
+
+  TError getSessionListFromServer(ChatType chatType, const std::string& quarid,
+                                  ArchiveStatus filter, const std::string& gateway) override;
+  TError syncUnreadCount(const std::string& quarid, bool& changed,
+                         const std::string& gateway) override;
+  TError getDisturbSessionsFromServer(const std::string& quarid) override;
+  TError syncGroupAtMsgCountFromServer(const std::string& sessionId) override;
+  TError syncSessionMessages(const ServerPageQuery& query, MessageList& page) override;
+  TError syncMessages(ChatType chatType, const std::string& quarid, const std::string& peer,
+                      const std::vector<std::string>& msgIds, const std::string& parentMsgId,
+                      MessageList& messages) override;
+  void notifySessionList(const std::string& quarid) override;
+
+  void messageRecv(const QZLVRXHeader& header, const Json::Value& event, bool offline) override;
+  void setLoginTimestamp() override;
+  void endReplyCountSync(const std::string& sessionId) override;
+  void createOrUpdateContactByMessage(const MessagePtr& message, ContactPtr& contact) override;
 
  private:
-  static TError notImplemented() { return {kErrFailed, "not implemented"}; }
+  using Header = QZLVRXHeader;
+  using Event = Json::Value;
+
+  // What the gateway made of a sent message.
+  struct SendReceipt {
+    std::string msgId;  // Empty when it names none.
+    int64_t seqId = 0;  // In the stored scale.
+  };
+
+  // --- Sessions ---
+
+  // Does nothing for an unknown session.
+  void setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on);
+  void cleanReplyUnreadCount(const std::string& sessionId, const std::string& parentMsgId,
+                             bool mentions);
+  // Recounts and announces the session's mentions when `message` is a top-level one with some.
+  void updateAtMsgCountForMessage(const TMessage& message);
+
+  // --- The server's session list ---
+
+  void syncSessionLists(const std::string& quarid, ArchiveStatus filter);
+  void mergeServerSessions(ChatType chatType, const std::string& quarid, const Json::Value& items);
+  // The session, when the item has a last message of this kind of chat.
+  SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
+                                const Json::Value& item, bool& newContactUnread);
+  void storeLastMessage(ChatType chatType, const MessagePtr& message);
+  void fetchAvatarLater(const std::string& sessionId);
+  void updateDGroupTitile(const std::string& quarid, const std::vector<std::string>& groups);
+
+  // --- Pages ---
+
+  MessagePage loadMessageList(const MessagePageQuery& query, bool replyCountsLater);
+  MessagePage innerGetMessageList(const MessagePageQuery& query, const std::string& parentMsgId,
+                                  const SessionPtr& session);
+  // The message that a page lies next to, or null. Fetches the view's newest end where need be.
+  MessagePtr findPageBase(const ServerPageQuery& view, const std::string& baseMsgId);
+  // Once for each session: marks the sends that an earlier run left unfinished as failed.
+  void failStaleSends(const std::string& sessionId);
+  void refreshReplyCounts(const MessagePageQuery& query, MessageList& messages, bool later);
+  void reanchorNotices(const std::string& sessionId, MessageList& messages);
+  void refreshSessionLater(const TSession& session, const MessagePageQuery& query);
+  TError syncMsgReplyCount(const std::string& sessionId, MessageList& messages, bool mentions,
+                           bool notify);
+
+  // --- Fetching messages ---
+
+  // Appends single-chat messages and stores them.
+  TError getMsgDetailByMsgIds(const std::string& quarid, const std::string& peer,
+                              const std::vector<std::string>& msgIds, MessageList& messages);
+  // With its number in the stored scale; null when the server gives none. Not stored.
+  MessagePtr fetchGroupMessage(const std::string& sessionId, const std::string& msgId,
+                               bool mentions);
+  // Also appends to `fresh` the messages that were not stored before.
+  TError syncSessionMessages(const ServerPageQuery& query, MessageList& page, MessageList& fresh);
+  // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
+  TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
+                        ServerPageQuery query, MessageList& page);
+
+  // --- Sending. A step that answers an error has stored the message as failed. ---
+
+  TError sendSingleChatMessage(const MessagePtr& message);
+  // Null when the message could not be stored or its sender is not logged in.
+  SessionPtr saveSessionAndMessageForSingleChat(const MessagePtr& message);
+  // True with an empty key only for a plain e-mail address.
+  bool genReceiverKeyForMessageOfSingleChat(TMessage& message);
+  TError sendAsEmail(const MessagePtr& message);
+  TError sendReceiversCopy(const MessagePtr& message, const std::string& payload,
+                           SessionExtData shown, const std::string& gateway);
+  TError sendSendersCopy(const MessagePtr& message, const std::string& payload,
+                         const SessionExtData& shown);
+  TError sendSingleChatPacket(const MessagePtr& message, Header& header, const std::string& payload,
+                              std::optional<SendReceipt>& receipt);
+
+  TError sendGroupChatMessage(const MessagePtr& message);
+  TError sendRawMessage(const MessagePtr& message);
+  // Stores nothing, not even a failure.
+  TError sendEmail(const MessagePtr& message);
+
+  // Stores the message as failed and answers `error`.
+  TError failSend(const MessagePtr& message, TError error);
+  // Judges the gateway's answer to a send. For a message that it has already, the receipt is
+  // fetched: there may then be none, and when the fetch fails the message's status stays.
+  TError readSendReply(const MessagePtr& message, const std::string& text, bool requireData,
+                       std::optional<SendReceipt>& receipt);
+  // Stores the message as sent, under the receipt's id and number, and counts it at its parent.
+  void markSent(const MessagePtr& message, const SendReceipt& receipt);
+  void createForbiddenNotice(const TError& result, const TMessage& refused);
+
+  // --- Events. All run under `eventMutex_`; the header's receiver is the own address. ---
+
+  TError dispatchEvent(const Header& header, const Event& event, bool offline);
+  TError onUnreadClear(const Header& header, const Event& event);
+
+  TError onRecvNewMessage(const Header& header, const Event& event, MsgType kind, bool offline);
+  TError onRecvSingleChatMsg(const Header& header, const Event& event, MsgType kind, bool offline);
+  TError onMessageAnnounced(const Header& header, const Event& event);
+  TError onRecvGroupChatMsg(const Header& header, const Event& event, MsgType kind, bool offline);
+  TError acceptGroupMessage(const Header& header, const MessagePtr& message, ChatType chatType);
+  // Gives a mention its number among the session's mentions. False when that had to be guessed.
+  bool numberMention(TMessage& message);
+  // For a `message` whose id is `stored` already.
+  TError onRecvAgain(const MessagePtr& stored, const TMessage& message);
+
+  TError onRevokeMessage(const Header& header, const Event& event);
+  TError onMessageBurned(const Header& header, const Event& event);
+  TError onMessageDeleted(const Header& header, const Event& event);
+  TError onRecvReply(const Header& header, const Event& event);
+  TError onSessionArchiveChanged(const Header& header, const Event& event, bool archived);
+  TError onGroupMsgSticked(const Header& header, const Event& event, bool sticked);
+  TError onGroupSessionDisturb(const Header& header, const Event& event, bool on);
+  TError onSingleSessionDisturb(const Header& header, const Event& event, bool on);
+
+  // --- Contacts from messages ---
+
+  ContactPtr createContactByMessage(const TMessage& message);
+  void updateContactByMessage(const TMessage& message, const ContactPtr& contact);
+  // On `contactQueue_`, and only a stored contact.
+  void updateContactLater(const TMessage& message);
+  // For a message that the user sent. True when the contact changed.
+  bool confirmContact(const TMessage& sent, TContact& contact);
+
+  IClient& client_;
+  LVRXDBImpl& db_;
+  PostedListeners<IChatListener> listeners_;
+
+  const int64_t startTime_;
+  std::atomic<int64_t> loginTimestamp_ = 0;
+  std::atomic<bool> sessionListSyncRunning_ = false;
+
+  OpenItem activeSession_;
+  OpenItem activeReplySession_;  // The session whose reply thread is open.
+  OpenItem activeAtSession_;     // The session whose list of mentions is open.
+
+  std::mutex checkedSessionsMutex_;
+  std::set<std::string> checkedSessions_;  // See failStaleSends.
+
+  // Held while one event is handled. Recursive, because an event may carry another.
+  std::recursive_mutex eventMutex_;
+
+  TaskQueue contactQueue_;  // Last, so that its tasks end before the members above do.
 };
 
 }  // namespace lvrx

@@ -1,0 +1,48 @@
+// What the chat manager's requests about a session have in common.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "chat/codec/gatewayrequest.h"
+#include "chat/model/enums.h"
+#include "common/terror.h"
+
+namespace lvrx {
+
+class IClient;
+
+// For requests that a user waits for and can do without.
+inline constexpr std::chrono::milliseconds kShortTimeout{4000};
+
+struct SessionParties {
+  std::string own;
+  std::string peer;
+};
+
+// Code 3 when a part is empty.
+TError splitSessionId(const std::string& sessionId, SessionParties& parties);
+
+// Whether the own gateway keeps the conversation, in the single-chat command space. Any other is
+// kept by the group's.
+constexpr bool isSingleDomain(ChatType type) {
+  return type == ChatType::Single || type == ChatType::DGroup;
+}
+
+// Whether the group's messages are encrypted with its shared key.
+constexpr bool isCGroup(ChatType type) {
+  return type == ChatType::Group || type == ChatType::CGroup;
+}
+
+// May ask the server about a "g." address.
+bool isNGroup(IClient& client, const SessionParties& parties);
+
+// A request to the gateway of the group when `atGroup`, else to the own one.
+GatewayRequest makeSessionRequest(const SessionParties& parties, bool atGroup, LvrxCommand command,
+                                  std::string body, const RequestOptions& options);
+
+// A request that the peer's gateway hands on to the peer: the server of a D-group or an N-group.
+GatewayRequest makeRelayedRequest(const SessionParties& parties, std::string body,
+                                  const RequestOptions& options);
+
+}  // namespace lvrx

@@ -1,0 +1,87 @@
+#include "chat/message/messagestore.h"
+
+#include <algorithm>
+
+#include "chat/codec/richtext.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/model/seqid.h"
+#include "common/clock.h"
+#include "common/ids.h"
+#include "common/text.h"
+
+namespace lvrx {
+
+void scaleSeqId(TMessage& message) { message.seqId = toLocalSeqId(seqIdOf(message)); }
+
+MessagePtr findStoredMessage(const std::string& sessionId, const std::string& msgId) {
+  const MessagePtr message = LVRXDBImpl::getInstance().getMessage(sessionId, msgId);
+  return message && equalsIgnoreCase(message->sessionId, sessionId) ? message : nullptr;
+}
+
+MessagePtr findHighestMessage(const std::string& sessionId, const std::string& parentMsgId,
+                              bool mentions, bool includeNotices) {
+  MessagePtr message;
+  LVRXDBImpl::getInstance().getLastMessage(sessionId, message, /*includeAll=*/true, parentMsgId,
+                                           /*bySeqId=*/true, mentions, includeNotices);
+  return message;
+}
+
+int64_t localSeqIdAfter(const MessagePtr& previous) {
+  if (!previous) return 1;
+  const auto next = static_cast<int64_t>(previous->seqId + 1);
+  return isLocalSeqId(next) ? next : next - 1;
+}
+
+int64_t nextLocalSeqId(const TMessage& message) {
+  return localSeqIdAfter(findHighestMessage(message.sessionId, message.parentMsgId,
+                                            hasMentions(message), /*includeNotices=*/true));
+}
+
+bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& columns) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  const std::string own = sessionOwner(message->sessionId);
+  return db.inTransaction(own, [&] {
+    if (!db.updateMessageColumns(message, columns)) return false;
+    db.getChatDb(own)->refreshSessionLastMsg(message->sessionId);
+    return true;
+  });
+}
+
+bool countReplyAtParent(const TMessage& reply) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  return db.inTransaction(sessionOwner(reply.sessionId), [&] {
+    const MessagePtr parent = findStoredMessage(reply.sessionId, reply.parentMsgId);
+    if (!parent) return false;
+    if (parent->lastReplyMsgId != reply.msgId) ++parent->replyCount;
+    parent->lastReplyMsgId = reply.msgId;
+    parent->lastReplyMsgTime = reply.timestamp;
+    return db.updateMessageColumns(parent,
+                                   {MessageColumn::ReplyCount, MessageColumn::LastReplyMsgId,
+                                    MessageColumn::LastReplyMsgTime});
+  });
+}
+
+void sortMessagesBySeqId(MessageList& messages) {
+  std::erase(messages, nullptr);
+  std::ranges::stable_sort(messages, {}, [](const MessagePtr& message) {
+    return std::pair(seqIdOf(*message), message->timestamp);
+  });
+}
+
+MessagePtr makeNotice(const std::string& sessionId, const std::string& from, const std::string& to,
+                      ChatType chatType, const std::string& textKey) {
+  constexpr int kPlainText = 0;
+  Json::Value content;
+  content["type"] = toNumber(BodyType::Notice);
+  appendRichTextItem(textKey, kPlainText, /*isLocal=*/true, content["attributedText"]);
+
+  auto notice = std::make_shared<TMessage>(from, to, chatType, writeCompactJson(content));
+  notice->sessionId = sessionId;
+  notice->msgType = MsgType::Notification;
+  notice->bodyType = BodyType::Notice;
+  notice->timestamp = nowMillis();
+  notice->status = SendStatus::Sent;
+  return notice;
+}
+
+}  // namespace lvrx

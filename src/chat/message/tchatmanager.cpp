@@ -1,0 +1,42 @@
+#include "chat/message/tchatmanager.h"
+
+#include "chat/db/tdbimpl.h"
+#include "common/clock.h"
+
+namespace lvrx {
+namespace {
+
+constexpr int kContactWorkers = 2;
+
+}  // namespace
+
+TChatManagerImpl::TChatManagerImpl(IClient& client)
+    : client_(client),
+      db_(LVRXDBImpl::getInstance()),
+      listeners_(client),
+      startTime_(nowMillis()),
+      contactQueue_(kContactWorkers, "create or update contact") {}
+
+void TChatManagerImpl::addListener(std::shared_ptr<IChatListener> listener) {
+  listeners_.add(std::move(listener));
+}
+
+void TChatManagerImpl::removeListener(const std::shared_ptr<IChatListener>& listener) {
+  listeners_.remove(listener);
+}
+
+void TChatManagerImpl::setLoginTimestamp() { loginTimestamp_ = nowMillis(); }
+
+void TChatManagerImpl::failStaleSends(const std::string& sessionId) {
+  const std::lock_guard lock(checkedSessionsMutex_);
+  if (checkedSessions_.insert(sessionId).second) {
+    db_.markTimedOutMessagesFailed(sessionId, startTime_);
+  }
+}
+
+void TChatManagerImpl::endReplyCountSync(const std::string& sessionId) {
+  const std::lock_guard lock(checkedSessionsMutex_);
+  checkedSessions_.erase(sessionId);
+}
+
+}  // namespace lvrx

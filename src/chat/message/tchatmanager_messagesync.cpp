@@ -1,0 +1,178 @@
+// Fetching messages from the server: by id, by page, and to fill the holes of a stored page.
+#include "chat/api/igroupmanager.h"
+#include "chat/codec/commalist.h"
+#include "chat/codec/messagebodies.h"
+#include "chat/codec/receivedmessage.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/message/chatrequests.h"
+#include "chat/message/messagestore.h"
+#include "chat/message/seqgaps.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/model/clientconfig.h"
+#include "chat/model/seqid.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+// The commands for mentions have the same numbers in both command spaces.
+LvrxCommand pageCommand(const ServerPageQuery& query) {
+  const bool single = isSingleDomain(query.chatType);
+  const bool replies = !query.parentMsgId.empty();
+  if (query.mentions) {
+    return {single ? LVRX_CMD_DOMAIN_SINGLE : LVRX_CMD_DOMAIN_GROUP,
+            (replies ? CMD_G_SYNC_REPLY_AT_MSG_LIST : CMD_G_SYNC_AT_MSG_LIST).command};
+  }
+  if (replies) return single ? CMD_S_SYNC_REPLY_MESSAGE : CMD_G_SYNC_REPLY_MESSAGE;
+  return single ? CMD_S_SYNC_MESSAGES : CMD_G_SYNC_MESSAGES;
+}
+
+GatewayRequest makePageRequest(IClient& client, const SessionParties& parties,
+                               const ServerPageQuery& query) {
+  const RequestOptions options{
+      query.timeout.count() != 0 ? query.timeout : client.getClientConfig().getRequestTimeout(),
+      LinkChoice::Short};
+  if (isNGroup(client, parties)) {
+    return makeRelayedRequest(parties, makeSyncMessagesNGroupRequest(query), options);
+  }
+  return makeSessionRequest(parties, !isSingleDomain(query.chatType), pageCommand(query),
+                            makeSyncMessagesRequest(query), options);
+}
+
+GatewayRequest makeByIdRequest(IClient& client, const SessionParties& parties, bool group,
+                               const std::vector<std::string>& msgIds,
+                               std::chrono::milliseconds timeout) {
+  const auto& [own, peer] = parties;
+  const RequestOptions options{timeout, LinkChoice::Short};
+  if (group && isNGroup(client, parties)) {
+    return makeRelayedRequest(
+        parties, makeQueryMessagesNGroupRequest(own, peer, msgIds, /*mentions=*/false), options);
+  }
+  return makeSessionRequest(parties, group, group ? CMD_G_QUERY_GROUP_MSGS : CMD_S_QUERY_MSGS,
+                            makeQueryMessagesRequest(own, peer, msgIds, group), options);
+}
+
+// Null for an unreadable item. A message that is not stored yet is also appended to `fresh`.
+MessagePtr readPageItem(IClient& client, const SessionParties& parties,
+                        const ServerPageQuery& query, const Json::Value& item, MessageList& fresh) {
+  MessagePtr message;
+  const int code = parseMessage(client, parties.own, parties.peer, item, message, query.chatType,
+                                readString(item, "shareKey"))
+                       .code;
+  if (code == kOk || code == kErrGroupDecryption) {
+    message->status = SendStatus::Sent;
+    message->sessionId = query.sessionId;
+    message->chatType = query.chatType;
+    if (message->msgId != query.parentMsgId) message->parentMsgId = query.parentMsgId;
+    message->unreadReplyCount = message->replyCount;
+    fresh.push_back(message);
+  } else if (code != kAlreadyStored) {
+    return nullptr;
+  }
+  scaleSeqId(*message);
+  return message;
+}
+
+}  // namespace
+
+TError TChatManagerImpl::syncMessages(ChatType chatType, const std::string& quarid,
+                                      const std::string& peer,
+                                      const std::vector<std::string>& msgIds,
+                                      const std::string& parentMsgId, MessageList& messages) {
+  const GatewayRequest request =
+      makeByIdRequest(client_, {quarid, peer}, chatType != ChatType::Single, msgIds, kShortTimeout);
+  Json::Value reply;
+  if (TError result = askGateway(client_, request, reply); !result.isSuccess()) return result;
+
+  for (const Json::Value& item : readArray(reply, "data")) {
+    MessagePtr message;
+    if (!parseMessage(client_, quarid, peer, item, message, chatType).isSuccess()) continue;
+    message->status = SendStatus::Sent;
+    message->sessionId = makeSessionId(quarid, peer);
+    message->chatType = chatType;
+    message->parentMsgId = parentMsgId;
+    scaleSeqId(*message);
+    messages.push_back(message);
+  }
+  return {};
+}
+
+TError TChatManagerImpl::getMsgDetailByMsgIds(const std::string& quarid, const std::string& peer,
+                                              const std::vector<std::string>& msgIds,
+                                              MessageList& messages) {
+  const GatewayRequest request = makeByIdRequest(client_, {quarid, peer}, /*group=*/false, msgIds,
+                                                 client_.getClientConfig().getRequestTimeout());
+  Json::Value reply;
+  if (TError result = askGateway(client_, request, reply); !result.isSuccess()) return result;
+
+  const Json::Value& items = member(reply, "data");
+  if (!items.isArray()) {
+    LOG_ERROR << "getMsgDetailByMsgId return no data" << joinWithComma(msgIds);
+    return {kErrFailed, "no single msgList"};
+  }
+  for (const Json::Value& item : items) {
+    MessagePtr message;
+    if (parseMessage(client_, quarid, peer, item, message, ChatType::Single).isSuccess()) {
+      scaleSeqId(*message);
+      messages.push_back(message);
+    } else {
+      LOG_ERROR << "failed to parse message " << readString(item, "msgId");
+    }
+  }
+  db_.saveMessageList(messages);
+  return {};
+}
+
+MessagePtr TChatManagerImpl::fetchGroupMessage(const std::string& sessionId,
+                                               const std::string& msgId, bool mentions) {
+  MessageList fetched;
+  const TError result =
+      client_.getGroupManager().getMsgDetailByMsgId(sessionId, msgId, fetched, mentions);
+  if (!result.isSuccess() || fetched.empty()) return nullptr;
+  scaleSeqId(*fetched.front());
+  return fetched.front();
+}
+
+TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, MessageList& page) {
+  MessageList fresh;
+  return syncSessionMessages(query, page, fresh);
+}
+
+TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, MessageList& page,
+                                             MessageList& fresh) {
+  TSessionManager::getSession(client_, query.sessionId, query.chatType, /*status=*/0,
+                              /*create=*/true);
+  SessionParties parties;
+  if (TError valid = splitSessionId(query.sessionId, parties); !valid.isSuccess()) return valid;
+  Json::Value reply;
+  const TError result = askGateway(client_, makePageRequest(client_, parties, query), reply);
+  if (!result.isSuccess()) return result;
+
+  if (const Json::Value& items = member(reply, "data"); items.isArray()) {
+    MessageList rows;
+    for (const Json::Value& item : items) {
+      rows.push_back(readPageItem(client_, parties, query, item, fresh));
+    }
+    sortMessagesBySeqId(rows);
+    const MessageList placeholders = makePlaceholders(query, rows);
+    rows.insert(rows.end(), placeholders.begin(), placeholders.end());
+    db_.saveMessageList(rows);
+  }
+  page.clear();
+  db_.getMessagePage(query.sessionId, toLocalSeqId(query.seq), query.pageSize, page, query.older,
+                     /*includeAll=*/false, query.parentMsgId, query.mentions);
+  return {};
+}
+
+TError TChatManagerImpl::syncFromServer(const std::vector<int64_t>& checkpoints,
+                                        const MessageList& stored, ServerPageQuery query,
+                                        MessageList& page) {
+  const bool nothingOlder = query.older && query.seq <= 1;
+  if (nothingOlder) return {};
+  if (!contains(query.sessionId, ":")) return {kErrNoSuchSession, ""};
+  return planGapRequest(checkpoints, stored, query) ? syncSessionMessages(query, page) : TError();
+}
+
+}  // namespace lvrx

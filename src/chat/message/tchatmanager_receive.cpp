@@ -1,0 +1,246 @@
+// New messages: unwrapping, storing and announcing them.
+#include "chat/codec/receivedmessage.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/message/chaterrors.h"
+#include "chat/message/messagestore.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/model/seqid.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/encoding.h"
+#include "common/ids.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "connect/tlinkmanager.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+// The extra data's "type" of a frame that carries a packet from another domain, not a message.
+constexpr std::string_view kRelayedPacket = "2";
+
+struct Origin {
+  const QZLVRXHeader& header;
+};
+
+std::ostream& operator<<(std::ostream& out, const Origin& origin) {
+  return out << " packetId:" << origin.header.packetId << " sender:" << origin.header.sender;
+}
+
+bool openFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload) {
+  return TLinkManager::parsePacket(base64UrlDecode(readString(event, "message")), header, payload);
+}
+
+// The payload's message with what the event says about it; null when the payload is none.
+MessagePtr readMessage(const std::string& payload, const Json::Value& event,
+                       const QZLVRXHeader& keys, MsgType kind, bool offline) {
+  MessagePtr message;
+  if (!parseMessagePayload(payload, message).isSuccess()) return nullptr;
+  message->status = SendStatus::Sent;
+  message->seqId = readUInt64(event, "seqId");
+  scaleSeqId(*message);
+  message->timestamp = readInt64(event, "timestamp", message->timestamp);
+  message->msgType = kind;
+  message->senderKey = keys.senderPK;
+  message->receiverKey = keys.receiverPK;
+  message->isOffline = offline;
+  return message;
+}
+
+TError unreadableMessage(const QZLVRXHeader& header) {
+  LOG_ERROR << "failed to parse json: " << Origin{header};
+  return {kErrJson, "onRecvOnlineNotification failed to parse message"};
+}
+
+void logMessage(const TMessage& message) {
+  LOG_INFO << "received msgId:" << message.msgId << " bodyType:" << toNumber(message.bodyType)
+           << " msgType:" << toNumber(message.msgType) << " chatType:" << toNumber(message.chatType)
+           << " from:" << message.from << " to:" << message.to;
+}
+
+// The payload of a message to a C-group, which is encrypted with the group's key.
+TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::Value& event,
+                      const std::string& sessionId, std::string& payload) {
+  QZLVRXHeader carried;
+  std::string text;
+  if (!openFrame(event, carried, text)) {
+    return {kErrBadPacket, "failed to parse group message by lvrximpl"};
+  }
+  if (readString(event, "groupQuarid").starts_with("c.")) return {kErrNoGroupKey, ""};
+  Json::Value packet;
+  if (!parseJson(text, packet).isSuccess()) {
+    LOG_ERROR << "parse payload failed. packetId:" << header.packetId;
+    return {kErrJson, "failed to parse group message in payload by lvrximpl"};
+  }
+  std::string key;
+  getGroupSharedKey(client, sessionId, ChatType::Group, key);
+  if (key.empty()) return {kErrNoGroupKey, ""};
+  payload = group_aes_decrypt(key, readString(member(packet, "body"), "message"));
+  return {};
+}
+
+}  // namespace
+
+TError TChatManagerImpl::onRecvNewMessage(const Header& header, const Event& event, MsgType kind,
+                                          bool offline) {
+  if (hasMember(event, "groupQuarid") || hasMember(event, "appQuarid")) {
+    return onRecvGroupChatMsg(header, event, kind, offline);
+  }
+  LOG_INFO << "recv single chat " << (offline ? "offline" : "online") << " msg" << Origin{header};
+  return readString(event, "message").empty() ? onMessageAnnounced(header, event)
+                                              : onRecvSingleChatMsg(header, event, kind, offline);
+}
+
+TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& event, MsgType kind,
+                                             bool offline) {
+  Header carried;
+  std::string payload;
+  if (!openFrame(event, carried, payload)) {
+    LOG_ERROR << "lvrx failed to parsePacket. msgId:" << readString(event, "msgId");
+    return {kErrBadPacket, "onRecvOnlineNotification lvrx parsePacket failed"};
+  }
+  const Json::Value extraData = parseJsonOrNull(header.extraData);
+  if (readString(extraData, "type") == kRelayedPacket) {
+    client_.handleLVRXChannelMsg(header, payload);
+    return {};
+  }
+
+  const MessagePtr message = readMessage(payload, event, carried, kind, offline);
+  if (message) message->msgId = readString(event, "msgId", message->msgId);
+  if (!message || message->msgId.empty()) return unreadableMessage(header);
+  message->suspicious = readInt(extraData, "suspicious");
+  message->sessionId = makePeerSessionId(header.receiver, message->to, message->from);
+  logMessage(*message);
+  if (!isGenuineSender(message->sessionId, message->from, carried.sender,
+                       readString(event, "from"))) {
+    LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
+    return {kErrBadParameter, "forged sender"};
+  }
+  if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
+    return onRecvAgain(stored, *message);
+  }
+
+  db_.saveMessage(message);
+  updateContactLater(*message);
+  const SessionPtr session = TSessionManager::getSession(
+      client_, message->sessionId, message->chatType,
+      message->suspicious != 0 ? kStatusSuspicious : 0, /*create=*/true);
+  if (!session) return {kErrNoSuchSession, ""};
+  onIncomingMessage(client_, *session, header, &carried, *message, offline);
+  notifyNewMessage(message);
+  return {};
+}
+
+// Only a notification comes this way: as an event that names it, to be fetched.
+TError TChatManagerImpl::onMessageAnnounced(const Header& header, const Event& event) {
+  if (!hasMember(event, "msgId")) {
+    LOG_INFO << "no msgId" << Origin{header};
+    return {kErrMissingMsgId, ""};
+  }
+  const std::string& own = header.receiver;
+  const std::string from = readString(event, "from");
+  const std::string peer = equalsIgnoreCase(from, own) ? readString(event, "to") : from;
+  MessageList fetched;
+  syncMessages(peer.starts_with("d.") ? ChatType::DGroup : ChatType::Single, own, peer,
+               {readString(event, "msgId")}, /*parentMsgId=*/{}, fetched);
+  if (fetched.empty()) {
+    LOG_ERROR << "recv msg" << Origin{header} << " but server not found that msg";
+    return {kErrMessageNotFound, ""};
+  }
+
+  const MessagePtr& message = fetched.front();
+  if (message->msgType != MsgType::Notification) {
+    LOG_ERROR << "not suported sigle offline msg:" << message->msgId;
+    return {kErrMessageNotFound, ""};
+  }
+  message->aliveStatus = AliveStatus::Deleted;
+  message->readed |= activeSession_.is(message->sessionId) || message->from == own;
+  db_.saveMessage(message);
+  logMessage(*message);
+  notifyNewMessage(message);
+  return {};
+}
+
+TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& event, MsgType kind,
+                                            bool offline) {
+  LOG_INFO << "recv group chat " << (offline ? "offline" : "online") << " msg" << Origin{header};
+  std::string payload = readString(event, "message");
+  if (payload.empty()) {
+    LOG_ERROR << "recv msg" << Origin{header} << " but no message field";
+    return {kErrJson, "onRecvOnlineNotification don't have message field"};
+  }
+  const bool isNGroup = hasMember(event, "appQuarid");
+  const std::string sessionId =
+      makePeerSessionId(header.receiver, readString(event, "to"),
+                        readString(event, isNGroup ? "appQuarid" : "groupQuarid"));
+  if (!isNGroup) {
+    const TError opened = openGroupFrame(client_, header, event, sessionId, payload);
+    if (!opened.isSuccess()) return opened;
+  }
+
+  const MessagePtr message = readMessage(payload, event, header, kind, offline);
+  if (!message || message->msgId.empty()) return unreadableMessage(header);
+  message->sessionId = sessionId;
+  message->readed = activeSession_.is(sessionId) || activeAtSession_.is(sessionId) ||
+                    message->from == header.receiver;
+  logMessage(*message);
+  return acceptGroupMessage(header, message, isNGroup ? ChatType::NGroup : ChatType::Group);
+}
+
+TError TChatManagerImpl::acceptGroupMessage(const Header& header, const MessagePtr& message,
+                                            ChatType chatType) {
+  const SessionPtr session = TSessionManager::getSession(client_, message->sessionId, chatType,
+                                                         kStatusConfirmed, /*create=*/true);
+  if (!session) return {kErrNoSuchSession, ""};
+
+  const bool isNumbered =
+      !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
+  if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
+    if (!isNumbered) message->seqId = stored->seqId;
+    return onRecvAgain(stored, *message);
+  }
+
+  onIncomingMessage(client_, *session, header, /*carried=*/nullptr, *message, message->isOffline);
+  if (isNumbered) db_.saveMessage(message);
+  updateAtMsgCountForMessage(*message);
+  notifyNewMessage(message);
+  return {};
+}
+
+bool TChatManagerImpl::numberMention(TMessage& message) {
+  if (const MessagePtr detail =
+          fetchGroupMessage(message.sessionId, message.msgId, /*mentions=*/true)) {
+    message.seqId = detail->seqId;
+    return true;
+  }
+  LOG_ERROR << "failed to get msg detail from server. msgId:" << message.msgId;
+  const MessagePtr last = findHighestMessage(message.sessionId, /*parentMsgId=*/{},
+                                             /*mentions=*/true, /*includeNotices=*/false);
+  message.seqId = toLocalSeqId((last ? toServerSeqId(seqIdOf(*last)) : 0) + 1);
+  return false;
+}
+
+// An event may come twice, pushed and then pulled, and an own message comes back as an event. Both
+// can only confirm the stored message: what has happened to it since must stay.
+TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message) {
+  if (!equalsIgnoreCase(stored->sessionId, message.sessionId) ||
+      !equalsIgnoreCase(stored->from, message.from)) {
+    LOG_ERROR << "msgId belongs to another message:" << message.msgId;
+    return {kErrBadParameter, "msgId in use"};
+  }
+  const TMessage before = *stored;
+  if (message.seqId != 0) stored->seqId = message.seqId;
+  if (message.timestamp != 0) stored->timestamp = message.timestamp;
+  stored->status = SendStatus::Sent;
+  if (stored->seqId == before.seqId && stored->timestamp == before.timestamp &&
+      stored->status == before.status) {
+    return {};
+  }
+  storeColumns(stored, {MessageColumn::SeqId, MessageColumn::Timestamp, MessageColumn::Status});
+  stored->isOffline = message.isOffline;
+  if (stored->aliveStatus == AliveStatus::Live) notifyNewMessage(stored);
+  return {};
+}
+
+}  // namespace lvrx

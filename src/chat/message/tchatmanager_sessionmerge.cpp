@@ -1,0 +1,110 @@
+// Merging the server's session list into the stored sessions.
+#include <utility>
+
+#include "business/upload/tfilenetmanager.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/message/messagestore.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/session/serversession.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/clock.h"
+#include "common/ids.h"
+#include "common/json.h"
+#include "common/text.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+// Only full batches are announced; the caller announces the whole list at the end.
+constexpr size_t kSessionBatchSize = 31;
+
+// The list of single chats holds the D-groups too.
+bool belongsToList(ChatType list, ChatType message) {
+  return message == list || (list == ChatType::Single && message == ChatType::DGroup);
+}
+
+}  // namespace
+
+void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string& quarid,
+                                           const Json::Value& items) {
+  bool newContactUnread = false;
+  std::vector<std::string> untitledDGroups;
+  SessionList batch;
+  for (const Json::Value& item : items) {
+    const SessionPtr session = mergeServerSession(chatType, quarid, item, newContactUnread);
+    if (!session) continue;
+    if (session->chatType == ChatType::DGroup && session->title.empty()) {
+      untitledDGroups.push_back(session->talkerQuarid);
+    }
+    batch.push_back(session);
+    if (batch.size() == kSessionBatchSize) {
+      listeners_.post (&IChatListener::onSyncBatchSession)(std::exchange(batch, {}));
+    }
+  }
+
+  if (newContactUnread) listeners_.post (&IChatListener::onNewContactUnread)(quarid);
+  if (untitledDGroups.empty()) return;
+  client_.postMessageTask(trace_task([this, quarid, untitledDGroups] {
+    updateDGroupTitile(quarid, untitledDGroups);
+    notifySessionList(quarid);
+  }));
+}
+
+SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::string& quarid,
+                                                const Json::Value& item, bool& newContactUnread) {
+  std::string peer = readString(item, "to");
+  if (peer.empty()) peer = readString(item, "appQuarid");
+  if (!contains(peer, "@")) return nullptr;
+
+  const SessionPtr session = TSessionManager::getSession(client_, makeSessionId(quarid, peer),
+                                                         chatType, /*status=*/0, /*create=*/true);
+  MessagePtr last;
+  if (!session || !parseServerSession(client_, *session, item, last).isSuccess() || !last ||
+      !belongsToList(chatType, last->chatType)) {
+    return nullptr;
+  }
+  const int32_t status = session->status | (last->suspicious != 0 ? kStatusSuspicious : 0);
+  storeLastMessage(chatType, last);
+
+  const bool lacksAvatar = fillTitleAndAvatar(*session, last);
+  newContactUnread |= !session->lastMsgId.empty() && session->lastMsgId != last->msgId &&
+                      session->status == 0 && session->chatType == ChatType::Single;
+  setParams(*session, {.lastMsgId = last->msgId,
+                       .lastMsgTime = last->timestamp,
+                       .status = status,
+                       .lastSyncTime = nowMillis()});
+  if (lacksAvatar) fetchAvatarLater(session->sessionId);
+  LOG_INFO << "[session]:" << session->sessionId << "getSessionListFromServer return info:"
+           << "status:" << status;
+  return session;
+}
+
+void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& message) {
+  message->status = SendStatus::Sent;
+  scaleSeqId(*message);
+  if (chatType == ChatType::Single && message->aliveStatus == AliveStatus::Live &&
+      isForReceiverOnly(*message)) {
+    message->aliveStatus = AliveStatus::Deleted;
+  }
+  if (!db_.saveMessage(message)) LOG_ERROR << "addMessage failed for messageId " << message->msgId;
+  if (message->aliveStatus == AliveStatus::Revoked) {
+    listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
+  }
+  updateContactLater(*message);
+}
+
+void TChatManagerImpl::fetchAvatarLater(const std::string& sessionId) {
+  contactQueue_.addTask(trace_task([this, sessionId] {
+    const std::string avatar = TFileNetManager::getInstance().resolveImageUrl(
+        sessionOwner(sessionId), sessionPeer(sessionId), {}, /*computeNow=*/true,
+        /*postIfMissing=*/true);
+    if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+      setParams(*session, {.avatar = avatar});
+      listeners_.post (&IChatListener::onSyncSession)(session);
+    }
+  }));
+}
+
+}  // namespace lvrx

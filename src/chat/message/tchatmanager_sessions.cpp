@@ -1,0 +1,120 @@
+// Reading, listing, changing and deleting the stored sessions.
+#include <algorithm>
+
+#include "chat/api/itopicmanager.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/message/chaterrors.h"
+#include "chat/message/chatrequests.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/model/tcontact.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
+#include "common/json.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+
+TError TChatManagerImpl::getSession(ChatType chatType, const std::string& sessionId,
+                                    SessionPtr& session, bool create, int32_t status) {
+  session = TSessionManager::getSession(client_, sessionId, chatType, status, create);
+  return session ? TError() : TError(kErrNoSuchSession, "");
+}
+
+SessionList TChatManagerImpl::getSessionList(const std::vector<std::string>& quarids,
+                                             ArchiveStatus filter) {
+  SessionList sessions;
+  TSessionManager::loadSessionList(quarids, sessions, filter);
+  for (const std::string& quarid : quarids) {
+    db_.getTopicsBySessionStatus(quarid, sessions, filter);
+  }
+  std::ranges::stable_sort(sessions, std::greater(), [](const SessionPtr& session) {
+    return std::pair(hasStatus(session->status, kStatusTop), session->lastMsgTime);
+  });
+  return sessions;
+}
+
+void TChatManagerImpl::notifySessionList(const std::string& quarid) {
+  listeners_.post (&IChatListener::onSyncSessionList)(getSessionList({quarid}, ArchiveStatus::Any),
+                                                      quarid);
+}
+
+TError TChatManagerImpl::updateSession(const std::string& sessionId,
+                                       const std::map<std::string, std::string>& columns) {
+  if (sessionId.empty()) {
+    LOG_ERROR << "TChatManagerImpl::updateSession sessionId is empty";
+    return {kErrNoSuchSession, "sessionid is empty"};
+  }
+  if (isTopicSessionId(sessionId)) {
+    db_.updateTopicSession(sessionId, columns);
+    return {};
+  }
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  if (session && saveColumns(*session, columns)) return {};
+  LOG_ERROR << "TChatManagerImpl::updateSession key value failed";
+  return {kErrNoSuchSession, "updateSession key value failed"};
+}
+
+TError TChatManagerImpl::updateSessionExtJson(const std::string& sessionId,
+                                              const std::string& json) {
+  if (isTopicSessionId(sessionId)) {
+    db_.mergeTopicExt(sessionId, json);
+    return {};
+  }
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  const Json::Value members = parseJsonOrNull(json);
+  if (session && (!members.isObject() || mergeExt(*session, members))) return {};
+  return {kErrExtNotSaved,
+          "ERROR: failed to save session ext json. sessionId:" + sessionId + " json:" + json};
+}
+
+void TChatManagerImpl::updateSessionsByContacts(const ContactList& contacts) {
+  for (const ContactPtr& contact : contacts) {
+    if (!contact) continue;
+    const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
+    if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+      setParams(*session,
+                {.title = contact->name, .status = contact->status, .avatar = contact->avatar});
+    }
+  }
+}
+
+TError TChatManagerImpl::deleteSession(const std::string& sessionId, bool deleteMessages) {
+  if (isTopicSessionId(sessionId) &&
+      client_.getTopicManager().deleteTopicMessage(sessionId).isSuccess()) {
+    return {};
+  }
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+    if (isSingleDomain(session->chatType)) {
+      deleteSingleSessionFromServer(sessionId);
+    } else if (isCGroup(session->chatType) || session->chatType == ChatType::NGroup) {
+      deleteGroupSessionFromServer(sessionId);
+    }
+  }
+  TSessionManager::removeSession(sessionId);
+  if (deleteMessages && !db_.removeSessionMessages(sessionId)) {
+    return {kErrMessageNotFound, "delete all message failed"};
+  }
+  endReplyCountSync(sessionId);
+  return {};
+}
+
+void TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+    setStatusFlag(client_, *session, bit, on);
+  }
+}
+
+void TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
+  setSessionStatusFlag(sessionId, kStatusTop, on);
+}
+
+void TChatManagerImpl::setSessionVIPStatus(const std::string& sessionId, bool on) {
+  setSessionStatusFlag(sessionId, kStatusVip, on);
+}
+
+void TChatManagerImpl::setSessionBlackListStatus(const std::string& sessionId, bool on) {
+  setSessionStatusFlag(sessionId, kStatusBlacklisted, on);
+}
+
+}  // namespace lvrx

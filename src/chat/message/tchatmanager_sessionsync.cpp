@@ -1,0 +1,179 @@
+// Asking the server for an account's sessions, their unread counts and the names of D-groups.
+#include "business/upload/tfilenetmanager.h"
+#include "chat/api/itopicmanager.h"
+#include "chat/codec/extdata.h"
+#include "chat/codec/groupkind.h"
+#include "chat/codec/requestbody.h"
+#include "chat/codec/requestheader.h"
+#include "chat/codec/sessionbodies.h"
+#include "chat/message/chaterrors.h"
+#include "chat/message/chatrequests.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/model/clientconfig.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
+#include "common/json.h"
+#include "common/scopeexit.h"
+#include "common/text.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+constexpr int kTopicPageSize = 20;
+constexpr RequestOptions kOverShortLink{.link = LinkChoice::Short};
+
+// The header's extra data for a request to the group service, which is no group itself.
+constexpr char kAboutDGroups[] = R"({"type":"A000"})";
+constexpr char kAboutNGroups[] = R"({"type":"B000"})";
+
+// An empty `gateway` becomes the account's own.
+TError resolveGateway(IClient& client, const std::string& quarid, std::string& gateway) {
+  return gateway.empty() ? checkTargetLink(client, quarid, gateway) : TError();
+}
+
+std::pair<QZLVRXHeader, std::string> makeSessionListRequest(ChatType chatType,
+                                                            const std::string& quarid,
+                                                            ArchiveStatus filter,
+                                                            const std::string& gateway) {
+  if (chatType == ChatType::NGroup) {
+    QZLVRXHeader header = makePeerRequestHeader(CMD_DGROUP_OPERATION, quarid,
+                                                groupServiceAddress(quarid), {}, gateway);
+    header.extraData = kAboutNGroups;
+    return {header, makeSyncRoamingSessionsNGroupRequest(quarid, filter, kMaxSessionPageSize)};
+  }
+  const LvrxCommand command =
+      chatType == ChatType::Single ? CMD_S_SYNC_ROAMING_SESSION : CMD_G_SYNC_ROAMING_SESSIONS;
+  return {makeRequestHeader(command, quarid, {}, gateway),
+          makeSyncRoamingSessionsRequest(quarid, filter, kMaxSessionPageSize)};
+}
+
+void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Value& item) {
+  const std::string group = readString(item, "groupChat");
+  SessionParams params{.title = readString(item, "groupChatName")};
+  std::string avatarHost;
+  parseNameAndAvatarHost(readString(item, "extData"), params.title, avatarHost);
+  if (adoptAvatarHost(client, group, avatarHost)) {
+    params.avatar = TFileNetManager::getInstance().resolveImageUrl(
+        quarid, group, {}, /*computeNow=*/false, /*postIfMissing=*/true);
+  }
+  if (const SessionPtr session = TSessionManager::findSession(makeSessionId(quarid, group))) {
+    setParams(*session, params);
+  }
+}
+
+// False for a session that is not stored.
+bool applyUnreadCount(const std::string& quarid, const Json::Value& item) {
+  const std::string group = readString(item, "groupQuarid");
+  const std::string sessionId =
+      makeSessionId(quarid, group.empty() ? readString(item, "from") : group);
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  if (!session) return false;
+  const int unread = readInt(item, "unread");
+  if (unread < 0) {
+    LOG_ERROR << "session:" << sessionId << " 's unread count less than zero. " << unread;
+  }
+  setParams(*session, {.unreadCount = unread});
+  return true;
+}
+
+}  // namespace
+
+SessionList TChatManagerImpl::getSessionListAndSync(const std::vector<std::string>& quarids,
+                                                    ArchiveStatus filter) {
+  SessionList sessions = getSessionList(quarids, filter);
+  if (!sessionListSyncRunning_.exchange(true)) {
+    ScopeExit notPosted([this] { sessionListSyncRunning_ = false; });
+    client_.postMessageTask(trace_task([this, quarids, filter] {
+      const ScopeExit ended([this] { sessionListSyncRunning_ = false; });
+      for (const std::string& quarid : quarids) syncSessionLists(quarid, filter);
+    }));
+    notPosted.dismiss();
+  }
+  return sessions;
+}
+
+void TChatManagerImpl::syncSessionLists(const std::string& quarid, ArchiveStatus filter) {
+  getSessionListFromServer(ChatType::NGroup, quarid, filter, {});
+  const TError single = getSessionListFromServer(ChatType::Single, quarid, filter, {});
+  getSessionListFromServer(ChatType::Group, quarid, filter, {});
+
+  MessageList topics;
+  client_.getTopicManager().getTopicMessageListFromServer(
+      {.myQuarid = quarid,
+       .pageSize = kTopicPageSize,
+       .archiveStatus = filter == ArchiveStatus::Active ? filter : ArchiveStatus::Archived},
+      topics);
+
+  if (isForbidden(single.code) && contains(single.desc, quarid)) {
+    listeners_.post (&IChatListener::onAccountForbidden)(quarid);
+  }
+  notifySessionList(quarid);
+}
+
+TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::string& quarid,
+                                                  ArchiveStatus filter,
+                                                  const std::string& gateway) {
+  LOG_INFO << "--------------begin sync session list with chatType: " << toNumber(chatType);
+  std::string target = chatType == ChatType::Single ? "" : gateway;
+  if (TError found = resolveGateway(client_, quarid, target); !found.isSuccess()) {
+    LOG_ERROR << "sync session list error: " << found;
+    return found;
+  }
+  auto [header, body] = makeSessionListRequest(chatType, quarid, filter, target);
+  Json::Value reply;
+  const TError result = sendAndRead(client_, header, body, reply, kOverShortLink);
+  if (!result.isSuccess()) {
+    LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType)
+             << " error:" << result;
+    return result;
+  }
+  mergeServerSessions(chatType, quarid, readArray(reply, "data"));
+  LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType);
+  return {};
+}
+
+void TChatManagerImpl::updateDGroupTitile(const std::string& quarid,
+                                          const std::vector<std::string>& groups) {
+  std::map<std::string, std::vector<std::string>> groupsByDomain;
+  for (const std::string& group : groups) groupsByDomain[addressDomain(group)].push_back(group);
+
+  for (const auto& [domain, addresses] : groupsByDomain) {
+    Json::Value body;
+    body["quarid"] = quarid;
+    body["groupChatList"] = toJsonArray(addresses);
+    const GatewayRequest request{
+        .command = CMD_DGROUP_OPERATION,
+        .sender = quarid,
+        .receiver = groupServiceAddress(addresses.front()),
+        .via = addresses.front(),
+        .extraData = kAboutDGroups,
+        .body = makeTypedRequest("A00D", std::move(body)),
+        .options = {client_.getClientConfig().getRequestTimeout(), LinkChoice::Short}};
+    Json::Value reply;
+    if (!askGateway(client_, request, reply).isSuccess()) continue;
+    for (const Json::Value& item : readArray(reply, "data")) applyDGroupCard(client_, quarid, item);
+  }
+}
+
+TError TChatManagerImpl::syncUnreadCount(const std::string& quarid, bool& changed,
+                                         const std::string& gateway) {
+  std::string target = gateway;
+  if (TError found = resolveGateway(client_, quarid, target); !found.isSuccess()) return found;
+
+  Header header = makeRequestHeader(CMD_SYNC_SESSION_UNREAD, quarid, {}, target);
+  Json::Value query;
+  query["from"] = quarid;
+  Json::Value reply;
+  const TError result =
+      sendAndRead(client_, header, makeQueryRequest(query), reply, kOverShortLink);
+  if (reply.isArray()) return {kErrJson, ""};
+  if (!result.isSuccess()) return result;
+
+  for (const Json::Value& item : readArray(reply, "data"))
+    changed |= applyUnreadCount(quarid, item);
+  return {};
+}
+
+}  // namespace lvrx

@@ -1,0 +1,134 @@
+// What the user has open, and the counts of what is unread.
+#include <algorithm>
+#include <limits>
+
+#include "chat/api/itopicmanager.h"
+#include "chat/codec/sessionbodies.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/message/chatrequests.h"
+#include "chat/message/messagestore.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+TError reportRead(IClient& client, const TSession& session) {
+  SessionParties parties;
+  if (TError valid = splitSessionId(session.sessionId, parties); !valid.isSuccess()) return valid;
+  const std::string group = isCGroup(session.chatType) ? parties.peer : "";
+  return askGateway(client,
+                    makeSessionRequest(parties, session.chatType != ChatType::Single,
+                                       CMD_SYNC_SESSION_CLEAR_UNREAD,
+                                       makeClearUnreadRequest(parties.peer, parties.own, group),
+                                       {.timeout = kShortTimeout}));
+}
+
+}  // namespace
+
+TError TChatManagerImpl::clearUnreadCount(const std::string& sessionId) {
+  if (sessionPeer(sessionId).empty()) {
+    db_.markAllTopicsRead(sessionId);
+    return {};
+  }
+  if (isTopicSessionId(sessionId)) {
+    client_.getTopicManager().clearTopicUnreadCount(sessionId);
+  } else {
+    const SessionPtr session = TSessionManager::findSession(sessionId);
+    if (!session) {
+      LOG_ERROR << "getSession failed for sessionId " << sessionId;
+      return {kErrNoSuchSession, ""};
+    }
+    setParams(*session, {.unreadCount = 0});
+    if (TError reported = reportRead(client_, *session); !reported.isSuccess()) return reported;
+  }
+  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/false);
+  return {};
+}
+
+std::string TChatManagerImpl::getActiveSessionId() { return activeSession_.id(); }
+
+void TChatManagerImpl::enterSession(const std::string& sessionId) {
+  activeSession_.open(sessionId);
+  if (isTopicSessionId(sessionId)) {
+    client_.getTopicManager().enterTopicSession(sessionId);
+  } else {
+    clearUnreadCount(sessionId);
+  }
+}
+
+void TChatManagerImpl::quitSession(const std::string& sessionId) {
+  activeSession_.close();
+  if (isTopicSessionId(sessionId)) {
+    client_.getTopicManager().quitTopicSession(sessionId);
+  } else {
+    clearUnreadCount(sessionId);
+  }
+}
+
+void TChatManagerImpl::enterReplySession(const std::string& sessionId,
+                                         const std::string& parentMsgId, bool mentions) {
+  activeReplySession_.open(sessionId);
+  cleanReplyUnreadCount(sessionId, parentMsgId, mentions);
+}
+
+void TChatManagerImpl::quitReplySession(const std::string& sessionId,
+                                        const std::string& parentMsgId, bool mentions) {
+  cleanReplyUnreadCount(sessionId, parentMsgId, mentions);
+  activeReplySession_.close();
+}
+
+void TChatManagerImpl::cleanReplyUnreadCount(const std::string& sessionId,
+                                             const std::string& parentMsgId, bool mentions) {
+  const MessagePtr parent = findStoredMessage(sessionId, parentMsgId);
+  if (!parent) {
+    LOG_ERROR << "get message failed for sessionId " << sessionId << " and msgId " << parentMsgId;
+    return;
+  }
+  parent->unreadReplyCount = 0;
+  parent->replyCount = db_.getReplyCount(sessionId, parentMsgId);
+  db_.updateMessageColumns(parent, {MessageColumn::ReplyCount, MessageColumn::UnreadReplyCount});
+  db_.markMessagesRead(sessionId, parentMsgId, mentions);
+}
+
+void TChatManagerImpl::enterAtSession(const std::string& sessionId) {
+  activeAtSession_.open(sessionId);
+  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true);
+}
+
+void TChatManagerImpl::quitAtSession(const std::string& sessionId) {
+  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true);
+  activeAtSession_.close();
+}
+
+void TChatManagerImpl::updateAtMsgCountForMessage(const TMessage& message) {
+  if (!message.parentMsgId.empty() || !hasMentions(message)) return;
+  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(
+      message.sessionId, db_.refreshGroupAtMsgCount(message.sessionId));
+}
+
+int TChatManagerImpl::getQuaridUnreadCount(const std::string& quarid) {
+  int64_t total = 0;
+  for (const std::string& own : quarid.empty() ? client_.getLoggedInQuarids() : std::set{quarid}) {
+    total += TSessionManager::getTotalUnreadCount(own);
+    total += db_.getTopicUnreadReplyCount(own);
+  }
+  return static_cast<int>(std::min<int64_t>(total, std::numeric_limits<int>::max()));
+}
+
+int TChatManagerImpl::getSessionUnreadCount(const std::string& sessionId,
+                                            const std::string& parentMsgId, bool mentions) {
+  return db_.countUnreadCheckpoints(sessionId, parentMsgId, mentions);
+}
+
+std::string TChatManagerImpl::getLastReadMsgID(const std::string& sessionId,
+                                               const std::string& parentMsgId, bool mentions) {
+  std::string msgId;
+  db_.getLastReadCheckpointMsgId(sessionId, msgId, parentMsgId, mentions);
+  return msgId;
+}
+
+}  // namespace lvrx
