@@ -1,0 +1,112 @@
+'use strict';
+// From registration to the end of the initial sync, and back out.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { SYNC_REPORTS } = require('./support/user');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const LOGIN = { space: 0, command: 101 };
+const LOGOUT = { space: 0, command: 102 };
+
+const reportsOf = async (user) =>
+  (await user.eventsSoFar('onSyncQuaridInfo')).map(({ SyncInfoType, code }) => [SyncInfoType, code]);
+const accountsOf = (user) => user.query('SELECT quarid FROM UserQuarid', 'quarid.db');
+
+test('a fresh installation registers, logs in and syncs, later also without the router', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  // The root document must not be there yet when the sync first needs it.
+  await service.call('http.fault', { kind: 'hold', match: { path: '/router/0' } });
+  const ann = await world.initialised();
+  await ann.register();
+
+  const answer = await ann.cmd('login', { quarid: ' Ann@One.test ' });
+  assert.deepEqual(answer, { code: 200, desc: 'login success' });
+  await ann.waitForEvent('onLoginResp', { quarid: ann.address, code: 200, lastInitialTime: 0 });
+  await service.call('http.release');
+  await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5, desc: 'sync quarid complete' });
+  assert.deepEqual(
+    await reportsOf(ann),
+    SYNC_REPORTS.map((step) => [step, 0]),
+  );
+  assert.deepEqual(await service.call('gateway.frames', { verified: false, space: 3 }), []);
+
+  for (const path of ['/router*', '/domains/*', '/publish/*']) {
+    await service.call('http.fault', { kind: 'refuse', match: { path }, times: -1 });
+  }
+  await ann.restart();
+  await ann.login();
+  assert.ok((await ann.waitForEvent('onLoginResp')).lastInitialTime > 0);
+});
+
+test('an unknown domain, a refused login and a failing domain list give their codes', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised();
+  const stranger = { quarid: 'ann@nowhere.example' };
+  assert.deepEqual(await ann.cmd('registerQuarid', stranger), { code: 14, desc: 'dns error' });
+  assert.deepEqual(await ann.cmd('login', stranger), { code: 14, desc: 'target address is null' });
+
+  await ann.register();
+  await world.service.call('gateway.fault', { kind: 'answer', match: LOGIN, code: 403 });
+  assert.equal((await ann.cmd('login', { quarid: ann.address })).code, 403);
+  await ann.waitForEvent('onLoginResp', { code: 403 });
+
+  const match = { path: '/domain/domain/commonList' };
+  await world.service.call('http.fault', { kind: 'answer', match, body: '{"code":500}' });
+  await ann.ok('login', { quarid: ann.address });
+  await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+  assert.deepEqual(await reportsOf(ann), [
+    [1, 500],
+    [5, 500],
+  ]);
+
+  await ann.ok('syncQuaridInfo', { quarid: ann.address, loginType: 2 });
+  assert.deepEqual((await reportsOf(ann)).at(-1), [5, 0]);
+});
+
+test('only a logout that the gateway confirms deletes the account and its key', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn('ann@one.test');
+  const stores = ann.keyStoreFiles();
+
+  await world.service.call('gateway.fault', { kind: 'refuse', match: LOGOUT });
+  assert.equal((await ann.cmd('logout', { quarid: ann.address })).code, 456);
+  await ann.waitForEvent('onLogoutResp', { code: 456 });
+  assert.deepEqual(ann.keyStoreFiles(), stores);
+
+  await ann.login();
+  await ann.ok('logout', { quarid: ann.address });
+  await ann.waitForEvent('onLogoutResp');
+  assert.deepEqual(accountsOf(ann), []);
+  assert.equal(ann.keyStoreFiles().length, stores.length - 1);
+});
+
+test('a push during the login does not hide the offline events before it', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const ann = await world.initialised();
+  await ann.register();
+  const { address } = ann;
+  const event = { eventType: 1, to: address, secret: 'not for the log' };
+  await service.call('events.publish', { address, events: Array(250).fill(event) });
+
+  // The contact step is held up until the push has been stored.
+  await service.call('gateway.fault', { kind: 'hold', match: { space: 5, command: 3 } });
+  const loggedIn = ann.login();
+  await service.call('gateway.frames.wait', { space: 5, command: 3 });
+  await service.call('events.publish', { address, event });
+  const storedIds = () => ann.query('SELECT lastSeqId FROM QURID_DOMAIN_EVENT');
+  await waitUntil(() => storedIds()[0]?.lastSeqId === 251);
+  await service.call('gateway.release');
+  await loggedIn;
+
+  const pulls = await service.call('gateway.frames', { space: 3, command: 9 });
+  assert.deepEqual(
+    pulls.map(({ json }) => json.query.eventSeqId),
+    [0, 100, 200],
+  );
+  await ann.stop();
+  assert.ok(!ann.logs().includes(event.secret));
+});
