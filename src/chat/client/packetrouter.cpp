@@ -76,10 +76,6 @@ PacketRouter::PacketRouter(ReplyWaiters& waiters, EventCursors& cursors, TaskQue
 void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payload) {
   const PushPtr push = admit(header, payload);
   if (!push) return;
-  // Claimed here, before a pulled page that follows it on the wire can be read.
-  if (cursors_.hasTriedLogin(push->source.account) && !takesMessageBack(push->type)) {
-    cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
-  }
   if (push->owner == EventOwner::Group) {
     groupSorter_.addTask([this, push] { sortGroupEvent(push); });
   } else {
@@ -134,6 +130,11 @@ void PacketRouter::sortGroupEvent(const PushPtr& push) {
 }
 
 void PacketRouter::post(TaskQueue& queue, const PushPtr& push) {
+  // From now on a pull skips the event. Contact events have no place in the pulled streams.
+  if (push->owner != EventOwner::Contact && !takesMessageBack(push->type) &&
+      cursors_.hasTriedLogin(push->source.account)) {
+    cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
+  }
   const auto handle = [this, push] {
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);

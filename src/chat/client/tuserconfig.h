@@ -40,7 +40,8 @@ class TUserConfig final : public ITUserConfig {
 
   TError queryNetHelper(ConfigList& configs);
   TError queryNetTrustedCommunication(ConfigList& configs);
-  TError fetch(const std::string& serviceKey, const std::string& path, Json::Value& data);
+  TError fetch(const char* listName, const std::string& serviceKey, const std::string& path,
+               Json::Value& data);
   // Stores all of it or nothing, and answers the module's entries.
   TError store(const std::string& module, const Download& download, ConfigList& configs);
   std::string storedVersion(const std::string& module);

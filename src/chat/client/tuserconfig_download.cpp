@@ -39,7 +39,7 @@ TError TUserConfig::queryNetHelper(ConfigList& configs) {
     path += "&appVersion=" + urlEncode(appVersion);
   }
   Json::Value data;
-  const TError fetched = fetch(settings::kObjectsService.value(), path, data);
+  const TError fetched = fetch("mainHelper", settings::kObjectsService.value(), path, data);
   const Json::Value& relations = member(data, "relations");
   if (!fetched.isSuccess() || !relations.isArray()) return fetched;
 
@@ -56,7 +56,8 @@ TError TUserConfig::queryNetTrustedCommunication(ConfigList& configs) {
   const std::string path = "/frontend/listTrustedCommunication?version=" +
                            urlEncode(storedVersion(kModuleTrustedCommunication));
   Json::Value data;
-  const TError fetched = fetch(settings::kTrustedService.value(), path, data);
+  const TError fetched =
+      fetch("listTrustedCommunication", settings::kTrustedService.value(), path, data);
   const Json::Value& changes = readArray(data, "data");
   if (!fetched.isSuccess() || changes.empty()) return fetched;
 
@@ -78,8 +79,8 @@ TError TUserConfig::queryNetTrustedCommunication(ConfigList& configs) {
   return stored.isSuccess() ? fetched : stored;
 }
 
-TError TUserConfig::fetch(const std::string& serviceKey, const std::string& path,
-                          Json::Value& data) {
+TError TUserConfig::fetch(const char* listName, const std::string& serviceKey,
+                          const std::string& path, Json::Value& data) {
   const std::string service = client_.getServiceUrl(serviceKey);
   if (service.empty()) {
     LOG_ERROR << " query " << serviceKey << " service empty";
@@ -88,7 +89,8 @@ TError TUserConfig::fetch(const std::string& serviceKey, const std::string& path
   Json::Value reply;
   const TError result = readReply(httpGet(service + path), reply, /*requireData=*/true);
   if (!result.isSuccess()) {
-    LOG_ERROR << "load:" << service << path << " code:" << result.code << "  " << result.desc;
+    LOG_ERROR << listName << "::load:" << service << path << " code:" << result.code << "  "
+              << result.desc;
   }
   data = member(reply, "data");
   return result;

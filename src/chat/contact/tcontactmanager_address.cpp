@@ -27,9 +27,9 @@ std::string pathSegment(std::string_view address) {
 }
 
 // Only the codes 200 to 299 are this service's successes.
-TError readServiceReply(const std::string& text, Json::Value& reply) {
+TError readServiceReply(const char* operation, const std::string& text, Json::Value& reply) {
   if (TError parsed = parseJson(text, reply); !parsed.isSuccess()) {
-    LOG_ERROR << "parse json failed " << parsed.code;
+    LOG_ERROR << "TContactManagerImpl::" << operation << " parse json failed " << parsed.code;
     return parsed;
   }
   const int code = readInt(reply, "code");
@@ -61,7 +61,8 @@ TError TContactManagerImpl::preRegisterQuarid(const std::string& quarid) {
   const std::string service = registrationUrl(address);
   if (service.empty()) return noRegistrationService("pre register", address);
   Json::Value reply;
-  return readServiceReply(httpGet(service + "/publish/pre/register/" + urlEncode(address)), reply);
+  return readServiceReply(__func__,
+                          httpGet(service + "/publish/pre/register/" + urlEncode(address)), reply);
 }
 
 TError TContactManagerImpl::registerQuarid(const std::string& quarid) {
@@ -93,7 +94,8 @@ TError TContactManagerImpl::publishKey(const std::string& quarid, const char* pa
                            "&CREATE_TIME=" + createdTime;
   Json::Value reply;
   const TError result = readServiceReply(
-      httpPost(service + path, {"Content-Type:application/x-www-form-urlencoded"}, form), reply);
+      __func__, httpPost(service + path, {"Content-Type:application/x-www-form-urlencoded"}, form),
+      reply);
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   if (result.isSuccess() && !db.getQuarid(address)) db.saveQuarid(makeDetail(address, key));
   return result;
@@ -104,7 +106,7 @@ TError TContactManagerImpl::checkActivationStatus(const std::string& quarid, int
   const std::string url =
       registrationUrl(address) + "/publish/getQuaridStatus/" + pathSegment(address);
   Json::Value reply;
-  const TError result = readServiceReply(httpGet(url, krel::appHeaders()), reply);
+  const TError result = readServiceReply(__func__, httpGet(url, krel::appHeaders()), reply);
   if (result.isSuccess()) {
     status = readInt(member(reply, "data"), "status", -1);
   } else {
@@ -170,7 +172,7 @@ QuaridPtr TContactManagerImpl::fetchDetail(const std::string& host, const std::s
   LOG_INFO << "getQuaridDetail:" << url;
   Json::Value reply;
   const TError result =
-      readServiceReply(httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds), reply);
+      readServiceReply(__func__, httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds), reply);
   if (!result.isSuccess() && result.code != kNotFound) {
     LOG_ERROR << "getQuridDetailFromServer error code:" << result.code;
   }

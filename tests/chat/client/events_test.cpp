@@ -108,9 +108,9 @@ TEST_F(EventsTest, APushGoesToTheOwnerOfItsTypeAndRaisesItsStream) {
     const char* extraData;
     std::vector<EventOwner> owners;
   } kRoutes[] = {
-      {0, "", {Chat}},       {50, "", {Chat}},      {17, "D000", {Channel}},
-      {16, "", {Group}},     {40, "", {Group}},     {52, "D000", {Group, Channel}},
-      {21, "D000", {Topic}}, {25, "", {Topic}},     {53, "D000", {Contact}},
+      {0, "", {Chat}},       {50, "", {Chat}},  {17, "D000", {Channel}},
+      {16, "", {Group}},     {40, "", {Group}}, {52, "D000", {Group, Channel}},
+      {21, "D000", {Topic}}, {25, "", {Topic}}, {53, "D000", {Contact}},
   };
   int64_t seqId = 0;
   for (const auto& route : kRoutes) {

@@ -8,10 +8,16 @@ namespace lvrx {
 namespace {
 
 TEST(CardText, ACardSurvivesItsText) {
-  const auto card = std::make_shared<TCard>(TCard{
-      .name = "张三", .avatar = "http://a/b", .title = "Chief", .org = "Firm", .signature = "Bye",
-      .birth = "2000-01-02", .address = {"Street"}, .remark = "Note", .emails = {"a@x", "b@x"},
-      .phones = {"1"}});
+  const auto card = std::make_shared<TCard>(TCard{.name = "张三",
+                                                  .avatar = "http://a/b",
+                                                  .title = "Chief",
+                                                  .org = "Firm",
+                                                  .signature = "Bye",
+                                                  .birth = "2000-01-02",
+                                                  .address = {"Street"},
+                                                  .remark = "Note",
+                                                  .emails = {"a@x", "b@x"},
+                                                  .phones = {"1"}});
   ASSERT_EQ(cardToVCardText(card, card->content).code, kOk);
   card->namePinyin = "zhang san";
   card->isOrg = true;
