@@ -2,16 +2,6 @@
 
 namespace lvrx {
 
-Json::Value jsonObject(JsonMembers members) {
-  Json::Value object(Json::objectValue);
-  setJsonMembers(object, members);
-  return object;
-}
-
-void setJsonMembers(Json::Value& object, JsonMembers members) {
-  for (const auto& [name, value] : members) object[name] = value;
-}
-
 Json::Value errorToJsonValue(const TError& error, JsonMembers members) {
   Json::Value object = jsonObject({{"code", error.code}, {"desc", error.desc}});
   setJsonMembers(object, members);

@@ -2,24 +2,15 @@
 
 #include <json/json.h>
 
-#include <initializer_list>
 #include <string>
-#include <utility>
 
+#include "common/jsonobject.h"
 #include "common/terror.h"
 
 // Converters come in three forms. "ToJsonValue" gives a JSON value and "ToJson" the styled text
 // that JavaScript receives. "append" adds a record to the array `key` of an object, so that an
 // empty list leaves no member behind.
 namespace lvrx {
-
-using JsonMembers = std::initializer_list<std::pair<const char*, Json::Value>>;
-
-// jsonObject({{"sessionId", id}, {"count", 3}})
-Json::Value jsonObject(JsonMembers members);
-
-// Sets members of `object`, keeping its others.
-void setJsonMembers(Json::Value& object, JsonMembers members);
 
 // "code" and "desc" of `error`, and the further members.
 Json::Value errorToJsonValue(const TError& error, JsonMembers members = {});
