@@ -6,7 +6,7 @@
 namespace lvrx {
 namespace {
 
-constexpr const char* kLoggedMembers[] = {"code", "quarid", "sessionId", "msgId", "identifier"};
+constexpr const char* kLoggedMembers[] = {"code", "quarid", "sessionId", "msgId"};
 
 void logEvent(const char* name, const Json::Value& data) {
   std::string ids;

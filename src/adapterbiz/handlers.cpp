@@ -1,7 +1,9 @@
 #include "adapterbiz/handlers.h"
 
+#include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
+#include "adapterbiz/updownload/cupdownloadcommandbiz2.h"
 
 namespace lvrx {
 namespace {
@@ -25,6 +27,8 @@ CommandHandlers makeCommandHandlers() {
   CommandHandlers handlers;
   handlers.push_back(std::make_unique<CLoginCommandBiz>());
   handlers.push_back(std::make_unique<CChatCommandBiz>());
+  handlers.push_back(std::make_unique<CBackupVkmCommandBiz>());
+  handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

@@ -111,6 +111,8 @@ bool Params::has(std::string_view name) const { return findMember(*object_, name
 
 bool Params::isArray(std::string_view name) const { return member(name).IsArray(); }
 
+bool Params::isBool(std::string_view name) const { return member(name).IsBool(); }
+
 std::optional<std::string> Params::findString(std::string_view name) const {
   const Value& value = member(name);
   if (!value.IsString()) return std::nullopt;

@@ -27,6 +27,7 @@ class Params {
 
   bool has(std::string_view name) const;
   bool isArray(std::string_view name) const;
+  bool isBool(std::string_view name) const;
 
   std::optional<std::string> findString(std::string_view name) const;
   std::optional<int> findInt(std::string_view name) const;

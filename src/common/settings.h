@@ -36,6 +36,9 @@ inline constexpr Setting kMailProviders{
 // The login key when the configuration gives none.
 inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrxky"};
 
+// "1" has a restore compare the restored key with the one that the service knows.
+inline constexpr Setting kCheckRestoredKey{"LVRX_CHECK_RESTORED_KEY", "0"};
+
 // Signs requests to the address status service.
 inline constexpr Setting kStatusAppSecret{"LVRX_STATUS_APP_SECRET", ""};
 

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "adapterbiz/email/mailaccount.h"
+#include "http/curleasy.h"
+
+namespace lvrx {
+
+// Reads a mailbox over one connection, which is made anew when it breaks. Port 993 speaks TLS, any
+// other switches to it if the server offers that; the certificate must be valid. Outputs are
+// written only on success. Used by one thread.
+class ImapClient {
+ public:
+  explicit ImapClient(const MailAccount& account);
+  ImapClient(const ImapClient&) = delete;
+  ImapClient& operator=(const ImapClient&) = delete;
+
+  CURLcode listFolders(std::vector<std::string>& folders);
+
+  // In ascending order.
+  CURLcode listUids(const std::string& folder, std::vector<uint32_t>& uids);
+
+  // `timeout` also holds for the listings that follow.
+  CURLcode fetchMessage(const std::string& folder, uint32_t uid, std::chrono::seconds timeout,
+                        std::string& message);
+
+ private:
+  std::string folderPath(std::string folder) const;
+  CURLcode search(const std::string& folder, const std::string& command,
+                  std::vector<uint32_t>& found);
+  // Without a `command`, libcurl derives one from the path.
+  CURLcode perform(const std::string& path, const char* command, long bufferSize);
+
+  const std::optional<std::string> serverUrl_;
+  std::chrono::seconds timeout_;
+  std::ostringstream body_;
+  std::ostringstream replyLines_;  // Unlike the body of a listing, these include its literals.
+  curl::curl_easy curl_;           // Last: it writes to the streams until it has logged out.
+};
+
+}  // namespace lvrx

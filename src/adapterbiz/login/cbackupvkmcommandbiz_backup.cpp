@@ -1,0 +1,153 @@
+#include "adapterbiz/engine.h"
+#include "adapterbiz/filehelpers.h"
+#include "adapterbiz/json/resultjson.h"
+#include "adapterbiz/login/cbackupvkmcommandbiz.h"
+#include "adapterbiz/vkmbridge.h"
+#include "chat/api/icontactmanager.h"
+#include "chat/model/quarid.h"
+#include "common/files.h"
+#include "common/scopeexit.h"
+#include "common/settings.h"
+#include "platform/codepage.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+constexpr char kBackupExtension[] = "cfs";
+constexpr int kBackupFileType = 1;
+constexpr int kErrKeyMismatch = 11;
+
+using BackupInfos = std::map<std::string, vkm::BackupFileInfo>;
+
+// The address's store, whose backups `password` protects from now on. Null on failure.
+std::shared_ptr<vkm::IVKMSDK> openStore(const std::string& address, const std::string& password) {
+  vkm::vkmSetPasswordCallback(vkmPasswordCallback);
+  setStoreKey(address, password);
+  return vkm::initVKMSDK(address, vkm::kKeyTypeP521);
+}
+
+std::string makeBackupDescription(const std::string& address) {
+  return jsonObject({{"des", address}, {"type", std::to_string(kBackupFileType)}}).toStyledString();
+}
+
+// An empty `folder` is the one of the key stores.
+TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::string& folder) {
+  std::string written;
+  const int code = store.vkmGetBkCFS(written, makeBackupDescription(address));
+  LOG_INFO << "vkmGetBkCFS code = " << code;
+  if (code != vkm::kOk) return {code, "Backup Failed"};
+  LOG_INFO << "vkmGetBkCFS path: " << written;
+  const ScopeExit removeIntermediate([&] { removeFile(written); });
+
+  const std::string name = address + "." + kBackupExtension;
+  const bool hasFolder = folder.empty() || createDirectories(folder);
+  if (!hasFolder || copyFileTo(folder, written, name) != kOk) {
+    return {vkm::kErrWriteFailed, "Backup Failed"};
+  }
+  return {kOk, localToUtf8(ensureTrailingSeparator(folder)) + name};
+}
+
+Answer backupVkm(const Request& request) {
+  const std::string address = request.quarid();
+  const std::string folder = utf8ToLocal(request.getStringParam("backUpPath"));
+  if (getFileName(address) != address) return TError(vkm::kErrFolderOrUid, "backupVkm failed");
+
+  const auto store = openStore(address, request.getStringParam("pwd"));
+  if (!store) return TError(vkm::vkmGetLastError(), "backupVkm failed");
+  LOG_INFO << "backupVkm initVKMSDK path: " << folder << ", qurid: " << address;
+  return writeBackup(*store, address, folder);
+}
+
+// False too when the service knows no key of the address.
+bool serviceHasAnotherKey(const std::string& address) {
+  QuaridPtr detail;
+  contactManager().getQuridDetailFromServer(address, detail);
+  if (!detail || detail->pubKey.empty()) return false;
+
+  std::string publicKey;
+  std::string createdTime;
+  if (const auto store = vkm::findVKMSDK(address)) store->vkmGetPublicKey(publicKey, createdTime);
+  return publicKey != detail->pubKey;
+}
+
+TError refuseRestore(const std::string& reason) {
+  LOG_INFO << "restoreVkm " << reason << "!!!!!";
+  return {kErrFailed, reason};
+}
+
+Answer restoreVkm(const Request& request) {
+  const std::string path = utf8ToLocal(request.getStringParam("filePath"));
+  const std::string address = request.quarid();
+  if (path.empty()) return refuseRestore("path is null");
+  if (address.empty()) return refuseRestore("qurid is null");
+
+  const auto store = openStore(address, request.getStringParam("pwd"));
+  if (!store) return TError(vkm::vkmGetLastError(), "restoreVkm failed");
+  if (const int code = store->vkmRestoreCFS(path)) return TError(code, "internal error");
+
+  const bool checkWhenRestoreCFS = settings::kCheckRestoredKey.value() == "1";
+  if (checkWhenRestoreCFS && serviceHasAnotherKey(address)) {
+    return TError(kErrKeyMismatch, "pubkey verify failed.");
+  }
+  return TError(kOk, address);
+}
+
+BackupInfos readBackupInfos(const std::vector<std::string>& paths) {
+  BackupInfos infos;
+  vkm::vkmGetBackFileInfo(paths, infos);
+  return infos;
+}
+
+Answer vkmGetBackFileInfo(const Request& request) {
+  const std::string path = utf8ToLocal(request.getStringParam("filePath"));
+  const vkm::BackupFileInfo info = readBackupInfos({path})[path];
+  if (info.uid.empty()) return TError(kErrFailed, "quarid is null");
+  LOG_INFO << "vkmGetBackFileInfo qurid: " << info.uid << ", path: " << path;
+  const Json::Value owner = jsonObject(
+      {{"createdWhen", info.time}, {"filePath", localToUtf8(path)}, {"quarid", info.uid}});
+  return TError(kOk, owner.toStyledString());
+}
+
+Answer backFileInfoListJson(const std::vector<std::string>& paths) {
+  if (paths.empty()) return TError();
+  Json::Value list(Json::arrayValue);
+  for (const auto& [localPath, info] : readBackupInfos(paths)) {
+    const std::string path = localToUtf8(localPath);
+    list.append(jsonObject({{"description", info.description},
+                            {"fileType", kBackupFileType},
+                            {"name", getFileName(path)},
+                            {"uploadTime", info.time},
+                            {"url", path}}));
+  }
+  return jsonObject({{"code", kOk}, {"infoList", list}});
+}
+
+Answer vkmGetBackFileInfos(const Request& request) {
+  std::vector<std::string> paths;
+  findFiles(utf8ToLocal(request.getStringParam("fileDir")), std::string("*.") + kBackupExtension,
+            paths, /*withDirectory=*/true);
+  return backFileInfoListJson(paths);
+}
+
+Answer vkmGetBackFileMulti(const Request& request) {
+  std::vector<std::string> paths;
+  for (const std::string& path : request.getStringArrayParam("filePaths")) {
+    if (getFileExtension(path) == kBackupExtension) paths.push_back(utf8ToLocal(path));
+  }
+  return backFileInfoListJson(paths);
+}
+
+}  // namespace
+
+CommandTable CBackupVkmCommandBiz::backupCommands() {
+  return {
+      {Command::backupVkm, backupVkm},
+      {Command::restoreVkm, restoreVkm},
+      {Command::vkmGetBackFileInfo, vkmGetBackFileInfo},
+      {Command::vkmGetBackFileInfos, vkmGetBackFileInfos},
+      {Command::vkmGetBackFileMulti, vkmGetBackFileMulti},
+  };
+}
+
+}  // namespace lvrx
