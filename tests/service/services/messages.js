@@ -1,0 +1,67 @@
+'use strict';
+// Single-chat messages and replies: sending, and fetching by page or by id. A message comes twice,
+// encrypted for its receiver and for its sender; each copy is kept and pushed to its reader.
+//
+//   messages.copies  {owner, peer}  The owner's copies of that conversation.
+//   messages.options {deliver}      While false, messages are kept but nobody gets an event.
+
+const { pageOf } = require('../core/pages');
+
+const SINGLE_SPACE = 1;
+const [SEND, SYNC, REPLY, SYNC_REPLIES, QUERY] = [1, 3, 4101, 4104, 4105];
+const RECEIVERS_COPY = 1;
+const [BURN_AFTER_READING, NOTIFICATION] = [1, 2];
+const EVENTS = { message: 0, burnAfterReading: 17, reply: 18 };
+
+function eventOf({ status, type, message, ...copy }) {
+  if (copy.parentMsgId) return { ...copy, type, message, eventType: EVENTS.reply };
+  if (type === NOTIFICATION) return { ...copy, eventType: EVENTS.message }; // To be fetched.
+  const eventType = type === BURN_AFTER_READING ? EVENTS.burnAfterReading : EVENTS.message;
+  return { ...copy, message, eventType };
+}
+
+module.exports = (context) => {
+  const gateway = context.use('gateway');
+  const events = context.use('events');
+  const mailboxes = context.use('mailboxes');
+  const unread = context.use('unread');
+  const options = { deliver: true };
+
+  function send({ sender, extraData, frame, connection }) {
+    const envelope = JSON.parse(extraData);
+    const { from, to, msgId, type, parentMsgId, storeType, sessionExtData } = envelope;
+    if (from !== sender) return gateway.fail(400, 'not the sender');
+    const forReceiver = storeType === RECEIVERS_COPY;
+    const session = forReceiver ? mailboxes.sessionOf(to, from) : mailboxes.sessionOf(from, to);
+    if (session.copies.has(msgId)) return gateway.fail(463, 'duplicate message');
+
+    const copy = mailboxes.keep(session, envelope, frame);
+    session.sessionExtData = sessionExtData;
+    if (forReceiver && !parentMsgId && type !== NOTIFICATION) unread.raise(to, { from });
+    if (options.deliver && forReceiver) events.publish(to, eventOf(copy));
+    if (options.deliver && !forReceiver) {
+      // Not kept for pulls: a device that is offline finds it through the session list.
+      gateway.push(from, { payload: eventOf(copy) }, connection);
+    }
+    return gateway.ok({ msgId, seqId: copy.seqId });
+  }
+
+  function syncPage({ sender, json: { query } }) {
+    const thread = mailboxes.threadOf(mailboxes.sessionOf(sender, query.to), query.parentMsgId);
+    return gateway.ok(pageOf(thread, query));
+  }
+
+  gateway.on(SINGLE_SPACE, SEND, send);
+  gateway.on(SINGLE_SPACE, REPLY, send);
+  gateway.on(SINGLE_SPACE, SYNC, syncPage);
+  gateway.on(SINGLE_SPACE, SYNC_REPLIES, syncPage);
+  gateway.on(SINGLE_SPACE, QUERY, ({ sender, json: { query } }) => {
+    const { copies } = mailboxes.sessionOf(sender, query.to);
+    return gateway.ok(query.msgIds.split(',').flatMap((msgId) => copies.get(msgId) ?? []));
+  });
+
+  context.control('messages.options', (changes) => void Object.assign(options, changes));
+  context.control('messages.copies', ({ owner, peer }) => [
+    ...mailboxes.sessionOf(owner, peer).copies.values(),
+  ]);
+};

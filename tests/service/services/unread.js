@@ -1,0 +1,34 @@
+'use strict';
+// The unread count of each session, of single chats and of groups.
+//
+//   context.use('unread').raise(owner, { from: peer }); // Or { groupQuarid }.
+
+const SYNC_SPACE = 3;
+const [SESSION_UNREAD, CLEAR_UNREAD] = [2, 4];
+const EVENT_UNREAD_CLEAR = -1;
+
+module.exports = (context) => {
+  const gateway = context.use('gateway');
+  const events = context.use('events');
+  const accounts = new Map();
+
+  function countOf(owner, { from, groupQuarid }) {
+    if (!accounts.has(owner)) accounts.set(owner, new Map());
+    const counts = accounts.get(owner);
+    const peer = groupQuarid ?? from;
+    if (!counts.has(peer)) counts.set(peer, { from, groupQuarid, unread: 0 });
+    return counts.get(peer);
+  }
+
+  gateway.on(SYNC_SPACE, SESSION_UNREAD, ({ sender }) =>
+    gateway.ok([...(accounts.get(sender)?.values() ?? [])]),
+  );
+  gateway.on(SYNC_SPACE, CLEAR_UNREAD, ({ sender, connection, json: { body } }) => {
+    countOf(sender, body).unread = 0;
+    events.publish(sender, { ...body, eventType: EVENT_UNREAD_CLEAR }, { except: connection });
+  });
+
+  return {
+    raise: (owner, session) => void countOf(owner, session).unread++,
+  };
+};
