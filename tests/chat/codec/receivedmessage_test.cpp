@@ -2,6 +2,7 @@
 
 #include "chat/api/iclient.h"
 #include "chat/codec/sendbodies.h"
+#include "chat/model/clientconfig.h"
 #include "chat/model/tmessage.h"
 #include "common/encoding.h"
 #include "common/json.h"
@@ -27,6 +28,8 @@ std::string payloadOf(const std::string& from, const std::string& to) {
 
 class ReceivedMessage : public test::DbTest {
  protected:
+  ReceivedMessage() { client.getClientConfig().setEncryptMethod(vkm::kKeyTypeP521); }
+
   // An item that carries the frame in which `sender` sent `payload`, sealed for the own address.
   Json::Value itemFrom(const std::string& sender, const std::string& payload) {
     QZLVRXHeader header{.encryptType = kEncryptForReceiver,

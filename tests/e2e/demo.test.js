@@ -1,0 +1,11 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const { test } = require('node:test');
+
+test('the demo runs to its end', () => {
+  const demo = require.resolve('../../examples/demo');
+  const output = execFileSync(process.execPath, [demo], { encoding: 'utf8' });
+  assert.match(output, /Bob restarts[^]*十二点见/);
+});
