@@ -105,14 +105,14 @@ class Messenger extends EventEmitter {
 
   #poll() {
     for (let text; (text = engine.GetDataAction('event')) !== ''; ) {
-      const { funcID, response } = JSON.parse(text);
-      const data = typeof response === 'string' ? JSON.parse(response) : response;
-      if (funcID === 'onRecvMsg' && data.bodyType === TEXT_BODY) {
-        this.emit('message', toChatLine(data));
-      } else if (funcID === 'onSyncQuaridInfo') {
-        this.#onSyncStep(data);
-      }
+      const event = JSON.parse(text);
+      if (event.funcID === 'onRecvMsg') this.#onMessage(JSON.parse(event.response));
+      if (event.funcID === 'onSyncQuaridInfo') this.#onSyncStep(event);
     }
+  }
+
+  #onMessage(message) {
+    if (message.bodyType === TEXT_BODY) this.emit('message', toChatLine(message));
   }
 
   #onSyncStep({ SyncInfoType, code, desc }) {

@@ -22,7 +22,8 @@ void expectBodies(const Cases& cases) {
     const bool isTyped = hasMember(body, "body") && hasMember(body, "type");
     EXPECT_EQ(readInt64(body, "ts") > 0, isTyped) << built;
     body.removeMember("ts");
-    EXPECT_EQ(writeCompactJson(body), writeCompactJson(parseJsonOrNull(replaceAll(expected, "'", "\""))));
+    EXPECT_EQ(writeCompactJson(body),
+              writeCompactJson(parseJsonOrNull(replaceAll(expected, "'", "\""))));
   }
 }
 

@@ -32,15 +32,15 @@ class ReceivedMessage : public test::DbTest {
 
   // An item that carries the frame in which `sender` sent `payload`, sealed for the own address.
   Json::Value itemFrom(const std::string& sender, const std::string& payload) {
-    QZLVRXHeader header{.encryptType = kEncryptForReceiver,
-                        .packetId = "m",
-                        .sender = sender,
-                        .receiver = kMe};
-    EXPECT_TRUE(getOwnPublicKey(sender, header.senderPK) && getOwnPublicKey(kMe, header.receiverPK));
+    QZLVRXHeader header{
+        .encryptType = kEncryptForReceiver, .packetId = "m", .sender = sender, .receiver = kMe};
+    EXPECT_TRUE(getOwnPublicKey(sender, header.senderPK) &&
+                getOwnPublicKey(kMe, header.receiverPK));
     header.setCommand(CMD_S_SEND_MESSAGE);
     std::string sealed;
     TLvrxPack frame;
-    EXPECT_TRUE(encodePayload(header, payload, sealed) && genData(header, sealed, frame).isSuccess());
+    EXPECT_TRUE(encodePayload(header, payload, sealed) &&
+                genData(header, sealed, frame).isSuccess());
     Json::Value item = parseJsonOrNull(R"({"msgId":"m","seqId":7})");
     item["from"] = sender;
     item["message"] = base64UrlEncode(frame.data);
@@ -102,7 +102,8 @@ TEST_F(ReceivedMessage, NobodySpeaksUnderAnotherName) {
       {group, kEve, kBob, group, kErrJson},
   };
   for (const auto& [session, sender, from, to, code] : kCases) {
-    EXPECT_EQ(parse(session, itemFrom(sender, payloadOf(from, to))), code) << sender << " as " << from;
+    EXPECT_EQ(parse(session, itemFrom(sender, payloadOf(from, to))), code)
+        << sender << " as " << from;
   }
 }
 

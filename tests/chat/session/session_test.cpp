@@ -74,8 +74,9 @@ TEST_F(Sessions, AStaleCopyUndoesNothing) {
 
   setParams(*stale, {.lastMsgId = "old", .lastMsgTime = 100});
   receive(*stale, fromBob, R"({"name":"张三"})");
-  EXPECT_EQ(chatSql("select unreadCount, draft, lastMsgId, stickMsgId, titlePinyin, ext from Session"),
-            R"(2|half a thought|new|pin|zhang san|{"colour":"red","isEmail":false,"name":"\u5f20\u4e09"})");
+  EXPECT_EQ(
+      chatSql("select unreadCount, draft, lastMsgId, stickMsgId, titlePinyin, ext from Session"),
+      R"(2|half a thought|new|pin|zhang san|{"colour":"red","isEmail":false,"name":"\u5f20\u4e09"})");
 
   setParams(*stale, {.title = "李四", .stickMsgId = "", .unreadCount = 0});
   addToUnreadCount(*stale, -1);
@@ -110,7 +111,8 @@ TEST_F(Sessions, OwnCopiesCommandsAndBlacklistedPeersAreNotUnread) {
 TEST_F(Sessions, APeersExtDataCannotBreakTheSessionOrNameAnyHost) {
   TFileDBManager& files = TFileDBManagerImpl::getInstance();
   ASSERT_TRUE(files.init(dir.path()));
-  for (const char* extData : {"[1]", "{", R"({"name":{},"isEmail":"x","avatarHost":"file:///etc"})"}) {
+  for (const char* extData :
+       {"[1]", "{", R"({"name":{},"isEmail":"x","avatarHost":"file:///etc"})"}) {
     receive(*open(), fromBob, extData);
   }
   EXPECT_FALSE(stored()->isEmail());
