@@ -35,7 +35,8 @@ TEST(Aes, AgreesWithOpenSsl) {
 // IEEE 1619, vector 2.
 TEST(Aes, XtsTakesBothKeysInOne) {
   const std::string key = std::string(16, '\x11') + std::string(16, '\x22');
-  const std::string tweak = std::string(5, '\x33') + std::string(11, '\0');
+  std::string tweak(16, '\0');
+  std::fill_n(tweak.begin(), 5, '\x33');
   const std::string data(32, '\x44');
   std::string ciphertext;
   std::string opened;
