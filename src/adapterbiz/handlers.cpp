@@ -1,9 +1,11 @@
 #include "adapterbiz/handlers.h"
 
+#include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
 #include "adapterbiz/updownload/cupdownloadcommandbiz2.h"
+#include "adapterbiz/vcard/cvcardcommandbiz.h"
 
 namespace lvrx {
 namespace {
@@ -28,7 +30,9 @@ CommandHandlers makeCommandHandlers() {
   handlers.push_back(std::make_unique<CLoginCommandBiz>());
   handlers.push_back(std::make_unique<CChatCommandBiz>());
   handlers.push_back(std::make_unique<CBackupVkmCommandBiz>());
+  handlers.push_back(std::make_unique<CContactManagerCommandBiz>());
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
+  handlers.push_back(std::make_unique<CVCardCommandBiz>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

@@ -20,6 +20,14 @@ void setListUnlessEmpty(Json::Value& object, const char* key, const Records& rec
   for (const auto& record : records) object[key].append(convert(*record));
 }
 
+// An object with only that list, or null for no records.
+template <typename Records, typename Convert>
+Json::Value listOrNull(const char* key, const Records& records, Convert convert) {
+  Json::Value object;
+  setListUnlessEmpty(object, key, records, convert);
+  return object;
+}
+
 std::string sessionListToJson(const TError& error, const SessionList& sessions);
 std::string messageListToJson(const TError& error, const MessageList& messages);
 std::string groupListToJson(const TError& error, const GroupList& groups);

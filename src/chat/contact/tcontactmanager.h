@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -8,6 +9,7 @@
 #include "chat/api/icontactlistener.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/postedlisteners.h"
+#include "chat/contact/privatesettings.h"
 #include "common/lrucache.h"
 
 namespace lvrx {
@@ -136,9 +138,28 @@ class TContactManagerImpl final : public IContactManager {
   // All public domains for an empty address, else the domain of that address.
   TError getDomainsFromServer(const std::string& quarid, DomainList& domains);
 
+  // Whether the contact shares the own address's domain, and that is an organisation's.
+  bool isInOwnOrg(const TContact& contact);
+  // Sends the change, then stores or deletes the contact as the gateway says.
+  TError updateRelation(const ContactPtr& contact);
+  // Stores a change that the gateway has taken, and tells the sessions and the listeners.
+  TError storeChange(const ContactPtr& contact);
+  // Both apply an event; true when the list's version may follow it.
+  bool applyChangedContact(const ContactPtr& contact, int eventType);
+  bool applyDeletedContacts(const std::string& myQuarid, const std::vector<std::string>& quarids);
+
+  // Replaces the cloud copy, so `cards` must be the address's whole set.
+  TError uploadMyCardsToCloud(const std::string& myQuarid, const CardList& cards);
+  bool uploadStoredCards(const std::string& myQuarid);
+  // The cloud copy's default card, or a new one, which is stored when there is no cloud copy.
+  CardPtr syncMyCardsOrMakeDefault(const std::string& myQuarid);
+
   IClient& client_;
   PostedListeners<IContactListener> listeners_;
   lru11::Cache<std::string, QuaridPtr> quaridCache_{kQuaridCacheSize, kQuaridCacheSlack};
+  PrivateSettings privateSettings_;
+  std::atomic<bool> mailGroupSyncStarted_ = false;
+  std::mutex cloudMutex_;  // Keeps directory syncs and background fetches of the cards apart.
 
   std::mutex cardHandlerMutex_;
   std::shared_ptr<ITCardHandler> cardHandler_;

@@ -1,13 +1,12 @@
-// The account's own contact list: its sync with the gateway, and single contacts of it.
+// The account's own contact list: its sync with the gateway.
 
 #include "chat/api/ichatmanager.h"
-#include "chat/codec/cardtext.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/membertypes.h"
 #include "chat/codec/requestbody.h"
+#include "chat/contact/contactstore.h"
 #include "chat/contact/mailproviders.h"
 #include "chat/contact/tcontactmanager.h"
-#include "chat/db/tdbimpl.h"
 #include "chat/model/itcardhandler.h"
 #include "chat/model/quarid.h"
 #include "chat/model/tcontact.h"
@@ -18,11 +17,8 @@
 namespace lvrx {
 namespace {
 
-constexpr int kErrNoContact = 10016;
-constexpr int kErrNoContactCard = 10020;
-
 std::string makeGetContactsRequest(const std::string& myQuarid) {
-  const QuaridPtr account = LVRXDBImpl::getInstance().getQuarid(myQuarid);
+  const QuaridPtr account = db().getQuarid(myQuarid);
   Json::Value query;
   query["myQuarid"] = myQuarid;
   query["version"] = account ? account->contactVersion : 0;
@@ -46,9 +42,7 @@ ContactPtr readRelation(const Json::Value& relation, const std::string& myQuarid
 }
 
 void keepLocalEdits(TContact& contact) {
-  ContactPtr stored;
-  LVRXDBImpl::getInstance().getContact(contact.myQuarid, contact.quarid, stored,
-                                       /*includeGroups=*/true, /*includeDeleted=*/false);
+  const ContactPtr stored = findContact(contact.myQuarid, contact.quarid);
   if (!stored) return;
   contact.name = stored->name;
   contact.namePinyin = stored->namePinyin;
@@ -72,9 +66,7 @@ TError readRelations(const Json::Value& data, const std::string& myQuarid, Conta
         {.texts = {"myQuarid", "myVcardId", "oppositeQuarid", "oppositeVcard", "publicKey", "ext"},
          .numbers = {"status", "contactType"}});
     if (!types.isSuccess()) return types;
-    // The owner would choose the database that the row goes to.
-    const std::string owner = readString(relation, "myQuarid");
-    if (!owner.empty() && !equalsIgnoreCase(owner, myQuarid)) continue;
+    if (!namesAccount(readString(relation, "myQuarid"), myQuarid)) continue;
     contacts.push_back(readRelation(relation, myQuarid));
     keepLocalEdits(*contacts.back());
   }
@@ -98,31 +90,9 @@ TError TContactManagerImpl::getContactListFromServer(const std::string& myQuarid
   if (TError read = readRelations(data, myQuarid, contacts); !read.isSuccess()) return read;
   if (const auto handler = cardHandler()) handler->handleContactList(contacts);
 
-  // The version goes last: once it is stored, these changes are never sent again.
-  LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  if (!contacts.empty() && !db.saveContactList(contacts)) return {kErrFailed, "local db error"};
-  db.setSyncMark(myQuarid, SyncMark::ContactVersion, readInt64(data, "version"));
+  if (!db().saveContactList(contacts)) return dbResult(false);
   client_.getChatManager().updateSessionsByContacts(contacts);
-  return {};
-}
-
-TError TContactManagerImpl::getLocalContact(const std::string& quarid, const std::string& myQuarid,
-                                            ContactPtr& contact, bool includeGroups) {
-  LOG_INFO << "TContactManagerImpl::getLocalContact qurid:" << quarid;
-  const bool found = LVRXDBImpl::getInstance().getContact(myQuarid, quarid, contact, includeGroups,
-                                                          /*includeDeleted=*/false);
-  return found ? TError() : TError(kErrNoContact, "not find contact");
-}
-
-TError TContactManagerImpl::getContactCard(const std::string& myQuarid, const std::string& quarid,
-                                           CardPtr& card) {
-  ContactPtr contact;
-  if (!getLocalContact(quarid, myQuarid, contact, /*includeGroups=*/true).isSuccess()) {
-    return {kErrNoContactCard, "not find contact"};
-  }
-  const TError parsed = parseCardFromVCard(contact->cardContent, card);
-  card->quarid = quarid;
-  return parsed;
+  return saveVersion(myQuarid, readInt64(data, "version"), SyncMark::ContactVersion);
 }
 
 }  // namespace lvrx
