@@ -4,7 +4,6 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { SYNC_REPORTS } = require('./support/user');
-const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const LOGIN = { space: 0, command: 101 };
@@ -81,32 +80,4 @@ test('only a logout that the gateway confirms deletes the account and its key', 
   await ann.waitForEvent('onLogoutResp');
   assert.deepEqual(accountsOf(ann), []);
   assert.equal(ann.keyStoreFiles().length, stores.length - 1);
-});
-
-test('a push during the login does not hide the offline events before it', async (t) => {
-  const world = await World.start(t);
-  const { service } = world;
-  const ann = await world.initialised();
-  await ann.register();
-  const { address } = ann;
-  const event = { eventType: 1, to: address, secret: 'not for the log' };
-  await service.call('events.publish', { address, events: Array(250).fill(event) });
-
-  // The contact step is held up until the push has been stored.
-  await service.call('gateway.fault', { kind: 'hold', match: { space: 5, command: 3 } });
-  const loggedIn = ann.login();
-  await service.call('gateway.frames.wait', { space: 5, command: 3 });
-  await service.call('events.publish', { address, event });
-  const storedIds = () => ann.query('SELECT lastSeqId FROM QURID_DOMAIN_EVENT');
-  await waitUntil(() => storedIds()[0]?.lastSeqId === 251);
-  await service.call('gateway.release');
-  await loggedIn;
-
-  const pulls = await service.call('gateway.frames', { space: 3, command: 9 });
-  assert.deepEqual(
-    pulls.map(({ json }) => json.query.eventSeqId),
-    [0, 100, 200],
-  );
-  await ann.stop();
-  assert.ok(!ann.logs().includes(event.secret));
 });

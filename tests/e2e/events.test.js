@@ -1,0 +1,56 @@
+'use strict';
+// Pushed and pulled events on their way through the engine.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { World } = require('./support/world');
+
+const CONTACT_LIST = { space: 5, command: 3 };
+const MESSAGES_BY_ID = { space: 1, command: 0x1009 };
+
+async function send(from, to, text) {
+  const message = { from: from.address, to: to.address, chatType: 0, msgType: 0, bodyType: 1 };
+  const { msgId } = await from.cmd('createMessage', { ...message, content: { text } });
+  await from.ok('sendMessage', { msgId, sessionId: from.sessionWith(to) });
+  return msgId;
+}
+
+test('250 offline messages and a push during the login each arrive once', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn('ann@one.test');
+  const bob = await world.initialised('bob@one.test');
+  await bob.register();
+  const offline = [];
+  for (let i = 0; i < 250; i++) offline.push(await send(ann, bob, `offline ${i}`));
+
+  // The sync is held up before its pull until the push has arrived.
+  await world.service.call('gateway.fault', { kind: 'hold', match: CONTACT_LIST });
+  const loggedIn = bob.login();
+  await world.service.call('gateway.frames.wait', { ...CONTACT_LIST, sender: bob.address });
+  const pushed = await send(ann, bob, 'pushed');
+  await bob.waitForEvent('onRecvMsg', { msgId: pushed });
+  await world.service.call('gateway.release');
+  await loggedIn;
+
+  for (const msgId of offline) await bob.waitForEvent('onRecvMsg', { msgId });
+  assert.equal((await bob.eventsSoFar('onRecvMsg', { bodyType: 1 })).length, 251);
+});
+
+test('200 pushes whose handlers wait for replies are handled in order', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+
+  // An event without its message makes the handler ask for it.
+  const msgIds = Array.from({ length: 200 }, (_, i) => `announced-${i}-`);
+  const events = msgIds.map((msgId) => ({ eventType: 0, from: ann.address, to: bob.address, msgId }));
+  await world.service.call('events.publish', { address: bob.address, events });
+  await bob.waitForEvent('onRecvMsg', { msgId: await send(ann, bob, 'last') });
+
+  const asked = await world.service.call('gateway.frames', MESSAGES_BY_ID);
+  assert.deepEqual(
+    asked.map(({ text }) => text.match(/announced-\d+-/)[0]),
+    msgIds,
+  );
+  await bob.stop();
+  assert.doesNotMatch(bob.logs(), /wait server timeout/);
+});
