@@ -1,0 +1,105 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { World } = require('./support/world');
+
+const quarid = 'ann@one.test';
+const pwd = 'the backup password';
+
+test('a backup brings the keys back after a wipe', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(quarid);
+  const { param1: envelope } = await ann.ok('eccEncryptData', { quarid, data: 'from before' });
+  const stores = ann.keyStoreFiles();
+  const backUpPath = path.join(world.folder, 'new', '备份');
+  const filePath = `${backUpPath}/${quarid}.cfs`;
+  assert.deepEqual(await ann.cmd('backupVkm', { quarid, pwd, backUpPath }), { code: 0, desc: filePath });
+  assert.deepEqual(ann.keyStoreFiles(), stores);
+
+  await ann.stop();
+  fs.rmSync(ann.sdkDir, { recursive: true });
+  ann.config.key.login = 'another-login-key';
+  await ann.restart();
+
+  const missing = path.join(backUpPath, 'missing.cfs');
+  const refusals = [
+    [{}, -1, 'path is null'],
+    [{ filePath }, -1, 'qurid is null'],
+    [{ filePath, quarid, pwd: 'a wrong password' }, 10000005, 'internal error'],
+    [{ filePath: missing, quarid, pwd }, 10000004, 'internal error'],
+  ];
+  for (const [params, code, desc] of refusals) {
+    assert.deepEqual(await ann.cmd('restoreVkm', params), { code, desc });
+  }
+  assert.ok(!fs.existsSync(missing));
+  assert.notEqual((await ann.cmd('eccDecryptData', { quarid, data: envelope })).code, 0);
+
+  assert.deepEqual(await ann.cmd('restoreVkm', { filePath, quarid, pwd }), { code: 0, desc: quarid });
+  assert.equal((await ann.ok('eccDecryptData', { quarid, data: envelope })).param1, 'from before');
+  await ann.login();
+  await ann.stop();
+  assert.ok(!(ann.logs() + ann.output()).includes(pwd));
+});
+
+test('a backup that cannot be written fails and spoils nothing', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised(quarid);
+  const backUpPath = path.join(world.folder, 'backups');
+  const { desc: filePath } = await ann.ok('backupVkm', { quarid, pwd, backUpPath });
+  const [earlier, stores] = [fs.readFileSync(filePath), ann.keyStoreFiles()];
+  const occupied = path.join(world.folder, 'occupied');
+  fs.mkdirSync(path.join(occupied, `${quarid}.cfs`), { recursive: true });
+
+  const failures = [
+    [{ backUpPath: filePath }, 10000013, 'Backup Failed'],
+    [{ backUpPath: occupied }, 10000013, 'Backup Failed'],
+    [{ pwd: 'tiny' }, 10000010, 'Backup Failed'],
+    [{ quarid: `../${quarid}` }, 10000003, 'backupVkm failed'],
+    [{ quarid: '' }, 10000002, 'backupVkm failed'],
+  ];
+  for (const [params, code, desc] of failures) {
+    assert.deepEqual(await ann.cmd('backupVkm', { quarid, pwd, backUpPath, ...params }), { code, desc });
+  }
+  assert.deepEqual([fs.readFileSync(filePath), ann.keyStoreFiles()], [earlier, stores]);
+});
+
+test('backups are listed with their owners and times', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised(quarid);
+  const fileDir = `${world.folder}/`;
+  assert.deepEqual(await ann.cmd('vkmGetBackFileInfos', { fileDir }), { code: 0, desc: '' });
+  const junk = `${fileDir}junk.cfs`;
+  fs.writeFileSync(junk, 'no backup');
+  assert.deepEqual(await ann.cmd('vkmGetBackFileInfos', { fileDir }), { code: 0, infoList: [] });
+  assert.deepEqual(await ann.cmd('vkmGetBackFileInfo', { filePath: junk }), { code: -1, desc: 'quarid is null' });
+
+  const before = Date.now() * 1000;
+  const backUp = async (owner) => (await ann.ok('backupVkm', { quarid: owner, pwd, backUpPath: fileDir })).desc;
+  const [second, first] = [await backUp('zoe@one.test'), await backUp(quarid)];
+  const { createdWhen, ...owner } = JSON.parse((await ann.ok('vkmGetBackFileInfo', { filePath: first })).desc);
+  assert.deepEqual(owner, { filePath: `${fileDir}${quarid}.cfs`, quarid });
+  assert.ok(createdWhen >= before);
+
+  const list = await ann.ok('vkmGetBackFileInfos', { fileDir });
+  assert.deepEqual(list.infoList.map(({ url }) => url), [first, second]);
+  const entry = { description: '', fileType: 1, name: `${quarid}.cfs`, uploadTime: createdWhen, url: first };
+  assert.deepEqual(list.infoList[0], entry);
+  fs.copyFileSync(first, `${first}.bak`);
+  const filePaths = [second, 7, junk, first, first, `${first}.bak`];
+  assert.deepEqual(await ann.cmd('vkmGetBackFileMulti', { filePaths }), list);
+});
+
+test('a restore can be made to check the key with the service', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(quarid);
+  const device = await world.initialised(quarid, { env: { LVRX_CHECK_RESTORED_KEY: '1' } });
+  const restoreBackupOf = async (user) => {
+    const { desc: filePath } = await user.ok('backupVkm', { quarid, pwd, backUpPath: user.folder });
+    return device.cmd('restoreVkm', { filePath, quarid, pwd });
+  };
+  assert.deepEqual(await restoreBackupOf(device), { code: 11, desc: 'pubkey verify failed.' });
+  assert.deepEqual(await restoreBackupOf(ann), { code: 0, desc: quarid });
+});

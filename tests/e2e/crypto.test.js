@@ -1,0 +1,124 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const peer = require('../service/crypto');
+const { World } = require('./support/world');
+
+const data = 'a secret text, 秘密, of more than two blocks';
+const fromText = (text) => Buffer.from(text, 'base64url');
+const failure = (code, param1 = '') => ({ code, param1, param2: '', param3: '' });
+
+test('the crypto commands', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised();
+  const quarid = ann.address;
+  const result = async (command, params) => (await ann.ok(command, params)).param1;
+  const inFolder = (name) => path.join(world.folder, name);
+  const write = (name, content) => fs.writeFileSync(inFolder(name), content);
+  const openssl = (command, input) => execFileSync('openssl', command.split(' '), { input, cwd: world.folder });
+
+  await t.test('SM2 agrees with openssl', async () => {
+    const { param1: publicKey, param2: key } = await ann.ok('sm2_generateKey');
+    write('public', fromText(publicKey));
+    write('private', fromText(key));
+    const withPublic = 'pkeyutl -keyform DER -pubin -inkey public';
+    const withPrivate = 'pkeyutl -keyform DER -inkey private';
+
+    write('signature', fromText(await result('sm2_signData', { key, data })));
+    write('data', data);
+    openssl(`${withPublic} -verify -rawin -digest sm3 -sigfile signature -in data`);
+    const sig = openssl(`${withPrivate} -sign -rawin -digest sm3 -in data`).toString('base64url');
+    await ann.ok('sm2_verifyData', { key: publicKey, sig, data });
+    assert.deepEqual(await ann.cmd('sm2_verifyData', { key: publicKey, sig, data: 'other' }), failure(10001003));
+
+    const ours = fromText(await result('sm2_encryptData', { key: publicKey, data }));
+    assert.equal(openssl(`${withPrivate} -decrypt`, ours).toString(), data);
+    const cipher = openssl(`${withPublic} -encrypt`, data).toString('base64url');
+    assert.equal(await result('sm2_decryptData', { key, cipher }), data);
+  });
+
+  await t.test('SM3 and SM4 agree with openssl', async () => {
+    assert.equal(await result('sm3', { data }), openssl('dgst -sm3 -binary', data).toString('base64url'));
+    const [key, iv] = ['0123456789abcdef', 'fedcba9876543210'];
+    const hex = (text) => Buffer.from(text).toString('hex');
+    for (const [mode, name] of ['ecb', 'cbc', 'cfb', 'ctr', 'ofb'].entries()) {
+      const options = `-K ${hex(key)}${name === 'ecb' ? '' : ` -iv ${hex(iv)}`}`;
+      const cipher = openssl(`enc -sm4-${name} ${options}`, data).toString('base64url');
+      assert.equal(await result('sm4_encryptData', { key, iv, mode, data }), cipher);
+      assert.equal(await result('sm4_decryptData', { key, iv, mode, cipher }), data);
+    }
+  });
+
+  await t.test("ECC and AES agree with the service's own cryptography", async () => {
+    const publicKey = await result('getEccPubKey', { quarid });
+    const sign = await result('eccSign', { quarid, data });
+    assert.ok(peer.verify(publicKey, data, sign));
+    await ann.ok('eccVerifySign', { quarid, data, sign });
+    assert.notEqual((await ann.cmd('eccVerifySign', { quarid, data: 'other', sign })).code, 0);
+
+    for (const envelope of [peer.seal(publicKey, data), await result('eccEncryptData', { quarid, data })]) {
+      assert.equal(await result('eccDecryptData', { quarid, data: envelope }), data);
+    }
+    const bob = peer.generateKeyPair();
+    const forBob = await result('eccEncryptDataWithPK', { pubkey: bob.publicKey, data });
+    assert.equal(peer.open(bob.privateKey, forBob).toString(), data);
+
+    const key = Buffer.alloc(32, 0xfb);
+    const cipher = peer.groupEncrypt(key, data);
+    assert.equal(await result('aesEncryptData', { key: key.toString('base64url'), data }), cipher);
+    assert.equal(await result('aesDecryptData', { key: key.toString('base64url'), data: cipher }), data);
+  });
+
+  await t.test('files agree with zip, unzip and openssl', async () => {
+    const key = 'the zip password';
+    const [source, archive, dest] = ['source.txt', 'archive.zip', 'dest'].map(inFolder);
+    for (const content of ['', data.repeat(1000)]) {
+      write('source.txt', content);
+      await ann.ok('aesEncryptFile', { key, path: source, dest: archive });
+      assert.equal(execFileSync('unzip', ['-p', '-P', key, archive, 'source.txt']).toString(), content);
+      fs.rmSync(archive);
+      execFileSync('zip', ['-j', '-P', key, archive, source]);
+      assert.equal(await result('aesDecryptFile', { key, path: archive, dest }), 'source.txt');
+      assert.equal(fs.readFileSync(dest, 'utf8'), content);
+      const digest = openssl('dgst -sha256 -binary source.txt').toString('base64');
+      assert.equal(await result('sha256Withfile', { path: source }), digest.slice(0, -1).replaceAll('/', '-'));
+    }
+
+    const contents = () => [source, archive, dest].map((file) => fs.readFileSync(file));
+    const before = contents();
+    for (const [command, params] of [
+      ['aesDecryptFile', { key: 'wrong', path: archive, dest }],
+      ['aesDecryptFile', { key, path: archive, dest: archive }],
+      ['aesEncryptFile', { key, path: source, dest: source }],
+      ['aesEncryptFile', { key, path: inFolder('missing'), dest: archive }],
+    ]) {
+      assert.equal((await ann.cmd(command, params)).code, 1, JSON.stringify(params));
+    }
+    assert.deepEqual(contents(), before);
+  });
+
+  await t.test('bad parameters are refused by the command or by the library', async () => {
+    const key = '0123456789abcdef';
+    for (const [command, params, ...answer] of [
+      ['sm2_signData', { data }, -1],
+      ['sm2_verifyData', { key, data }, -1],
+      ['sm2_encryptData', { key, data }, 10001001],
+      ['sm3', {}, 10001005],
+      ['sm4_encryptData', { key, data, mode: '0' }, -1],
+      ['sm4_encryptData', { key, data, mode: 1 }, 10001005],
+      ['sm4_decryptData', { key, data, mode: 0 }, -1],
+      ['aesEncryptData', { data }, 10000010],
+      ['eccSign', { data }, 10000002, 'initVKMSDK failed'],
+      ['sha256Withfile', { path: world.folder }, -1],
+    ]) {
+      assert.deepEqual(await ann.cmd(command, params), failure(...answer), command);
+    }
+  });
+
+  await ann.stop();
+  assert.doesNotMatch(ann.logs() + ann.output(), /a secret text|0123456789abcdef|the zip password/);
+});
