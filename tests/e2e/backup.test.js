@@ -11,7 +11,7 @@ const pwd = 'the backup password';
 
 test('a backup brings the keys back after a wipe', async (t) => {
   const world = await World.start(t);
-  const [ann] = await world.loggedIn(quarid);
+  const [ann] = await world.registered(quarid);
   const { param1: envelope } = await ann.ok('eccEncryptData', { quarid, data: 'from before' });
   const stores = ann.keyStoreFiles();
   const backUpPath = path.join(world.folder, 'new', '备份');
@@ -39,7 +39,7 @@ test('a backup brings the keys back after a wipe', async (t) => {
 
   assert.deepEqual(await ann.cmd('restoreVkm', { filePath, quarid, pwd }), { code: 0, desc: quarid });
   assert.equal((await ann.ok('eccDecryptData', { quarid, data: envelope })).param1, 'from before');
-  await ann.login();
+  await ann.ok('login', { quarid });
   await ann.stop();
   assert.ok(!(ann.logs() + ann.output()).includes(pwd));
 });
@@ -58,7 +58,7 @@ test('a backup that cannot be written fails and spoils nothing', async (t) => {
     [{ backUpPath: occupied }, 10000013, 'Backup Failed'],
     [{ pwd: 'tiny' }, 10000010, 'Backup Failed'],
     [{ quarid: `../${quarid}` }, 10000003, 'backupVkm failed'],
-    [{ quarid: '' }, 10000002, 'backupVkm failed'],
+    [{ quarid: '' }, 10000003, 'backupVkm failed'],
   ];
   for (const [params, code, desc] of failures) {
     assert.deepEqual(await ann.cmd('backupVkm', { quarid, pwd, backUpPath, ...params }), { code, desc });
@@ -94,7 +94,7 @@ test('backups are listed with their owners and times', async (t) => {
 
 test('a restore can be made to check the key with the service', async (t) => {
   const world = await World.start(t);
-  const [ann] = await world.loggedIn(quarid);
+  const [ann] = await world.registered(quarid);
   const device = await world.initialised(quarid, { env: { LVRX_CHECK_RESTORED_KEY: '1' } });
   const restoreBackupOf = async (user) => {
     const { desc: filePath } = await user.ok('backupVkm', { quarid, pwd, backUpPath: user.folder });

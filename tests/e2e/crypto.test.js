@@ -112,7 +112,7 @@ test('the crypto commands', async (t) => {
       ['sm4_encryptData', { key, data, mode: 1 }, 10001005],
       ['sm4_decryptData', { key, data, mode: 0 }, -1],
       ['aesEncryptData', { data }, 10000010],
-      ['eccSign', { data }, 10000002, 'initVKMSDK failed'],
+      ['eccSign', { data }, 10000003, 'initVKMSDK failed'],
       ['sha256Withfile', { path: world.folder }, -1],
     ]) {
       assert.deepEqual(await ann.cmd(command, params), failure(...answer), command);

@@ -15,7 +15,7 @@ function writeFile(user, name, content) {
 
 test('a file reaches another account unchanged, plain and compressed', async (t) => {
   const world = await World.start(t);
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const [ann, bob] = await world.registered('ann@one.test', 'bob@one.test');
   const content = randomBytes(2_000_000);
   const filePath = writeFile(ann, 'Bericht 报告.pdf', content);
   const sessionId = bob.sessionWith(ann);
@@ -50,7 +50,7 @@ test('a file reaches another account unchanged, plain and compressed', async (t)
 
 test('transfers that fail, are refused or are cancelled', async (t) => {
   const world = await World.start(t);
-  const [ann] = await world.loggedIn('ann@one.test');
+  const [ann] = await world.registered('ann@one.test');
   const quarid = ann.address;
   const url = await world.service.call('files.put', { text: 'x'.repeat(100_000) });
   const toPath = path.join(ann.folder, 'target');
@@ -93,7 +93,7 @@ test('transfers that fail, are refused or are cancelled', async (t) => {
 
 test('images are uploaded, and read through signed URLs', async (t) => {
   const world = await World.start(t);
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const [ann, bob] = await world.registered('ann@one.test', 'bob@one.test');
   const group = 'd.team@one.test';
   const uploads = [
     ['uploadImg', { operatorQuarid: ann.address }, { quarid: ann.address }],

@@ -38,10 +38,16 @@ class World {
     return user;
   }
 
-  /** A user for each address, all registered first, then logged in and synced. */
-  async loggedIn(...addresses) {
+  /** A user for each address, whose key the service knows. */
+  async registered(...addresses) {
     const users = await Promise.all(addresses.map((address) => this.initialised(address)));
     await Promise.all(users.map((user) => user.register()));
+    return users;
+  }
+
+  /** A user for each address, all registered first, then logged in and synced. */
+  async loggedIn(...addresses) {
+    const users = await this.registered(...addresses);
     await Promise.all(users.map((user) => user.login()));
     return users;
   }
