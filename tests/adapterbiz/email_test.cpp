@@ -15,7 +15,8 @@ TEST(ImapText, BuildsUrlsOfHostsAndAddressesOnly) {
   EXPECT_EQ(imapServerUrl("mail.example", 993), "imaps://mail.example:993");
   EXPECT_EQ(imapServerUrl("::1", 143), "imap://[::1]:143");
   EXPECT_EQ(imapServerUrl("[::1]", 143), "imap://[::1]:143");
-  for (const char* server : {"", "a/b", "me@host", "host:1", "host?", "a b", "[host]", "[", "a%2f"}) {
+  for (const char* server :
+       {"", "a/b", "me@host", "host:1", "host?", "a b", "[host]", "[", "a%2f"}) {
     EXPECT_EQ(imapServerUrl(server, 143), std::nullopt) << server;
   }
 }

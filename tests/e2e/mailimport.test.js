@@ -88,8 +88,8 @@ test('a mailbox is imported once, over TLS, and can be browsed', async (t) => {
 test('an import ends when it is stopped, when a mail vanishes and when the host exits', async (t) => {
   const total = 300;
   const midway = 50_000;
-  const { imap, ann, command, start, outcome, show } = await setUp(t, { INBOX: mails(total) });
-  const startAndHold = () => Promise.all([imap.holdAfter(midway), start()]);
+  const { imap, ann, root, command, start, outcome, show } = await setUp(t, { INBOX: mails(total) });
+  const startAndHold = (params) => Promise.all([imap.holdAfter(midway), start(params)]);
   assert.deepEqual(await command({ stop: true }), { method: 'onStop', code: -1 });
 
   await startAndHold();
@@ -100,7 +100,7 @@ test('an import ends when it is stopped, when a mail vanishes and when the host 
   assert.ok(handled > 0 && stopped.now - handled <= 1, `${handled}, then ${stopped.now}`);
   assert.deepEqual(await show(), []);
 
-  await startAndHold();
+  await startAndHold({ path: `${root}-2` });
   const exit = ann.stop();
   imap.release();
   assert.deepEqual(await exit, { code: 0, signal: null });

@@ -97,7 +97,7 @@ test('images are uploaded, and read through signed URLs', async (t) => {
   const group = 'd.team@one.test';
   const uploads = [
     ['uploadImg', { operatorQuarid: ann.address }, { quarid: ann.address }],
-    ['uploadFileInGroup', { groupQurid: group }, { quarid: group, groupQuarid: group }],
+    ['uploadFileInGroup', { groupQurid: group }, { quarid: group }],
     ['uploadFile2', { groupQurid: group }, { quarid: ann.address, groupQuarid: group }],
   ];
   const urls = [];
@@ -105,17 +105,18 @@ test('images are uploaded, and read through signed URLs', async (t) => {
     const filePath = writeFile(ann, `${command}.png`, command);
     const answer = await ann.cmd(command, { quarid: ann.address, filePath, identifier: command, ...params });
     assert.deepEqual(answer, { code: 0, desc: '', data: command });
-    await ann.waitForEvent('onUpload2Finish', { identifier: command, success: 1, file: filePath });
+    const finish = await ann.waitForEvent('onUpload2Finish', { identifier: command, file: filePath });
+    assert.equal(finish.success, 1, finish.desc);
 
     const { data: url } = await bob.ok('downloadFileUrl', { myQurid: bob.address, ...image });
     assert.equal(await (await fetch(url)).text(), command);
     urls.push(url);
   }
 
-  const inGroup = { myQurid: bob.address, groupQuarid: group };
-  const listed = await bob.ok('downloadFileUrls', { ...inGroup, quarids: [group, 7, ann.address] });
-  assert.deepEqual(listed.data, urls.slice(1));
-  assert.deepEqual(await bob.cmd('downloadFileUrls', inGroup), { code: 0, desc: '' });
+  const list = (params) => bob.cmd('downloadFileUrls', { myQurid: bob.address, ...params });
+  assert.deepEqual((await list({ quarids: [ann.address, 7, group] })).data, urls.slice(0, 2));
+  assert.deepEqual((await list({ quarids: [ann.address], groupQuarid: group })).data, urls.slice(2));
+  assert.deepEqual(await list({}), { code: 0, desc: '' });
 
   await bob.ok('downloadFileWithForceLoad', { quarid: bob.address, url: urls[0] });
   await bob.waitForEvent('onDownloadFinish', { success: 1 });

@@ -9,15 +9,8 @@
 //   router.domain  {domain}           Answers the URL of its router domain.
 
 const GATEWAY_SERVICES = ['gateway', 'mailgateway', 'maillist'];
-const HTTP_SERVICES = [
-  'registration',
-  'domains',
-  'media',
-  'images',
-  'status',
-  'objects',
-  'trusted',
-];
+const HTTP_SERVICES = ['registration', 'domains', 'status', 'objects', 'trusted'];
+const STORAGE_SERVICES = ['media', 'images']; // Clients append their paths without a separator.
 const ROOT = '';
 
 const allAt = (names, url) => Object.fromEntries(names.map((name) => [`${name}.service`, url]));
@@ -51,6 +44,7 @@ module.exports = (context) => {
     const entries = Object.entries({
       ...allAt(GATEWAY_SERVICES, endpoints[gateway]),
       ...allAt(HTTP_SERVICES, endpoints.http),
+      ...allAt(STORAGE_SERVICES, `${endpoints.http}/`),
       ...urls,
     }).map(([key, url]) => ({ domain: key, url }));
     return { code: 200, data: { v: version, update: +knownVersion === version ? [] : entries } };
