@@ -42,7 +42,7 @@ TError sendRevocation(IClient& client, const BatchPlan& plan, const std::string&
     QZLVRXHeader header =
         makePeerRequestHeader(CMD_TOPIC_REVOKE_REPLY, plan.sender, addresses.front(), {}, target);
     Json::Value reply;
-    const TError result = sendAndRead(client, header, body, reply, {.link = LinkChoice::LoggedIn});
+    const TError result = sendAndRead(client, header, body, reply);
     if (result.isSuccess()) continue;
     if (target == plan.ownTarget) {
       report.fail(result.code, addresses);
