@@ -126,6 +126,13 @@ TEST_F(ShortSession, HandsUpOnlyItsOwnReplyAndCloses) {
   EXPECT_EQ(received(CMD_C_LOGIN).size(), 0u);
 }
 
+TEST_F(ShortSession, ItsPacketIdIsFreeAsSoonAsTheReplyIsThere) {
+  for (size_t replies = 1; replies <= 20; ++replies) {
+    ASSERT_EQ(sendShort("again").code, 0) << replies;
+    ASSERT_TRUE(waitUntil([&] { return events_.packets().size() == replies; }));
+  }
+}
+
 TEST_F(ShortSession, FailsWithoutNetworkAndYieldsToALongSession) {
   fault("cut", kSomeCommand);
   ASSERT_EQ(sendShort("cut").code, 0);
