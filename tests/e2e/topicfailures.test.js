@@ -46,9 +46,12 @@ test('failed posts and replies', async (t) => {
   });
 
   await t.test('recipients that cannot be served are named', async () => {
+    // Once the engine has looked this address up, it knows its gateway but no key.
+    await world.service.call('registration.publish', { address: 'nokey@one.test', publicKey: '' });
+    await ann.cmd('postTopicMessage', await draftPost(ann, 'hello?', { to: ['nokey@one.test'] }));
     const cases = [
       { to: [bob, 'nokey@one.test'], code: 10004, desc: 'nokey@one.test', sent: 0, status: 2 },
-      { to: [bob, 'eve@nowhere.example'], code: 14, desc: 'eve@nowhere.example', sent: 1, status: 2 },
+      { to: [bob, 'eve@one.test'], code: 14, desc: 'eve@one.test', sent: 1, status: 2 },
       { to: [bob], cc: [bob], code: 10029, desc: '', sent: 0 },
       { to: [bob, ann], code: 10030, desc: '', sent: 0 },
     ];

@@ -1,6 +1,6 @@
 'use strict';
-// A device that has missed everything pages through topics and replies. It never logs in, so no
-// sync fills its database behind the test's back.
+// A device that has missed everything pages through topics and replies. It does not log in, so
+// no sync fills its database behind the test's back.
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
@@ -73,13 +73,15 @@ test('paging on a fresh device', async (t) => {
       const acrossHoles = await pagesOf(devices[0])({ msgId: msgIds[8] }, 0);
       assert.deepEqual(acrossHoles.map(textOf), [3, 5, 6]);
       assert.equal(await requests(5), asked);
-
-      // A reply deleted here stays hidden, although the gateway refused and still lists it.
-      const refusal = { kind: 'answer', code: 500, match: { space: 14, command: 3 } };
-      await world.service.call('gateway.fault', refusal);
-      const newest = { sessionId: bob.sessionWith(topicId), msgId: msgIds[COUNT] };
-      assert.equal((await devices[0].cmd('deleteTopicReply', newest)).code, 500);
-      assert.deepEqual((await pagesOf(devices[0])(undefined, 0)).map(textOf), [8, 9, 10]);
     }
+
+    // A reply deleted here stays hidden, although the gateway refused and still lists it.
+    const [device] = devices;
+    const newestPage = () => repliesOf(device, topicIds[1], { pageSize: PAGE_SIZE });
+    const { sessionId, msgId } = (await newestPage()).at(-1);
+    const refusal = { kind: 'answer', code: 500, match: { space: 14, command: 3 } };
+    await world.service.call('gateway.fault', refusal);
+    assert.equal((await device.cmd('deleteTopicReply', { sessionId, msgId })).code, 500);
+    assert.deepEqual((await newestPage()).map(textOf), [8, 9, 10]);
   });
 });

@@ -72,7 +72,7 @@ test('each participant decrypts a copy of their own, and nobody else sees the bo
 
 test('replies are counted once, and as unread only outside the open topic', async (t) => {
   const [world, ann, bob, cat] = await threeOnTwoGateways(t);
-  const topicId = await post(ann, 'lunch?', { to: [bob], cc: [cat] });
+  const topicId = await post(ann, 'lunch?', { to: [cat], cc: [bob] });
   await Promise.all([bob, cat].map((user) => topicArrives(user, topicId)));
   const session = { sessionId: bob.sessionWith(topicId) };
 
