@@ -4,9 +4,9 @@
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
+#include "adapterbiz/topic/ctopiccommandbiz.h"
 #include "adapterbiz/updownload/cupdownloadcommandbiz2.h"
 #include "adapterbiz/vcard/cvcardcommandbiz.h"
-#include "adapterbiz/topic/ctopiccommandbiz.h"
 
 namespace lvrx {
 namespace {

@@ -157,9 +157,15 @@ test('a reply brings in its topic, garbage changes nothing, and the list tells t
   ]);
   assert.deepEqual(bob.query('select * from Topic'), []);
 
-  const { topicMessage } = await replyArrives(bob, await reply(ann, topicId, 'anybody?'));
-  assert.equal(textOf(topicMessage), 'lunch?');
-  assert.deepEqual(await countersOf(bob, topicId), [1, 1]);
+  // The fetch that the first of the missed replies causes already counts the second.
+  await bob.restart();
+  await reply(ann, topicId, 'anybody?');
+  const second = await reply(ann, topicId, 'hello?');
+  await bob.login();
+  assert.equal(textOf((await replyArrives(bob, second)).topicMessage), 'lunch?');
+  assert.deepEqual(await countersOf(bob, topicId), [2, 2]);
+  await replyArrives(bob, await reply(ann, topicId, 'well?'));
+  assert.deepEqual(await countersOf(bob, topicId), [3, 3]);
 
   const sessionId = bob.sessionWith(topicId);
   await bob.ok('archiveTopicSession', { sessionId, isArchive: 1 });

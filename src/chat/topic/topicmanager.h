@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <mutex>
 #include <set>
 #include <source_location>
@@ -82,8 +83,8 @@ class TopicManagerImpl final : public ITopicManager {
   TError getTopicReplyDetailByMsgIds(const std::string& myQuarid, const std::string& topicId,
                                      const std::vector<std::string>& msgIds, MessageList& replies);
 
-  // Applies an item of the gateway's topic list. `post` is its decrypted message, which only a topic
-  // that is not stored needs. Null when the topic is not kept.
+  // Applies an item of the gateway's topic list. `post` is its decrypted message, which only a
+  // topic that is not stored needs. Null when the topic is not kept.
   TopicPtr mergeListedTopic(const std::string& sessionId, const Json::Value& item,
                             const MessagePtr& post);
   void takeReplyCount(const Json::Value& item, TTopic& topic) const;
@@ -93,7 +94,9 @@ class TopicManagerImpl final : public ITopicManager {
   void handleTopicReplyRevokOrDelete(const std::string& myQuarid, const Json::Value& event,
                                      AliveStatus state);
   void handleTopicDelete(const std::string& myQuarid, const Json::Value& event);
-  // Makes a reply that has just arrived the topic's newest; with `count` it also raises the counters.
+  bool wasCountedByFetch(const TMessage& reply) const;
+  // Makes a reply that has just arrived the topic's newest; with `count` it also raises the
+  // counters.
   void noteIncomingReply(const TMessage& reply, bool count, TTopic& topic) const;
 
   IClient& client_;
@@ -101,6 +104,7 @@ class TopicManagerImpl final : public ITopicManager {
   const int64_t startTime_;  // Sends from before it that never finished were interrupted.
 
   std::mutex eventMutex_;  // Held while an event is handled, also while that waits for the gateway.
+  std::map<std::string, int32_t> fetchedReplyCounts_;  // Of the topics that a reply brought in.
 
   mutable std::mutex stateMutex_;  // Guards the members below; nothing is called under it.
   std::string currentTopicSessionId_;

@@ -114,7 +114,7 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
     if (isListOpen) topic->readed = 1;
     return LVRXDBImpl::getInstance().saveTopic(topic);
   });
-  listeners_.post(&ITopicListener::onRecvNewTopicMessage)(post);
+  listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
 }
 
 void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::Value& event) {
@@ -122,24 +122,36 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   if (!reply) return;
   const std::string sessionId = reply->sessionId;
   bool isNew = false;
-  if (!inTopicTransaction(sessionId, [&] { return storeIncomingReply(reply, isNew); }).isSuccess()) {
+  if (!inTopicTransaction(sessionId, [&] {
+         return storeIncomingReply(reply, isNew);
+       }).isSuccess()) {
     LOG_ERROR << "failed to store topic reply:" << reply->msgId;
     return;
   }
 
-  // The counters of a topic that is fetched now already include the reply.
+  // The counters of a fetched topic include this reply, and perhaps some whose events are to come.
   TopicPtr topic = findTopic(sessionId);
   const bool wasStored = topic != nullptr;
-  if (!wasStored && !getTopicFromServer(sessionId, topic).isSuccess()) return;
+  if (!wasStored) {
+    if (!getTopicFromServer(sessionId, topic).isSuccess()) return;
+    fetchedReplyCounts_[sessionId] = topic->replyCount;
+  }
   if (isNew) {
+    const bool count = wasStored && !wasCountedByFetch(*reply);
     changeTopic(sessionId, [&](TTopic& stored) {
-      noteIncomingReply(*reply, /*count=*/wasStored, stored);
+      noteIncomingReply(*reply, count, stored);
       *topic = stored;
     });
   }
   if (reply->aliveStatus == AliveStatus::Live) {
-    listeners_.post(&ITopicListener::onRecvTopicReply)(topicAsMessage(*topic), reply);
+    listeners_.post (&ITopicListener::onRecvTopicReply)(topicAsMessage(*topic), reply);
   }
+}
+
+bool TopicManagerImpl::wasCountedByFetch(const TMessage& reply) const {
+  const auto fetched = fetchedReplyCounts_.find(reply.sessionId);
+  return fetched != fetchedReplyCounts_.end() &&
+         toServerSeqId(static_cast<int64_t>(reply.seqId)) <= fetched->second;
 }
 
 void TopicManagerImpl::noteIncomingReply(const TMessage& reply, bool count, TTopic& topic) const {
@@ -189,7 +201,7 @@ void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid
 void TopicManagerImpl::handleTopicDelete(const std::string& myQuarid, const Json::Value& event) {
   const std::string sessionId = makeSessionId(myQuarid, readString(event, "topicId"));
   LVRXDBImpl::getInstance().deleteTopic(sessionId, /*removeRow=*/true);
-  listeners_.post(&ITopicListener::onTopicDelete)(sessionId);
+  listeners_.post (&ITopicListener::onTopicDelete)(sessionId);
 }
 
 }  // namespace lvrx

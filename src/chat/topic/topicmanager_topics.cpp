@@ -144,7 +144,8 @@ TError TopicManagerImpl::getTopicPageFromServer(const TopicPageQuery& query, Fet
     }
     return true;
   });
-  if (stored) page = {std::move(shown), std::cmp_greater_equal(items.size(), topicPageSize(query.pageSize))};
+  if (stored)
+    page = {std::move(shown), std::cmp_greater_equal(items.size(), topicPageSize(query.pageSize))};
   return storeResult(stored);
 }
 
