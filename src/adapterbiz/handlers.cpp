@@ -4,7 +4,6 @@
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
-#include "adapterbiz/topic/ctopiccommandbiz.h"
 #include "adapterbiz/updownload/cupdownloadcommandbiz2.h"
 #include "adapterbiz/vcard/cvcardcommandbiz.h"
 
@@ -34,7 +33,6 @@ CommandHandlers makeCommandHandlers() {
   handlers.push_back(std::make_unique<CContactManagerCommandBiz>());
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
   handlers.push_back(std::make_unique<CVCardCommandBiz>());
-  handlers.push_back(std::make_unique<CTopicCommandBiz>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

@@ -1,5 +1,4 @@
 #include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
-#include "adapterbiz/email/mailsessions.h"
 #include "adapterbiz/engine.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/quaridstatus.h"
@@ -72,7 +71,6 @@ CommandTable CContactManagerCommandBiz::serviceCommands() {
       {Command::getQuaridStatus, getQuaridStatus},
       {Command::updateQuaridStatus, updateQuaridStatus},
       {Command::TestDataAction, echo},
-      {Command::syncOuterEmail, syncOuterEmail},
       {Command::getAccountRelations, getAccountRelations},
   };
 }

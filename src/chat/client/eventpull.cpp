@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "chat/codec/gatewayrequest.h"
-#include "chat/codec/membertypes.h"
 #include "chat/codec/requestbody.h"
 #include "chat/codec/requestheader.h"
+#include "chat/codec/strictreader.h"
 #include "common/json.h"
 #include "common/task/taskqueue.h"
 #include "common/text.h"
@@ -57,15 +57,14 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
     const Json::Value& page = member(reply, "data");
     const Json::Value& events = member(page, "events");
     if (toInt(readString(reply, "code")) != kServerOk || !events.isArray()) return {};
-    const TError types = checkMemberTypes(page, {.numbers = {"lastEventSeqId", "maxEventSeqId"}});
-    if (!types.isSuccess()) return {kErrJson, types.desc};
+    StrictReader read;
+    const int64_t last = read.number64(page, "lastEventSeqId");
+    const int64_t newest = read.number64(page, "maxEventSeqId");
+    if (!read.ok()) return {kErrJson, read.error().desc};
 
     dispatchPage(source, header, events);
-    const int64_t last = readInt64(page, "lastEventSeqId");
     if (last <= std::max<int64_t>(from, 0)) return {};
     cursors_.storePage(source, stream, last);
-
-    const int64_t newest = readInt64(page, "maxEventSeqId");
     if (last >= newest) return {};
     from = std::max(last, newest - kGapLimit);
   }

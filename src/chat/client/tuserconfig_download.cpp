@@ -3,7 +3,7 @@
 #include "chat/client/tuserconfig.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/httprequest.h"
-#include "chat/codec/membertypes.h"
+#include "chat/codec/strictreader.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/model/clientconfig.h"
 #include "chat/model/tconfig.h"
@@ -62,17 +62,16 @@ TError TUserConfig::queryNetTrustedCommunication(ConfigList& configs) {
   if (!fetched.isSuccess() || changes.empty()) return fetched;
 
   Download download{.version = readString(data, "version")};
+  StrictReader read;
   for (const Json::Value& change : changes) {
-    const TError types =
-        checkMemberTypes(change, {.texts = {"trustedCommunicationId"}, .numbers = {"isDelete"}});
-    if (!types.isSuccess()) return types;
-    std::string id = readString(change, "trustedCommunicationId");
-    if (readInt(change, "isDelete") == 1) {
+    std::string id = read.text(change, "trustedCommunicationId");
+    if (read.number(change, "isDelete") == 1) {
       download.removed.push_back(std::move(id));
     } else {
       download.added.push_back(makeEntry(std::move(id), change));
     }
   }
+  if (!read.ok()) return read.error();
   const TError stored = store(kModuleTrustedCommunication, download, configs);
   const std::lock_guard lock(mutex_);
   trustedDomains_.reset();

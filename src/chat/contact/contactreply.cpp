@@ -1,6 +1,6 @@
 #include "chat/contact/contactreply.h"
 
-#include "chat/contact/strictreader.h"
+#include "chat/codec/strictreader.h"
 
 namespace lvrx {
 

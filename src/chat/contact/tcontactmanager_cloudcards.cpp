@@ -2,10 +2,10 @@
 // is no part of it.
 #include <algorithm>
 
+#include "chat/codec/strictreader.h"
 #include "chat/contact/cloudstore.h"
 #include "chat/contact/contactreply.h"
 #include "chat/contact/contactstore.h"
-#include "chat/contact/strictreader.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/cardcloudjson.h"
 #include "tlog/log.h"

@@ -1,7 +1,7 @@
+#include "chat/codec/strictreader.h"
 #include "chat/contact/contactreply.h"
 #include "chat/contact/contactstore.h"
 #include "chat/contact/orgservice.h"
-#include "chat/contact/strictreader.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcontact.h"
 #include "tlog/log.h"

@@ -1,7 +1,7 @@
+#include "chat/codec/strictreader.h"
 #include "chat/contact/contactreply.h"
 #include "chat/contact/contactstore.h"
 #include "chat/contact/orgservice.h"
-#include "chat/contact/strictreader.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/itcardhandler.h"
 #include "chat/model/tcontact.h"
@@ -14,7 +14,8 @@ struct DirectoryChanges {
   int64_t version = 0;
   bool clearOld = false;
   std::vector<std::string> deleted;
-  ContactList members;  // Added or updated.
+  ContactList members;  // The added ones, then the updated ones.
+  size_t added = 0;
 };
 
 ContactPtr readMember(StrictReader& read, const Json::Value& entry, const TCard& ownCard) {
@@ -42,6 +43,7 @@ TError readChanges(const Json::Value& reply, const TCard& ownCard, DirectoryChan
     return badListError();
   }
   changes.deleted = read.texts(member(lists, "delete"));
+  changes.added = readArray(lists, "add").size();
   for (const char* list : {"add", "update"}) {
     for (const Json::Value& entry : readArray(lists, list)) {
       changes.members.push_back(readMember(read, entry, ownCard));
@@ -69,6 +71,17 @@ bool applyChanges(const std::string& myQuarid, const DirectoryChanges& changes,
   if (!db().replaceContactList(markedDeleted(myQuarid, changes.deleted))) return false;
   for (const ContactPtr& member : changes.members) keepUserChanges(member, handler);
   return db().saveContactList(changes.members);
+}
+
+void trace(const std::string& myQuarid, const DirectoryChanges& changes) {
+  for (const std::string& quarid : changes.deleted) {
+    LOG_INFO << "[contacttrace] delete contact:" << myQuarid << ":" << quarid;
+  }
+  for (size_t index = 0; const ContactPtr& member : changes.members) {
+    LOG_INFO << "[contacttrace] " << (index++ < changes.added ? "add" : "update")
+             << " contact:" << myQuarid << ":" << member->quarid << "status:" << member->status
+             << " source:" << toNumber(member->src);
+  }
 }
 
 }  // namespace
@@ -105,8 +118,6 @@ TError TContactManagerImpl::getOrgContactListFromServer(const std::string& myQua
   if (!isPlainSuccess(fetched)) return fetched;
   DirectoryChanges changes;
   if (TError read = readChanges(reply, *ownCard, changes); !read.isSuccess()) return read;
-  LOG_INFO << "[contacttrace] " << myQuarid << " delete contacts:" << changes.deleted.size()
-           << " add or update contacts:" << changes.members.size();
 
   const std::shared_ptr<ITCardHandler> handler = cardHandler();
   if (handler && !changes.members.empty()) handler->handleContactList(changes.members);
@@ -114,6 +125,7 @@ TError TContactManagerImpl::getOrgContactListFromServer(const std::string& myQua
                           [&] { return applyChanges(myQuarid, changes, handler.get()); })) {
     return {kErrFailed, "save org contact db failure"};
   }
+  trace(myQuarid, changes);
   return saveVersion(myQuarid, changes.version, SyncMark::OrgVersion);
 }
 

@@ -5,7 +5,8 @@
 #include "chat/codec/commalist.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/httprequest.h"
-#include "chat/codec/membertypes.h"
+#include "chat/codec/strictreader.h"
+#include "chat/contact/contactreply.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/model/clientconfig.h"
@@ -19,31 +20,25 @@ namespace {
 
 constexpr int kDomainAvailable = 1;
 
-TError formatError() { return {kErrJson, "the json format is error"}; }
-
 // A text without "@" is taken for a domain itself.
 std::string domainOf(const std::string& address) {
   return contains(address, "@") ? addressDomain(address) : address;
 }
 
 TError readDomains(const Json::Value& items, DomainList& domains) {
+  StrictReader read;
   for (const Json::Value& item : items) {
-    const TError types =
-        checkMemberTypes(item, {.texts = {"domain", "contactResource", "contactWebResource",
-                                          "defaultCardUrl", "friendlyDomain"},
-                                .numbers = {"activationMode", "status"}});
-    if (!types.isSuccess()) return types;
     domains.push_back(std::make_shared<TDomain>(TDomain{
-        .domain = readString(item, "domain"),
-        .contactSource = readString(item, "contactResource"),
-        .defaultCardUrl = readString(item, "defaultCardUrl"),
-        .contactWebSource = readString(item, "contactWebResource"),
-        .friendlyDomain = readString(item, "friendlyDomain"),
-        .activationMode = ActivationMode{readInt(item, "activationMode")},
-        .status = readInt(item, "status"),
+        .domain = read.text(item, "domain"),
+        .contactSource = read.text(item, "contactResource"),
+        .defaultCardUrl = read.text(item, "defaultCardUrl"),
+        .contactWebSource = read.text(item, "contactWebResource"),
+        .friendlyDomain = read.text(item, "friendlyDomain"),
+        .activationMode = ActivationMode{read.number(item, "activationMode")},
+        .status = read.number(item, "status"),
     }));
   }
-  return {};
+  return read.error();
 }
 
 std::string requestDomains(const std::string& url, const std::string& quarid) {
@@ -67,7 +62,7 @@ TError readDomainReply(const std::string& text, bool isCommonList, DomainList& d
   const Json::Value& items = isCommonList ? member(data, "domainList") : data;
   if (!items.isArray()) {
     LOG_ERROR << "TContactManagerImpl::getDomainsFromServer json format error,response:" << text;
-    return formatError();
+    return badListError();
   }
   if (TError read = readDomains(items, domains); !read.isSuccess()) return read;
   if (domains.empty()) return {};
@@ -134,12 +129,12 @@ TError TContactManagerImpl::getOrgDomainsFromLvrxDns(DomainList& domains) {
   const TError result = readReply(text, reply);
   if (!result.isSuccess()) return result;
   const Json::Value& names = member(reply, "data");
-  if (!names.isArray()) return formatError();
+  if (!names.isArray()) return badListError();
   if (names.empty()) return result;
 
   DomainList listed;
   for (const Json::Value& name : names) {
-    if (!name.isConvertibleTo(Json::stringValue)) return formatError();
+    if (!name.isConvertibleTo(Json::stringValue)) return badListError();
     listed.push_back(
         std::make_shared<TDomain>(TDomain{.domain = stringOf(name),
                                           .activationMode = ActivationMode::Organisation,

@@ -1,9 +1,9 @@
 #include <optional>
 
 #include "chat/api/ichatmanager.h"
+#include "chat/codec/strictreader.h"
 #include "chat/contact/contactcard.h"
 #include "chat/contact/contactstore.h"
-#include "chat/contact/strictreader.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcontact.h"
 #include "connect/lvrxevents.h"

@@ -2,8 +2,8 @@
 
 #include "chat/api/ichatmanager.h"
 #include "chat/codec/gatewayrequest.h"
-#include "chat/codec/membertypes.h"
 #include "chat/codec/requestbody.h"
+#include "chat/codec/strictreader.h"
 #include "chat/contact/contactstore.h"
 #include "chat/contact/mailproviders.h"
 #include "chat/contact/tcontactmanager.h"
@@ -25,18 +25,20 @@ std::string makeGetContactsRequest(const std::string& myQuarid) {
   return makeQueryRequest(std::move(query));
 }
 
-ContactPtr readRelation(const Json::Value& relation, const std::string& myQuarid) {
+ContactPtr readRelation(StrictReader& read, const Json::Value& relation,
+                        const std::string& myQuarid) {
   auto contact = std::make_shared<TContact>();
   contact->myQuarid = myQuarid;
-  contact->myCardid = toInt(readString(relation, "myVcardId"));
-  contact->quarid = readString(relation, "oppositeQuarid");
-  contact->cardContent = readString(relation, "oppositeVcard");
-  contact->status = readInt(relation, "status");
-  contact->pubKey = readString(relation, "publicKey");
-  contact->ext = readString(relation, "ext");
-  contact->type = ContactType{readInt(relation, "contactType", toNumber(ContactType::Person))};
+  contact->myCardid = toInt(read.text(relation, "myVcardId"));
+  contact->quarid = read.text(relation, "oppositeQuarid");
+  contact->cardContent = read.text(relation, "oppositeVcard");
+  contact->status = read.number(relation, "status");
+  contact->pubKey = read.text(relation, "publicKey");
+  contact->ext = read.text(relation, "ext");
+  contact->type = ContactType{read.number(relation, "contactType", toNumber(ContactType::Person))};
   if (contact->type == ContactType::Person) {
-    contact->isEmail = isMailProviderAddress(contact->quarid) ? 1 : readInt(relation, "isEmail");
+    const int listedAsEmail = read.number(relation, "isEmail");
+    contact->isEmail = isMailProviderAddress(contact->quarid) ? 1 : listedAsEmail;
   }
   return contact;
 }
@@ -52,25 +54,15 @@ void keepLocalEdits(TContact& contact) {
   if (stored->cardEdited) contact.cardContent = stored->cardContent;
 }
 
-TError readRelations(const Json::Value& data, const std::string& myQuarid, ContactList& contacts) {
-  if (!member(data, "relations").isArray()) {
-    LOG_ERROR << "TContactManagerImpl::getContactListFromServer format error";
-    return {kErrJson, "relation list json format error"};
-  }
-  if (TError types = checkMemberTypes(data, {.numbers = {"version"}}); !types.isSuccess()) {
-    return types;
-  }
-  for (const Json::Value& relation : readArray(data, "relations")) {
-    const TError types = checkMemberTypes(
-        relation,
-        {.texts = {"myQuarid", "myVcardId", "oppositeQuarid", "oppositeVcard", "publicKey", "ext"},
-         .numbers = {"status", "contactType"}});
-    if (!types.isSuccess()) return types;
-    if (!namesAccount(readString(relation, "myQuarid"), myQuarid)) continue;
-    contacts.push_back(readRelation(relation, myQuarid));
+ContactList readRelations(StrictReader& read, const Json::Value& relations,
+                          const std::string& myQuarid) {
+  ContactList contacts;
+  for (const Json::Value& relation : relations) {
+    if (!namesAccount(read.text(relation, "myQuarid"), myQuarid)) continue;
+    contacts.push_back(readRelation(read, relation, myQuarid));
     keepLocalEdits(*contacts.back());
   }
-  return {};
+  return contacts;
 }
 
 }  // namespace
@@ -86,13 +78,20 @@ TError TContactManagerImpl::getContactListFromServer(const std::string& myQuarid
   if (asked.code != kOk) return asked.isSuccess() ? TError() : asked;
 
   const Json::Value& data = member(reply, "data");
-  ContactList contacts;
-  if (TError read = readRelations(data, myQuarid, contacts); !read.isSuccess()) return read;
+  const Json::Value& relations = member(data, "relations");
+  if (!relations.isArray()) {
+    LOG_ERROR << "TContactManagerImpl::getContactListFromServer format error";
+    return {kErrJson, "relation list json format error"};
+  }
+  StrictReader read;
+  const int64_t version = read.number64(data, "version");
+  const ContactList contacts = readRelations(read, relations, myQuarid);
+  if (!read.ok()) return read.error();
   if (const auto handler = cardHandler()) handler->handleContactList(contacts);
 
   if (!db().saveContactList(contacts)) return dbResult(false);
   client_.getChatManager().updateSessionsByContacts(contacts);
-  return saveVersion(myQuarid, readInt64(data, "version"), SyncMark::ContactVersion);
+  return saveVersion(myQuarid, version, SyncMark::ContactVersion);
 }
 
 }  // namespace lvrx

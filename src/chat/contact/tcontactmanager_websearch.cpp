@@ -1,7 +1,7 @@
 #include "chat/codec/httprequest.h"
+#include "chat/codec/strictreader.h"
 #include "chat/contact/contactcard.h"
 #include "chat/contact/orgservice.h"
-#include "chat/contact/strictreader.h"
 #include "chat/contact/tcontactmanager.h"
 #include "common/clock.h"
 #include "common/digest.h"

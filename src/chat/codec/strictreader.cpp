@@ -1,4 +1,4 @@
-#include "chat/contact/strictreader.h"
+#include "chat/codec/strictreader.h"
 
 namespace lvrx {
 

@@ -14,7 +14,7 @@ namespace lvrx {
 class StrictReader {
  public:
   bool ok() const { return error_.code == kOk; }
-  // Code -1 with the JSON library's message.
+  // Code -1 with the JSON library's message; a success while `ok`.
   const TError& error() const { return error_; }
 
   // A member of any type; null when it is missing. `object` must be an object or null.
