@@ -54,3 +54,20 @@ test('200 pushes whose handlers wait for replies are handled in order', async (t
   await bob.stop();
   assert.doesNotMatch(bob.logs(), /wait server timeout/);
 });
+
+test('a sync also pulls the events of the gateways at which the account has groups', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann] = await world.loggedIn('ann@one.test');
+  const { address: quarid } = ann;
+  const { gateway2 } = service.endpoints;
+  const value = JSON.stringify({ [gateway2]: [ann.sessionWith('d.team@two.test')] });
+  await ann.ok('uploadPrivateSetting', { quarid, key: 'pollingDomains', value });
+  const events = [{ eventType: 1 }, { eventType: 1 }];
+  await service.call('events.publish', { address: quarid, events, gateway: 'gateway2', push: false });
+
+  await ann.ok('syncQuaridInfo', { quarid });
+  await service.call('gateway.frames.wait', { gateway: 'gateway2', space: 3, command: 10 });
+  const sql = `SELECT lastSeqId FROM QURID_DOMAIN_EVENT WHERE domain = '${gateway2}'`;
+  assert.deepEqual(ann.query(sql), [{ lastSeqId: 2 }]);
+});
