@@ -65,8 +65,15 @@ void InitialSync::syncChat() const {
   bool changed = false;
   client_.getChatManager().syncUnreadCount(quarid_, changed, gateway);
   announceSessions();
-  client_.syncSessionEvent(quarid_, gateway);
+  pullEvents(gateway, changed);
   announceSessions();
+}
+
+// The server's unread counts include the messages that are pulled here, each of which raises its
+// session's count once more. So counts that were taken before are taken again.
+void InitialSync::pullEvents(const std::string& gateway, bool countsTaken) const {
+  client_.syncSessionEvent(quarid_, gateway);
+  if (countsTaken) client_.getChatManager().syncUnreadCount(quarid_, countsTaken, gateway);
 }
 
 void InitialSync::syncSessionLists() const {
@@ -125,7 +132,7 @@ void InitialSync::syncGatewaySessions(const std::string& gateway) const {
   bool changed = false;
   chat.syncUnreadCount(quarid_, changed, gateway);
   chat.notifySessionList(quarid_);
-  client_.syncSessionEvent(quarid_, gateway);
+  pullEvents(gateway, changed);
   chat.notifySessionList(quarid_);
 }
 

@@ -25,6 +25,7 @@ class InitialSync {
  private:
   TError syncContacts() const;
   void syncChat() const;
+  void pullEvents(const std::string& gateway, bool countsTaken) const;
   void syncSessionLists() const;
   TError syncOrganisation() const;
   void syncOtherGateways() const;

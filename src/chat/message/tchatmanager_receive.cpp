@@ -118,7 +118,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     return {kErrBadParameter, "forged sender"};
   }
   if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
-    return onRecvAgain(stored, *message);
+    return onRecvAgain(stored, *message, event);
   }
 
   db_.saveMessage(message);
@@ -185,10 +185,10 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
   message->readed = activeSession_.is(sessionId) || activeAtSession_.is(sessionId) ||
                     message->from == header.receiver;
   logMessage(*message);
-  return acceptGroupMessage(header, message, isNGroup ? ChatType::NGroup : ChatType::Group);
+  return acceptGroupMessage(header, event, message, isNGroup ? ChatType::NGroup : ChatType::Group);
 }
 
-TError TChatManagerImpl::acceptGroupMessage(const Header& header, const MessagePtr& message,
+TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& event, const MessagePtr& message,
                                             ChatType chatType) {
   const SessionPtr session = TSessionManager::getSession(client_, message->sessionId, chatType,
                                                          kStatusConfirmed, /*create=*/true);
@@ -198,7 +198,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const MessageP
       !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
   if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
     if (!isNumbered) message->seqId = stored->seqId;
-    return onRecvAgain(stored, *message);
+    return onRecvAgain(stored, *message, event);
   }
 
   onIncomingMessage(client_, *session, header, /*carried=*/nullptr, *message, message->isOffline);
@@ -223,7 +223,7 @@ bool TChatManagerImpl::numberMention(TMessage& message) {
 
 // An event may come twice, pushed and then pulled, and an own message comes back as an event. Both
 // can only confirm the stored message: what has happened to it since must stay.
-TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message) {
+TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message, const Event& event) {
   if (!equalsIgnoreCase(stored->sessionId, message.sessionId) ||
       !equalsIgnoreCase(stored->from, message.from)) {
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
@@ -231,7 +231,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
   }
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
-  if (message.timestamp != 0) stored->timestamp = message.timestamp;
+  if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;
   stored->status = SendStatus::Sent;
   if (stored->seqId == before.seqId && stored->timestamp == before.timestamp &&
       stored->status == before.status) {
