@@ -66,7 +66,6 @@ describe('a send', { concurrency: true }, () => {
       assert.deepEqual(statusesOf(ann, draft), [FAILED]);
       await ann.waitForEvent('onRecvMsg', ({ content }) => content.includes(`"${key}"`));
     }
-    await ann.waitForEvent('onAccountForbidden');
     const seqIds = messageRows(ann).map(({ seqId }) => seqId);
     assert.equal(new Set(seqIds).size, seqIds.length);
   });

@@ -1,0 +1,104 @@
+#include <future>
+
+#include "chat/message/chatfixture.h"
+#include "common/clock.h"
+
+namespace lvrx {
+namespace {
+
+using ::testing::ElementsAre;
+
+class ChatMessages : public test::ChatTest {
+ protected:
+  ChatMessages() { sessionWith(peer, /*create=*/true); }
+
+  MessagePtr store(uint64_t seqId, int64_t timestamp, BodyType bodyType = BodyType::Text) {
+    const MessagePtr message = textFrom(peer);
+    message->seqId = seqId;
+    message->timestamp = timestamp;
+    message->bodyType = bodyType;
+    message->status = SendStatus::Sent;
+    EXPECT_EQ(chat.SaveMessage(message).code, 0);
+    return message;
+  }
+};
+
+TEST_F(ChatMessages, UnsentOnesGetNumbersOfTheirOwnWhateverThePeersClockSays) {
+  store(1000, nowMillis() + 3'600'000);
+  std::vector<uint64_t> numbers;
+  const auto failToSend = [&] {
+    const MessagePtr message = textFrom(own);
+    EXPECT_EQ(chat.sendMessage(message).code, 10010) << "not logged in";
+    numbers.push_back(db.getMessage(sessionId, message->msgId)->seqId);
+  };
+  failToSend();
+  failToSend();
+  store(1999, 1);
+  failToSend();
+  EXPECT_THAT(numbers, ElementsAre(1001, 1002, 1999));
+}
+
+TEST_F(ChatMessages, ANoticeMovesJustBehindAnOlderMessageThatArrivedLate) {
+  store(1000, 10);
+  store(1001, 30, BodyType::Notice);
+  store(2000, 20);
+
+  for (int load = 0; load < 2; ++load) {
+    std::vector<uint64_t> numbers;
+    for (const MessagePtr& message :
+         chat.getMessageList({.sessionId = sessionId, .pageSize = 9}).messages) {
+      numbers.push_back(message->seqId);
+    }
+    EXPECT_THAT(numbers, ElementsAre(1000, 2000, 2001));
+  }
+  EXPECT_TRUE(recorder->hears("session " + sessionId));
+}
+
+TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {
+  ASSERT_TRUE(client.login(own, /*force=*/false).isSuccess());
+  ASSERT_TRUE(test::waitUntil([&] { return client.isQuaridLoggedIn(own); }));
+  const MessagePtr parent = store(1000, 10);
+  const MessagePtr reply = textFrom(own);
+  EXPECT_EQ(chat.insertMessageByTimestamp(reply).code, 10015);
+  reply->parentMsgId = "unknown";
+  EXPECT_EQ(chat.insertMessageByTimestamp(reply).code, 10016);
+
+  reply->parentMsgId = parent->msgId;
+  service.call("gateway.fault", test::json(R"({"kind": "hold", "match": {"command": 4101}})"));
+  auto sent = std::async(std::launch::async, [&] { return chat.insertMessageByTimestamp(reply); });
+  service.call("gateway.frames.wait", test::json(R"({"command": 4101})"));
+  parent->aliveStatus = AliveStatus::Revoked;
+  db.saveMessage(parent);
+  service.call("gateway.release");
+  ASSERT_EQ(sent.get().code, 0);
+
+  const MessagePtr stored = db.getMessage(sessionId, parent->msgId);
+  EXPECT_EQ(stored->aliveStatus, AliveStatus::Revoked);
+  EXPECT_EQ(stored->replyCount, 1);
+  EXPECT_EQ(stored->lastReplyMsgId, reply->msgId);
+  const MessagePage thread = chat.getReplyList({.sessionId = sessionId, .pageSize = 9}, parent->msgId);
+  ASSERT_EQ(thread.messages.size(), 1u);
+  EXPECT_EQ(thread.messages[0]->seqId, 1000u);
+}
+
+TEST_F(ChatMessages, AGroupMessageCountsOnceHoweverOftenItComes) {
+  const std::string group = "g.team@one.test";
+  const MessagePtr message = textFrom(peer);
+  message->atQuarids = own;
+  Json::Value event = test::json(R"({"eventType": 44, "seqId": 3, "timestamp": 5})");
+  event["to"] = own;
+  event["appQuarid"] = group;
+  event["message"] = message->toPayloadJsonWithChatType(ChatType::NGroup);
+
+  for (int delivery = 0; delivery < 2; ++delivery) chat.messageRecv({.receiver = own}, event, false);
+  const SessionPtr session = sessionWith(group);
+  ASSERT_TRUE(session);
+  EXPECT_EQ(session->chatType, ChatType::NGroup);
+  EXPECT_EQ(session->unreadCount, 1);
+  EXPECT_EQ(db.getMessage(session->sessionId, message->msgId)->seqId, 3000u);
+  EXPECT_TRUE(recorder->hears("message " + message->msgId));
+  EXPECT_TRUE(recorder->hears("mentions 1"));
+}
+
+}  // namespace
+}  // namespace lvrx
