@@ -18,8 +18,8 @@ async function start(t) {
   return { world, ann, bob, fault };
 }
 
-// Side by side, because silence takes the whole time-out.
-describe('a send', { concurrency: true }, () => {
+// Two at a time, because silence takes the whole time-out.
+describe('a send', { concurrency: 2 }, () => {
   // The resend waits under the same packet id, so it would trip over a waiter left behind.
   const FAILURES = [
     ['silence', { kind: 'drop' }, 5],

@@ -39,10 +39,12 @@ class LiveClientTest : public ::testing::Test {
     service.call("http.fault", fault);
   }
 
-  // The next such command gets `payload`.
-  void answerGateway(LvrxCommand command, const std::string& payload) {
+  // The next such command, of `sender` if one is given, gets `payload`.
+  void answerGateway(LvrxCommand command, const std::string& payload,
+                     const std::string& sender = {}) {
     Json::Value fault = json(R"({"kind": "answer"})");
     fault["match"] = filterOf(command);
+    if (!sender.empty()) fault["match"]["sender"] = sender;
     fault["payload"] = payload;
     service.call("gateway.fault", fault);
   }

@@ -19,12 +19,13 @@ class ChatRecorder final : public IChatListener {
  public:
   using Text = const std::string&;
 
-  // Whether the line is noted, now or soon.
+  bool heard(Text line) {
+    const std::lock_guard lock(mutex_);
+    return lines_.contains(line);
+  }
+  // Now or soon.
   bool hears(Text line) {
-    return waitUntil([&] {
-      const std::lock_guard lock(mutex_);
-      return lines_.contains(line);
-    });
+    return waitUntil([&] { return heard(line); });
   }
 
   void onSyncSessionList(const SessionList&, Text own) override { note("list " + own); }

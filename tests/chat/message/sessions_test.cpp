@@ -16,7 +16,7 @@ class ChatSessions : public test::ChatTest {
   }
 
   void answerWith(LvrxCommand command, const Json::Value& data) {
-    answerGateway(command, R"({"code": 200, "data": )" + writeCompactJson(data) + "}");
+    answerGateway(command, R"({"code": 200, "data": )" + writeCompactJson(data) + "}", own);
   }
 };
 
@@ -41,14 +41,13 @@ TEST_F(ChatSessions, TheServersListIsMergedItemByItem) {
 }
 
 TEST_F(ChatSessions, ABackgroundSyncReportsARefusedAccountAndCanRunAgain) {
-  answerGateway(CMD_S_SYNC_ROAMING_SESSION, R"({"code": 403, "message": "not )" + own + "\"}");
+  answerGateway(CMD_S_SYNC_ROAMING_SESSION, R"({"code": 403, "message": "not )" + own + "\"}", own);
   chat.getSessionListAndSync({own}, ArchiveStatus::Any);
   EXPECT_TRUE(recorder->hears("forbidden " + own));
   EXPECT_TRUE(test::waitUntil([&] {
     chat.getSessionListAndSync({peer}, ArchiveStatus::Any);
-    return frames(CMD_S_SYNC_ROAMING_SESSION).size() > 1;
+    return recorder->heard("list " + peer);
   }));
-  EXPECT_TRUE(recorder->hears("list " + peer));
 }
 
 TEST_F(ChatSessions, UnreadCountsComeFromTheServerAndClearWhateverItAnswers) {
@@ -65,7 +64,7 @@ TEST_F(ChatSessions, UnreadCountsComeFromTheServerAndClearWhateverItAnswers) {
   EXPECT_TRUE(sync(peer, -3));
   EXPECT_EQ(chat.getQuaridUnreadCount(own), 4);
 
-  answerGateway(CMD_SYNC_SESSION_CLEAR_UNREAD, R"({"code": 500})");
+  answerGateway(CMD_SYNC_SESSION_CLEAR_UNREAD, R"({"code": 500})", own);
   EXPECT_EQ(chat.clearUnreadCount(sessionId).code, 500);
   EXPECT_EQ(chat.getQuaridUnreadCount(own), 0);
   EXPECT_EQ(chat.clearUnreadCount(own + ":stranger@one.test").code, 10007);
