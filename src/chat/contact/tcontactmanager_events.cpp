@@ -1,8 +1,8 @@
 #include <optional>
 
 #include "chat/api/ichatmanager.h"
+#include "chat/codec/contactcard.h"
 #include "chat/codec/strictreader.h"
-#include "chat/contact/contactcard.h"
 #include "chat/contact/contactstore.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcontact.h"

@@ -1,6 +1,6 @@
+#include "chat/codec/contactcard.h"
 #include "chat/codec/httprequest.h"
 #include "chat/codec/strictreader.h"
-#include "chat/contact/contactcard.h"
 #include "chat/contact/orgservice.h"
 #include "chat/contact/tcontactmanager.h"
 #include "common/clock.h"

@@ -221,7 +221,8 @@ class TChatManagerImpl final : public IChatManager {
   TError onRecvSingleChatMsg(const Header& header, const Event& event, MsgType kind, bool offline);
   TError onMessageAnnounced(const Header& header, const Event& event);
   TError onRecvGroupChatMsg(const Header& header, const Event& event, MsgType kind, bool offline);
-  TError acceptGroupMessage(const Header& header, const Event& event, const MessagePtr& message, ChatType chatType);
+  TError acceptGroupMessage(const Header& header, const Event& event, const MessagePtr& message,
+                            ChatType chatType);
   // Gives a mention its number among the session's mentions. False when that had to be guessed.
   bool numberMention(TMessage& message);
   // For a `message` whose id is `stored` already.

@@ -2,6 +2,7 @@
 #include "business/upload/tfilenetmanager.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/codec/cardtext.h"
+#include "chat/codec/contactcard.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/model/quarid.h"
@@ -45,14 +46,7 @@ std::optional<std::string> peersCardIn(const TMessage& message) {
 // False, with only the text taken, when it is no vCard.
 bool takeCard(const std::string& text, TContact& contact) {
   contact.cardContent = text;
-  CardPtr card;
-  if (!parseCardFromVCard(text, card).isSuccess()) return false;
-  contact.avatar = card->avatar;
-  contact.name = card->name;
-  contact.namePinyin = card->namePinyin;
-  contact.org = card->org;
-  contact.title = card->title;
-  return true;
+  return describeFromVCard(contact) != nullptr;
 }
 
 std::string firstNameOfPeer(const TMessage& message) {

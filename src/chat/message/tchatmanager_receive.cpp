@@ -188,8 +188,8 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
   return acceptGroupMessage(header, event, message, isNGroup ? ChatType::NGroup : ChatType::Group);
 }
 
-TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& event, const MessagePtr& message,
-                                            ChatType chatType) {
+TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& event,
+                                            const MessagePtr& message, ChatType chatType) {
   const SessionPtr session = TSessionManager::getSession(client_, message->sessionId, chatType,
                                                          kStatusConfirmed, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
@@ -223,7 +223,8 @@ bool TChatManagerImpl::numberMention(TMessage& message) {
 
 // An event may come twice, pushed and then pulled, and an own message comes back as an event. Both
 // can only confirm the stored message: what has happened to it since must stay.
-TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message, const Event& event) {
+TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message,
+                                     const Event& event) {
   if (!equalsIgnoreCase(stored->sessionId, message.sessionId) ||
       !equalsIgnoreCase(stored->from, message.from)) {
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;

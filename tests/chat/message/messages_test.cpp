@@ -76,7 +76,8 @@ TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {
   EXPECT_EQ(stored->aliveStatus, AliveStatus::Revoked);
   EXPECT_EQ(stored->replyCount, 1);
   EXPECT_EQ(stored->lastReplyMsgId, reply->msgId);
-  const MessagePage thread = chat.getReplyList({.sessionId = sessionId, .pageSize = 9}, parent->msgId);
+  const MessagePage thread =
+      chat.getReplyList({.sessionId = sessionId, .pageSize = 9}, parent->msgId);
   ASSERT_EQ(thread.messages.size(), 1u);
   EXPECT_EQ(thread.messages[0]->seqId, 1000u);
 }
@@ -90,7 +91,8 @@ TEST_F(ChatMessages, AGroupMessageCountsOnceHoweverOftenItComes) {
   event["appQuarid"] = group;
   event["message"] = message->toPayloadJsonWithChatType(ChatType::NGroup);
 
-  for (int delivery = 0; delivery < 2; ++delivery) chat.messageRecv({.receiver = own}, event, false);
+  for (int delivery = 0; delivery < 2; ++delivery)
+    chat.messageRecv({.receiver = own}, event, false);
   const SessionPtr session = sessionWith(group);
   ASSERT_TRUE(session);
   EXPECT_EQ(session->chatType, ChatType::NGroup);
