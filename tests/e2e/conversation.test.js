@@ -29,6 +29,8 @@ test('two users talk, nobody else can read it, and the history survives a kill',
   const texts = ['Meet at the lighthouse 🎉', '好的，灯塔见 👩‍👩‍👧'];
 
   const msgId = await say(ann, bob, texts[0], { nickName: 'Ann' });
+  await ann.waitForEvent('onContactChanged');
+  await ann.waitForEvent('onRecvMsg', ({ content }) => content.includes('you_add_person'));
   const received = await bob.waitForEvent('onRecvMsg', { msgId });
   assert.equal(textOf(received), texts[0]);
   assert.deepEqual(
