@@ -1,5 +1,6 @@
 #include "chat/client/packetrouter.h"
 
+#include "chat/codec/carriedframe.h"
 #include "chat/db/tdbimpl.h"
 #include "common/encoding.h"
 #include "common/json.h"
@@ -135,7 +136,8 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push) {
       cursors_.hasTriedLogin(push->source.account)) {
     cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
   }
-  const auto handle = [this, push] {
+  const auto frame = push->owner == EventOwner::Chat ? openAhead(push->json, frameOpeners_) : nullptr;
+  const auto handle = [this, push, frame] {
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);
     LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;

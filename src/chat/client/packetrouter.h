@@ -53,6 +53,7 @@ class PacketRouter {
   const EventDispatcher dispatch_;
   std::map<EventOwner, TaskQueue> ownerQueues_;
   TaskQueue groupSorter_{1, "groupEventSorter"};  // Its tasks never wait for the network.
+  TaskQueue frameOpeners_{2, "frameOpeners"};     // Decrypt the messages that wait for their turn.
 };
 
 }  // namespace lvrx

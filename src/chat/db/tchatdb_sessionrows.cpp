@@ -102,14 +102,22 @@ SessionPtr readGroupSessionRow(const Row& row) {
   return session;
 }
 
-// Appends the sessions, of the chat types that are listed at all, whose row `s` passes `test`.
+// The queries for the sessions, of the chat types that are listed at all, whose row `s` passes
+// `test`.
+Sql singleSessions(const Sql& test) {
+  return kContactJoin + Sql("where s.chatType = ? and", ChatType::Single) + test;
+}
+
+Sql groupSessions(const Sql& test) {
+  return kGroupJoin +
+         Sql("where s.chatType in (?, ?, ?, ?) and", ChatType::Group, ChatType::CGroup,
+             ChatType::DGroup, ChatType::NGroup) +
+         test;
+}
+
 bool listSessions(TChatDb& db, const Sql& test, SessionList& out) {
-  const Sql singles = kContactJoin + Sql("where s.chatType = ? and", ChatType::Single) + test +
-                      "order by c.src desc";
-  const Sql groups = kGroupJoin +
-                     Sql("where s.chatType in (?, ?, ?, ?) and", ChatType::Group, ChatType::CGroup,
-                         ChatType::DGroup, ChatType::NGroup) +
-                     test +
+  const Sql singles = singleSessions(test) + "order by c.src desc";
+  const Sql groups = groupSessions(test) +
                      Sql("order by s.chatType = ?, s.chatType = ?, s.lastMsgTime desc",
                          ChatType::NGroup, ChatType::DGroup);
   const auto guard = db.lock();
@@ -139,9 +147,12 @@ bool TChatDb::getSessions(std::string_view myQuarid, SessionList& out, ArchiveSt
 }
 
 SessionPtr TChatDb::getSession(std::string_view sessionId) {
-  SessionList found;
-  listSessions(*this, {"s.sessionId = ?", sessionId}, found);
-  return found.empty() ? nullptr : found.front();
+  const Sql test("s.sessionId = ?", sessionId);
+  SessionPtr session;
+  if (!queryOne(singleSessions(test), readSingleSessionRow, session)) {
+    queryOne(groupSessions(test), readGroupSessionRow, session);
+  }
+  return session;
 }
 
 int TChatDb::getTotalUnreadCount(std::string_view myQuarid) {

@@ -1,4 +1,5 @@
 // New messages: unwrapping, storing and announcing them.
+#include "chat/codec/carriedframe.h"
 #include "chat/codec/receivedmessage.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/message/chaterrors.h"
@@ -7,11 +8,9 @@
 #include "chat/model/seqid.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
-#include "common/encoding.h"
 #include "common/ids.h"
 #include "common/json.h"
 #include "common/text.h"
-#include "connect/tlinkmanager.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -26,10 +25,6 @@ struct Origin {
 
 std::ostream& operator<<(std::ostream& out, const Origin& origin) {
   return out << " packetId:" << origin.header.packetId << " sender:" << origin.header.sender;
-}
-
-bool openFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload) {
-  return TLinkManager::parsePacket(base64UrlDecode(readString(event, "message")), header, payload);
 }
 
 // The payload's message with what the event says about it; null when the payload is none.
@@ -64,7 +59,7 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
                       const std::string& sessionId, std::string& payload) {
   QZLVRXHeader carried;
   std::string text;
-  if (!openFrame(event, carried, text)) {
+  if (!openCarriedFrame(event, carried, text)) {
     return {kErrBadPacket, "failed to parse group message by lvrximpl"};
   }
   if (readString(event, "groupQuarid").starts_with("c.")) return {kErrNoGroupKey, ""};
@@ -96,7 +91,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
                                              bool offline) {
   Header carried;
   std::string payload;
-  if (!openFrame(event, carried, payload)) {
+  if (!openCarriedFrame(event, carried, payload)) {
     LOG_ERROR << "lvrx failed to parsePacket. msgId:" << readString(event, "msgId");
     return {kErrBadPacket, "onRecvOnlineNotification lvrx parsePacket failed"};
   }

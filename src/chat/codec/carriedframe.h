@@ -1,0 +1,26 @@
+// The sender's frame, which a message event carries as base64url text under "message".
+//
+// Decrypting it takes about as long as all else that is done with a message, and is the one step
+// that need not keep the order of arrival. So it can be done while the event waits for its turn.
+#pragma once
+
+#include <json/forwards.h>
+
+#include <memory>
+#include <string>
+
+#include "connect/qzlvrxheader.h"
+
+namespace lvrx {
+
+class CarriedFrame;
+class TaskQueue;
+
+// As TLinkManager::parsePacket. Takes what openAhead has made, if anything.
+bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload);
+
+// Starts to open the frame on `queue`. The plain text is kept for as long as the result is, which
+// is null for an event without a frame.
+std::shared_ptr<CarriedFrame> openAhead(const Json::Value& event, TaskQueue& queue);
+
+}  // namespace lvrx
