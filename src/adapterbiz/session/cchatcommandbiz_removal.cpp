@@ -3,11 +3,10 @@
 #include "adapterbiz/engine.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
 #include "chat/api/ichatmanager.h"
+#include "chat/message/chaterrors.h"
 
 namespace lvrx {
 namespace {
-
-constexpr int kErrTrashIsEmpty = 10016;
 
 std::string account(const Request& request) { return request.getStringParam("myQuarid"); }
 
@@ -33,7 +32,7 @@ Answer deleteMessage(const Request& request) {
 Answer getMessageIdsInTrashCan(const Request& request) {
   std::vector<MessageRef> messages;
   const TError result = chatManager().getMessageIdsInTrashCan(request.quarid(), messages);
-  return result.isSuccess() && messages.empty() ? TError(kErrTrashIsEmpty, "") : result;
+  return result.isSuccess() && messages.empty() ? TError(kErrMessageNotFound, "") : result;
 }
 
 }  // namespace

@@ -136,7 +136,8 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push) {
       cursors_.hasTriedLogin(push->source.account)) {
     cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
   }
-  const auto frame = push->owner == EventOwner::Chat ? openAhead(push->json, frameOpeners_) : nullptr;
+  const auto frame =
+      push->owner == EventOwner::Chat ? openAhead(push->json, frameOpeners_) : nullptr;
   const auto handle = [this, push, frame] {
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);

@@ -117,9 +117,9 @@ Sql groupSessions(const Sql& test) {
 
 bool listSessions(TChatDb& db, const Sql& test, SessionList& out) {
   const Sql singles = singleSessions(test) + "order by c.src desc";
-  const Sql groups = groupSessions(test) +
-                     Sql("order by s.chatType = ?, s.chatType = ?, s.lastMsgTime desc",
-                         ChatType::NGroup, ChatType::DGroup);
+  const Sql groups =
+      groupSessions(test) + Sql("order by s.chatType = ?, s.chatType = ?, s.lastMsgTime desc",
+                                ChatType::NGroup, ChatType::DGroup);
   const auto guard = db.lock();
   return db.forEachRow(singles, [&](const Row& row) {
     out.push_back(readSingleSessionRow(row));

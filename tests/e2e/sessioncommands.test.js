@@ -1,0 +1,59 @@
+'use strict';
+// A session from its first message to its deletion, as the chat window drives it.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { compose, say, textOf } = require('./support/chat');
+const { World } = require('./support/world');
+
+test('a session is counted, opened, read and deleted', async (t) => {
+  const [ann, bob] = await (await World.start(t)).loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = bob.sessionWith(ann);
+  const quarid = bob.address;
+  const hear = async (text) => {
+    const msgId = await say(ann, bob, text);
+    await bob.waitForEvent('onRecvMsg', { msgId });
+    return msgId;
+  };
+  const counts = async () => [
+    (await bob.ok('getTotalUnreadCount', { quarid })).totalUnreadCount,
+    (await bob.ok('getQuaridUnreadCount', { quarid })).count,
+    (await bob.ok('getSessionUnreadCount', { sessionId })).unReadCount,
+  ];
+
+  const msgId = await hear('one');
+  await hear('two');
+  assert.deepEqual(await counts(), [2, 2, 2]);
+
+  await bob.ok('enterSession', { sessionId });
+  assert.deepEqual(await bob.cmd('getActiveSessionId'), { activeSessionId: sessionId });
+  const lastId = await hear('three');
+  await bob.ok('quitSession', { sessionId });
+  assert.deepEqual(await bob.cmd('getActiveSessionId'), { activeSessionId: '' });
+  assert.equal((await bob.ok('getLastReadMsgID', { sessionId })).lastReadMsgID, lastId);
+  await bob.ok('clearUnreadCount', { sessionId });
+  assert.deepEqual(await counts(), [0, 0, 0]);
+
+  await bob.ok('updateMessageExt', { sessionId, msgId, key: 'starred', val: '1' });
+  const first = JSON.parse((await bob.ok('getMessage', { sessionId, msgId })).message);
+  assert.deepEqual([textOf(first), JSON.parse(first.ext)], ['one', { starred: '1' }]);
+  assert.equal(JSON.parse((await bob.ok('getLastMessage', { sessionId })).message).msgId, lastId);
+  assert.equal((await bob.cmd('getMessage', { sessionId, msgId: 'none' })).message, undefined);
+
+  await bob.ok('deleteSession', { sessionId });
+  assert.equal((await bob.cmd('getSession', { sessionId })).code, 10007);
+});
+
+test('sendMessage takes the content of a parked message, and only of that', async (t) => {
+  const [ann, bob] = await (await World.start(t)).loggedIn('ann@one.test', 'bob@one.test');
+  assert.deepEqual(await ann.cmd('sendMessage', {}), { code: -1, desc: '' });
+  assert.equal((await ann.cmd('sendMessage', { msgId: 'none' })).desc, 'msgId not found');
+
+  const draft = await compose(ann, bob, 'uploading');
+  await ann.ok('sendMessage', { ...draft, content: '{"text":"uploaded"}' });
+  assert.equal(textOf(await bob.waitForEvent('onRecvMsg', { msgId: draft.msgId })), 'uploaded');
+
+  await ann.ok('sendMessage', { ...draft, content: '{"text":"too late"}' });
+  assert.equal(textOf(JSON.parse((await ann.ok('getMessage', draft)).message)), 'uploaded');
+  assert.equal((await ann.cmd('sendReplyMessage', draft)).desc, 'msgId not found');
+});
