@@ -4,6 +4,7 @@
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
+#include "adapterbiz/topic/ctopiccommandbiz.h"
 #include "adapterbiz/updownload/cupdownloadcommandbiz2.h"
 #include "adapterbiz/vcard/cvcardcommandbiz.h"
 
@@ -33,6 +34,7 @@ CommandHandlers makeCommandHandlers() {
   handlers.push_back(std::make_unique<CContactManagerCommandBiz>());
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
   handlers.push_back(std::make_unique<CVCardCommandBiz>());
+  handlers.push_back(std::make_unique<CTopicCommandBiz>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

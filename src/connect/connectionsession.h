@@ -52,6 +52,7 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
 
   // Has the session removed and ended on another thread.
   void deleteSession();
+  bool isDeleted() const { return deleted_; }
 
   // Connects a short session; tells a long one to stop waiting for its next attempt.
   void tryConnect(bool reset);

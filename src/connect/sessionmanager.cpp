@@ -64,7 +64,11 @@ SessionManager::SessionPtr SessionManager::createShortConnectionSession(
   const SessionPrefix prefix{packetId};
   std::unique_lock lock(shortMutex_);
   const auto isTaken = [&] { return shortSessions_.contains(packetId); };
-  const auto mayGoOn = [&] { return isTaken() || shortSessions_.size() < kMaxShortSessions; };
+  // A finished session is removed on another thread, and its id may be wanted again at once.
+  const auto mayGoOn = [&] {
+    return isTaken() ? !shortSessions_.at(packetId)->isDeleted()
+                     : shortSessions_.size() < kMaxShortSessions;
+  };
   if (!shortRoom_.wait_for(lock, timings_.shortRoom, mayGoOn)) {
     LOG_ERROR << prefix << "createShortConnectionSession timeout.";
     return nullptr;

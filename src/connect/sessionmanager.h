@@ -45,7 +45,7 @@ class SessionManager {
                                          ConnectionSessionCallback& callback, bool needLogin);
 
   // Waits for a free place when there is none. Null when none comes, for a malformed address, and
-  // while the packet id has another session.
+  // while the packet id has another session that is not finished.
   SessionPtr createShortConnectionSession(const std::string& address, const std::string& packetId,
                                           bool needLogin, ConnectionSessionCallback& callback);
 

@@ -1,4 +1,5 @@
 #include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
+#include "adapterbiz/email/mailsessions.h"
 #include "adapterbiz/engine.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/quaridstatus.h"
@@ -71,6 +72,7 @@ CommandTable CContactManagerCommandBiz::serviceCommands() {
       {Command::getQuaridStatus, getQuaridStatus},
       {Command::updateQuaridStatus, updateQuaridStatus},
       {Command::TestDataAction, echo},
+      {Command::syncOuterEmail, syncOuterEmail},
       {Command::getAccountRelations, getAccountRelations},
   };
 }

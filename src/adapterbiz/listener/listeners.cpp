@@ -2,8 +2,10 @@
 
 #include "adapterbiz/engine.h"
 #include "adapterbiz/listener/cqzclientsdklistener.h"
+#include "adapterbiz/listener/cqztopiclistener.h"
 #include "chat/api/ichatmanager.h"
 #include "chat/api/icontactmanager.h"
+#include "chat/api/itopicmanager.h"
 
 namespace lvrx {
 
@@ -12,6 +14,7 @@ void registerListeners(EventPoster events) {
   client().addConnectionListener(listener);
   chatManager().addListener(listener);
   contactManager().addListener(listener);
+  topicManager().addListener(std::make_shared<CQZTopicListener>(events));
   client().setInitialListener(listener);
 }
 

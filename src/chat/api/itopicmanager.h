@@ -19,7 +19,7 @@ struct QZLVRXHeader;
 // One page of an account's topics, as asked of the gateway.
 struct TopicPageQuery {
   std::string myQuarid;
-  int32_t seq = 0;  // The gateway's number that the page lies next to; 0 for the newest end.
+  int64_t seq = 0;  // The gateway's number that the page lies next to; 0 for the newest end.
   int pageSize = 0;
   bool before = true;  // Older topics rather than newer ones.
   ArchiveStatus archiveStatus = ArchiveStatus::Any;

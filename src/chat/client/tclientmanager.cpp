@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "business/upload/tfiledbmanager.h"
+#include "business/upload/tfilenetmanager.h"
 #include "chat/client/contactkeydirectory.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/db/tdbimpl.h"
@@ -68,6 +69,11 @@ bool TClientManagerImpl::init(const std::string& dataFolder, const std::string& 
   }
   getFtsManager().setDataPath(dataFolder);
   TFileDBManagerImpl::getInstance().init(dataFolder);
+  TFileNetManager::getInstance().setEnvironment({
+      .downloadPath = [this] { return config_.getDownloadPath(); },
+      .encryptMethod = [this] { return config_.getEncryptMethod(); },
+      .serviceUrl = std::bind_front(&TClientManagerImpl::getQuaridServiceUrl, this),
+  });
 
   TLinkManager& link = TLinkManager::getInstance();
   link.setDeviceInfo(deviceOf(config_.getLoginInfo()));

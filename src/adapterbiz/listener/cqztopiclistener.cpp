@@ -1,0 +1,40 @@
+#include "adapterbiz/listener/cqztopiclistener.h"
+
+#include "adapterbiz/json/chatjson.h"
+#include "adapterbiz/json/listjson.h"
+#include "adapterbiz/json/resultjson.h"
+
+namespace lvrx {
+
+void CQZTopicListener::onSyncTopicMessageList(const MessageList& topics) {
+  Json::Value data(Json::objectValue);
+  setListUnlessEmpty(data, "messages", topics, messageToJsonValue);
+  post("onSyncTopicMessageList", std::move(data));
+}
+
+void CQZTopicListener::onRecvNewTopicMessage(const MessagePtr& topic) {
+  post("onRecvNewTopicMessage", jsonObject({{"message", messageToJsonValue(*topic)}}));
+}
+
+void CQZTopicListener::onTopicDelete(const std::string& sessionId) {
+  post("onTopicDelete", jsonObject({{"sessionId", sessionId}}));
+}
+
+void CQZTopicListener::onRecvTopicReply(const MessagePtr& topic, const MessagePtr& reply) {
+  post("onRecvTopicReply", jsonObject({{"topicMessage", messageToJsonValue(*topic)},
+                                       {"reply", messageToJsonValue(*reply)}}));
+}
+
+void CQZTopicListener::onTopicReplyDeleted(const std::string& sessionId, const std::string& msgId) {
+  post("onTopicReplyDeleted", jsonObject({{"sessionId", sessionId}, {"msgId", msgId}}));
+}
+
+void CQZTopicListener::onTopicReplyRevoked(const std::string& sessionId, const std::string& msgId) {
+  post("onTopicReplyRevoked", jsonObject({{"sessionId", sessionId}, {"msgId", msgId}}));
+}
+
+void CQZTopicListener::post(const char* name, Json::Value data) const {
+  events_.post(EventShape::Flat, name, std::move(data));
+}
+
+}  // namespace lvrx
