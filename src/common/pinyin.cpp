@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <span>
 
 #include "common/text.h"
@@ -111,9 +110,7 @@ std::string gb2312ToPinyin(std::string_view text) {
 
 std::string textToPinyin(std::string_view text) {
   text = text.substr(0, text.find('\0'));
-  const bool isUtf8 = looksLikeUtf8(text);
-  std::fputs(isUtf8 ? "utf8:" : "gb2312:", stdout);
-  return isUtf8 ? utf8ToPinyin(text) : gb2312ToPinyin(text);
+  return looksLikeUtf8(text) ? utf8ToPinyin(text) : gb2312ToPinyin(text);
 }
 
 }  // namespace lvrx

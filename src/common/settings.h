@@ -33,7 +33,7 @@ inline constexpr Setting kMailProviders{
     "gmail.com,outlook.com,hotmail.com,yahoo.com,icloud.com,aol.com,protonmail.com,yandex.com,"
     "gmx.com,zoho.com,@live.com,@msn.com,@me.com,@mail.com,@gmx.net,@web.de"};
 
-// The login key when the configuration gives none.
+// The new login key of a reset that names none.
 inline constexpr Setting kDefaultLoginKey{"LVRX_DEFAULT_LOGIN_KEY", "lvrxky"};
 
 // "1" has a restore compare the restored key with the one that the service knows.

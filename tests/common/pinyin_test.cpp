@@ -8,22 +8,12 @@
 namespace lvrx {
 namespace {
 
-// Keeps the converter's markers out of the test's output.
-class Pinyin : public testing::Test {
- protected:
-  Pinyin() { testing::internal::CaptureStdout(); }
-  ~Pinyin() override {
-    const std::string output = testing::internal::GetCapturedStdout();
-    std::cout << replaceAll(replaceAll(output, "utf8:", ""), "gb2312:", "");
-  }
-};
-
 std::string gb2312Spelling(int code) {
   const char bytes[] = {'\xFF', ' ', char(code / 100 + 0xA0), char(code % 100 + 0xA0), '\0'};
   return textToPinyin(bytes);  // The first byte rules UTF-8 out.
 }
 
-TEST_F(Pinyin, SpellsTexts) {
+TEST(Pinyin, SpellsTexts) {
   const std::pair<const char*, const char*> kCases[] = {
       {"", ""},
       {"Alice", "Alice"},
@@ -41,14 +31,14 @@ TEST_F(Pinyin, SpellsTexts) {
   for (const auto& [text, pinyin] : kCases) EXPECT_EQ(textToPinyin(text), pinyin) << text;
 }
 
-TEST_F(Pinyin, EveryIdeographHasOneReading) {
+TEST(Pinyin, EveryIdeographHasOneReading) {
   for (wchar_t text[] = {0x4E00, 0}; text[0] <= 0x9FA5; ++text[0]) {
     const std::string pinyin = textToPinyin(wideToUtf8(text));
     ASSERT_TRUE(!pinyin.empty() && std::ranges::all_of(pinyin, islower)) << int{text[0]};
   }
 }
 
-TEST_F(Pinyin, Gb2312Codes) {
+TEST(Pinyin, Gb2312Codes) {
   const std::tuple<std::string, int, int> kRuns[] = {
       {"A", 1601, 1602},   {"AI", 1603, 1615},  {"AN", 1616, 1624},   {"ANG", 1625, 1627},
       {"AO", 1628, 1636},  {"BA", 1637, 1654},  {"BENG", 1732, 1737}, {"BI", 1738, 1761},
@@ -64,7 +54,7 @@ TEST_F(Pinyin, Gb2312Codes) {
   for (const int code : {101, 1594, 5590, 8801, 9595}) EXPECT_EQ(gb2312Spelling(code), "") << code;
 }
 
-TEST_F(Pinyin, EndsALongTextWithAWholePiece) {
+TEST(Pinyin, EndsALongTextWithAWholePiece) {
   const std::string pinyin = textToPinyin(replaceAll(std::string(2000, 'x'), "x", "张"));
   EXPECT_EQ(pinyin.size(), 5118);
   EXPECT_TRUE(pinyin.ends_with(" zhang "));
