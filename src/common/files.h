@@ -65,12 +65,21 @@ std::optional<std::string> readFile(const std::string& path);
 // Exactly `length` bytes from `offset`; nothing when the file does not hold them.
 std::optional<std::string> readFileRange(const std::string& path, int64_t offset, int64_t length);
 
+// No range is ever mapped: the result is always null, so read it with readFileRange().
+inline const char* mapFileRange(const std::string&, int64_t /*offset*/, int64_t /*length*/) {
+  return nullptr;
+}
+inline void unmapFileRange(const char*, int64_t /*length*/) {}
+
 // Creates or overwrites the file in place.
 bool writeFile(const std::string& path, std::string_view content);
 
 // Writes a temporary file beside `path`, syncs it and renames it, so that `path` holds the old or
 // the new content whatever happens. Only the user can read the new file.
 bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// Waits until a rename to `path` is on the disk, where the file system can tell.
+void syncDirectoryOf(const std::string& path);
 
 // Writes `text` and a NUL byte; does nothing when either argument is empty.
 void writeTextFile(const std::string& path, const std::string& text);

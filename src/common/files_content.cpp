@@ -1,4 +1,5 @@
 #include <array>
+#include <filesystem>
 
 #include "common/files.h"
 #include "platform/file.h"
@@ -66,10 +67,15 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   File file = File::createTemporary(temporary);
   if (!file.isOpen()) return false;
   if (file.write(content) && file.sync() && file.close() && replaceFile(temporary, path)) {
+    syncDirectoryOf(path);
     return true;
   }
   removeFile(temporary);
   return false;
+}
+
+void syncDirectoryOf(const std::string& path) {
+  File(std::filesystem::path(path).replace_filename(".").c_str(), File::Mode::Read).sync();
 }
 
 void writeTextFile(const std::string& path, const std::string& text) {

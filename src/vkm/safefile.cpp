@@ -26,6 +26,17 @@ bool normalTosafe(std::string_view buffer, const std::string& path, std::string_
   return lvrx::writeFileAtomically(path, ciphertext);
 }
 
+bool createSafeFile(std::string_view buffer, const std::string& path, std::string_view key) {
+  const std::string draft = path + "." + newGuidText();
+  if (!normalTosafe(buffer, draft, key)) return false;
+  if (!lvrx::moveFile(draft, path)) {
+    lvrx::removeFile(draft);
+    return false;
+  }
+  lvrx::syncDirectoryOf(path);
+  return true;
+}
+
 std::optional<std::string> safeTonormal(const std::string& path, std::string_view key) {
   const std::string ciphertext = lvrx::readFile(path).value_or("");
   if (ciphertext.empty()) {

@@ -11,6 +11,9 @@ namespace vkm {
 // can read it. False for an empty buffer, a key of another size than 32, or a failed write.
 bool normalTosafe(std::string_view buffer, const std::string& path, std::string_view key);
 
+// As normalTosafe, but fails rather than replace anything at `path`.
+bool createSafeFile(std::string_view buffer, const std::string& path, std::string_view key);
+
 // A wrong key is noticed only by the padding, so now and then it yields garbage.
 std::optional<std::string> safeTonormal(const std::string& path, std::string_view key);
 

@@ -36,6 +36,7 @@ bool StoreReplacement::commit() {
       putBack(replaced);
       return false;
     }
+    lvrx::syncDirectoryOf(path);
     replaced.emplace(path, std::move(*oldContent));
   }
   return true;

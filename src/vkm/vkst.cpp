@@ -66,7 +66,7 @@ int vkst::createCfs(std::string_view key, const NewStore& store) {
   std::string buffer;
   const int code = createKeyInfo(store.keyType, store.description, storeName_, keyInfo_, buffer);
   if (code != kOk) return code;
-  return normalTosafe(buffer, path_, key) ? kOk : kErrWriteFailed;
+  return createSafeFile(buffer, path_, key) ? kOk : kErrWriteFailed;
 }
 
 void vkst::removeCFS() const {

@@ -86,6 +86,20 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
   EXPECT_EQ(reopen(kAda), kErrStoreLocked);
 }
 
+TEST_F(Store, CreationNeverReplacesAStoreThatItOverlooked) {
+  // As a second process would, after this one has found no file.
+  vkmSetPasswordCallback([&](const std::string&, int64_t challenge, std::string& key, _CPwd) {
+    if (!lvrx::fileExists(folder.storePath(kAda))) folder.write(kAdaStoreFile, fixture("store.cfs"));
+    key = folder.loginKey;
+    return challenge;
+  });
+  EXPECT_EQ(initVKMSDK(kAda, kKeyTypeP521) ? kOk : vkmGetLastError(), kErrWriteFailed);
+  EXPECT_EQ(folder.publicKeyOf(kAda), kAdaPublicKey);
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path())) {
+    EXPECT_THAT(entry.path().string(), testing::Not(testing::HasSubstr(".cfs."))) << "a draft";
+  }
+}
+
 TEST_F(Store, OnlyInitCreatesAndOnlyReleaseDeletes) {
   EXPECT_FALSE(findVKMSDK(kAda));
   EXPECT_EQ(vkmGetLastError(), kErrNoStore);
