@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,6 +28,9 @@ class CLogImplEx final : public ICLog {
   std::string getLastThousandLine(int count) override;
   void setLevelSwitch(LogLevel level, bool ownFile, bool mainFile, bool console) override;
   void flush() override;
+
+  // Empties the logger's own stream and returns it, for one thread at a time to build a line in.
+  std::stringstream& resetStream() { return stream_ = std::stringstream(); }
 
  private:
   enum class State { NotStarted, Running, Stopped };
@@ -52,6 +56,7 @@ class CLogImplEx final : public ICLog {
   void updateCrashTargets();
 
   const bool color_;
+  std::stringstream stream_;
   std::vector<LevelFile> files_;  // By level. The writer's alone while it runs.
 
   std::mutex mutex_;  // Guards everything below.

@@ -89,7 +89,8 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
 TEST_F(Store, CreationNeverReplacesAStoreThatItOverlooked) {
   // As a second process would, after this one has found no file.
   vkmSetPasswordCallback([&](const std::string&, int64_t challenge, std::string& key, _CPwd) {
-    if (!lvrx::fileExists(folder.storePath(kAda))) folder.write(kAdaStoreFile, fixture("store.cfs"));
+    if (!lvrx::fileExists(folder.storePath(kAda)))
+      folder.write(kAdaStoreFile, fixture("store.cfs"));
     key = folder.loginKey;
     return challenge;
   });
