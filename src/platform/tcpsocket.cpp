@@ -41,6 +41,10 @@ bool mayRetry() { return errno == EAGAIN || errno == EINTR; }
 
 }  // namespace
 
+bool waitUntilReadable(int descriptor, milliseconds timeout) {
+  return waitUntilReady(descriptor, POLLIN, timeout);
+}
+
 TcpSocket::ConnectResult TcpSocket::connect(const std::string& host, uint16_t port,
                                             milliseconds timeout) {
   const addrinfo hints{.ai_flags = AI_NUMERICSERV, .ai_socktype = SOCK_STREAM};

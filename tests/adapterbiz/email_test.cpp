@@ -34,6 +34,13 @@ TEST(ImapText, ReadsEveryFormOfFolderName) {
   EXPECT_THAT(parseFolderList(reply), ElementsAre("INBOX", "a \"b\" c", "x) y"));
 }
 
+TEST(ImapText, AReplyEndsWithItsWholeClosingLine) {
+  const std::string folders = "* LIST () NIL {9}\r\n\r\nL1 OK\r\n\r\n";
+  EXPECT_EQ(parseOutcome(folders + "L1 O", "L1"), std::nullopt);
+  EXPECT_EQ(parseOutcome(folders + "L1 OK done\r\n* BYE\r\n", "L1"), true);
+  EXPECT_EQ(parseOutcome(folders + "L1 NO busy\r\n", "L1"), false);
+}
+
 TEST(ImapText, TakesOnlyNumbersForUids) {
   EXPECT_THAT(parseUidList("* 9 EXISTS\r\n* SEARCH 3 ../x 4294967295 4294967296 -1 5x 7\r\n"),
               ElementsAre(3, 4294967295, 7));

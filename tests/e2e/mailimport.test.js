@@ -131,8 +131,8 @@ test('what keeps an import from working is reported', async (t) => {
   assert.deepEqual(await download({ pwd: 'wrong' }), { code: 67, now: 0, total: 0 });
 });
 
-test('hundreds of folders without a mail are an import that finishes', async (t) => {
-  const names = Array.from({ length: 300 }, (_, i) => `Project number ${i}`);
+test('a thousand folders without a mail are an import that finishes', async (t) => {
+  const names = Array.from({ length: 1000 }, (_, i) => `Project number ${i}`);
   const { download, show } = await setUp(t, Object.fromEntries(['INBOX', ...names].map((name) => [name, {}])));
   assert.deepEqual(await download(), { code: FINISHED, now: 0, total: 0 });
   assert.equal((await show()).length, names.length + 1);

@@ -1,22 +1,48 @@
 #include "adapterbiz/email/imapclient.h"
 
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "adapterbiz/email/imaptext.h"
 #include "common/text.h"
+#include "platform/tcpsocket.h"
 
 namespace lvrx {
 namespace {
 
 constexpr std::chrono::seconds kFirstListingTimeout{10};
 
-// libcurl 7.88 silently cuts a reply line that is longer than half its buffer. It also counts the
-// rest of the buffer again with every line, and gives up at 300 KB of such "headers". So a search,
-// which is one long line, must fit a large buffer, while the folder list needs a small one.
-constexpr long kLargeBuffer = CURL_MAX_WRITE_SIZE;
-constexpr long kSmallBuffer = 1024;
+// libcurl 7.88 silently cuts a reply line that is longer than half its buffer.
 constexpr uint32_t kUidsPerSearch = 500;
+
+constexpr std::string_view kTag = "L1";
+
+// Sends `command` over a connection on which libcurl has only logged in, and collects the reply.
+CURLcode converse(CURL* connection, const std::string& command, std::chrono::seconds timeout,
+                  std::string& reply) {
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + timeout;
+  const std::string line = std::string(kTag) + " " + command + "\r\n";
+  size_t count = 0;
+  if (const CURLcode code = curl_easy_send(connection, line.data(), line.size(), &count)) return code;
+
+  curl_socket_t socket = CURL_SOCKET_BAD;
+  curl_easy_getinfo(connection, CURLINFO_ACTIVESOCKET, &socket);
+  std::array<char, CURL_MAX_WRITE_SIZE> buffer;
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return CURLE_OPERATION_TIMEDOUT;
+    const CURLcode code = curl_easy_recv(connection, buffer.data(), buffer.size(), &count);
+    if (code == CURLE_AGAIN) {
+      platform::waitUntilReadable(socket, left);
+      continue;
+    }
+    if (code != CURLE_OK || count == 0) return CURLE_RECV_ERROR;
+    reply.append(buffer.data(), count);
+    if (const auto ok = parseOutcome(reply, kTag)) return *ok ? CURLE_OK : CURLE_QUOTE_ERROR;
+  }
+}
 
 }  // namespace
 
@@ -24,22 +50,24 @@ ImapClient::ImapClient(const MailAccount& account)
     : serverUrl_(imapServerUrl(account.server, account.port)),
       timeout_(kFirstListingTimeout),
       curl_(curl::ostream_writer(body_)) {
-  const curl::ostream_writer lines(replyLines_);
   curl_.add({
       {CURLOPT_USERNAME, account.user},
       {CURLOPT_PASSWORD, account.password},
       {CURLOPT_USE_SSL, CURLUSESSL_TRY},
-      {CURLOPT_HEADERFUNCTION, lines.function},
-      {CURLOPT_HEADERDATA, lines.stream},
       {CURLOPT_PATH_AS_IS, 1},
       {CURLOPT_NOSIGNAL, 1},
   });
   curl_.verify_peer();
 }
 
+// Not left to libcurl 7.88, which takes a list of some hundred folders for oversized headers.
 CURLcode ImapClient::listFolders(std::vector<std::string>& folders) {
-  const CURLcode code = perform("/", nullptr, kSmallBuffer);
-  if (code == CURLE_OK) folders = parseFolderList(replyLines_.view());
+  curl::curl_easy connection = curl_;
+  connection.add({CURLOPT_CONNECT_ONLY, 1});
+  if (const CURLcode code = perform(connection, "/", nullptr)) return code;
+  std::string reply;
+  const CURLcode code = converse(connection.get(), R"(LIST "" *)", timeout_, reply);
+  if (code == CURLE_OK) folders = parseFolderList(reply);
   return code;
 }
 
@@ -66,7 +94,7 @@ CURLcode ImapClient::fetchMessage(const std::string& folder, uint32_t uid,
                                   std::chrono::seconds timeout, std::string& message) {
   timeout_ = timeout;
   const CURLcode code =
-      perform(folderPath(folder) + "/;UID=" + std::to_string(uid), nullptr, kLargeBuffer);
+      perform(curl_, folderPath(folder) + "/;UID=" + std::to_string(uid), nullptr);
   if (code == CURLE_OK) message = std::move(body_).str();
   return code;
 }
@@ -78,23 +106,21 @@ std::string ImapClient::folderPath(std::string folder) const {
 
 CURLcode ImapClient::search(const std::string& folder, const std::string& command,
                             std::vector<uint32_t>& found) {
-  const CURLcode code = perform(folderPath(folder), command.c_str(), kLargeBuffer);
+  const CURLcode code = perform(curl_, folderPath(folder), command.c_str());
   if (code == CURLE_OK) found = parseUidList(body_.view());
   return code;
 }
 
-CURLcode ImapClient::perform(const std::string& path, const char* command, long bufferSize) {
+CURLcode ImapClient::perform(curl::curl_easy& easy, const std::string& path, const char* command) {
   if (!serverUrl_) return CURLE_URL_MALFORMAT;
   body_ = {};
-  replyLines_ = {};
   try {
-    curl_.add({
+    easy.add({
         {CURLOPT_URL, *serverUrl_ + path},
         {CURLOPT_CUSTOMREQUEST, command},
-        {CURLOPT_BUFFERSIZE, bufferSize},
         {CURLOPT_TIMEOUT, timeout_.count()},
     });
-    curl_.perform();
+    easy.perform();
   } catch (const curl::curl_easy_exception& failure) {
     return failure.error_code();
   }

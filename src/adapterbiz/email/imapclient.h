@@ -21,6 +21,7 @@ class ImapClient {
   ImapClient(const ImapClient&) = delete;
   ImapClient& operator=(const ImapClient&) = delete;
 
+  // Over a connection of its own.
   CURLcode listFolders(std::vector<std::string>& folders);
 
   // In ascending order.
@@ -35,13 +36,12 @@ class ImapClient {
   CURLcode search(const std::string& folder, const std::string& command,
                   std::vector<uint32_t>& found);
   // Without a `command`, libcurl derives one from the path.
-  CURLcode perform(const std::string& path, const char* command, long bufferSize);
+  CURLcode perform(curl::curl_easy& easy, const std::string& path, const char* command);
 
   const std::optional<std::string> serverUrl_;
   std::chrono::seconds timeout_;
   std::ostringstream body_;
-  std::ostringstream replyLines_;  // Unlike the body of a listing, these include its literals.
-  curl::curl_easy curl_;           // Last: it writes to the streams until it has logged out.
+  curl::curl_easy curl_;  // Last: it writes to the stream until it has logged out.
 };
 
 }  // namespace lvrx

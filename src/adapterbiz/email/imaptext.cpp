@@ -107,6 +107,16 @@ std::optional<std::string> imapServerUrl(const std::string& server, int port) {
   return (port == kImapsPort ? "imaps://" : "imap://") + host + ":" + intToString(port);
 }
 
+std::optional<bool> parseOutcome(std::string_view reply, std::string_view tag) {
+  const std::string_view wholeLines = reply.substr(0, reply.rfind('\n') + 1);
+  for (ReplyReader reader(wholeLines); !reader.atEnd(); reader.skipLine()) {
+    // Reading a folder passes over a literal, whose text could look like the closing line.
+    if (takeSelectableFolder(reader)) continue;
+    if (reader.takeWord(std::string(tag) + " ")) return reader.takeWord("OK");
+  }
+  return std::nullopt;
+}
+
 std::vector<std::string> parseFolderList(std::string_view reply) {
   std::vector<std::string> folders;
   for (ReplyReader reader(reply); !reader.atEnd(); reader.skipLine()) {

@@ -13,6 +13,9 @@ namespace lvrx {
 // neither a host name nor an IP address.
 std::optional<std::string> imapServerUrl(const std::string& server, int port);
 
+// Whether the command sent under `tag` succeeded. Nothing while its closing line has not arrived.
+std::optional<bool> parseOutcome(std::string_view reply, std::string_view tag);
+
 // The folders of a LIST reply that can hold mails, in its order and as the server spells them.
 std::vector<std::string> parseFolderList(std::string_view reply);
 
