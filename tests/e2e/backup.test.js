@@ -66,6 +66,29 @@ test('a backup that cannot be written fails and spoils nothing', async (t) => {
   assert.deepEqual([fs.readFileSync(filePath), ann.keyStoreFiles()], [earlier, stores]);
 });
 
+test('a new key pair never destroys the backup of the old one', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised(quarid);
+  const backUpPath = path.join(world.folder, 'backups');
+  const backUp = () => ann.cmd('backupVkm', { quarid, pwd, backUpPath });
+  const { desc: filePath } = await backUp();
+  const original = fs.readFileSync(filePath);
+  await ann.stop();
+  fs.rmSync(ann.sdkDir, { recursive: true });
+  await ann.restart();
+
+  const stores = ann.keyStoreFiles();
+  assert.deepEqual(await backUp(), { code: 10000002, desc: 'backupVkm failed' });
+  assert.deepEqual([fs.readFileSync(filePath), ann.keyStoreFiles()], [original, stores]);
+
+  await ann.ok('getEccPubKey', { quarid }); // Makes a key pair.
+  assert.deepEqual(await backUp(), { code: 0, desc: filePath });
+  assert.deepEqual(await backUp(), { code: 0, desc: filePath });
+  const kept = `${quarid}(1).cfs`;
+  assert.deepEqual(fs.readdirSync(backUpPath).sort(), [kept, `${quarid}.cfs`]);
+  assert.deepEqual(fs.readFileSync(path.join(backUpPath, kept)), original);
+});
+
 test('backups are listed with their owners and times', async (t) => {
   const world = await World.start(t);
   const ann = await world.initialised(quarid);

@@ -25,7 +25,8 @@ CURLcode converse(CURL* connection, const std::string& command, std::chrono::sec
   const auto deadline = Clock::now() + timeout;
   const std::string line = std::string(kTag) + " " + command + "\r\n";
   size_t count = 0;
-  if (const CURLcode code = curl_easy_send(connection, line.data(), line.size(), &count)) return code;
+  if (const CURLcode code = curl_easy_send(connection, line.data(), line.size(), &count))
+    return code;
 
   curl_socket_t socket = CURL_SOCKET_BAD;
   curl_easy_getinfo(connection, CURLINFO_ACTIVESOCKET, &socket);

@@ -8,6 +8,7 @@
 #include "common/files.h"
 #include "common/scopeexit.h"
 #include "common/settings.h"
+#include "common/text.h"
 #include "platform/codepage.h"
 #include "tlog/log.h"
 
@@ -20,6 +21,12 @@ constexpr int kErrKeyMismatch = 11;
 
 using BackupInfos = std::map<std::string, vkm::BackupFileInfo>;
 
+BackupInfos readBackupInfos(const std::vector<std::string>& paths) {
+  BackupInfos infos;
+  vkm::vkmGetBackFileInfo(paths, infos);
+  return infos;
+}
+
 // The address's store, whose backups `password` protects from now on. Null on failure.
 std::shared_ptr<vkm::IVKMSDK> openStore(const std::string& address, const std::string& password) {
   vkm::vkmSetPasswordCallback(vkmPasswordCallback);
@@ -31,6 +38,19 @@ std::string makeBackupDescription(const std::string& address) {
   return jsonObject({{"des", address}, {"type", std::to_string(kBackupFileType)}}).toStyledString();
 }
 
+std::string backupName(const std::string& address) { return address + "." + kBackupExtension; }
+
+// A backup that is older than the store's key holds another key, perhaps its only copy, so it is
+// copied to a free name beside `path`. False when that fails.
+bool keepBackupOfEarlierKey(const vkm::IVKMSDK& store, const std::string& path) {
+  std::string publicKey;
+  std::string createdTime;
+  store.vkmGetPublicKey(publicKey, createdTime);
+  const BackupInfos earlier = readBackupInfos({path});
+  if (earlier.empty() || earlier.at(path).time >= toInt64(createdTime)) return true;
+  return copyFileTo("", path, getFileName(makeUniqueFilename(path))) == kOk;
+}
+
 // An empty `folder` is the one of the key stores.
 TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::string& folder) {
   std::string written;
@@ -40,9 +60,11 @@ TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::s
   LOG_INFO << "vkmGetBkCFS path: " << written;
   const ScopeExit removeIntermediate([&] { removeFile(written); });
 
-  const std::string name = address + "." + kBackupExtension;
-  const bool hasFolder = folder.empty() || createDirectories(folder);
-  if (!hasFolder || copyFileTo(folder, written, name) != kOk) {
+  const std::string name = backupName(address);
+  const std::string target = folder.empty() ? getFileDirectory(written) : folder;
+  if (!createDirectories(target) ||
+      !keepBackupOfEarlierKey(store, ensureTrailingSeparator(target) + name) ||
+      copyFileTo(target, written, name) != kOk) {
     return {vkm::kErrWriteFailed, "Backup Failed"};
   }
   return {kOk, localToUtf8(ensureTrailingSeparator(folder)) + name};
@@ -52,6 +74,13 @@ Answer backupVkm(const Request& request) {
   const std::string address = request.quarid();
   const std::string folder = utf8ToLocal(request.getStringParam("backUpPath"));
   if (getFileName(address) != address) return TError(vkm::kErrFolderOrUid, "backupVkm failed");
+
+  // Opening makes a key pair where there is none, which must not take the place of a backup.
+  const bool replaces =
+      !folder.empty() && fileExists(ensureTrailingSeparator(folder) + backupName(address));
+  if (replaces && !vkm::findVKMSDK(address)) {
+    return TError(vkm::vkmGetLastError(), "backupVkm failed");
+  }
 
   const auto store = openStore(address, request.getStringParam("pwd"));
   if (!store) return TError(vkm::vkmGetLastError(), "backupVkm failed");
@@ -91,12 +120,6 @@ Answer restoreVkm(const Request& request) {
     return TError(kErrKeyMismatch, "pubkey verify failed.");
   }
   return TError(kOk, address);
-}
-
-BackupInfos readBackupInfos(const std::vector<std::string>& paths) {
-  BackupInfos infos;
-  vkm::vkmGetBackFileInfo(paths, infos);
-  return infos;
 }
 
 Answer vkmGetBackFileInfo(const Request& request) {
