@@ -1,0 +1,122 @@
+#include "business/upload/tfilenetmanager.h"
+#include "chat/api/ichatmanager.h"
+#include "chat/api/icontactmanager.h"
+#include "chat/codec/extdata.h"
+#include "chat/group/grouprows.h"
+#include "chat/group/tgroupmanager.h"
+#include "chat/model/tcontact.h"
+#include "chat/model/vcard.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/clock.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+
+TGroupInfo TGroupManagerImpl::syncGroup(const GroupRef& group, ChatType chatType,
+                                        GroupRefresh status, bool stick) {
+  TGroupInfo info;
+  info.error = getGroupInfoFromServer({group.sessionId(), chatType, status, stick}, info, {});
+  if (info.error.isSuccess()) {
+    updateGroupSession(group, chatType, nowMillis(), info.group->groupName);
+    addGroupPollingDomain(group);
+  } else {
+    LOG_ERROR << " failed to getGroupInfoFromServer for syncGroup";
+  }
+  return info;
+}
+
+ChatType TGroupManagerImpl::chatTypeOf(const GroupRef& group) {
+  return groupChatType(client_, group.address, group.sessionId());
+}
+
+void TGroupManagerImpl::updateGroupSession(const GroupRef& group, ChatType chatType, int64_t time,
+                                           const std::string& title) {
+  const SessionPtr session = TSessionManager::getSession(client_, group.sessionId(), chatType,
+                                                         kStatusConfirmed, /*create=*/true);
+  if (!session) return;
+  setParams(*session, {.title = title, .lastMsgTime = time, .avatar = imageUrl(group)});
+}
+
+ContactPtr TGroupManagerImpl::groupToContact(const TGroup& group) {
+  return std::make_shared<TContact>(TContact{.type = ContactType::Group,
+                                             .quarid = group.groupQuarid,
+                                             .myQuarid = group.myQuarid,
+                                             .status = kStatusConfirmed,
+                                             .name = group.groupName,
+                                             .namePinyin = group.groupNamePinyin,
+                                             .avatar = group.avatar});
+}
+
+ContactPtr TGroupManagerImpl::findGroupContact(const GroupRef& group) {
+  ContactPtr contact;
+  db().getContact(group.own, group.address, contact, /*includeGroups=*/true,
+                  /*includeDeleted=*/false);
+  return contact;
+}
+
+void TGroupManagerImpl::syncGroupContact(const TGroup& group) {
+  const ContactPtr contact = findGroupContact({group.myQuarid, group.groupQuarid});
+  if (!contact) {
+    client_.getContactManager().createContact(groupToContact(group), /*addNotice=*/true);
+    return;
+  }
+  if (contact->name == group.groupName) return;
+  contact->name = group.groupName;
+  contact->namePinyin = group.groupNamePinyin;
+  if (VCard card; parseVCard(contact->cardContent, card)) {
+    card.name.m_value = group.groupName;
+    contact->cardContent = vcardToString(card);
+  }
+  client_.getContactManager().updateContactKeepCard(contact);
+}
+
+void TGroupManagerImpl::addGroupPollingDomain(const GroupRef& group) {
+  client_.postMessageTask([this, group] {
+    std::string gateway;
+    if (!checkTargetLink(client_, group.address, gateway).isSuccess()) return;
+    if (gateway == client_.getGatewayAddress(group.own, /*localOnly=*/true)) return;
+    client_.addPollingDomains(group.own, {{gateway, {group.sessionId()}}});
+  });
+}
+
+void TGroupManagerImpl::removeGroupPollingDomain(const GroupRef& group) {
+  client_.postMessageTask([this, group] {
+    const std::string gateway = client_.getGatewayAddress(group.address, /*localOnly=*/false);
+    if (gateway.empty()) {
+      LOG_ERROR << "failed to get domain of group quarid:" << group.address;
+    } else if (gateway != client_.getGatewayAddress(group.own, /*localOnly=*/false)) {
+      client_.removePollingDomains(group.own, {{gateway, {group.sessionId()}}});
+    }
+  });
+}
+
+void TGroupManagerImpl::removeLocalGroup(const GroupRef& group) {
+  const std::string sessionId = group.sessionId();
+  TSessionManager::removeSession(sessionId);
+  db().removeSessionMessages(sessionId);
+  deleteGroupInfo(group);
+  deleteAllGroupMembers(group);
+  removeGroupPollingDomain(group);
+  if (const ContactPtr contact = findGroupContact(group)) {
+    contact->status = kStatusDeleted;
+    client_.getContactManager().updateContactKeepCard(contact);
+  }
+  client_.getChatManager().endReplyCountSync(sessionId);
+}
+
+std::string TGroupManagerImpl::imageUrl(const GroupRef& group, const std::string& member) {
+  const bool ofGroup = member.empty();
+  return TFileNetManager::getInstance().resolveImageUrl(
+      group.own, ofGroup ? group.address : member, ofGroup ? "" : group.address,
+      /*computeNow=*/false, /*postIfMissing=*/true);
+}
+
+bool TGroupManagerImpl::adoptExtData(const std::string& extData, const std::string& address,
+                                     std::string& name) {
+  std::string avatarHost;
+  parseNameAndAvatarHost(extData, name, avatarHost);
+  return adoptAvatarHost(client_, address, avatarHost);
+}
+
+}  // namespace lvrx
