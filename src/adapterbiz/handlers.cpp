@@ -1,6 +1,7 @@
 #include "adapterbiz/handlers.h"
 
 #include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
+#include "adapterbiz/group/cgroupchatcommandbiz.h"
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
@@ -30,6 +31,7 @@ CommandHandlers makeCommandHandlers() {
   CommandHandlers handlers;
   handlers.push_back(std::make_unique<CLoginCommandBiz>());
   handlers.push_back(std::make_unique<CChatCommandBiz>());
+  handlers.push_back(std::make_unique<CGroupChatCommandBiz>());
   handlers.push_back(std::make_unique<CBackupVkmCommandBiz>());
   handlers.push_back(std::make_unique<CContactManagerCommandBiz>());
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());

@@ -2,6 +2,7 @@
 
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/contactjson.h"
+#include "adapterbiz/json/groupjson.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/json/vcardjson.h"
 #include "business/upload/tfilenetmanager.h"
@@ -57,22 +58,9 @@ Json::Value listedMessage(const TMessage& message) {
 }
 
 Json::Value listedGroup(const TGroup& group) {
-  return jsonObject({
-      {"groupQuarid", group.groupQuarid},
-      {"groupName", group.groupName},
-      {"groupNamePinyin", group.groupNamePinyin},
-      {"creatorQuarid", group.creatorQuarid},
-      {"creatorPubKey", group.creatorPubKey},
-      {"creatorAvatarUrl", group.creatorAvatarUrl},
-      {"creatorVCard", group.creatorCard},
-      {"sharedKey", group.sharedKey},
-      {"groupAgentPubKey", group.groupAgentPubKey},
-      {"groupVcard", group.groupCard},
-      {"groupAvatarUrl", group.groupAvatarUrl},
-      {"myQuarid", group.myQuarid},
-      {"timestamp", group.createTime},
-      {"groupType", toNumber(group.groupType)},
-  });
+  Json::Value object = commonGroupMembers(group);
+  object["creatorVCard"] = group.creatorCard;
+  return object;
 }
 
 Json::Value listedCard(const TCard& card) {

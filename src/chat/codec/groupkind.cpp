@@ -5,6 +5,13 @@
 #include "common/ids.h"
 
 namespace lvrx {
+namespace {
+
+std::string domainOrAll(const std::string& address) {
+  return address.find('@') == std::string::npos ? address : addressDomain(address);
+}
+
+}  // namespace
 
 GroupKind groupKindOf(IClient& client, const std::string& myQuarid,
                       const std::string& groupQuarid) {
@@ -28,7 +35,11 @@ ChatType groupChatType(IClient& client, const std::string& groupQuarid,
 }
 
 std::string groupServiceAddress(const std::string& address) {
-  return "a.group@" + (address.find('@') == std::string::npos ? address : addressDomain(address));
+  return "a.group@" + domainOrAll(address);
+}
+
+std::string groupCreationAddress(const std::string& address) {
+  return "a.dm@" + domainOrAll(address);
 }
 
 }  // namespace lvrx

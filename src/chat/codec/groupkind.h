@@ -19,7 +19,8 @@ GroupKind groupKindOf(IClient& client, const std::string& myQuarid, const std::s
 ChatType groupChatType(IClient& client, const std::string& groupQuarid,
                        const std::string& sessionId);
 
-// The service that manages the N-groups of the address's domain.
+// The services of the address's domain that know its D-groups and N-groups, and that create them.
 std::string groupServiceAddress(const std::string& address);
+std::string groupCreationAddress(const std::string& address);
 
 }  // namespace lvrx

@@ -29,7 +29,7 @@ TError noOwnMember() {
 
 AddressedRequest serviceQuery(const GroupRef& group, GroupKind kind, GroupRequest::Body body) {
   const char* service = kind == GroupKind::DGroup ? "A000" : "B000";
-  return {.receiver = serviceAddress("a.group", group.address),
+  return {.receiver = groupServiceAddress(group.address),
           .extraData = jsonObject({{"type", service}}).toStyledString(),
           .body = std::move(body)};
 }

@@ -60,7 +60,7 @@ TError TGroupManagerImpl::registerDGroup(const GroupPtr& group, Completion done)
   TGroup asked = *group;
   const std::string& creator = asked.creatorQuarid;
   if (asked.myQuarid.empty()) asked.myQuarid = creator;
-  const std::string service = serviceAddress("a.dm", creator);
+  const std::string service = groupCreationAddress(creator);
   const std::string packetId = createGuid();
 
   AddressedRequest request{

@@ -198,6 +198,8 @@ class TChatManagerImpl final : public IChatManager {
                               std::optional<SendReceipt>& receipt);
 
   TError sendGroupChatMessage(const MessagePtr& message);
+  void saveSessionAndMessageForGroupChat(const MessagePtr& message);
+  TError readGroupSendReply(const MessagePtr& message, const std::string& text);
   TError sendRawMessage(const MessagePtr& message);
   // Stores nothing, not even a failure.
   TError sendEmail(const MessagePtr& message);

@@ -1,0 +1,154 @@
+#include "adapterbiz/json/groupjson.h"
+
+#include "adapterbiz/json/listjson.h"
+#include "adapterbiz/json/resultjson.h"
+#include "adapterbiz/json/vcardjson.h"
+#include "business/upload/tfilenetmanager.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/model/tcontact.h"
+#include "chat/model/vcard.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
+#include "common/text.h"
+
+namespace lvrx {
+namespace {
+
+std::string noteOf(const std::string& vCard, const std::string& fallback) {
+  VCard card;
+  return parseVCard(vCard, card) ? card.note.m_value : fallback;
+}
+
+Json::Value commonMemberMembers(const Member& member) {
+  return jsonObject({
+      {"quarid", member.memberQuarid},
+      {"pubkey", member.pubKey},
+      {"memberName", member.memberName},
+      {"namePinyin", member.memberNamePinYin},
+      {"avatarUrl", member.avatarUrl},
+      {"permissionType", member.permissionType},
+      {"status", toNumber(member.status)},
+      {"vCard", member.cardContent},
+      {"type", toNumber(member.amIadmin)},
+  });
+}
+
+}  // namespace
+
+Json::Value commonGroupMembers(const TGroup& group) {
+  return jsonObject({
+      {"groupQuarid", group.groupQuarid},
+      {"groupName", group.groupName},
+      {"creatorQuarid", group.creatorQuarid},
+      {"creatorPubKey", group.creatorPubKey},
+      {"creatorAvatarUrl", group.creatorAvatarUrl},
+      {"sharedKey", group.sharedKey},
+      {"groupNamePinyin", group.groupNamePinyin},
+      {"groupAgentPubKey", group.groupAgentPubKey},
+      {"groupVcard", group.groupCard},
+      {"groupAvatarUrl", group.groupAvatarUrl},
+      {"timestamp", group.createTime},
+      {"myQuarid", group.myQuarid},
+      {"groupType", toNumber(group.groupType)},
+  });
+}
+
+std::string groupResultToJson(const TGroup& group, const TError& error) {
+  Json::Value object = commonGroupMembers(group);
+  setJsonMembers(object,
+                 {{"code", error.code}, {"desc", error.desc}, {"creatorVCard", group.creatorCard}});
+  return object.toStyledString();
+}
+
+std::string groupInfoToJson(const TGroupInfo& info) {
+  Json::Value object;
+  if (info.group) {
+    object = commonGroupMembers(*info.group);
+    setJsonMembers(object,
+                   {{"remark", info.group->remarkName}, {"stickMsgId", info.group->stickMsgId}});
+  }
+  setListUnlessEmpty(object, "groupMembers", info.groupMembers, memberToJsonValue);
+  setListUnlessEmpty(object, "groupInvitingMembers", info.groupInvitingMembers, memberToJsonValue);
+  setListUnlessEmpty(object, "groupApplyingMembers", info.groupApplyingMembers, memberToJsonValue);
+  object["code"] = kOk;
+  return object.toStyledString();
+}
+
+Json::Value groupInfoEventToJson(const std::string& sessionId, const TGroupInfo& info,
+                                 const TError& error, MemberStatus status, int mentionCount) {
+  Json::Value object;
+  if (info.group) {
+    const TGroup& group = *info.group;
+    object = commonGroupMembers(group);
+    setJsonMembers(object, {{"myQuarid", sessionOwner(sessionId)},
+                            {"interactType", group.interactType},
+                            {"groupAtMsgCount", mentionCount},
+                            {"remark", group.remarkName},
+                            {"stickMsg", group.stickMsgId},
+                            {"note", noteOf(group.groupCard, "")},
+                            {"groupMembers", Json::arrayValue}});
+    for (const MemberPtr& member : info.groupMembers) {
+      if (member->status == status) object["groupMembers"].append(memberToJsonValue(*member));
+    }
+  }
+  setJsonMembers(object, {{"code", error.code}, {"desc", error.desc}, {"sessionId", sessionId}});
+  return object;
+}
+
+int32_t statusOfGroup(const TGroup& group, int32_t fallback) {
+  const std::string sessionId = makeSessionId(group.myQuarid, group.groupQuarid);
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) return session->status;
+  ContactPtr contact;
+  LVRXDBImpl::getInstance().getContact(group.myQuarid, group.groupQuarid, contact,
+                                       /*includeGroups=*/true, /*includeDeleted=*/false);
+  return contact ? contact->status : fallback;
+}
+
+void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, int32_t status) {
+  Json::Value& item = object[key].append(commonGroupMembers(group));
+  item.removeMember("groupAgentPubKey");
+  item.removeMember("groupVcard");
+  const std::string& remark = group.remarkName;
+  setJsonMembers(item,
+                 {{"chatType", toNumber(group.chatType)},
+                  {"cuurNum", group.currNum},
+                  {"status", status},
+                  {"remarkName", remark.empty() ? noteOf(group.groupCard, group.groupCard) : remark}});
+  if (group.groupAvatarUrl.empty()) {
+    item["groupAvatarUrl"] =
+        TFileNetManager::getInstance().getImageUrl(group.myQuarid, group.groupQuarid, "");
+  }
+}
+
+Json::Value memberToJsonValue(const Member& member) {
+  Json::Value object = commonMemberMembers(member);
+  object["ext"] = member.ext;
+  VCard card;
+  parseVCard(member.cardContent, card);
+  mergeVCardIntoJson(object, card);
+  return object;
+}
+
+void mergeVCardIntoJson(Json::Value& object, const VCard& card) {
+  for (const VCardField& field : vcardFields()) {
+    const std::string key = replaceAll(field.name, "-", "_");
+    if (field.single) {
+      if (field.single != &VCard::uid) object[key] = (card.*field.single).m_value;
+    } else if (const auto& entries = card.*field.list; !entries.empty()) {
+      object[key] = entries.back().m_value;
+    }
+  }
+}
+
+Json::Value memberWithCardToJsonValue(const Member& member) {
+  Json::Value object = commonMemberMembers(member);
+  object["timestamp"] = member.timestamp;
+  vcardTextToJson(member.cardContent, object["vcard"]);
+  return object;
+}
+
+void appendMemberListJson(Json::Value& object, const char* key, const MemberList& members) {
+  setListUnlessEmpty(object, key, members, memberWithCardToJsonValue);
+}
+
+}  // namespace lvrx
