@@ -7,7 +7,7 @@
 
 #include "adapterbiz/request.h"
 #include "common/json.h"
-#include "common/task/trace.h"
+#include "common/task/taskqueue.h"
 #include "tlog/log.h"
 
 namespace lvrx {

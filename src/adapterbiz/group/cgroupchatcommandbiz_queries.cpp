@@ -72,8 +72,8 @@ Answer startGroupInfoQuery(const Request& request) {
 Answer memberList(const Request& request, const char* key,
                   TError (IGroupManager::*read)(const std::string&, MemberList&)) {
   MemberList members;
-  Json::Value answer =
-      errorToJsonValue((groupManager().*read)(request.sessionIdOf("quarid", "groupQuarid"), members));
+  Json::Value answer = errorToJsonValue(
+      (groupManager().*read)(request.sessionIdOf("quarid", "groupQuarid"), members));
   appendMemberListJson(answer, key, members);
   return answer;
 }
@@ -116,7 +116,8 @@ Answer getMyGroupCardId(const Request& request) {
   if (result.isSuccess()) result = contactManager().getMyLocalCards(request.quarid(), cards);
   const auto shown = std::ranges::find_if(
       cards, [&](const CardPtr& card) { return card->content == own->cardContent; });
-  return errorToJsonValue(result, {{"cardId", shown == cards.end() ? kNoCardId : (*shown)->cardId}});
+  return errorToJsonValue(result,
+                          {{"cardId", shown == cards.end() ? kNoCardId : (*shown)->cardId}});
 }
 
 Answer searchGroupMessages(const Request& request) {
@@ -129,8 +130,8 @@ Answer searchGroupMessages(const Request& request) {
   GroupMessageSearchResult found;
   const TError result =
       groupManager().searchMessages(request.sessionIdOf("sender", "groupId"), search, found);
-  Json::Value page =
-      jsonObject({{"pageNum", found.pageNum}, {"pageSize", found.pageSize}, {"total", found.total}});
+  Json::Value page = jsonObject(
+      {{"pageNum", found.pageNum}, {"pageSize", found.pageSize}, {"total", found.total}});
   for (const MessagePtr& message : found.messages) appendMessageJson(page, "list", *message);
   return errorToJsonValue(result, {{"result", page}});
 }

@@ -109,11 +109,11 @@ void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, 
   item.removeMember("groupAgentPubKey");
   item.removeMember("groupVcard");
   const std::string& remark = group.remarkName;
-  setJsonMembers(item,
-                 {{"chatType", toNumber(group.chatType)},
-                  {"cuurNum", group.currNum},
-                  {"status", status},
-                  {"remarkName", remark.empty() ? noteOf(group.groupCard, group.groupCard) : remark}});
+  setJsonMembers(
+      item, {{"chatType", toNumber(group.chatType)},
+             {"cuurNum", group.currNum},
+             {"status", status},
+             {"remarkName", remark.empty() ? noteOf(group.groupCard, group.groupCard) : remark}});
   if (group.groupAvatarUrl.empty()) {
     item["groupAvatarUrl"] =
         TFileNetManager::getInstance().getImageUrl(group.myQuarid, group.groupQuarid, "");

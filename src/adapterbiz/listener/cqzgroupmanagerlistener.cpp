@@ -26,7 +26,9 @@ Json::Value accountsWith(const std::string& groupId) {
 
 }  // namespace
 
-void CQZGroupManagerListener::repsonseCodeToJson(const char* name, Text sessionId, JsonMembers members, const MessagePtr& notice) const {
+void CQZGroupManagerListener::repsonseCodeToJson(const char* name, Text sessionId,
+                                                 JsonMembers members,
+                                                 const MessagePtr& notice) const {
   Json::Value data = jsonObject(members);
   data["sessionId"] = sessionId;
   if (notice) data["msg"] = messageToJson(*notice);
@@ -38,19 +40,25 @@ void CQZGroupManagerListener::onCreateGroup(Text sessionId, Text groupName) {
 }
 
 void CQZGroupManagerListener::onGroupDisbanded(Text sessionId, Text groupId, Text whoDisbands) {
-  repsonseCodeToJson("onGroupDisbanded", sessionId, {{"groupId", groupId}, {"whoDisbands", whoDisbands}, {"quarids", accountsWith(groupId)}});
+  repsonseCodeToJson(
+      "onGroupDisbanded", sessionId,
+      {{"groupId", groupId}, {"whoDisbands", whoDisbands}, {"quarids", accountsWith(groupId)}});
 }
 
-void CQZGroupManagerListener::onReceiveGroupCardUpdated(Text sessionId, Text groupId, Text who, const MessagePtr& notice) {
-  repsonseCodeToJson("onReceiveGroupCardUpdated", sessionId, {{"groupId", groupId}, {"who", who}}, notice);
+void CQZGroupManagerListener::onReceiveGroupCardUpdated(Text sessionId, Text groupId, Text who,
+                                                        const MessagePtr& notice) {
+  repsonseCodeToJson("onReceiveGroupCardUpdated", sessionId, {{"groupId", groupId}, {"who", who}},
+                     notice);
 }
 
 void CQZGroupManagerListener::onReceiveSettingUpdated(Text sessionId, Text config) {
   repsonseCodeToJson("onReceiveSettingUpdated", sessionId, {{"config", config}});
 }
 
-void CQZGroupManagerListener::onRecvInvitation(Text sessionId, Text invitee, Text inviteePubKey, const MessagePtr& notice) {
-  repsonseCodeToJson("onRecvInvitation", sessionId, {{"invitee", invitee}, {"inviteePubKey", inviteePubKey}}, notice);
+void CQZGroupManagerListener::onRecvInvitation(Text sessionId, Text invitee, Text inviteePubKey,
+                                               const MessagePtr& notice) {
+  repsonseCodeToJson("onRecvInvitation", sessionId,
+                     {{"invitee", invitee}, {"inviteePubKey", inviteePubKey}}, notice);
 }
 
 void CQZGroupManagerListener::onRecvAcception(Text sessionId, Text groupId, Text invitee) {
@@ -61,11 +69,14 @@ void CQZGroupManagerListener::onRecvDeclination(Text sessionId, Text groupId, Te
   repsonseCodeToJson("onRecvDeclination", sessionId, {{"groupId", groupId}, {"invitee", invitee}});
 }
 
-void CQZGroupManagerListener::onRecvJoinApplication(Text sessionId, Text groupId, Text applicant, Text auditor) {
-  repsonseCodeToJson("onRecvJoinApplication", sessionId, {{"groupId", groupId}, {"applicant", applicant}, {"auditor", auditor}});
+void CQZGroupManagerListener::onRecvJoinApplication(Text sessionId, Text groupId, Text applicant,
+                                                    Text auditor) {
+  repsonseCodeToJson("onRecvJoinApplication", sessionId,
+                     {{"groupId", groupId}, {"applicant", applicant}, {"auditor", auditor}});
 }
 
-void CQZGroupManagerListener::onRecvJoinApproval(Text sessionId, Text groupId, Text who, const MessagePtr& notice) {
+void CQZGroupManagerListener::onRecvJoinApproval(Text sessionId, Text groupId, Text who,
+                                                 const MessagePtr& notice) {
   repsonseCodeToJson("onRecvJoinApproval", sessionId, {{"groupId", groupId}, {"who", who}}, notice);
 }
 
@@ -73,28 +84,40 @@ void CQZGroupManagerListener::onRecvJoinRejection(Text sessionId, Text groupId, 
   repsonseCodeToJson("onRecvJoinRejection", sessionId, {{"groupId", groupId}, {"who", who}});
 }
 
-void CQZGroupManagerListener::onNewMemberJoinGroup(Text sessionId, Text groupId, Text member, const MessagePtr& notice) {
-  repsonseCodeToJson("onNewMemberJoinGroup", sessionId, {{"groupId", groupId}, {"member", member}}, notice);
+void CQZGroupManagerListener::onNewMemberJoinGroup(Text sessionId, Text groupId, Text member,
+                                                   const MessagePtr& notice) {
+  repsonseCodeToJson("onNewMemberJoinGroup", sessionId, {{"groupId", groupId}, {"member", member}},
+                     notice);
 }
 
-void CQZGroupManagerListener::onLeaveGroup(Text sessionId, Text whoLeaves, Text whoReceives, const MessagePtr& notice) {
-  repsonseCodeToJson("onLeaveGroup", sessionId, {{"whoLeaves", whoLeaves}, {"whoReceives", whoReceives}}, notice);
+void CQZGroupManagerListener::onLeaveGroup(Text sessionId, Text whoLeaves, Text whoReceives,
+                                           const MessagePtr& notice) {
+  repsonseCodeToJson("onLeaveGroup", sessionId,
+                     {{"whoLeaves", whoLeaves}, {"whoReceives", whoReceives}}, notice);
 }
 
-void CQZGroupManagerListener::onKickedOutOfGroup(Text sessionId, Text whoLeaves, Text whoReceives, const MessagePtr& notice) {
-  repsonseCodeToJson("onKickedOutOfGroup", sessionId, {{"whoLeaves", whoLeaves}, {"whoReceives", whoReceives}}, notice);
+void CQZGroupManagerListener::onKickedOutOfGroup(Text sessionId, Text whoLeaves, Text whoReceives,
+                                                 const MessagePtr& notice) {
+  repsonseCodeToJson("onKickedOutOfGroup", sessionId,
+                     {{"whoLeaves", whoLeaves}, {"whoReceives", whoReceives}}, notice);
 }
 
 void CQZGroupManagerListener::onReceiveMemberNameUpdated(Text sessionId, Text quarid, Text name) {
   repsonseCodeToJson("onReceiveMemberNameUpdated", sessionId, {{"quarid", quarid}, {"name", name}});
 }
 
-void CQZGroupManagerListener::memberChangedInBlackList(Text sessionId, Text groupId, Text who, bool isMyself, bool inBlacklist) {
-  repsonseCodeToJson("memberChangedInBlackList", sessionId, {{"groupId", groupId}, {"who", who}, {"isMyself", isMyself}, {"inBlacklist", inBlacklist}});
+void CQZGroupManagerListener::memberChangedInBlackList(Text sessionId, Text groupId, Text who,
+                                                       bool isMyself, bool inBlacklist) {
+  repsonseCodeToJson(
+      "memberChangedInBlackList", sessionId,
+      {{"groupId", groupId}, {"who", who}, {"isMyself", isMyself}, {"inBlacklist", inBlacklist}});
 }
 
-void CQZGroupManagerListener::memberChangedInAdminRole(Text sessionId, Text groupId, Text who, bool isMyself, bool isAdmin) {
-  repsonseCodeToJson("memberChangedInAdminRole", sessionId, {{"groupId", groupId}, {"who", who}, {"isMyself", isMyself}, {"isAdmin", isAdmin}});
+void CQZGroupManagerListener::memberChangedInAdminRole(Text sessionId, Text groupId, Text who,
+                                                       bool isMyself, bool isAdmin) {
+  repsonseCodeToJson(
+      "memberChangedInAdminRole", sessionId,
+      {{"groupId", groupId}, {"who", who}, {"isMyself", isMyself}, {"isAdmin", isAdmin}});
 }
 
 }  // namespace lvrx

@@ -1,12 +1,12 @@
 #include "adapterbiz/listener/listeners.h"
 
-#include "adapterbiz/listener/cqzgroupmanagerlistener.h"
-#include "chat/api/igroupmanager.h"
 #include "adapterbiz/engine.h"
 #include "adapterbiz/listener/cqzclientsdklistener.h"
+#include "adapterbiz/listener/cqzgroupmanagerlistener.h"
 #include "adapterbiz/listener/cqztopiclistener.h"
 #include "chat/api/ichatmanager.h"
 #include "chat/api/icontactmanager.h"
+#include "chat/api/igroupmanager.h"
 #include "chat/api/itopicmanager.h"
 
 namespace lvrx {

@@ -176,19 +176,20 @@ std::string makeApplyToJoinGroupRequest(IRequestHost& host, const GroupRef& grou
 std::string makeApplyToJoinGroupDGroupRequest(IRequestHost& host, const GroupRef& group,
                                               const JoinApplication& application) {
   const std::string& name = application.memberName;
-  return dGroupRequest("A003", group,
-                       applicationMembers(host, group, application, name,
-                                          {{"nickName", name}, {"qrCodeTs", application.timestamp}}));
+  return dGroupRequest(
+      "A003", group,
+      applicationMembers(host, group, application, name,
+                         {{"nickName", name}, {"qrCodeTs", application.timestamp}}));
 }
 
 std::string makeApplyToJoinGroupNGroupRequest(IRequestHost& host, const GroupRef& group,
                                               const JoinApplication& application) {
   const std::string& name = application.memberName;
-  return nGroupRequest(
-      "B107", group,
-      applicationMembers(
-          host, group, application, nameOrDefault(name, group.own),
-          {{"nickName", name}, {"remark", application.remark}, {"qrCodeTs", application.timestamp}}));
+  return nGroupRequest("B107", group,
+                       applicationMembers(host, group, application, nameOrDefault(name, group.own),
+                                          {{"nickName", name},
+                                           {"remark", application.remark},
+                                           {"qrCodeTs", application.timestamp}}));
 }
 
 std::string makeAuditJoinApplicationRequest(IRequestHost& host, const GroupRef& group,

@@ -27,86 +27,82 @@ class TGroupManagerImpl final : public IGroupManager {
   TError registerDGroup(const GroupPtr& group, Completion done) override;
   TError leaveGroup(const std::string& sessionId, Completion done) override;
   TError disbandGroup(const std::string& sessionId, const std::string& ownName,
-                              Completion done) override;
+                      Completion done) override;
 
   TError inviteUsersToGroup(const std::string& sessionId, const MemberList& invitees,
-                                    Completion done) override;
+                            Completion done) override;
   TError inviteUsersToGroupByBarCode(const std::string& sessionId,
-                                             const BarCodeInvitation& invitation,
-                                             const MemberList& invitees, Completion done) override;
+                                     const BarCodeInvitation& invitation,
+                                     const MemberList& invitees, Completion done) override;
   TError replyJoinGroupInvitation(const std::string& sessionId, int accepted,
-                                          const std::string& vCard, const std::string& ownName,
-                                          Completion done) override;
-  TError applyToJoinGroup(const std::string& sessionId, const JoinApplication& application,
+                                  const std::string& vCard, const std::string& ownName,
                                   Completion done) override;
-  TError auditApplicationOfJoiningGroup(const std::string& sessionId,
-                                                const std::string& applicant,
-                                                const std::string& applicantName, bool approved,
-                                                Completion done) override;
+  TError applyToJoinGroup(const std::string& sessionId, const JoinApplication& application,
+                          Completion done) override;
+  TError auditApplicationOfJoiningGroup(const std::string& sessionId, const std::string& applicant,
+                                        const std::string& applicantName, bool approved,
+                                        Completion done) override;
 
   TError getGroupInfoFromServer(const GroupInfoQuery& query, TGroupInfo& info,
-                                        CompletionWith<TGroupInfo> done) override;
+                                CompletionWith<TGroupInfo> done) override;
   TError getGroupMembersFromServer(const std::string& sessionId, ChatType chatType,
-                                           MemberList& members, int64_t& memberTimestamp) override;
+                                   MemberList& members, int64_t& memberTimestamp) override;
 
   TError getGroupInfoFromLocal(const std::string& sessionId, TGroupInfo& info) override;
   TError getGroupInfoFromLocal(const std::string& sessionId, GroupPtr& group) override;
   TError getGroupListFromLocal(const std::string& myQuarid, GroupList& groups) override;
   TError getGroupCountByChatType(const std::string& myQuarid,
-                                         const std::vector<std::string>& chatTypes,
-                                         std::map<std::string, int>& counts) override;
+                                 const std::vector<std::string>& chatTypes,
+                                 std::map<std::string, int>& counts) override;
   TError getGroupMembersFromLocal(const std::string& sessionId, MemberList& members) override;
   TError getAdminListFromLocal(const std::string& sessionId, MemberList& admins) override;
   TError getGroupInvitingMembersFromLocal(const std::string& sessionId,
-                                                  MemberList& invitees) override;
+                                          MemberList& invitees) override;
   TError getGroupInvitingMemberCountFromLocal(const std::string& sessionId, int& count) override;
-  TError getGroupMemberInfoFromLocal(const std::string& sessionId,
-                                             const std::string& memberQuarid,
-                                             MemberPtr& member) override;
+  TError getGroupMemberInfoFromLocal(const std::string& sessionId, const std::string& memberQuarid,
+                                     MemberPtr& member) override;
   std::optional<ChatType> isInGroup(const std::string& sessionId) override;
   ChatType getGroupChatType(const std::string& sessionId) override;
 
   TError removeGroupMembers(const std::string& sessionId, const MemberList& members,
-                                    Completion done) override;
+                            Completion done) override;
   TError modifyMemberAdmin(const std::string& sessionId, const std::string& memberQuarid,
-                                   bool isAdmin, Completion done) override;
-  TError getGroupAdminsAndType(const std::string& sessionId,
-                                       std::vector<std::string>& entries,
-                                       CompletionWith<std::vector<std::string>> done) override;
+                           bool isAdmin, Completion done) override;
+  TError getGroupAdminsAndType(const std::string& sessionId, std::vector<std::string>& entries,
+                               CompletionWith<std::vector<std::string>> done) override;
   TError setGroupEntryBlackList(const std::string& sessionId,
-                                        const std::vector<std::string>& quarids, bool inBlacklist,
-                                        Completion done) override;
-  TError getContactsInEntryBlacklist(
-      const std::string& sessionId, std::vector<std::string>& quarids,
-      CompletionWith<std::vector<std::string>> done) override;
+                                const std::vector<std::string>& quarids, bool inBlacklist,
+                                Completion done) override;
+  TError getContactsInEntryBlacklist(const std::string& sessionId,
+                                     std::vector<std::string>& quarids,
+                                     CompletionWith<std::vector<std::string>> done) override;
   TError updateGroupMemberExt(const std::string& sessionId, const std::string& memberQuarid,
-                                      const std::string& key, const std::string& value) override;
+                              const std::string& key, const std::string& value) override;
   TError deleteGroupMemberExt(const std::string& sessionId, const std::string& memberQuarid,
-                                      const std::string& key) override;
+                              const std::string& key) override;
 
   TError updateMemberCardInfo(const std::string& sessionId, const std::string& card,
-                                      Completion done) override;
+                              Completion done) override;
   TError updateGroupCardInfo(const std::string& sessionId, const std::string& adminQuarid,
-                                     const std::string& card, const std::string& groupName,
-                                     Completion done) override;
+                             const std::string& card, const std::string& groupName,
+                             Completion done) override;
   TError setGroupConfig(const std::string& sessionId, const std::string& config,
-                                Completion done) override;
+                        Completion done) override;
   TError updateGroupConfig(const std::string& sessionId, const std::string& config,
-                                   Completion done) override;
+                           Completion done) override;
   TError getGroupConfigFromLocal(const std::string& sessionId, std::string& config) override;
-  TError getGroupConfigFromServer(const std::string& sessionId, std::string& config,
-                                          bool save, CompletionWith<std::string> done) override;
+  TError getGroupConfigFromServer(const std::string& sessionId, std::string& config, bool save,
+                                  CompletionWith<std::string> done) override;
 
   TError searchMessages(const std::string& sessionId, const GroupMessageSearch& search,
-                                GroupMessageSearchResult& result) override;
+                        GroupMessageSearchResult& result) override;
   TError getMsgDetailByMsgId(const std::string& sessionId, const std::string& msgIds,
-                                     MessageList& messages, bool mentions,
-                                     CompletionWith<MessageList> done) override;
+                             MessageList& messages, bool mentions,
+                             CompletionWith<MessageList> done) override;
   TError stickTopMsg(const std::string& sessionId, const std::string& msgId, bool pin,
-                             Completion done) override;
+                     Completion done) override;
 
-  TError onSyncEvent(const QZLVRXHeader& header, const Json::Value& event,
-                             bool offline) override;
+  TError onSyncEvent(const QZLVRXHeader& header, const Json::Value& event, bool offline) override;
 
  private:
   // --- Replies ---

@@ -68,7 +68,8 @@ TError TGroupManagerImpl::registerDGroup(const GroupPtr& group, Completion done)
       .packetId = packetId,
       .extraData =
           jsonObject({{"type", "C000"}, {"from", creator}, {"to", service}}).toStyledString(),
-      .body = [this, asked, packetId] { return makeRegisterDGroupRequest(client_, asked, packetId); },
+      .body = [this, asked,
+               packetId] { return makeRegisterDGroupRequest(client_, asked, packetId); },
   };
   return requester_.send({creator, service}, std::move(request), std::move(done),
                          onSuccess([this, asked] {

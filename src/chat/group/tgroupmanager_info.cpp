@@ -30,10 +30,9 @@ std::optional<AddressedRequest> infoRequest(const GroupRef& group, ChatType chat
   }
   if ((chatType == ChatType::Group && group.address.starts_with("g.")) ||
       (chatType == ChatType::CGroup && group.address.starts_with("c."))) {
-    return AddressedRequest{
-        .command = CMD_G_GET_GROUPINFO,
-        .receiver = group.address,
-        .body = [=] { return makeGetGroupInfoRequest(group, kInfoWithoutMembers); }};
+    return AddressedRequest{.command = CMD_G_GET_GROUPINFO, .receiver = group.address, .body = [=] {
+                              return makeGetGroupInfoRequest(group, kInfoWithoutMembers);
+                            }};
   }
   return std::nullopt;
 }
@@ -146,7 +145,8 @@ TError TGroupManagerImpl::getGroupInfoFromServer(const GroupInfoQuery& asked, TG
     if (!result.isSuccess()) return result;
     // Anything else would replace the stored name and key with nothing.
     const Json::Value& data = member(reply, "data");
-    return data.isObject() ? applyGroupInfo(query, fetched, data) : TError(kErrUnsupportedGroup, "");
+    return data.isObject() ? applyGroupInfo(query, fetched, data)
+                           : TError(kErrUnsupportedGroup, "");
   };
   return requester_.ask(group, std::move(*request), info, std::move(done), std::move(read));
 }

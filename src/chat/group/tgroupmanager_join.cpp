@@ -124,8 +124,10 @@ TError TGroupManagerImpl::applyToJoinGroup(const std::string& sessionId,
   GroupRequest request{
       .command = CMD_G_APPLY_TO_JOINGROUP,
       .cGroup = [=, this] { return makeApplyToJoinGroupRequest(client_, group, application); },
-      .dGroup = [=, this] { return makeApplyToJoinGroupDGroupRequest(client_, group, application); },
-      .nGroup = [=, this] { return makeApplyToJoinGroupNGroupRequest(client_, group, application); },
+      .dGroup = [=,
+                 this] { return makeApplyToJoinGroupDGroupRequest(client_, group, application); },
+      .nGroup = [=,
+                 this] { return makeApplyToJoinGroupNGroupRequest(client_, group, application); },
   };
   return requester_.send(group, std::move(request), std::move(done),
                          [=, this](const TError& result, const Json::Value&) {

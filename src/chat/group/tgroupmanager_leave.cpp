@@ -32,7 +32,8 @@ TError TGroupManagerImpl::removeGroupMembers(const std::string& sessionId,
       .command = CMD_G_REMOVE_GROUP_MEMBERS,
       .cGroup = [=] { return makeRemoveGroupMembersRequest(group, members, own->memberName); },
       .dGroup = [=] { return makeRemoveGroupMembersDGroupRequest(group, members); },
-      .nGroup = [=] { return makeRemoveGroupMembersNGroupRequest(group, members, own->memberName); },
+      .nGroup =
+          [=] { return makeRemoveGroupMembersNGroupRequest(group, members, own->memberName); },
   };
   auto apply = [=](const TError& result, const Json::Value&) {
     if (!result.isSuccess()) return result;

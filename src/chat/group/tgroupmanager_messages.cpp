@@ -81,7 +81,8 @@ TError TGroupManagerImpl::stickTopMsg(const std::string& sessionId, const std::s
   const int status = pin ? 1 : 0;
   GroupRequest request{
       .command = CMD_G_ANCHOR_TOP_MSG,
-      .cGroup = [=] { return makeAnchorTopMessageRequest(group.own, group.address, status, msgId); },
+      .cGroup =
+          [=] { return makeAnchorTopMessageRequest(group.own, group.address, status, msgId); },
       .nGroup =
           [=] {
             return makeAnchorTopMessageNGroupRequest(group.own, group.address, status, msgId, "");

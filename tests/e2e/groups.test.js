@@ -1,0 +1,183 @@
+'use strict';
+// The life of a group of each kind, with three users.
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const { createHash } = require('node:crypto');
+const { test } = require('node:test');
+const { Group } = require('./support/groups');
+const { World } = require('./support/world');
+
+const USERS = ['ann@one.test', 'bob@one.test', 'cat@one.test'];
+const TEXT_BODY = 1;
+
+const textsOf = (messages) =>
+  messages.filter(({ bodyType }) => bodyType === TEXT_BODY).map((m) => JSON.parse(m.content).text);
+
+function assertForgotten(group, user) {
+  for (const table of ['Session', 'GroupInfo', 'GroupMember']) {
+    assert.deepEqual(group.rows(user, table), [], `${table} of ${user.address}`);
+  }
+}
+
+for (const kind of ['c', 'd', 'n']) {
+  test(`a group of kind ${kind} is joined, talked in, left and disbanded`, async (t) => {
+    const world = await World.start(t);
+    const users = await world.loggedIn(...USERS);
+    const [ann, bob, cat] = users;
+    const group = await Group.create(world, kind, ann);
+    if (kind !== 'c') await group.event(ann, 'onCreateGroup', { groupName: 'Team' });
+    await group.admit(bob, cat);
+    for (const user of users) await group.expectMembers(user, users);
+
+    const said = ['lunch at noon?', '好的 🍜', 'count me in'];
+    for (const [i, speaker] of users.entries()) {
+      const { code, msgId } = await group.say(speaker, said[i]);
+      assert.equal(code, 0);
+      for (const user of users.filter((other) => other !== speaker)) {
+        const heard = await group.event(user, 'onRecvMsg', { msgId });
+        assert.deepEqual([heard.from, ...textsOf([heard])], [speaker.address, said[i]]);
+      }
+    }
+
+    await bob.restart();
+    await group.expectMembers(bob, users);
+    await bob.login();
+    for (const user of users) assert.deepEqual(textsOf(await group.history(user)), said);
+    const { sessionList } = await bob.ok('getSessionList', { quarid: bob.address });
+    const session = sessionList.find(({ sessionId }) => sessionId === bob.sessionWith(group));
+    assert.deepEqual([session.title, session.chatType], ['Team', group.chatType]);
+
+    assert.deepEqual(await group.cmd(bob, 'disbandGroup'), { code: -1, desc: 'you are not admin' });
+    await group.ok(ann, 'removeGroupMembers', { groupMembers: [7, { quarid: cat.address }] });
+    await group.event(cat, 'onKickedOutOfGroup', { whoLeaves: cat.address });
+    assertForgotten(group, cat);
+    for (const user of [ann, bob]) await group.expectMembers(user, [ann, bob]);
+
+    await group.ok(bob, 'leaveGroup');
+    assertForgotten(group, bob);
+    await group.event(ann, 'onLeaveGroup', { whoLeaves: bob.address });
+    await group.expectMembers(ann, [ann]);
+
+    await group.admit(cat);
+    await group.ok(ann, 'disbandGroup', { name: 'Ann' });
+    await group.event(cat, 'onGroupDisbanded', { whoDisbands: ann.address });
+    for (const user of users) assertForgotten(group, user);
+
+    await Promise.all(users.map((user) => user.stop()));
+    for (const user of users) assert.doesNotMatch(user.logs() + user.output(), /lunch at noon/);
+  });
+}
+
+test('a C-group sees only ciphertext, and without its key nothing is sent', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(USERS[0]);
+  const group = await Group.create(world, 'c', ann);
+  const sends = () => world.service.call('gateway.frames', { space: 2, command: 1 });
+  const { msgId } = await group.say(ann, 'the secret plan');
+
+  const [{ json, text }] = await sends();
+  assert.doesNotMatch(text, /secret/);
+  const { sharedKey } = await world.service.call('groups.get', { address: group.address });
+  const key = Buffer.from(sharedKey, 'base64url');
+  const iv = Buffer.from(createHash('md5').update(key).digest('hex').slice(8, 24));
+  const args = ['enc', '-d', '-aes-256-cbc', '-K', key.toString('hex'), '-iv', iv.toString('hex')];
+  const plain = execFileSync('openssl', args, { input: Buffer.from(json.body.message, 'base64url') });
+  assert.match(plain.toString(), /the secret plan/);
+
+  const { result } = await group.ok(ann, 'searchGroupMessages', { query: 'secret', pageNum: 1 });
+  assert.deepEqual([result.total, result.list[0].msgId], [1, msgId]);
+
+  for (const badKey of ['', 'c2hvcnQ']) {
+    await world.service.call('groups.update', { address: group.address, sharedKey: badKey });
+    await group.refresh(ann);
+    const refused = await group.say(ann, 'in the clear?');
+    assert.deepEqual([refused.code, refused.desc], [-1, 'sharedKey is wrong']);
+    assert.equal((await group.history(ann)).find((m) => m.msgId === refused.msgId).status, 2);
+  }
+  assert.equal((await sends()).length, 1);
+  await ann.stop();
+  assert.ok(!(ann.logs() + ann.output()).includes(sharedKey));
+});
+
+for (const kind of ['c', 'n']) {
+  test(`applications to a group of kind ${kind} are approved, rejected and refused`, async (t) => {
+    const world = await World.start(t);
+    const [ann, bob, cat] = await world.loggedIn(...USERS);
+    const group = await Group.create(world, kind, ann);
+    const config = { joinConfig: JSON.stringify({ text: 'Say who you are' }) };
+    await world.service.call('groups.update', { address: group.address, config });
+    const apply = (user, remark) => group.cmd(user, 'applyToJoinGroup', { groupType: 4, remark });
+    const audit = ({ address }, approved) =>
+      group.cmd(ann, 'auditApplicationOfJoiningGroup', { applicant: address, approved });
+
+    for (const [user, remark] of [[bob, 'first'], [bob, 'second'], [cat, '']]) {
+      assert.equal((await apply(user, remark)).code, 0);
+      assert.equal(group.member(user, user.address).status, 3);
+      if (kind === 'n') await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
+    }
+    if (kind === 'n') {
+      const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
+      assert.equal(JSON.parse(groupApplyingMembers[0].ext).apply_remark, 'first\n\nsecond');
+      const greeting = (await group.history(cat)).find(({ bodyType }) => bodyType === 6);
+      assert.match(greeting.content, /Say who you are/);
+    }
+
+    assert.deepEqual(await audit(bob), { code: 3, desc: ' params are wrong' });
+    assert.equal((await audit(bob, 1)).code, 0);
+    await group.event(bob, 'onRecvJoinApproval');
+    await group.event(ann, kind === 'n' ? 'onRecvJoinApproval' : 'onNewMemberJoinGroup');
+    assert.equal((await audit(cat, 0)).code, 0);
+    await group.event(cat, 'onRecvJoinRejection');
+    for (const user of [ann, bob]) await group.expectMembers(user, [ann, bob]);
+    assert.equal(group.member(cat, cat.address).status, 5);
+    assert.equal((await apply(bob)).code, 10028);
+
+    await group.ok(ann, 'setGroupEntryBlackList', { members: [cat.address], inBlacklist: 1 });
+    assert.deepEqual((await group.ok(ann, 'getMemberInBlacklist')).members, [cat.address]);
+    assert.equal((await apply(cat)).code, 461);
+    const groupMembers = [{ quarid: cat.address }];
+    const { blackQuarids } = await group.ok(ann, 'inviteUsersToGroup', { groupMembers });
+    assert.deepEqual(blackQuarids, [cat.address]);
+  });
+}
+
+test('refreshes, invitations and cards lose nothing that is stored', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn(...USERS.slice(0, 2));
+  const group = await Group.create(world, 'c', ann);
+  await group.admit(bob);
+  await group.ok(ann, 'modifyMemberAdmin', { member: bob.address, isAdmin: 1 });
+  await group.event(ann, 'memberChangedInAdminRole', { isAdmin: true });
+  await group.refresh(ann);
+  const stored = () => [group.rows(ann, 'GroupInfo'), group.rows(ann, 'GroupMember')];
+  const before = stored();
+
+  await group.ok(ann, 'inviteUsersToGroup', { groupMembers: [{ quarid: bob.address }] });
+  for (const status of [-1, -3]) await group.refresh(ann, { status });
+  const fault = (command, answer) =>
+    world.service.call('gateway.fault', { kind: 'answer', match: { space: 2, command }, ...answer });
+  await fault(294, { code: 500 });
+  await group.refresh(ann);
+  await fault(265, { payload: { code: 200, data: 'nothing' } });
+  assert.equal((await group.cmd(ann, 'getGroupInfoFromServerWithoutMember')).code, 10032);
+  assert.deepEqual(stored(), before);
+
+  await group.ok(ann, 'updateGroupCardInfo', { remark: 'Mondays' });
+  await group.ok(ann, 'updateMemberCardInfo', { memberName: '安娜' });
+  const { groupName, remark } = await group.ok(ann, 'getGroupInfoFromLocal');
+  const { data } = await group.ok(ann, 'getGroupMemberInfoFromLocal');
+  assert.deepEqual([groupName, remark, data.memberName], ['Team', 'Mondays', '安娜']);
+
+  await group.ok(bob, 'getGroupInfoFromServer');
+  const info = await group.event(bob, 'onGetGroupInfoFromServer', { code: 0, remark: 'Mondays' });
+  assert.equal(info.groupMembers.length, 2);
+
+  await fault(294, { code: 455 });
+  assert.equal((await group.cmd(ann, 'getGroupInfoFromServerWithoutMember')).code, 455);
+  assertForgotten(group, ann);
+  await fault(265, { code: 552 });
+  await group.ok(bob, 'getGroupInfoFromServer');
+  await group.event(bob, 'onGetGroupInfoFromServer', { code: 552 });
+  assertForgotten(group, bob);
+});
