@@ -2,6 +2,7 @@
 
 #include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
 #include "adapterbiz/group/cgroupchatcommandbiz.h"
+#include "adapterbiz/ftsmanager/ftsmanagercommandbiz.h"
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
@@ -37,6 +38,7 @@ CommandHandlers makeCommandHandlers() {
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
   handlers.push_back(std::make_unique<CVCardCommandBiz>());
   handlers.push_back(std::make_unique<CTopicCommandBiz>());
+  handlers.push_back(std::make_unique<FtsManagerCommandBiz>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

@@ -183,6 +183,20 @@ std::vector<Params> Params::getObjectArrayParam(std::string_view name) const {
   return objects;
 }
 
+Params Params::withString(std::string_view name, std::string_view text) const {
+  const auto copy = std::make_shared<rapidjson::Document>();
+  auto& pool = copy->GetAllocator();
+  copy->CopyFrom(*object_, pool);
+  Value key(name.data(), static_cast<SizeType>(name.size()), pool);
+  Value value(text.data(), static_cast<SizeType>(text.size()), pool);
+  if (const auto found = copy->FindMember(key); found != copy->MemberEnd()) {
+    found->value = value;
+  } else {
+    copy->AddMember(key, value, pool);
+  }
+  return Params(copy);
+}
+
 std::string Params::toCompactText() const {
   return write<rapidjson::Writer<rapidjson::StringBuffer>>(*object_);
 }

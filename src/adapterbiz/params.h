@@ -51,6 +51,9 @@ class Params {
   std::set<int> getIntSetParam(std::string_view name) const;
   std::vector<Params> getObjectArrayParam(std::string_view name) const;
 
+  // A copy in which the member `name` is this text; a new member comes last.
+  Params withString(std::string_view name, std::string_view text) const;
+
   // The object as text again, its members in the order in which they were given.
   std::string toCompactText() const;
   std::string toPrettyText() const;

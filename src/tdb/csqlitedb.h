@@ -56,6 +56,9 @@ class CSqliteDB {
   // `exec` with recovery.
   int execWithRecovery(const Sql& sql);
   bool execSql(const Sql& sql) { return execWithRecovery(sql) == 0; }
+  // Has the file emptied, as soon as nothing is running, if a query's result `code` tells of
+  // damage. Hold the lock.
+  void noteDamage(int code);
   // Null when `sql` is empty or cannot be prepared.
   CQIPtr execQuerySql(const Sql& sql);
 
@@ -94,7 +97,6 @@ class CSqliteDB {
   bool isTransactionLost();
 
   int probe();
-  void noteDamage(int code);
   // Empties the file if damage was noted and nothing is running. True when it did.
   bool recoverIfIdle();
 

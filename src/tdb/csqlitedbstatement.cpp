@@ -71,6 +71,10 @@ std::string CSqliteDBStatement::columnName(int column) const {
   return name ? name : "";
 }
 
+CSqliteDBStatement::Type CSqliteDBStatement::columnType(int column) const {
+  return static_cast<Type>(sqlite3_column_type(statement_, column));
+}
+
 int64_t CSqliteDBStatement::getInt64(int column) const {
   return sqlite3_column_int64(statement_, column);
 }

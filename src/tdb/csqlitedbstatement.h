@@ -22,6 +22,9 @@ class CSqliteDBStatement {
   static constexpr int kRow = 100;
   static constexpr int kDone = 101;
 
+  // The kinds of stored value, as SQLite numbers them.
+  enum class Type { Integer = 1, Real, Text, Blob, Null };
+
   CSqliteDBStatement(CSqliteDB& db, const Sql& sql);
   ~CSqliteDBStatement();
 
@@ -43,6 +46,8 @@ class CSqliteDBStatement {
   // Columns of the current row count from 0. NULL reads as 0 or the empty text.
   int columnCount() const;
   std::string columnName(int column) const;
+  // Ask before reading the value, which may convert it.
+  Type columnType(int column) const;
   int getInt(int column) const { return static_cast<int>(getInt64(column)); }
   int64_t getInt64(int column) const;
   double getDouble(int column) const;

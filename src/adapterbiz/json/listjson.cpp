@@ -1,11 +1,11 @@
 #include "adapterbiz/json/listjson.h"
 
+#include "adapterbiz/json/avatarurls.h"
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/contactjson.h"
 #include "adapterbiz/json/groupjson.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/json/vcardjson.h"
-#include "business/upload/tfilenetmanager.h"
 #include "chat/model/member.h"
 #include "chat/model/tconfig.h"
 #include "chat/model/tcontact.h"
@@ -87,13 +87,12 @@ Json::Value listedMember(const Member& member) {
   });
 }
 
-Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts) {
+Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarUrls& urls) {
   Json::Value list;
   for (const std::string& text : texts) {
     Json::Value group = parseJsonOrNull(text);
     if (!group.isObject()) continue;
-    group["groupAvatarUrl"] = TFileNetManager::getInstance().getImageUrl(
-        readString(group, "myQuarid"), readString(group, "groupQuarid"), {});
+    group["groupAvatarUrl"] = urls.get(readString(group, "myQuarid"), readString(group, "groupQuarid"));
     list.append(group.toStyledString());
   }
   return list;
@@ -153,7 +152,8 @@ std::string recordListToJson(const TError& error,
 
 std::string groupInfosToJson(const TError& error,
                              const std::map<std::string, std::vector<std::string>>& groups) {
-  return answerByAddress(error, groups, groupTextsWithAvatars);
+  AvatarUrls urls;
+  return answerByAddress(error, groups, [&](const auto& texts) { return groupTextsWithAvatars(texts, urls); });
 }
 
 Json::Value textToJsonValue(const std::string& text) {

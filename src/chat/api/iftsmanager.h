@@ -20,12 +20,13 @@ class IFtsManager {
 
   virtual ~IFtsManager() = default;
 
-  // --- For the client core. False for an empty argument. ---
+  // --- For the client core. The first two are false for an empty argument. ---
 
   // The folder of the chat databases and their indexes. Set it before anything else.
   virtual bool setDataPath(const std::string& folder) = 0;
   // Opens the account's index, which from then on follows its chat database.
   virtual bool activateUser(const std::string& quarid) = 0;
+  // Always true: the index of an account that logged out is kept current and can be searched.
   virtual bool deactivateUser(const std::string& quarid) = 0;
 
   // --- Records of one account. False when nothing matches. ---
@@ -74,7 +75,7 @@ class IFtsManager {
                                                        const Texts& chatTypes) = 0;
 
   // Sessions with the number of their matching messages, groups with that of their matching
-  // members, and topics with that of their matching replies or receivers.
+  // members, and topics with that of their matching receivers.
   virtual ByAccount<FtsRecordList> querySessionRecords(const Texts& quarids,
                                                        const std::string& text) = 0;
   virtual ByAccount<FtsRecordList> queryGroupInfos(const Texts& quarids,

@@ -10,6 +10,15 @@ TChatDb::TChatDb(const std::string& path, const std::string& myQuarid, Environme
   openDb(path, myQuarid, kVersion);
 }
 
+TChatDb::~TChatDb() {
+  if (const auto listener = std::exchange(closeListener_, {})) listener();
+}
+
+void TChatDb::setCloseListener(std::function<void()> listener) {
+  const auto guard = lock();
+  closeListener_ = std::move(listener);
+}
+
 void TChatDb::setResetListener(std::function<void()> listener) {
   auto guard = lock();
   resetListener_ = listener;

@@ -30,10 +30,13 @@ class TChatDb final : public sqlitedb::CQZDBBase {
   TChatDb() = default;
   // Opens, upgrades and completes the file. `getHandle` is null when that failed.
   TChatDb(const std::string& path, const std::string& myQuarid, Environment environment);
+  ~TChatDb() override;
 
   // For whoever keeps a copy of the rows: `listener` runs, outside this database's lock, each time
   // the file was emptied because of damage; at once if that happened while there was no listener.
   void setResetListener(std::function<void()> listener);
+  // `listener` runs first in the destructor, while the database can still be used.
+  void setCloseListener(std::function<void()> listener);
 
   // Messages are spread over the tables "Message0" to "Message9" by their session id's bytes.
   static int getMessageTableIndex(std::string_view sessionId);
@@ -95,6 +98,7 @@ class TChatDb final : public sqlitedb::CQZDBBase {
 
   Environment environment_;
   std::function<void()> resetListener_;
+  std::function<void()> closeListener_;
   bool resetUnreported_ = false;
 };
 

@@ -19,6 +19,9 @@ inline constexpr int32_t kFtsFileMessage = 0x40;
 inline constexpr int32_t kFtsMailMessage = 0x80;
 inline constexpr int32_t kFtsTopic = 0x100;
 
+inline constexpr int32_t kFtsAnyMessage = kFtsTextMessage | kFtsFileMessage | kFtsMailMessage;
+inline constexpr int32_t kFtsAnyKind = (kFtsTopic << 1) - 1;
+
 // One row of the index.
 struct TFtsTableRelation {
   std::string masterId;  // A session id, or the address of a group, contact or card.

@@ -1,0 +1,193 @@
+#include "chat/search/ftsdecoders.h"
+
+#include <type_traits>
+
+#include "chat/model/member.h"
+#include "chat/model/tcard.h"
+#include "chat/model/tcontact.h"
+#include "chat/model/tgroup.h"
+#include "chat/model/tmessage.h"
+#include "chat/model/tsession.h"
+#include "chat/model/ttopic.h"
+#include "common/json.h"
+
+namespace lvrx {
+namespace {
+
+// A row of the chat database as a JSON object, read by column name.
+class StoredRow {
+ public:
+  explicit StoredRow(const std::string& objData) : object_(parseJsonOrNull(objData)) {}
+
+  explicit operator bool() const { return object_.isObject(); }
+  const Json::Value& object() const { return object_; }
+
+  // A column that is missing or of another type reads as 0 or the empty text.
+  template <typename Field>
+  void read(std::string_view column, Field& field) const {
+    if constexpr (std::is_same_v<Field, std::string>) {
+      field = readString(object_, column);
+    } else {
+      field = static_cast<Field>(readInt64(object_, column));
+    }
+  }
+
+ private:
+  const Json::Value object_;
+};
+
+}  // namespace
+
+SessionPtr ftsObjToSession(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto session = std::make_shared<TSession>();
+  session->fromJson(row.object());
+  // `fromJson` knows the peer under another spelling than the column's.
+  session->talkerQuarid = readString(row.object(), "talkerQuarid", session->talkerQuarid);
+  return session;
+}
+
+GroupPtr ftsObjToGroup(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto group = std::make_shared<TGroup>();
+  row.read("groupQuarid", group->groupQuarid);
+  row.read("groupName", group->groupName);
+  row.read("groupNamePinyin", group->groupNamePinyin);
+  row.read("avatar", group->avatar);
+  row.read("myQuarid", group->myQuarid);
+  row.read("creatorQuarid", group->creatorQuarid);
+  row.read("creatorCard", group->creatorCard);
+  row.read("groupCard", group->groupCard);
+  row.read("agentPubKey", group->agentPubKey);
+  row.read("sharedKey", group->sharedKey);
+  row.read("createTime", group->createTime);
+  row.read("currNum", group->currNum);
+  row.read("chatType", group->chatType);
+  row.read("remarkName", group->remarkName);
+  row.read("remarkNamePinYin", group->remarkNamePinYin);
+  return group;
+}
+
+CardPtr ftsObjToCard(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto card = std::make_shared<TCard>();
+  row.read("quarid", card->quarid);
+  row.read("name", card->name);
+  row.read("namePinyin", card->namePinyin);
+  row.read("avatar", card->avatar);
+  row.read("cardId", card->cardId);
+  row.read("content", card->content);
+  row.read("editable", card->editable);
+  row.read("ext", card->ext);
+  row.read("title", card->title);
+  row.read("org", card->org);
+  row.read("isOrg", card->isOrg);
+  row.read("isDefault", card->isDefault);
+  return card;
+}
+
+TopicPtr ftsObjToTopic(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto topic = std::make_shared<TTopic>();
+  row.read("sessionId", topic->sessionId);
+  row.read("myQuarid", topic->myQuarid);
+  row.read("proposerQuarid", topic->proposerQuarid);
+  row.read("receiverQuarids", topic->receiverQuarids);
+  row.read("ccQuarids", topic->ccQuarids);
+  row.read("title", topic->title);
+  row.read("titlePinyin", topic->titlePinyin);
+  row.read("lastMsgId", topic->lastMsgId);
+  row.read("content", topic->content);
+  row.read("ext", topic->ext);
+  row.read("draft", topic->draft);
+  row.read("createTime", topic->createTime);
+  row.read("lastMsgTime", topic->lastMsgTime);
+  row.read("seqId", topic->seqId);
+  row.read("unreadReplyCount", topic->unreadReplyCount);
+  row.read("replyCount", topic->replyCount);
+  row.read("lastEventSeqId", topic->lastEventSeqId);
+  row.read("bodyType", topic->bodyType);
+  row.read("aliveStatus", topic->aliveStatus);
+  row.read("status", topic->status);
+  row.read("readed", topic->readed);
+  row.read("sessionStatus", topic->sessionStatus);
+  return topic;
+}
+
+ContactPtr ftsObjToContact(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto contact = std::make_shared<TContact>();
+  row.read("type", contact->type);
+  row.read("quarid", contact->quarid);
+  row.read("myQuarid", contact->myQuarid);
+  row.read("cardContent", contact->cardContent);
+  row.read("myCardId", contact->myCardid);
+  row.read("pubKey", contact->pubKey);
+  row.read("isEmail", contact->isEmail);
+  row.read("status", contact->status);
+  row.read("src", contact->src);
+  row.read("latestCardContent", contact->latestCardContent);
+  row.read("ext", contact->ext);
+  row.read("namePinyin", contact->namePinyin);
+  row.read("name", contact->name);
+  row.read("avatar", contact->avatar);
+  row.read("title", contact->title);
+  row.read("org", contact->org);
+  row.read("srcUrl", contact->srcUrl);
+  row.read("detailUrl", contact->detailUrl);
+  return contact->type != ContactType::Group ? contact : nullptr;
+}
+
+MessagePtr ftsObjToMessage(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto message = std::make_shared<TMessage>();
+  row.read("aliveStatus", message->aliveStatus);
+  row.read("msgId", message->msgId);
+  row.read("seqId", message->seqId);
+  row.read("sessionId", message->sessionId);
+  row.read("from", message->from);
+  row.read("to", message->to);
+  row.read("chatType", message->chatType);
+  row.read("timestamp", message->timestamp);
+  row.read("msgType", message->msgType);
+  row.read("bodyType", message->bodyType);
+  row.read("content", message->content);
+  row.read("readed", message->readed);
+  row.read("status", message->status);
+  row.read("ackStatus", message->ackStatus);
+  row.read("deliveredToReceiver", message->deliveredToReceiver);
+  row.read("eventType", message->eventType);
+  row.read("priority", message->priority);
+  row.read("fileFormat", message->fileFormat);
+  row.read("ext", message->ext);
+  row.read("parentMsgId", message->parentMsgId);
+  row.read("nickName", message->nickName);
+  row.read("atQuarids", message->atQuarids);
+  return message->aliveStatus == AliveStatus::Live ? message : nullptr;
+}
+
+MemberPtr ftsObjToGroupMember(const std::string& objData) {
+  const StoredRow row(objData);
+  if (!row) return nullptr;
+  auto member = std::make_shared<Member>();
+  row.read("groupQuarid", member->groupQuarid);
+  row.read("memberQuarid", member->memberQuarid);
+  row.read("cardContent", member->cardContent);
+  row.read("memberName", member->memberName);
+  row.read("memberNamePinYin", member->memberNamePinYin);
+  row.read("searchAbleContent", member->searchAbleContent);
+  row.read("ext", member->ext);
+  row.read("status", member->status);
+  row.read("remarkName", member->remarkName);
+  row.read("remarkNamePinYin", member->remarkNamePinYin);
+  member->amIadmin = readBool(row.object(), "amIadmin") ? MemberRole::Admin : MemberRole::Ordinary;
+  return member->status == MemberStatus::Active ? member : nullptr;
+}
+
+}  // namespace lvrx

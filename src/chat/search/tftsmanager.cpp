@@ -1,0 +1,67 @@
+#include "chat/search/tftsmanager.h"
+
+#include "chat/db/tdbimpl.h"
+#include "chat/ftsdb/tftshandle.h"
+#include "common/text.h"
+
+namespace lvrx {
+
+TFtsManagerImpl& TFtsManagerImpl::getInstance() {
+  static auto* const instance = new TFtsManagerImpl(LVRXDBImpl::getInstance().userDb);
+  return *instance;
+}
+
+TFtsManagerImpl::TFtsManagerImpl(TUserDb& databases) : databases_(databases) {}
+
+TFtsManagerImpl::~TFtsManagerImpl() {
+  for (const auto& [chat, handle] : handles_) chat->setCloseListener({});
+}
+
+TFtsHandle* TFtsManagerImpl::getHandle(const std::string& quarid) {
+  TChatDb* chat = databases_.getDb(quarid);
+  const std::scoped_lock lock(mutex_);
+  if (!chat || dataPath_.empty()) return nullptr;
+  std::unique_ptr<TFtsHandle>& handle = handles_[chat];
+  if (!handle) {
+    handle = std::make_unique<TFtsHandle>(toLower(quarid), dataPath_, *chat);
+    chat->setCloseListener([this, chat] { dropHandle(chat); });
+  }
+  return handle.get();
+}
+
+void TFtsManagerImpl::dropHandle(TChatDb* chat) {
+  const std::scoped_lock lock(mutex_);
+  handles_.erase(chat);
+}
+
+bool TFtsManagerImpl::setDataPath(const std::string& folder) {
+  if (folder.empty()) return false;
+  const std::scoped_lock lock(mutex_);
+  dataPath_ = folder;
+  return true;
+}
+
+bool TFtsManagerImpl::activateUser(const std::string& quarid) {
+  return getHandle(quarid) != nullptr;
+}
+
+bool TFtsManagerImpl::deactivateUser(const std::string& /*quarid*/) { return true; }
+
+bool TFtsManagerImpl::addRelations(const std::string& quarid,
+                                   const std::vector<TFtsRelationRow>& rows) {
+  TFtsHandle* handle = getHandle(quarid);
+  return handle && handle->addRelatin(rows);
+}
+
+bool TFtsManagerImpl::deleteRelations(const std::string& quarid,
+                                      const std::vector<TFtsTableRelation>& relations) {
+  TFtsHandle* handle = getHandle(quarid);
+  return handle && handle->deleteRelation(relations);
+}
+
+bool TFtsManagerImpl::deleteRelationsByType(const std::string& quarid, int32_t mask) {
+  TFtsHandle* handle = getHandle(quarid);
+  return handle && handle->deleteRelationsByType(mask);
+}
+
+}  // namespace lvrx
