@@ -2,8 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <cstdlib>
-
 #include "chat/db/tdbimpl.h"
 #include "chat/model/seqid.h"
 #include "chat/model/tsession.h"
@@ -14,10 +12,6 @@ namespace lvrx::bench {
 namespace {
 
 constexpr int kPageSize = 20;
-
-void require(bool done) {
-  if (!done) std::abort();
-}
 
 // An account with one session, in which every tenth message is a reply.
 class History {
@@ -86,21 +80,6 @@ class History {
   int64_t middle_ = 0;
   std::unique_ptr<sqlite3_stmt, int (*)(sqlite3_stmt*)> insert_{nullptr, sqlite3_finalize};
 };
-
-// Takes turns between the two, so that a change in the machine's load meets both alike.
-void compare(Report& report, const char* name, double limit, auto work, auto floorWork) {
-  constexpr int kTurns = 15;
-  constexpr int kCallsPerTurn = 20;
-  std::vector<double> values;
-  std::vector<double> floors;
-  for (int turn = 0; turn < kTurns; ++turn) {
-    values.push_back(microsecondsPerCall(kCallsPerTurn, 1, work));
-    floors.push_back(microsecondsPerCall(kCallsPerTurn, 1, floorWork));
-  }
-  std::ranges::sort(values);
-  std::ranges::sort(floors);
-  report.add(name, "us", values[kTurns / 2], floors[kTurns / 2], limit);
-}
 
 int run() {
   const test::TempDir dir;

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 namespace lvrx::bench {
+
+// A benchmark whose work fails has no figure.
+inline void require(bool done) {
+  if (!done) std::abort();
+}
 
 // Microseconds that one call of `work` takes: the median over `rounds` rounds of `calls` calls.
 template <typename Work>
@@ -38,5 +44,20 @@ class Report {
  private:
   bool missed_ = false;
 };
+
+// Takes turns between the two, so that a change in the machine's load meets both alike.
+void compare(Report& report, const char* name, double limit, auto work, auto floorWork) {
+  constexpr int kTurns = 15;
+  constexpr int kCallsPerTurn = 20;
+  std::vector<double> values;
+  std::vector<double> floors;
+  for (int turn = 0; turn < kTurns; ++turn) {
+    values.push_back(microsecondsPerCall(kCallsPerTurn, 1, work));
+    floors.push_back(microsecondsPerCall(kCallsPerTurn, 1, floorWork));
+  }
+  std::ranges::sort(values);
+  std::ranges::sort(floors);
+  report.add(name, "us", values[kTurns / 2], floors[kTurns / 2], limit);
+}
 
 }  // namespace lvrx::bench

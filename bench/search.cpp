@@ -1,0 +1,139 @@
+// The part of search.js that needs no module. Leaves the account "many@one.test" with 100,000
+// indexed messages in the folder that it is given, then answers each line of standard input, a
+// search text, with the time of a bare MATCH for it.
+
+#include <sqlite3.h>
+
+#include <array>
+#include <cstdlib>
+#include <iostream>
+#include <random>
+
+#include "chat/db/tdbimpl.h"
+#include "chat/ftsdb/qztoken.h"
+#include "chat/ftsdb/tftshandle.h"
+#include "chat/model/tmessage.h"
+#include "support/report.h"
+#include "support/tempdir.h"
+
+namespace lvrx::bench {
+namespace {
+
+using sqlitedb::CSqliteDB;
+using sqlitedb::CSqliteDBStatement;
+
+constexpr char kMany[] = "many@one.test";
+constexpr int kManyMessages = 100'000;
+
+// An account whose messages are twelve random words each; one in 2,000 also says "needle".
+class History {
+ public:
+  History(const std::string& folder, const std::string& address, int length)
+      : folder_(folder), address_(address) {
+    MessageList messages(length);
+    std::ranges::generate(messages, [this] { return next(); });
+    require(db_.saveMessageList(messages));
+  }
+
+  void buildIndex() {
+    index_.emplace(address_, folder_, *db_.getChatDb(address_));
+    index_->drain();
+  }
+
+  // A new message, and a change to it that replaces its index row.
+  void indexOne() {
+    const MessagePtr message = next();
+    require(db_.saveMessage(message));
+    index_->drain();
+    message->status = SendStatus::Sent;
+    require(db_.updateMessageStatus(message));
+    index_->drain();
+  }
+
+ private:
+  MessagePtr next() {
+    constexpr int kWords = 12;
+    constexpr int kPeers = 50;
+    std::string text = ++count_ % 2000 == 0 ? "needle" : "";
+    for (int word = 0; word < kWords; ++word) {
+      text += ' ';
+      for (auto letters = 2 + random_() % 6; letters > 0; --letters) {
+        text += static_cast<char>('a' + random_() % 26);
+      }
+    }
+    const std::string peer = "peer" + std::to_string(count_ % kPeers) + "@one.test";
+    auto message =
+        std::make_shared<TMessage>(address_, peer, ChatType::Single, R"({"text":")" + text + "\"}");
+    message->bodyType = BodyType::Text;
+    message->fillDefaults();
+    return message;
+  }
+
+  LVRXDBImpl& db_ = LVRXDBImpl::getInstance();
+  std::string folder_;
+  std::string address_;
+  std::mt19937 random_;
+  int count_ = 0;
+  std::optional<TFtsHandle> index_;
+};
+
+// The finished rows of `index` into a table like its own, in one transaction.
+double timeBareInserts(CSqliteDB& index) {
+  std::vector<std::array<std::string, 4>> rows;
+  CSqliteDBStatement row(index, "select masterId, subId, cField, objData from Relation");
+  while (row.step() == SQLITE_ROW) {
+    rows.push_back({row.getText(0), row.getText(1), row.getText(2), row.getText(3)});
+  }
+  require(rows.size() == kManyMessages);
+  CSqliteDBStatement schema(index, "select sql from sqlite_master where name = 'Relation'");
+  require(schema.step() == SQLITE_ROW);
+
+  const test::TempDir dir;
+  CSqliteDB bare(dir.file("bare.sqlite"), "");
+  require(registerQztoken(bare.getHandle()) && bare.execSql(schema.getText(0)));
+  return microsecondsPerCall(1, 1, [&] {
+    sqlitedb::Transaction transaction(bare);
+    CSqliteDBStatement insert(bare,
+                              "insert into Relation(masterId, subId, cField, objData, type,"
+                              " field_ext1) values (?, ?, ?, ?, 2, '1')");
+    for (const auto& texts : rows) {
+      for (int parameter = 0; const std::string& text : texts) insert.bindText(++parameter, text);
+      require(insert.step() == SQLITE_DONE);
+      insert.reset();
+    }
+    require(transaction.commit());
+  });
+}
+
+void answerWithMatchTimes(CSqliteDB& index) {
+  for (std::string text; std::getline(std::cin, text);) {
+    const double took = microsecondsPerCall(1, 1, [&] {
+      CSqliteDBStatement match(index, {"select objData from Relation where cField MATCH ?", text});
+      while (match.step() == SQLITE_ROW) require(!match.getBlob(0).empty());
+    });
+    std::printf("match %f\n", took);
+    std::fflush(stdout);
+  }
+}
+
+int run(const std::string& folder) {
+  LVRXDBImpl::getInstance().init(folder);
+  History few(folder, "few@one.test", 1'000);
+  History many(folder, kMany, kManyMessages);
+  few.buildIndex();
+  const double rebuild = microsecondsPerCall(1, 1, [&] { many.buildIndex(); });
+
+  CSqliteDB index(folder + "/fts_" + kMany + ".sqlite", "");
+  require(registerQztoken(index.getHandle()));
+  Report report;
+  report.add("search.rebuild", "us", rebuild, timeBareInserts(index), 5);
+  compare(
+      report, "search.index", 2, [&] { many.indexOne(); }, [&] { few.indexOne(); });
+  answerWithMatchTimes(index);
+  return report.exitCode();
+}
+
+}  // namespace
+}  // namespace lvrx::bench
+
+int main(int argc, char** argv) { return argc == 2 ? lvrx::bench::run(argv[1]) : EXIT_FAILURE; }

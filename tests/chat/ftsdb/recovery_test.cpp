@@ -1,0 +1,131 @@
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "indextest.h"
+
+namespace lvrx {
+namespace {
+
+constexpr int kPageSize = 4096;
+const std::string kBob = "bob@example.com";
+
+void overwrite(const std::string& path, int64_t offset, size_t size) {
+  std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(offset) << std::string(size, 'x');
+}
+
+class IndexRecovery : public test::IndexTest {
+ protected:
+  IndexRecovery() {
+    rows->text(kBob, "message", "word");
+    rows->card(7, "word");
+    rows->member("d.one@example.com", "member", "word");
+    index->drain();
+  }
+
+  void indexSql(const std::string& sql) { test::sqliteShell(indexPath(), sql); }
+
+  static void spoilTable(const std::string& path, const std::string& table) {
+    const int page = std::stoi(
+        test::sqliteShell(path, "select rootpage from sqlite_master where name = '" + table + "'"));
+    overwrite(path, (page - 1) * kPageSize, kPageSize);
+  }
+
+  const Ids kAll{"7", "member", "message"};
+};
+
+TEST_F(IndexRecovery, RebuildsAFileThatIsMissingOrDamaged) {
+  const std::string path = indexPath();
+  const std::pair<const char*, std::function<void()>> kHarms[] = {
+      {"deleted", [&] { removeFile(path); }},
+      {"no database", [&] { writeFile(path, std::string(10'000, 'x')); }},
+      {"cut short", [&] { std::filesystem::resize_file(path, 2 * kPageSize); }},
+      {"schema", [&] { overwrite(path, 100, kPageSize - 100); }},
+      {"rows", [&] { spoilTable(path, "Relation_content"); }},
+      {"tokens", [&] { spoilTable(path, "Relation_data"); }},
+      {"keys", [&] { spoilTable(path, "RelationKey"); }},
+      {"settings", [&] { indexSql("update Relation_config set v = 99"); }},
+      {"no keys", [&] { indexSql("drop table RelationKey"); }},
+      {"unfinished rebuild",
+       [&] { indexSql("delete from Relation_content; insert into DueRebuild values (-1)"); }},
+  };
+  for (const auto& [what, harm] : kHarms) {
+    SCOPED_TRACE(what);
+    reopen(harm);
+    // Some damage shows only when a search or a write meets it.
+    FtsRelationList ignored;
+    index->search("word", kFtsAnyKind, ignored);
+    rows->card(7, "word");
+    EXPECT_EQ(find("word"), kAll);
+    expectSound();
+  }
+}
+
+TEST_F(IndexRecovery, UpgradesOnceAndOtherwiseKeepsTheFile) {
+  EXPECT_EQ(test::sqliteShell(indexPath(), "pragma user_version"), "0");
+  ASSERT_TRUE(index->deleteRelationsByType(kFtsAnyKind));
+  reopen();
+  EXPECT_EQ(test::sqliteShell(indexPath(), "pragma user_version"), "1");
+  EXPECT_EQ(find("word"), Ids{"member"});
+
+  ASSERT_TRUE(index->deleteRelationsByType(kFtsAnyKind));
+  reopen();
+  EXPECT_EQ(find("word"), Ids{});
+}
+
+TEST_F(IndexRecovery, CatchesUpWithWritesBeforeItOpenedAndWithAnEmptiedChatDatabase) {
+  reopen([&] { ASSERT_TRUE(db.deleteMessage(kMe + ":" + kBob, "message", true)); });
+  EXPECT_EQ(find("word"), (Ids{"7", "member"}));
+
+  reopen([&] { spoilTable(chatPath(), "BizCard"); });
+  rows->card(8, "word");
+  EXPECT_EQ(find("word"), Ids{"8"});
+  expectEqualToFreshIndex();
+}
+
+TEST_F(IndexRecovery, AnswersFalseWhenTheFileCannotBeOpened) {
+  reopen([&] {
+    removeFile(indexPath());
+    createDirectories(indexPath());
+  });
+  rows->card(8, "word");
+  FtsRelationList found;
+  EXPECT_FALSE(index->search("word", kFtsAnyKind, found));
+  EXPECT_FALSE(index->deleteRelationsByType(kFtsCard));
+}
+
+TEST_F(IndexRecovery, SearchesRunDuringWritesAndRecoveries) {
+  std::atomic<bool> done = false;
+  const auto searchAll = [&] {
+    while (!done) {
+      FtsRelationList relations;
+      FtsRecordList records;
+      index->search("word", kFtsAnyKind, relations);
+      index->querySessions("word", records);
+      index->queryGroups("word", records);
+      std::this_thread::yield();
+    }
+  };
+  std::thread searchers[] = {std::thread(searchAll), std::thread(searchAll)};
+
+  sqlitedb::CSqliteDB vandal(indexPath(), "");
+  Ids expected = kAll;
+  for (int i = 0; i < 200; ++i) {
+    rows->text(kBob, *expected.insert("m" + std::to_string(i)), "word");
+    if (i % 40 != 0) continue;
+    index->drain();
+    vandal.exec("delete from Relation_content");
+  }
+  done = true;
+  for (std::thread& searcher : searchers) searcher.join();
+
+  FtsRelationList ignored;
+  index->search("word", kFtsAnyKind, ignored);
+  EXPECT_EQ(find("word"), expected);
+  expectSound();
+}
+
+}  // namespace
+}  // namespace lvrx
