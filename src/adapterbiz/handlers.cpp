@@ -35,6 +35,7 @@ CommandHandlers makeCommandHandlers() {
   handlers.push_back(std::make_unique<CGroupChatCommandBiz>());
   handlers.push_back(std::make_unique<CBackupVkmCommandBiz>());
   handlers.push_back(std::make_unique<CContactManagerCommandBiz>());
+  handlers.push_back(std::make_unique<FtsManagerCommandBiz>());
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
   handlers.push_back(std::make_unique<CVCardCommandBiz>());
   handlers.push_back(std::make_unique<CTopicCommandBiz>());
