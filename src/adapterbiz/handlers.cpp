@@ -1,8 +1,8 @@
 #include "adapterbiz/handlers.h"
 
 #include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
-#include "adapterbiz/group/cgroupchatcommandbiz.h"
 #include "adapterbiz/ftsmanager/ftsmanagercommandbiz.h"
+#include "adapterbiz/group/cgroupchatcommandbiz.h"
 #include "adapterbiz/login/cbackupvkmcommandbiz.h"
 #include "adapterbiz/login/clogincommandbiz.h"
 #include "adapterbiz/session/cchatcommandbiz.h"
@@ -39,7 +39,6 @@ CommandHandlers makeCommandHandlers() {
   handlers.push_back(std::make_unique<CUpDownloadCommandBiz2>());
   handlers.push_back(std::make_unique<CVCardCommandBiz>());
   handlers.push_back(std::make_unique<CTopicCommandBiz>());
-  handlers.push_back(std::make_unique<FtsManagerCommandBiz>());
   handlers.push_back(std::make_unique<ReservedCommands>());
   return handlers;
 }

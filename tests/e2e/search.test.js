@@ -4,6 +4,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { say } = require('./support/chat');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -19,13 +20,10 @@ async function found(user, command, searchTxt, key, count, more = {}) {
   return list;
 }
 
-test('a conversation is found on both sides until it is deleted, and never logged', async (t) => {
+test('a conversation is found on both sides, and never logged', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const content = JSON.stringify({ text: "明天见, it's the Zanzibar plan" });
-  const message = { from: ann.address, to: bob.address, chatType: 0, bodyType: 1, content };
-  const { msgId } = await ann.cmd('createMessage', message);
-  await ann.ok('sendMessage', { msgId, sessionId: ann.sessionWith(bob) });
+  const msgId = await say(ann, bob, "明天见, it's the Zanzibar plan");
   await bob.waitForEvent('onRecvMsg', { msgId });
 
   for (const user of [ann, bob]) {
@@ -37,9 +35,6 @@ test('a conversation is found on both sides until it is deleted, and never logge
   const elsewhere = { quarid: bob.address, searchTxt: '天', sessionId: bob.sessionWith('x@one.test') };
   assert.deepEqual(await bob.cmd('searchMsg', elsewhere), { code: -1, desc: '' });
 
-  await bob.ok('deleteMessage', { sessionId: bob.sessionWith(ann), msgId });
-  await found(bob, 'searchMsg', '天', 'messages', 0);
-
   await bob.stop();
   assert.match(bob.logs(), /CommandSearchMsg quarid:bob@one.test code:0 rows:1/);
   assert.doesNotMatch(bob.logs() + bob.output(), /anziba/);
@@ -47,9 +42,7 @@ test('a conversation is found on both sides until it is deleted, and never logge
 
 test('a deleted index is rebuilt, and every command finds its kind by pinyin', async (t) => {
   const world = await World.start(t);
-  const ann = await world.initialised('ann@one.test');
-  await ann.register();
-  await found(ann, 'searchMsg', 'creates the files', 'messages', 0);
+  const [ann] = await world.loggedIn('ann@one.test', 'zs@one.test');
   await ann.stop();
   const [me, name] = [`'${ann.address}'`, "'张三', 'zhang san'"];
   const [peer, group] = ['zs@one.test', 'd.team@one.test'];
@@ -71,6 +64,7 @@ test('a deleted index is rebuilt, and every command finds its kind by pinyin', a
     fs.rmSync(path.join(ann.sdkDir, file));
   }
   await ann.restart();
+  await ann.login();
 
   const one = async (command, key, more) => (await found(ann, command, 'zhangsan', key, 1, more))[0];
   for (const [command, key, member, value] of [

@@ -4,8 +4,8 @@
 
 #include "adapterbiz/json/avatarurls.h"
 
-// Both give a found row that has no "avatar" the image URL of its peer, and write it back as compact
-// JSON. A row that has one, or that is no JSON object, stays as it is.
+// Both give a found row that has no "avatar" the image URL of its peer, and write it back as
+// compact JSON. A row that has one, or that is no JSON object, stays as it is.
 namespace lvrx {
 
 // For a contact.

@@ -141,8 +141,9 @@ constexpr SearchCommand kCommands[] = {
 
 FtsManagerCommandBiz::FtsManagerCommandBiz() {
   for (const SearchCommand& row : kCommands) {
-    addCommands({{row.command,
-                  [&row](const Request& request) { return row.run({request, row.logTag}); }}});
+    addCommands({{row.command, [&row](const Request& request) {
+                    return row.run({request, row.logTag});
+                  }}});
   }
 }
 

@@ -8,8 +8,8 @@
 
 namespace lvrx {
 
-// The signed image URLs of one answer. A domain whose image host is not known is asked for over the
-// network once, not for each of its addresses.
+// The signed image URLs of one answer. A domain's image host is stored once it is found; one that
+// is not known yet is asked for with the domain's first address, not with each.
 class AvatarUrls {
  public:
   // Empty when there is no host.

@@ -92,7 +92,8 @@ Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarU
   for (const std::string& text : texts) {
     Json::Value group = parseJsonOrNull(text);
     if (!group.isObject()) continue;
-    group["groupAvatarUrl"] = urls.get(readString(group, "myQuarid"), readString(group, "groupQuarid"));
+    group["groupAvatarUrl"] =
+        urls.get(readString(group, "myQuarid"), readString(group, "groupQuarid"));
     list.append(group.toStyledString());
   }
   return list;
@@ -153,7 +154,8 @@ std::string recordListToJson(const TError& error,
 std::string groupInfosToJson(const TError& error,
                              const std::map<std::string, std::vector<std::string>>& groups) {
   AvatarUrls urls;
-  return answerByAddress(error, groups, [&](const auto& texts) { return groupTextsWithAvatars(texts, urls); });
+  return answerByAddress(error, groups,
+                         [&](const auto& texts) { return groupTextsWithAvatars(texts, urls); });
 }
 
 Json::Value textToJsonValue(const std::string& text) {

@@ -103,8 +103,8 @@ bool TFtsHandle::searchByExt(const std::string& text, int32_t kind, const Texts&
 bool TFtsHandle::queryGroupInfosWithChatType(const std::string& text, const Texts& chatTypes,
                                              Texts& out) {
   std::vector<Sql> groups;
-  const bool searched = forEachMatch(
-      text, {"masterId, subId", kFtsGroup, "order by masterId"}, [&](const Row& row) {
+  const bool searched =
+      forEachMatch(text, {"masterId, subId", kFtsGroup, "order by masterId"}, [&](const Row& row) {
         groups.emplace_back("where groupQuarid = ? and myQuarid = ?", row.getText(0),
                             row.getText(1));
       });

@@ -57,8 +57,8 @@ bool TFtsHandle::deleteRelationsByType(int32_t mask) {
   return removeRows({whereKind(mask)}) && transaction.commit();
 }
 
-// FTS5 writes out a segment whenever a rowid is lower than the one before, or a statement may change
-// several rows. So rows go one by one, in ascending order, and before any is inserted.
+// FTS5 writes out a segment whenever a rowid is lower than the one before, or a statement may
+// change several rows. So rows go one by one, in ascending order, and before any is inserted.
 bool TFtsHandle::removeRows(const std::vector<Sql>& keyConditions) {
   std::map<int64_t, Sql> keyByRowId;
   for (const Sql& condition : keyConditions) {
@@ -79,7 +79,8 @@ bool TFtsHandle::removeRows(const std::vector<Sql>& keyConditions) {
 bool TFtsHandle::insertRow(const TFtsRelationRow& row) {
   return connection_.execSql(
              {"insert into Relation(masterId,subId,type,cField,cFieldPinyin,rField,rFieldPinyin,"
-              "sMasterId,field_ext1,field_ext2,field_ext3,objData) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+              "sMasterId,field_ext1,field_ext2,field_ext3,objData) VALUES "
+              "(?,?,?,?,?,?,?,?,?,?,?,?)",
               row.masterId, row.subId, row.type, row.cField, row.cFieldPinyin, row.rField,
               row.rFieldPinyin, row.sMasterId, row.field_ext1, row.field_ext2, row.field_ext3,
               row.objData}) &&

@@ -18,9 +18,9 @@ constexpr size_t kRowsPerTransaction = 1024;
 }  // namespace
 
 TFtsIndexer::TFtsIndexer(TChatDb& chat, TFtsHandle& index)
-    : chat_(chat), index_(index), watcher_(chat, [this](RowChanges changes) {
-        post(std::move(changes), 0);
-      }) {}
+    : chat_(chat),
+      index_(index),
+      watcher_(chat, [this](RowChanges changes) { post(std::move(changes), 0); }) {}
 
 void TFtsIndexer::start(int32_t dueRebuild) {
   chat_.setResetListener([this] { scheduleRebuild(kFtsFullRebuild); });

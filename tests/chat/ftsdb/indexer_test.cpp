@@ -17,7 +17,8 @@ TEST_F(Indexer, FindsWhatABruteForceScanFinds) {
   std::mt19937 random(7);
   const auto randomText = [&](size_t maxLength) {
     std::string text;
-    for (size_t n = 1 + random() % maxLength; n > 0; --n) text += alphabet[random() % alphabet.size()];
+    for (size_t n = 1 + random() % maxLength; n > 0; --n)
+      text += alphabet[random() % alphabet.size()];
     return text;
   };
 

@@ -25,7 +25,10 @@ TEST(Qztoken, MakesATokenOfEachCharacter) {
       {"AbZ[", "a01|b12|z23|[34|"},
       {"a b\t@", "a01|b23|\t34|@45|"},
       {"张É😀", "张03|É35|😀59|"},
-      {"\x80x\xe4", "\x80" "01|x12|\xe4" "23|"},
+      {"\x80x\xe4",
+       "\x80"
+       "01|x12|\xe4"
+       "23|"},
       {"\xffstuvwx", "\xffstuvw06|x67|"},
   };
   for (const auto& [text, expected] : kCases) {
@@ -36,7 +39,8 @@ TEST(Qztoken, MakesATokenOfEachCharacter) {
 }
 
 TEST(Qztoken, StopsWhenTheCallbackSaysSo) {
-  for (const auto& [said, result] : {std::pair{SQLITE_DONE, SQLITE_OK}, {SQLITE_NOMEM, SQLITE_NOMEM}}) {
+  for (const auto& [said, result] :
+       {std::pair{SQLITE_DONE, SQLITE_OK}, {SQLITE_NOMEM, SQLITE_NOMEM}}) {
     Tokens tokens{said, ""};
     EXPECT_EQ(qztokenTokenize("ab", &tokens, Tokens::add), result);
     EXPECT_EQ(tokens.text, "a01|");

@@ -66,7 +66,8 @@ TEST_F(Search, FindsEveryNamedKindByCharactersAndByPinyin) {
   mine.session(kBob, "张三丰");
   mine.contact(kBob, "张三丰");
   mine.card(4, "张三丰");
-  mine.group("d.one@example.com", "one", {{"remarkName", "张三丰"}, {"remarkNamePinYin", "zhang san feng"}});
+  mine.group("d.one@example.com", "one",
+             {{"remarkName", "张三丰"}, {"remarkNamePinYin", "zhang san feng"}});
   mine.member("d.one@example.com", kBob, "张三丰", {{"amIadmin", 2}});
 
   for (const char* text : {"三", "三丰", "ZhangSan", "feng zhang"}) {
@@ -77,7 +78,8 @@ TEST_F(Search, FindsEveryNamedKindByCharactersAndByPinyin) {
   GroupList groups;
   MemberList members;
   ASSERT_TRUE(fts().searchSession(kMe, "sanfeng", sessions) && fts().searchCard(kMe, "丰", cards) &&
-              fts().searchGroup(kMe, "张三", groups) && fts().searchGroupMember(kMe, "san", members));
+              fts().searchGroup(kMe, "张三", groups) &&
+              fts().searchGroupMember(kMe, "san", members));
   EXPECT_THAT(each(sessions, &TSession::talkerQuarid), ElementsAre(kBob));
   EXPECT_THAT(each(groups, &TGroup::groupName), ElementsAre("one"));
   EXPECT_EQ(cards.at(0)->cardId, 4);
@@ -118,9 +120,9 @@ TEST_F(Search, GivesMessagesNewestFirstAsTheyWereStored) {
 
   EXPECT_THAT(fts().queryRelationsByType({kMe}, "word", kFtsAnyMessage)[kMe],
               ElementsAre(Pair(2, SizeIs(2)), Pair(64, SizeIs(1)), Pair(128, SizeIs(1))));
-  EXPECT_THAT(
-      fts().searchRelationsByExt({kMe}, "word", kFtsTextMessage, {"1", "22"}, stored->sessionId)[kMe],
-      ElementsAre(Pair("1", SizeIs(1))));
+  EXPECT_THAT(fts().searchRelationsByExt({kMe}, "word", kFtsTextMessage, {"1", "22"},
+                                         stored->sessionId)[kMe],
+              ElementsAre(Pair("1", SizeIs(1))));
 }
 
 TEST_F(Search, DropsContactsThatMatchOnlyByTheirDomain) {
