@@ -1,10 +1,12 @@
 #include "adapterbiz/contactmanager/ccontactmanagercommandbiz.h"
 #include "adapterbiz/email/mailsessions.h"
 #include "adapterbiz/engine.h"
+#include "adapterbiz/json/groupjson.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/quaridstatus.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/igroupmanager.h"
+#include "chat/model/statusbits.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
@@ -21,6 +23,19 @@ Answer updateSessionStatus(const Request& request) {
   const SessionPtr session = TSessionManager::findSession(request.sessionId());
   if (session && status) setStatus(client(), *session, *status);
   return TError();
+}
+
+Answer isInGroup(const Request& request) {
+  const std::string sessionId = request.sessionIdOf("quarid", "groupQuarid");
+  if (!groupManager().isInGroup(sessionId)) return errorToJsonValue({}, {{"isInGroup", 0}});
+
+  GroupPtr group;
+  const TError result = groupManager().getGroupInfoFromLocal(sessionId, group);
+  Json::Value answer = errorToJsonValue(result, {{"isInGroup", 1}});
+  if (group) {
+    answer["group"] = listedGroupToJsonValue(*group, statusOfGroup(*group, kStatusConfirmed));
+  }
+  return answer;
 }
 
 Answer getQuaridStatus(const Request& request) {
@@ -69,6 +84,7 @@ Answer getAccountRelations(const Request& request) {
 CommandTable CContactManagerCommandBiz::serviceCommands() {
   return {
       {Command::updateSessionStatus, updateSessionStatus},
+      {Command::isInGroup, isInGroup},
       {Command::getQuaridStatus, getQuaridStatus},
       {Command::updateQuaridStatus, updateQuaridStatus},
       {Command::TestDataAction, echo},

@@ -104,8 +104,8 @@ int32_t statusOfGroup(const TGroup& group, int32_t fallback) {
   return contact ? contact->status : fallback;
 }
 
-void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, int32_t status) {
-  Json::Value& item = object[key].append(commonGroupMembers(group));
+Json::Value listedGroupToJsonValue(const TGroup& group, int32_t status) {
+  Json::Value item = commonGroupMembers(group);
   item.removeMember("groupAgentPubKey");
   item.removeMember("groupVcard");
   const std::string& remark = group.remarkName;
@@ -118,6 +118,11 @@ void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, 
     item["groupAvatarUrl"] =
         TFileNetManager::getInstance().getImageUrl(group.myQuarid, group.groupQuarid, "");
   }
+  return item;
+}
+
+void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, int32_t status) {
+  object[key].append(listedGroupToJsonValue(group, status));
 }
 
 Json::Value memberToJsonValue(const Member& member) {

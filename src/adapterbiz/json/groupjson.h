@@ -30,6 +30,7 @@ Json::Value groupInfoEventToJson(const std::string& sessionId, const TGroupInfo&
 int32_t statusOfGroup(const TGroup& group, int32_t fallback);
 
 // A group in a list. May wait for the network when the group has no stored image URL.
+Json::Value listedGroupToJsonValue(const TGroup& group, int32_t status);
 void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, int32_t status);
 
 // A member with the properties of its vCard beside its own.

@@ -1,0 +1,133 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { readVCard, vCard } = require('./support/vcards');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const quarid = 'ann@one.test';
+const [PUT, GET, DELETE] = [1, 2, 3].map((command) => ({ space: 9, command }));
+
+async function localCards(user) {
+  const { cardList } = await user.ok('getMyCardsFromLocal', { quarid });
+  return cardList.map(({ cardId, name, isDefault }) => [cardId, name, isDefault]);
+}
+
+test('own cards follow the account to a fresh device', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(quarid);
+  assert.deepEqual(await localCards(ann), [[-1, 'ann', true]]);
+  const made = readVCard((await ann.ok('getDefaultCard', { quarid })).content);
+  assert.deepEqual([made.n, made.email], [['ann'], [quarid]]);
+  assert.match(made.photo[0], /^http/);
+  assert.equal((await ann.cmd('deleteMyCard', { quarid, cardId: 1 })).code, 10026);
+
+  const create = (name) => ann.ok('createMyCard', { quarid, content: vCard(name) });
+  const [work, old] = [await create('Work'), await create('Old')];
+  await ann.ok('updateMyCard', { quarid, cardId: work.cardId, content: vCard('安', 'TEL:123') });
+  await ann.ok('setDefaultCard', { quarid, cardId: work.cardId });
+  await ann.ok('deleteMyCard', { quarid, cardId: old.cardId });
+  const expected = [[1, 'ann', false], [2, '安', true]];
+  assert.deepEqual(await localCards(ann), expected);
+
+  // An unknown card changes nothing, here or in the cloud.
+  await world.service.call('gateway.frames.clear');
+  for (const command of ['setDefaultCard', 'updateMyCard']) {
+    const answer = await ann.cmd(command, { quarid, cardId: 99 });
+    assert.deepEqual(answer, { code: 10013, desc: `${command} failed` });
+  }
+  assert.deepEqual(await world.service.call('gateway.frames', PUT), []);
+
+  const fresh = await world.secondDevice(ann);
+  await fresh.login();
+  assert.deepEqual(await localCards(fresh), expected);
+  const [card] = (await fresh.ok('getMyDefCards', { quarids: [quarid] })).cards;
+  assert.deepEqual(readVCard(card.content), { version: ['3.0'], n: ['安'], tel: ['123'] });
+
+  // Without the cloud, only a new card and a new default are kept.
+  await world.service.call('gateway.fault', { kind: 'answer', match: PUT, code: 500, times: -1 });
+  assert.deepEqual(await create('New'), { code: 0, desc: 'uploadMyCard failed', cardId: 3 });
+  assert.equal((await ann.cmd('setDefaultCard', { quarid, cardId: 3 })).code, 10006);
+  assert.equal((await ann.cmd('deleteMyCard', { quarid, cardId: 1 })).code, 10013);
+  assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [3, 'New', true]]);
+});
+
+test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(quarid);
+  async function fetch(cards) {
+    const content = JSON.stringify(cards);
+    await world.service.call('cloud.put', { address: quarid, key: 'myCards', content });
+    await ann.ok('getMyCards', { quarid });
+    return localCards(ann);
+  }
+  const own = { cardId: 4, content: vCard('Ann') };
+  assert.deepEqual(await fetch([own, { cardId: 'x' }]), [[-1, 'ann', true]]);
+  const others = [{ quarid: 'eve@one.test', cardId: 1 }, { quarid, cardId: 2, isOrg: true }];
+  assert.deepEqual(await fetch([...others, own]), [[4, 'Ann', true]]);
+  assert.doesNotMatch(fs.readdirSync(ann.sdkDir).join(), /eve@/);
+});
+
+test('private settings reach the cloud in order, a fresh device, and no log', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(quarid);
+  const setting = { quarid, key: 'theme' };
+  const inCloud = () => world.service.call('cloud.get', { address: quarid, key: setting.key });
+
+  await world.service.call('gateway.fault', { kind: 'delay', match: PUT, ms: 300 });
+  const values = ['secret-1', 'secret-2', 'secret-3'];
+  for (const value of values) await ann.ok('uploadPrivateSetting', { ...setting, value });
+  await ann.ok('uploadPrivateSetting', { quarid, key: 'last', value: '.' });
+  await waitUntil(() => world.service.call('cloud.get', { address: quarid, key: 'last' }));
+  assert.equal(await inCloud(), 'secret-3');
+
+  const fresh = await world.secondDevice(ann);
+  await fresh.register();
+  const read = (user) => user.cmd('getPrivateSetting', setting);
+  assert.deepEqual(await read(fresh), { code: 0, desc: 'secret-3' });
+  assert.deepEqual(await read(fresh), { code: 0, desc: 'secret-3' });
+  const lookups = { ...GET, json: { query: { userKey: setting.key } } };
+  assert.equal((await world.service.call('gateway.frames', lookups)).length, 1);
+
+  // While the deletion waits behind another change, a read must not bring the value back.
+  await world.service.call('gateway.fault', { kind: 'hold', match: PUT });
+  await ann.ok('uploadPrivateSetting', { quarid, key: 'last', value: 'held' });
+  await waitUntil(
+    async () => (await world.service.call('cloud.get', { address: quarid, key: 'last' })) === 'held',
+  );
+  await ann.ok('deletePrivateSetting', setting);
+  assert.deepEqual(await read(ann), { code: 10019, desc: '' });
+  await world.service.call('gateway.release');
+  await world.service.call('gateway.frames.wait', DELETE);
+  assert.equal(await inCloud(), null);
+  assert.equal((await ann.cmd('deletePrivateSetting', setting)).code, 10013);
+
+  await Promise.all([ann.stop(), fresh.stop()]);
+  for (const user of [ann, fresh]) assert.doesNotMatch(user.logs() + user.output(), /secret-/);
+});
+
+test('the vCard commands write what an independent parser reads', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised();
+  const properties = { N: { m_value: '李四' }, EMAIL: [{ m_value: 'a@x' }, { m_value: 'b@x' }] };
+  const { content } = (await ann.ok('vcardCreateFromJson', { vcard: properties })).vcard;
+  const expected = { version: ['3.0'], n: ['李四'], email: ['a@x', 'b@x'] };
+  assert.deepEqual(readVCard(content), expected);
+
+  const saveFilePath = path.join(ann.folder, 'card.vcf');
+  await ann.ok('vcardCreateFromVcf', { saveFilePath, vcfContent: content });
+  assert.deepEqual(readVCard(fs.readFileSync(saveFilePath)), expected);
+  const { vcard } = await ann.ok('vcardParse', { vcardContent: content });
+  assert.deepEqual([vcard.N.m_value, vcard.EMAIL[1].m_value, vcard.TEL], ['李四', 'b@x', null]);
+
+  for (const [command, params, code, desc] of [
+    ['vcardParse', { vcardContent: 'one line' }, 0, ''],
+    ['vcardCreateFromVcf', { vcfContent: content }, -1, 'create vcard failed.'],
+    ['vcardCreateFromJson', { vcard: { TEL: {}, ADR: '' } }, -1, 'ADR field not array'],
+  ]) {
+    assert.deepEqual(await ann.cmd(command, params), { code, desc });
+  }
+});
