@@ -3,6 +3,7 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { test } = require('node:test');
+const { Group } = require('./support/groups');
 const { World } = require('./support/world');
 
 const [ANN, BOB] = ['ann@one.test', 'bob@two.test'];
@@ -87,4 +88,10 @@ test('the small commands answer in the shapes that the app reads', async (t) => 
   assert.deepEqual([unknown.code, unknown.accout_type, unknown.type], [10004, 'invalid', 5]);
   const { space } = await ann.ok('getQuaridSpace', { quarid: ANN, type: 3 });
   assert.deepEqual(JSON.parse(space), { quarid: ANN, type: '3', total: 2 ** 30 });
+
+  const group = await Group.create(world, 'd', ann);
+  const membership = await group.ok(ann, 'isInGroup');
+  assert.deepEqual([membership.isInGroup, membership.group.groupName], [1, 'Team']);
+  const asGroup = { otherAccount: group.address, myQuarid: [ANN], type: 1 };
+  assert.deepEqual((await ann.cmd('getAccountRelations', asGroup)).relevant, [ANN]);
 });

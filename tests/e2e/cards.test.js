@@ -49,10 +49,10 @@ test('own cards follow the account to a fresh device', async (t) => {
 
   // Without the cloud, only a new card and a new default are kept.
   await world.service.call('gateway.fault', { kind: 'answer', match: PUT, code: 500, times: -1 });
-  assert.deepEqual(await create('New'), { code: 0, desc: 'uploadMyCard failed', cardId: 3 });
-  assert.equal((await ann.cmd('setDefaultCard', { quarid, cardId: 3 })).code, 10006);
+  assert.deepEqual(await create('New'), { code: 0, desc: 'uploadMyCard failed', cardId: 4 });
+  assert.equal((await ann.cmd('setDefaultCard', { quarid, cardId: 4 })).code, 10006);
   assert.equal((await ann.cmd('deleteMyCard', { quarid, cardId: 1 })).code, 10013);
-  assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [3, 'New', true]]);
+  assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [4, 'New', true]]);
 });
 
 test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {

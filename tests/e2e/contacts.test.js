@@ -3,6 +3,7 @@
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { test } = require('node:test');
+const { say } = require('./support/chat');
 const { vCard } = require('./support/vcards');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -85,6 +86,21 @@ test('changes of the contact list reach other devices by event and by sync', asy
   await offline.waitForEvent('onContactChanged', { sessionId });
   await offline.ok('getContactListFromServer', { quarid: ANN });
   assert.equal((await contactsOf(offline))[BOB].name, 'Bobby');
+});
+
+test("a contact's session follows its name, and keeps its status bits in it", async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(ANN, BOB);
+  await say(ann, BOB, 'hi');
+  const cardContent = vCard('Robert');
+  await ann.ok('forceUpdateContactCard', { myQuarid: ANN, toQuarid: BOB, cardContent });
+  const sessionId = ann.sessionWith(BOB);
+  await ann.ok('updateSessionStatus', { sessionId, status: CONFIRMED | BLACKLISTED });
+  await ann.ok('updateSessionStatus', { sessionId });
+
+  const status = CONFIRMED | BLACKLISTED;
+  assert.deepEqual(ann.query('select title, status from Session'), [{ title: 'Robert', status }]);
+  assert.equal((await contactsOf(ann))[BOB].status, status);
 });
 
 test('a change that fails anywhere says so and leaves rows and version alone', async (t) => {

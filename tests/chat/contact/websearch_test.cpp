@@ -40,7 +40,8 @@ TEST_F(WebSearchTest, SignsTheKeywordAsGivenAndReadsTheCardsFound) {
   const Json::Value query = httpRequests("/search")[0]["query"];
   const std::string signedText = std::string("keyword=张 三&&quarid=") + kAnn +
                                  "&timestamp=" + query["timestamp"].asString() + "&key=k3y";
-  EXPECT_EQ(query["sign"].asString(), toUpper(test::outputOf({"md5sum"}, signedText).substr(0, 32)));
+  EXPECT_EQ(query["sign"].asString(),
+            toUpper(test::outputOf({"md5sum"}, signedText).substr(0, 32)));
 }
 
 TEST_F(WebSearchTest, ReportsBadRepliesAndFollowsOnlyWebUrls) {
