@@ -43,12 +43,22 @@ constexpr Column<TSession> kSessionColumns[] = {
 // Both joins give the peer's columns, of which the first is its address, and then the Session row.
 enum PeerColumn { kAddress, kName, kNamePinyin, kType, kStatus, kAvatar, kGroupChatType = 20 };
 
-constexpr std::string_view kContactJoin =
-    "select c.quarid, c.name, c.namePinyin, c.type, c.status, c.avatar, s.* from Session s"
-    " left join Contact c on s.talkerQuarid = c.quarid and s.myQuarid = c.myQuarid";
-constexpr std::string_view kGroupJoin =
-    "select g.*, s.* from Session s"
-    " left join GroupInfo g on s.talkerQuarid = g.groupQuarid and s.myQuarid = g.myQuarid";
+// Names the Session columns: in the file of a later version "s.*" may hold more of them.
+std::string selectJoined(std::string_view peerColumns, std::string_view join) {
+  std::string text = std::string("select ").append(peerColumns);
+  for (const Column<TSession>& column : kSessionColumns) text.append(", s.").append(column.name);
+  return text.append(" from Session s left join ").append(join);
+}
+
+std::string contactJoin() {
+  return selectJoined("c.quarid, c.name, c.namePinyin, c.type, c.status, c.avatar",
+                      "Contact c on s.talkerQuarid = c.quarid and s.myQuarid = c.myQuarid");
+}
+
+std::string groupJoin() {
+  return selectJoined("g.*",
+                      "GroupInfo g on s.talkerQuarid = g.groupQuarid and s.myQuarid = g.myQuarid");
+}
 
 constexpr ContactType kContactTypeNotInExt{-1};
 
@@ -105,11 +115,11 @@ SessionPtr readGroupSessionRow(const Row& row) {
 // The queries for the sessions, of the chat types that are listed at all, whose row `s` passes
 // `test`.
 Sql singleSessions(const Sql& test) {
-  return kContactJoin + Sql("where s.chatType = ? and", ChatType::Single) + test;
+  return contactJoin() + Sql("where s.chatType = ? and", ChatType::Single) + test;
 }
 
 Sql groupSessions(const Sql& test) {
-  return kGroupJoin +
+  return groupJoin() +
          Sql("where s.chatType in (?, ?, ?, ?) and", ChatType::Group, ChatType::CGroup,
              ChatType::DGroup, ChatType::NGroup) +
          test;

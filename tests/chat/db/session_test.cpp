@@ -124,6 +124,15 @@ TEST_F(Sessions, TakeWhatTheirContactHas) {
       << "the muted contact and the negative count are left out";
 }
 
+TEST_F(Sessions, AreReadFromTheFileOfALaterVersion) {
+  save("a", ChatType::Single, {{"draft", "d"}});
+  save("g", ChatType::Group, {{"draft", "d"}});
+  chatSql("alter table Session add later; alter table GroupInfo add later; pragma user_version=25");
+  restart();
+  EXPECT_EQ(listed(ArchiveStatus::Any), "a g ");
+  EXPECT_EQ(get("a")->draft + get("g")->draft, "dd");
+}
+
 TEST_F(Sessions, CarryTheirGroup) {
   save("known", ChatType::CGroup, {{"title", "own title"}});
   save("unknown", ChatType::CGroup);
