@@ -1,6 +1,5 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
-#include "common/text.h"
 
 namespace lvrx {
 namespace {
@@ -28,11 +27,12 @@ int updateRow(TChatDb& db, const TMessage& message, const ColumnMap& columns) {
 bool storeMessage(TChatDb& db, const TMessage& message) {
   if (message.msgId.empty()) return false;
   const ColumnMap columns = TChatDb::messageToColumns(message);
-  const auto storedSession = db.queryValue<std::string>(
-      TChatDb::selectFromAllShards("sessionId", {"where msgId = ?1", message.msgId}));
-  if (!storedSession)
-    return db.insertOrReplace(TChatDb::messageTable(message.sessionId), columns) > 0;
-  return equalsIgnoreCase(*storedSession, message.sessionId) && updateRow(db, message, columns) > 0;
+  const std::string table = TChatDb::messageTable(message.sessionId);
+  const bool found =
+      db.hasRows(TChatDb::selectFromAllShards("1", {"where msgId = ?1", message.msgId}));
+  // Never a replace: the search also finds nothing when it fails on a damaged shard.
+  return (!found && db.insert(table, columns) > 0) ||
+         db.update(table, columns, withIdIn(message.sessionId, message.msgId)) > 0;
 }
 
 bool storeMessages(TChatDb& db, const MessageList& messages) {

@@ -180,6 +180,18 @@ TEST_F(Durability, DamageThatAWriteMeetsIsRepairedInTheSameRun) {
   }
 }
 
+TEST_F(Durability, DamageInAnotherShardLetsNoSaveOverwriteTheWrongThing) {
+  ASSERT_NE(kTable, "Message0") << "the shard that is searched first";
+  const MessagePtr reply = message("m");
+  reply->parentMsgId = "parent";
+  ASSERT_TRUE(db.saveMessage(reply));
+  damageTable(chatPath(), "sqlite_autoindex_Message0_1");
+
+  EXPECT_TRUE(db.saveMessage(message("m", 2)));
+  EXPECT_FALSE(db.saveMessage(message("m", 3, kSameShardSession)));
+  EXPECT_EQ(chatSql("select sessionId, seqId, parentMsgId from " + kTable), kSession + "|2|parent");
+}
+
 TEST_F(Durability, TheDirectoryRecoversToo) {
   LVRXDBImpl::destroyInstance();
   const std::string path = dir.file("quarid.db");
