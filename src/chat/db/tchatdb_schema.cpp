@@ -23,7 +23,11 @@ constexpr const char* kMessageIndexes[] = {
     "create index if not exists Message%d_seq on Message%d(sessionId, seqId)",
     "create index if not exists Message%d_replies on Message%d(parentMsgId, sessionId, seqId)"
     " where parentMsgId is not null",
+    "create index if not exists Message%d_reply_time on Message%d(parentMsgId, sessionId,"
+    " timestamp) where parentMsgId is not null",
     "create index if not exists Message%d_mentions on Message%d(sessionId, aliveStatus)"
+    " where atQuarids is not null",
+    "create index if not exists Message%d_mention_seq on Message%d(sessionId, seqId)"
     " where atQuarids is not null",
     "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
     "create index if not exists Message%d_unread on Message%d(sessionId) where readed is not 1",

@@ -25,10 +25,12 @@ void uncountReply(TChatDb& db, std::string_view sessionId, const TMessage& reply
 
 // The Session row may name a newer message that the server reported and that is not stored here.
 bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msgId) {
+  const auto named =
+      db.queryValue<std::string>({"select lastMsgId from Session where sessionId = ?", sessionId});
+  if (!named) return false;
+  if (*named == msgId) return true;
   const MessagePtr newest = db.getNewestMessage(sessionId, /*includeNotices=*/false);
-  return (newest && newest->msgId == msgId) ||
-         db.hasRows(
-             {"select 1 from Session where sessionId = ? and lastMsgId = ?", sessionId, msgId});
+  return newest && newest->msgId == msgId;
 }
 
 // Moves the rows of all shards that meet one of `conditions` to `state`, in one transaction.
@@ -56,10 +58,12 @@ std::vector<Sql> trashedWithIds(const std::set<std::string>& msgIds) {
 
 bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe) {
   TChatDb& db = chatDbOfSession(sessionId);
-  sqlitedb::Transaction transaction = db.beginTransaction();
+  const auto guard = db.lock();
   const MessagePtr message = db.getMessage(sessionId, msgId);
   if (!message) return false;
 
+  // Begun only now: giving it up would undo the caller's transaction too.
+  sqlitedb::Transaction transaction = db.beginTransaction();
   const bool wasLast = isLastMessage(db, sessionId, msgId);
   if (db.update(TChatDb::messageTable(sessionId), toDeleted(wipe), {"where msgId = ?", msgId}) < 0)
     return false;

@@ -111,7 +111,7 @@ void TopicTable::refreshTopicLastMessage(std::string_view sessionId) {
   const auto lock = db.lock();
   MessagePtr reply;
   if (!db.getLastMessage(sessionId, reply, /*includeAll=*/false, sessionPeer(sessionId),
-                         /*bySeqId=*/false, /*withMentions=*/false, /*includeType7=*/false)) {
+                         /*bySeqId=*/false, /*withMentions=*/false, /*includeNotices=*/false)) {
     return;
   }
   db.update(kTable, {{"lastMsgId", reply->msgId}, {"lastMsgTime", reply->timestamp}},

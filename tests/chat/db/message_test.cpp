@@ -112,8 +112,9 @@ TEST_F(Messages, DeletingKeepsTheSessionsLastMessageTrue) {
   notice->bodyType = BodyType::Notice;
   ASSERT_TRUE(db.saveMessageList({message("a", 1), message("b", 2), message("c", 3), notice}));
 
-  EXPECT_FALSE(db.deleteMessage(kSession, "absent", true));
-  EXPECT_TRUE(db.deleteMessage(kSession, "d", true));
+  EXPECT_TRUE(db.inTransaction(kMe, [&] {
+    return !db.deleteMessage(kSession, "absent", true) && db.deleteMessage(kSession, "d", true);
+  }));
   EXPECT_EQ(lastMessages(), "c|3");
 
   chat().updateSession(kSession, {{"lastMsgId", "only on the server"}});

@@ -111,7 +111,7 @@ TEST_F(Schema, NewChatFile) {
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
           message);
-  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "20\n80\nwal");
+  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "20\n100\nwal");
 }
 
 TEST_F(Schema, NewDirectoryFile) {
