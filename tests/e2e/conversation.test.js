@@ -101,7 +101,7 @@ test('a user who was offline for 150 messages gets each once', async (t) => {
       const events = await bob.eventsSoFar('onRecvMsg');
       return events.length >= 150 && events;
     });
-    assert.deepEqual(numbers(announced.sort((a, b) => a.seqId - b.seqId)), range(2, 151));
+    assert.deepEqual(numbers(announced), range(2, 151));
     assert.deepEqual(numbers(messageRows(bob)), range(1, 151));
     assert.equal(await unreadOf(bob, ann), 151);
   });

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <source_location>
 #include <type_traits>
 
 #include "common/listenerlist.h"
+#include "common/task/strand.h"
 #include "common/task/trace.h"
 #include "connect/irequesthost.h"
 
@@ -15,23 +17,40 @@ template <typename Listener>
 class PostedListeners : public ListenerList<Listener> {
  public:
   // Only remembers `host`, which must outlive the list.
-  explicit PostedListeners(IRequestHost& host) : host_(host) {}
+  explicit PostedListeners(IRequestHost& host)
+      : host_(host), inOrder_(std::bind_front(&IRequestHost::postCallbackTask, &host)) {}
 
   // A function with the callback's parameters. It posts one task, traced under the caller's name,
-  // that holds copies of the arguments and the listeners registered at that moment.
+  // that holds copies of the arguments and the listeners registered at that moment. Listeners hear
+  // of things in the order of these calls, so never of a revoke before its message.
   template <typename... Params>
   [[nodiscard]] auto post(void (Listener::*callback)(Params...),
                           std::source_location origin = std::source_location::current()) const {
-    return [this, callback, origin](std::decay_t<Params>... args) {
-      auto deliver = [listeners = this->snapshot(), callback, ... args = std::move(args)] {
-        for (const auto& listener : listeners) ((*listener).*callback)(args...);
-      };
-      host_.postCallbackTask(trace_task(std::move(deliver), origin));
-    };
+    return poster(callback, origin, [this](auto task) { inOrder_.addTask(std::move(task)); });
+  }
+
+  // The same outside that order, for a callback that may wait for the network.
+  template <typename... Params>
+  [[nodiscard]] auto postAside(
+      void (Listener::*callback)(Params...),
+      std::source_location origin = std::source_location::current()) const {
+    return poster(callback, origin, [this](auto task) { host_.postCallbackTask(std::move(task)); });
   }
 
  private:
+  template <typename... Params>
+  auto poster(void (Listener::*callback)(Params...), std::source_location origin,
+              auto schedule) const {
+    return [this, callback, origin, schedule](std::decay_t<Params>... args) {
+      auto deliver = [listeners = this->snapshot(), callback, ... args = std::move(args)] {
+        for (const auto& listener : listeners) ((*listener).*callback)(args...);
+      };
+      schedule(trace_task(std::move(deliver), origin));
+    };
+  }
+
   IRequestHost& host_;
+  Strand inOrder_;
 };
 
 }  // namespace lvrx

@@ -191,7 +191,7 @@ void TChatManagerImpl::reanchorNotices(const std::string& sessionId, MessageList
   sortMessagesBySeqId(messages);
   db_.updateMessageListColumns(notices, {MessageColumn::SeqId});
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-    listeners_.post (&IChatListener::onSyncSession)(session);
+    listeners_.postAside (&IChatListener::onSyncSession)(session);
   }
 }
 

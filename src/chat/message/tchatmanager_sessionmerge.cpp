@@ -102,7 +102,7 @@ void TChatManagerImpl::fetchAvatarLater(const std::string& sessionId) {
         /*postIfMissing=*/true);
     if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
       setParams(*session, {.avatar = avatar});
-      listeners_.post (&IChatListener::onSyncSession)(session);
+      listeners_.postAside (&IChatListener::onSyncSession)(session);
     }
   }));
 }

@@ -35,7 +35,7 @@ SessionList TChatManagerImpl::getSessionList(const std::vector<std::string>& qua
 }
 
 void TChatManagerImpl::notifySessionList(const std::string& quarid) {
-  listeners_.post (&IChatListener::onSyncSessionList)(getSessionList({quarid}, ArchiveStatus::Any),
+  listeners_.postAside (&IChatListener::onSyncSessionList)(getSessionList({quarid}, ArchiveStatus::Any),
                                                       quarid);
 }
 

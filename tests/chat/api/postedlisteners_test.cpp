@@ -56,5 +56,24 @@ TEST(PostedListeners, ANotificationKeepsItsArgumentsAndTheListenersOfItsMoment) 
   EXPECT_TRUE(late->heard.empty());
 }
 
+TEST(PostedListeners, KeepTheirOrderWhicheverWorkerIsFirst) {
+  QueueingHost host;
+  const auto recorder = std::make_shared<Recorder>();
+  PostedListeners<IContactListener> listeners(host);
+  listeners.add(recorder);
+  const auto post = listeners.post(&IContactListener::onContactChanged);
+  const auto runNewestFirst = [&] {
+    for (; !host.tasks.empty(); host.tasks.pop_back()) host.tasks.back()();
+  };
+
+  post("1");
+  post("2");
+  listeners.postAside (&IContactListener::onContactChanged)("aside");
+  runNewestFirst();
+  post("3");
+  runNewestFirst();
+  EXPECT_THAT(recorder->heard, ::testing::ElementsAre("aside", "1", "2", "3"));
+}
+
 }  // namespace
 }  // namespace lvrx
