@@ -52,11 +52,15 @@ test('raw requests answer by result and by event', async (t) => {
     assert.deepEqual(await ann.cmd('sendRawLvrxAsync', raw(3)), { code: 0, desc: '' });
     await sent({ space: SPACE, command: 3 });
     await ann.ok('sendRawLvrxAsync', raw(4));
-    await ann.waitForEvent('onSendRawLvrxAsync', { code: 200 });
+    const replied = (code) => (event) => event.code === 0 && JSON.parse(event.response).code === code;
+    await ann.waitForEvent('onSendRawLvrxAsync', replied(200));
     await service.call('gateway.release');
-    await ann.waitForEvent('onSendRawLvrxAsync', { code: 404 });
+    await ann.waitForEvent('onSendRawLvrxAsync', replied(404));
+  });
 
-    const events = ann.events.all.filter(({ name }) => name === 'onSendRawLvrxAsync');
-    assert.deepEqual(events.map(({ text }) => JSON.parse(text).code), [0, 0]);
+  await t.test('and one that cannot be sent fails by its event alone', async () => {
+    await ann.ok('sendRawLvrxAsync', {});
+    const { response } = await ann.waitForEvent('onSendRawLvrxAsync', ({ code }) => code !== 0);
+    assert.equal(response, '');
   });
 });

@@ -6,6 +6,7 @@ const { PATIENCE_MS } = require('./wait');
 
 // An event's members stand beside "funcID", in "param" or in "response", which may be JSON text.
 function dataOf({ funcID, ...members }) {
+  if (funcID === 'onSendRawLvrxAsync') return members; // Its "response" is whatever the gateway said.
   const data = members.response ?? members.param ?? members;
   return typeof data === 'string' ? JSON.parse(data) : data;
 }
