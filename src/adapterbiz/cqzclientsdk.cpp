@@ -47,10 +47,7 @@ int CQZClientSDK::InitSDK(const std::string& configuration) {
   installCrashHandler(config->logDir);
   fillClientSettings(*config);
   setOnline(true);
-  if (!openHostStore(*config)) {
-    const int error = vkm::vkmGetLastError();
-    return error == kOk ? kErrFailed : error;
-  }
+  if (!openHostStore(*config)) return lastKeyStoreError();
   if (!client().init(config->sdkDir, config->tempDownloadDir, config->logDir)) return kErrFailed;
   client().loadDns();
 

@@ -5,6 +5,7 @@
 
 #include "adapterbiz/filehelpers.h"
 #include "common/settings.h"
+#include "common/terror.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -62,6 +63,11 @@ std::string getVkmCommonKey() {
     store->vkmGetPublicKey(publicKey, createdTime);
   }
   return publicKey;
+}
+
+int lastKeyStoreError() {
+  const int error = vkm::vkmGetLastError();
+  return error == kOk ? kErrFailed : error;
 }
 
 bool isVkmInitialized(const std::string& folder) {

@@ -31,6 +31,10 @@ bool resetStoreKeys(const std::vector<std::string>& accounts, const std::string&
 std::string getVkmCommonUid();
 std::string getVkmCommonKey();
 
+// The code of a key-store operation that has just failed. Never 0, which the security library
+// leaves standing after some of its failures.
+int lastKeyStoreError();
+
 // Whether the folder holds a key store.
 bool isVkmInitialized(const std::string& folder);
 

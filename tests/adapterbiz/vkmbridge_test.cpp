@@ -20,6 +20,10 @@ TEST(VkmBridge, ANewLoginKeyHoldsForEveryStoreAndForThoseMadeLater) {
   ASSERT_NE(getVkmCommonKey(), "");
   EXPECT_TRUE(isVkmInitialized(folder.path()));
 
+  const std::vector<std::string> tooMany(60, "ann@one.test");
+  EXPECT_FALSE(resetStoreKeys(tooMany, "the old key", "a lost key"));
+  EXPECT_NE(lastKeyStoreError(), 0);
+
   EXPECT_FALSE(resetStoreKeys({"ann@one.test"}, "a wrong key", "a lost key"));
   EXPECT_EQ(open("early@one.test")->vkmCheckLoginKey("the old key"), 0);
 

@@ -19,7 +19,7 @@ namespace {
 constexpr int kLastLoginType = 3;
 constexpr int kExitCodeOnRequest = 4;
 
-TError keyStoreError() { return {vkm::vkmGetLastError(), ""}; }
+TError keyStoreError() { return {lastKeyStoreError(), ""}; }
 
 Answer keyStoreValue(const char* name, const std::string& value) {
   if (value.empty()) return keyStoreError();

@@ -35,8 +35,8 @@ SessionList TChatManagerImpl::getSessionList(const std::vector<std::string>& qua
 }
 
 void TChatManagerImpl::notifySessionList(const std::string& quarid) {
-  listeners_.postAside (&IChatListener::onSyncSessionList)(getSessionList({quarid}, ArchiveStatus::Any),
-                                                      quarid);
+  listeners_.postAside (&IChatListener::onSyncSessionList)(
+      getSessionList({quarid}, ArchiveStatus::Any), quarid);
 }
 
 TError TChatManagerImpl::updateSession(const std::string& sessionId,
