@@ -6,6 +6,7 @@ const { execFileSync } = require('node:child_process');
 const { createHash } = require('node:crypto');
 const { test } = require('node:test');
 const { Group } = require('./support/groups');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const USERS = ['ann@one.test', 'bob@one.test', 'cat@one.test'];
@@ -180,4 +181,69 @@ test('refreshes, invitations and cards lose nothing that is stored', async (t) =
   await group.ok(bob, 'getGroupInfoFromServer');
   await group.event(bob, 'onGetGroupInfoFromServer', { code: 552 });
   assertForgotten(group, bob);
+});
+
+for (const kind of ['c', 'n']) {
+  test(`a group of kind ${kind} on another gateway has mentions, replies and history`, async (t) => {
+    const world = await World.start(t);
+    await world.service.call('router.move', { domain: 'two.test' });
+    const [ann, bob] = await world.loggedIn(...USERS.slice(0, 2));
+    const group = await Group.create(world, kind, ann, { domain: 'two.test' });
+    await group.admit(bob);
+
+    const mention = await group.say(ann, 'Bob?', { atQuarids: bob.address });
+    await group.event(bob, 'onRecvMsg', { msgId: mention.msgId });
+    await group.event(bob, 'onGroupAtMsgCountChanged');
+
+    // The gateway has the message, but its receipt is lost; the second try finds that out.
+    const match = kind === 'c' ? { space: 2, command: 1 } : { json: { type: 'B001' } };
+    await world.service.call('gateway.fault', { kind: 'garble', match });
+    const { code, msgId } = await group.say(ann, 'once');
+    assert.equal(code, 4);
+    await group.ok(ann, 'sendMessage', { msgId });
+    const sent = (await group.history(ann)).filter((message) => message.msgId === msgId);
+    assert.deepEqual(sent.map(({ status, seqId }) => [status, seqId]), [[1, 1000]]);
+
+    await group.event(bob, 'onRecvMsg', { msgId });
+    assert.equal((await group.say(bob, 'seen', { parentMsgId: msgId })).code, 0);
+    await waitUntil(async () => (await group.history(ann)).some(({ replyCount }) => replyCount === 1));
+
+    // Events of another gateway are pulled only because the group is on the polling list.
+    await waitUntil(() => bob.query('select ext from Quarid', 'quarid.db')[0].ext?.includes(group.address));
+    await bob.restart();
+    await group.ok(ann, 'disbandGroup');
+    await bob.login();
+    await group.event(bob, 'onGroupDisbanded');
+  });
+}
+
+test('an N-group shares its configuration, and lists its admins and invitees', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat] = await world.loggedIn(...USERS);
+  const group = await Group.create(world, 'n', ann);
+  await group.admit(bob);
+  await group.invite(cat);
+  const addresses = (members) => members.map(({ quarid }) => quarid);
+  assert.deepEqual(addresses((await group.ok(bob, 'getAdminListFromLocal')).admins), [ann.address]);
+  assert.deepEqual(addresses((await group.ok(ann, 'getGroupInvitingMembers')).members), [cat.address]);
+  assert.equal((await group.ok(ann, 'getGroupInvitingMemberCount')).count, 1);
+  assert.equal((await group.cmd(cat, 'replyJoinGroupInvitation')).code, 3);
+  await group.ok(cat, 'replyJoinGroupInvitation', { accepted: 0 });
+  await group.event(ann, 'onRecvDeclination', { invitee: cat.address });
+
+  const configOf = ({ data }) => JSON.parse(data.config);
+  await group.ok(ann, 'setGroupConfig', { config: '{"mute": true}' });
+  await group.event(bob, 'onReceiveSettingUpdated');
+  assert.deepEqual(configOf(await group.ok(bob, 'getGroupConfigFromLocal')), { mute: true });
+  await group.ok(ann, 'updateGroupConfig', { config: '{"colour": "red"}' });
+  await group.ok(ann, 'getGroupConfigAsync');
+  const fetched = await group.event(ann, 'onGetGroupConfigFromServer', { code: 0 });
+  assert.deepEqual(configOf(fetched), { mute: true, colour: 'red' });
+  assert.deepEqual(configOf(await group.ok(ann, 'getGroupConfigFromLocal')), configOf(fetched));
+
+  const [card] = (await ann.ok('getMyCards', { quarid: ann.address })).cards;
+  assert.equal((await group.ok(ann, 'getMyGroupCardId')).cardId, -1);
+  const other = await Group.create(world, 'c', ann);
+  await other.ok(ann, 'updateMemberCardInfo', { vcard: card.content });
+  assert.equal((await other.ok(ann, 'getMyGroupCardId')).cardId, card.cardId);
 });
