@@ -12,13 +12,15 @@ const [ANN, BOB, CAT] = ['ann@one.test', 'bob@one.test', 'cat@one.test'];
 const YOU = 'you_of_the_group';
 const GROUP_KEYS = { RA: 'groupChat', RB: 'appQuarid' };
 
-const frameOf = (payload) => encodeFrame({ space: 1, command: 0x3000, payload }).toString('base64url');
+const frameOf = (payload) =>
+  encodeFrame({ space: 1, command: 0x3000, payload }).toString('base64url');
 const partsOf = ({ content }) => JSON.parse(content).attributedText.map((part) => part.content);
 
 /** An event about `group`: of a C-group for a number, else the notice of that code. */
 function eventOf(group, type, members, xPacketId = randomUUID()) {
   const envelope = { from: group.address, to: ANN, timestamp: Date.now() + 60_000, xPacketId };
-  if (typeof type === 'number') return { ...envelope, eventType: type, groupQuarid: group.address, ...members };
+  if (typeof type === 'number')
+    return { ...envelope, eventType: type, groupQuarid: group.address, ...members };
   const body = { [GROUP_KEYS[type.slice(0, 2)]]: group.address, ...members };
   return { ...envelope, eventType: 52, packet: frameOf({ type, body }) };
 }
@@ -36,34 +38,47 @@ const cat = { quarid: CAT };
 // [type or code, members, the event raised, the notice's text parts, columns of the member's row]
 const NOTICES = {
   c: [
-    [10, { quarid: BOB, memberExtData: '{"name": "Bobby"}' }, 'onNewMemberJoinGroup', ['xxx_joind_group', 'bob'], { status: 0, memberName: 'Bobby' }],
+    [10, { quarid: BOB, memberExtData: '{"name": "Bobby"}' }, 'onNewMemberJoinGroup',
+      ['xxx_joind_group', 'bob'], { status: 0, memberName: 'Bobby' }],
     [46, bob, 'memberChangedInAdminRole', null, { amIadmin: 1 }],
     [47, bob, 'memberChangedInAdminRole', null, { amIadmin: 0 }],
-    [16, { adminName: 'Bob', groupName: 'Crew' }, 'onReceiveGroupCardUpdated', ['xxx_changed_group_name_to_yyy', 'Bob', 'Crew']],
-    [14, { ...cat, name: 'Cat' }, 'onNewMemberJoinGroup', ['xxx_joind_group', 'Cat'], { status: 0 }],
-    [11, { ...cat, adminName: 'Bob' }, 'onRecvMsg', ['xxx_kicked_out_by_yyy', 'Bob', 'cat'], 'gone'],
+    [16, { adminName: 'Bob', groupName: 'Crew' }, 'onReceiveGroupCardUpdated',
+      ['xxx_changed_group_name_to_yyy', 'Bob', 'Crew']],
+    [14, { ...cat, name: 'Cat' }, 'onNewMemberJoinGroup',
+      ['xxx_joind_group', 'Cat'], { status: 0 }],
+    [11, { ...cat, adminName: 'Bob' }, 'onRecvMsg',
+      ['xxx_kicked_out_by_yyy', 'Bob', 'cat'], 'gone'],
     [15, bob, 'onLeaveGroup', ['xxx_left_group', 'bob'], 'gone'],
     [9, cat, 'onRecvDeclination'],
-    [11, { quarid: ANN, adminName: 'Bob' }, 'onKickedOutOfGroup', ['you_are_kicked_out_by_yyy', 'Bob'], 'gone'],
+    [11, { quarid: ANN, adminName: 'Bob' }, 'onKickedOutOfGroup',
+      ['you_are_kicked_out_by_yyy', 'Bob'], 'gone'],
   ],
   d: [
-    ['RA002', { ...bob, invitees: [{ ...cat, nickName: 'Cat' }, { quarid: ANN }] }, 'onRecvInvitation', ['xxx_invite_yyy_to_group_name', 'Bob', `Cat,${YOU}`]],
-    ['RA003', { quarid: ANN, type: 2, invitees: [cat] }, 'onRecvInvitation', ['xxx_invite_yyy_to_group_name_barcode', 'cat', YOU]],
-    ['RA004', { ...bob, groupChatName: 'Crew' }, 'onReceiveGroupCardUpdated', ['xxx_changed_group_name_to_yyy', 'Bob', 'Crew']],
-    ['RA005', { quarid: ANN, nickName: '安' }, 'onReceiveMemberNameUpdated', null, { memberName: '安', memberNamePinYin: 'an' }],
-    ['RA006', { quarid: ANN, groupMember: [bob, cat] }, 'onRecvMsg', ['xxx_kicked_out_by_yyy', YOU, 'Bob,cat']],
+    ['RA002', { ...bob, invitees: [{ ...cat, nickName: 'Cat' }, { quarid: ANN }] },
+      'onRecvInvitation', ['xxx_invite_yyy_to_group_name', 'Bob', `Cat,${YOU}`]],
+    ['RA003', { quarid: ANN, type: 2, invitees: [cat] }, 'onRecvInvitation',
+      ['xxx_invite_yyy_to_group_name_barcode', 'cat', YOU]],
+    ['RA004', { ...bob, groupChatName: 'Crew' }, 'onReceiveGroupCardUpdated',
+      ['xxx_changed_group_name_to_yyy', 'Bob', 'Crew']],
+    ['RA005', { quarid: ANN, nickName: '安' }, 'onReceiveMemberNameUpdated',
+      null, { memberName: '安', memberNamePinYin: 'an' }],
+    ['RA006', { quarid: ANN, groupMember: [bob, cat] }, 'onRecvMsg',
+      ['xxx_kicked_out_by_yyy', YOU, 'Bob,cat']],
     ['RA009', { quarid: ANN }, 'onLeaveGroup', ['xxx_left_group', YOU], 'gone'],
   ],
   n: [
-    ['RB001', { ...bob, from: CAT, inviteExtData: '{"name": "Cat"}' }, 'onRecvInvitation', ['xxx_invite_yyy_to_group_name', 'Cat', 'Bob']],
+    ['RB001', { ...bob, from: CAT, inviteExtData: '{"name": "Cat"}' }, 'onRecvInvitation',
+      ['xxx_invite_yyy_to_group_name', 'Cat', 'Bob']],
     ['RB007', bob, 'onRecvJoinApplication', null, { status: 3, memberName: 'Bob' }],
     ['RB00B', bob, 'onRecvJoinRejection', null, { status: 5 }],
-    ['RB003', bob, 'onNewMemberJoinGroup', ['xxx_joind_group', 'Bob'], { status: 0, memberName: 'Bob' }],
+    ['RB003', bob, 'onNewMemberJoinGroup',
+      ['xxx_joind_group', 'Bob'], { status: 0, memberName: 'Bob' }],
     ['RB01B', bob, 'memberChangedInAdminRole', null, { amIadmin: 1 }],
     ['RB01D', bob, 'memberChangedInAdminRole', null, { amIadmin: 0 }],
     ['RB017', { ...bob, blackList: [BOB] }, 'memberChangedInBlackList', null, { status: 7 }],
     ['RB018', { ...bob, blackList: [BOB] }, 'memberChangedInBlackList', null, { status: 4 }],
-    ['RB013', { ...bob, extData: '{"name": "Crew", "adminName": "B."}' }, 'onReceiveGroupCardUpdated', ['xxx_changed_group_name_to_yyy', 'B.', 'Crew']],
+    ['RB013', { ...bob, extData: '{"name": "Crew", "adminName": "B."}' },
+      'onReceiveGroupCardUpdated', ['xxx_changed_group_name_to_yyy', 'B.', 'Crew']],
     ['RB009', { ...cat, nickName: 'Cat' }, 'onRecvJoinApproval', ['accepted_to_join_group', 'Cat']],
     ['RB029', { appConfigs: '{"a": 1}' }, 'onReceiveSettingUpdated'],
     ['RB00F', { ...bob, from: CAT }, 'onRecvMsg', ['xxx_kicked_out_by_yyy', 'cat', 'Bob'], 'gone'],
@@ -80,7 +95,8 @@ test('each event changes the rows, tells its notice and raises its event', async
       await publish(event);
       const isMessage = raised === 'onRecvMsg';
       const data = await group.event(ann, raised, isMessage ? { msgId: event.xPacketId } : {});
-      if (parts) assert.deepEqual(partsOf(isMessage ? data : JSON.parse(data.msg)), parts, `${type}`);
+      if (parts)
+        assert.deepEqual(partsOf(isMessage ? data : JSON.parse(data.msg)), parts, `${type}`);
       const row = group.member(ann, members.quarid);
       if (columns === 'gone') assert.equal(row, undefined, `${type}`);
       else if (columns) assert.deepEqual(row, { ...row, ...columns }, `${type}`);
@@ -113,9 +129,17 @@ test('a notice is told once, and broken events change nothing', async (t) => {
   await group.event(ann, 'onRecvInvitation');
 
   const whole = eventOf(group, 'RB011', {});
-  const wrapped = (inner) => ({ eventType: 51, to: ANN, from: group.address, message: frameOf(inner) });
+  const wrapped = (inner) => ({
+    eventType: 51,
+    to: ANN,
+    from: group.address,
+    message: frameOf(inner),
+  });
   const broken = [
-    ...[0, 5, 20, whole.packet.length - 9].map((n) => ({ ...whole, packet: whole.packet.slice(0, n) })),
+    ...[0, 5, 20, whole.packet.length - 9].map((n) => ({
+      ...whole,
+      packet: whole.packet.slice(0, n),
+    })),
     ...['not JSON', [], { type: 'RB011', body: 7 }, { type: {} }, { type: 'RB01E', body: [] }].map(
       (payload) => ({ ...whole, packet: frameOf(payload) }),
     ),
@@ -141,5 +165,8 @@ test('a notice is told once, and broken events change nothing', async (t) => {
   for (const name of ['onRecvInvitation', 'onRecvDeclination']) {
     assert.deepEqual(await ann.eventsSoFar(name), []);
   }
-  assert.deepEqual((await group.history(ann)).map(({ msgId }) => msgId), [invitation.xPacketId]);
+  assert.deepEqual(
+    (await group.history(ann)).map(({ msgId }) => msgId),
+    [invitation.xPacketId],
+  );
 });

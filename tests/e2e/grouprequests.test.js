@@ -77,13 +77,15 @@ const OPERATIONS = [
 
 const SERVICE_QUERIES = ['A007', 'A008', 'B12A', 'B126', 'B129'];
 
-for (const [domain, gateway] of [['one.test', 'gateway'], ['two.test', 'gateway2']]) {
+for (const [domain, gateway] of [
+  ['one.test', 'gateway'],
+  ['two.test', 'gateway2'],
+]) {
   test(`each operation takes the form of its kind of group to ${gateway}`, async (t) => {
     const world = await World.start(t);
     const { service } = world;
     await service.call('router.move', { domain, gateway });
     const [ann] = await world.loggedIn('ann@one.test', BOB);
-    await service.call('groups.open', { domain: 'one.test' });
 
     for (const kind of ['c', 'd', 'n']) {
       const group = await Group.create(world, kind, ann, { domain });
@@ -111,10 +113,18 @@ for (const [domain, gateway] of [['one.test', 'gateway'], ['two.test', 'gateway2
           what,
         );
         const abroad = gateway !== 'gateway';
-        assert.deepEqual([frame.gateway, frame.short, frame.loggedIn], [gateway, abroad, !abroad], what);
+        assert.deepEqual(
+          [frame.gateway, frame.short, frame.loggedIn],
+          [gateway, abroad, !abroad],
+          what,
+        );
         if (!typed) continue;
         const receiver = SERVICE_QUERIES.includes(code) ? `a.group@${domain}` : group.address;
-        assert.deepEqual([frame.command, frame.encryptType, frame.receiver], [0x3000, 4, receiver], what);
+        assert.deepEqual(
+          [frame.command, frame.encryptType, frame.receiver],
+          [0x3000, 4, receiver],
+          what,
+        );
       }
     }
   });

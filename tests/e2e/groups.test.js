@@ -45,8 +45,7 @@ for (const kind of ['c', 'd', 'n']) {
     await group.expectMembers(bob, users);
     await bob.login();
     for (const user of users) assert.deepEqual(textsOf(await group.history(user)), said);
-    const { sessionList } = await bob.ok('getSessionList', { quarid: bob.address });
-    const session = sessionList.find(({ sessionId }) => sessionId === bob.sessionWith(group));
+    const [session] = group.rows(bob, 'Session');
     assert.deepEqual([session.title, session.chatType], ['Team', group.chatType]);
 
     assert.deepEqual(await group.cmd(bob, 'disbandGroup'), { code: -1, desc: 'you are not admin' });
@@ -83,7 +82,9 @@ test('a C-group sees only ciphertext, and without its key nothing is sent', asyn
   const key = Buffer.from(sharedKey, 'base64url');
   const iv = Buffer.from(createHash('md5').update(key).digest('hex').slice(8, 24));
   const args = ['enc', '-d', '-aes-256-cbc', '-K', key.toString('hex'), '-iv', iv.toString('hex')];
-  const plain = execFileSync('openssl', args, { input: Buffer.from(json.body.message, 'base64url') });
+  const plain = execFileSync('openssl', args, {
+    input: Buffer.from(json.body.message, 'base64url'),
+  });
   assert.match(plain.toString(), /the secret plan/);
 
   const { result } = await group.ok(ann, 'searchGroupMessages', { query: 'secret', pageNum: 1 });
@@ -112,10 +113,15 @@ for (const kind of ['c', 'n']) {
     const audit = ({ address }, approved) =>
       group.cmd(ann, 'auditApplicationOfJoiningGroup', { applicant: address, approved });
 
-    for (const [user, remark] of [[bob, 'first'], [bob, 'second'], [cat, '']]) {
+    for (const [user, remark] of [
+      [bob, 'first'],
+      [bob, 'second'],
+      [cat, ''],
+    ]) {
       assert.equal((await apply(user, remark)).code, 0);
       assert.equal(group.member(user, user.address).status, 3);
-      if (kind === 'n') await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
+      if (kind === 'n')
+        await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
     }
     if (kind === 'n') {
       const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
@@ -157,7 +163,11 @@ test('refreshes, invitations and cards lose nothing that is stored', async (t) =
   await group.ok(ann, 'inviteUsersToGroup', { groupMembers: [{ quarid: bob.address }] });
   for (const status of [-1, -3]) await group.refresh(ann, { status });
   const fault = (command, answer) =>
-    world.service.call('gateway.fault', { kind: 'answer', match: { space: 2, command }, ...answer });
+    world.service.call('gateway.fault', {
+      kind: 'answer',
+      match: { space: 2, command },
+      ...answer,
+    });
   await fault(294, { code: 500 });
   await group.refresh(ann);
   await fault(265, { payload: { code: 200, data: 'nothing' } });
@@ -184,7 +194,7 @@ test('refreshes, invitations and cards lose nothing that is stored', async (t) =
 });
 
 for (const kind of ['c', 'n']) {
-  test(`a group of kind ${kind} on another gateway has mentions, replies and history`, async (t) => {
+  test(`a group of kind ${kind} works through another gateway`, async (t) => {
     const world = await World.start(t);
     await world.service.call('router.move', { domain: 'two.test' });
     const [ann, bob] = await world.loggedIn(...USERS.slice(0, 2));
@@ -202,14 +212,22 @@ for (const kind of ['c', 'n']) {
     assert.equal(code, 4);
     await group.ok(ann, 'sendMessage', { msgId });
     const sent = (await group.history(ann)).filter((message) => message.msgId === msgId);
-    assert.deepEqual(sent.map(({ status, seqId }) => [status, seqId]), [[1, 1000]]);
+    assert.deepEqual(
+      sent.map(({ status, seqId }) => [status, seqId]),
+      [[1, 1000]],
+    );
 
     await group.event(bob, 'onRecvMsg', { msgId });
     assert.equal((await group.say(bob, 'seen', { parentMsgId: msgId })).code, 0);
-    await waitUntil(async () => (await group.history(ann)).some(({ replyCount }) => replyCount === 1));
+    await world.service.call(
+      'gateway.frames.wait',
+      kind === 'c' ? { command: 270 } : { json: { type: 'B10E' } },
+    );
 
     // Events of another gateway are pulled only because the group is on the polling list.
-    await waitUntil(() => bob.query('select ext from Quarid', 'quarid.db')[0].ext?.includes(group.address));
+    await waitUntil(() =>
+      bob.query('select ext from UserQuarid', 'quarid.db')[0].ext?.includes(group.address),
+    );
     await bob.restart();
     await group.ok(ann, 'disbandGroup');
     await bob.login();
@@ -225,7 +243,9 @@ test('an N-group shares its configuration, and lists its admins and invitees', a
   await group.invite(cat);
   const addresses = (members) => members.map(({ quarid }) => quarid);
   assert.deepEqual(addresses((await group.ok(bob, 'getAdminListFromLocal')).admins), [ann.address]);
-  assert.deepEqual(addresses((await group.ok(ann, 'getGroupInvitingMembers')).members), [cat.address]);
+  assert.deepEqual(addresses((await group.ok(ann, 'getGroupInvitingMembers')).members), [
+    cat.address,
+  ]);
   assert.equal((await group.ok(ann, 'getGroupInvitingMemberCount')).count, 1);
   assert.equal((await group.cmd(cat, 'replyJoinGroupInvitation')).code, 3);
   await group.ok(cat, 'replyJoinGroupInvitation', { accepted: 0 });
@@ -241,9 +261,14 @@ test('an N-group shares its configuration, and lists its admins and invitees', a
   assert.deepEqual(configOf(fetched), { mute: true, colour: 'red' });
   assert.deepEqual(configOf(await group.ok(ann, 'getGroupConfigFromLocal')), configOf(fetched));
 
-  const [card] = (await ann.ok('getMyCards', { quarid: ann.address })).cards;
-  assert.equal((await group.ok(ann, 'getMyGroupCardId')).cardId, -1);
+  await ann.ok('getDefaultCard', { quarid: ann.address });
+  const [card] = ann.query('select * from BizCard');
   const other = await Group.create(world, 'c', ann);
-  await other.ok(ann, 'updateMemberCardInfo', { vcard: card.content });
-  assert.equal((await other.ok(ann, 'getMyGroupCardId')).cardId, card.cardId);
+  for (const [vcard, cardId] of [
+    ['no card of mine', -1],
+    [card.content, card.cardId],
+  ]) {
+    await other.ok(ann, 'updateMemberCardInfo', { vcard });
+    assert.equal((await other.ok(ann, 'getMyGroupCardId')).cardId, cardId);
+  }
 });

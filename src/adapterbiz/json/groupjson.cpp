@@ -152,8 +152,12 @@ Json::Value memberWithCardToJsonValue(const Member& member) {
   return object;
 }
 
+void appendMemberJson(Json::Value& object, const char* key, const Member& member) {
+  object[key].append(memberWithCardToJsonValue(member));
+}
+
 void appendMemberListJson(Json::Value& object, const char* key, const MemberList& members) {
-  setListUnlessEmpty(object, key, members, memberWithCardToJsonValue);
+  for (const MemberPtr& member : members) appendMemberJson(object, key, *member);
 }
 
 }  // namespace lvrx

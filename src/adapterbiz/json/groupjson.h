@@ -39,6 +39,7 @@ void mergeVCardIntoJson(Json::Value& object, const VCard& card);
 
 // A member with its parsed "vcard".
 Json::Value memberWithCardToJsonValue(const Member& member);
+void appendMemberJson(Json::Value& object, const char* key, const Member& member);
 void appendMemberListJson(Json::Value& object, const char* key, const MemberList& members);
 
 }  // namespace lvrx

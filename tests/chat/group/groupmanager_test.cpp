@@ -48,8 +48,8 @@ class GroupManagerTest : public test::LiveClientTest {
   }
 
   GroupPtr describe(const std::string& prefix) {
-    return std::make_shared<TGroup>(
-        TGroup{.groupQuarid = prefix + "team@" + domain, .groupName = "Team", .creatorQuarid = ann});
+    return std::make_shared<TGroup>(TGroup{
+        .groupQuarid = prefix + "team@" + domain, .groupName = "Team", .creatorQuarid = ann});
   }
 
   GroupRef create(const std::string& prefix, bool isCGroup) {
@@ -126,8 +126,9 @@ TEST_F(GroupManagerTest, AnswersThroughCallbacks) {
   // Its reply handler asks twice more, and waits.
   TGroupInfo unused;
   Outcome<TGroupInfo> info;
-  EXPECT_EQ(groups.getGroupInfoFromServer({sessionId, ChatType::NGroup}, unused, info.callback()).code,
-            kInProgress);
+  EXPECT_EQ(
+      groups.getGroupInfoFromServer({sessionId, ChatType::NGroup}, unused, info.callback()).code,
+      kInProgress);
   EXPECT_EQ(info.wait().first.groupMembers.size(), 1u);
 
   const auto never = [](const TError&) { ADD_FAILURE() << "a refusal is only returned"; };

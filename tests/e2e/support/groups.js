@@ -13,7 +13,9 @@ class Group {
   static async create(world, kind, creator, { id = kind, domain = 'one.test' } = {}) {
     const group = new Group(kind, `${kind === 'd' ? 'd' : 'g'}.${id}@${domain}`, creator);
     const { address } = group;
-    await world.service.call('groups.open', { domain });
+    for (const each of [domain, creator.address.split('@')[1]]) {
+      await world.service.call('groups.open', { domain: each });
+    }
     if (kind === 'c') {
       const card = { creator: creator.address, nickName: nameOf(creator) };
       await world.service.call('groups.create', { address, kind, name: 'Team', ...card });
@@ -89,7 +91,9 @@ class Group {
     let seen;
     const agrees = async () => {
       const { groupMembers = [] } = await this.cmd(user, 'getGroupInfoFromLocal');
-      const { groupList = [] } = await user.cmd('getGroupListFromLocal', { quarids: [user.address] });
+      const { groupList = [] } = await user.cmd('getGroupListFromLocal', {
+        quarids: [user.address],
+      });
       const count = groupList.find(({ groupQuarid }) => groupQuarid === this.address)?.cuurNum;
       seen = JSON.stringify({ addresses: groupMembers.map(({ quarid }) => quarid).sort(), count });
       return seen === expected;

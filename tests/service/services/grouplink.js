@@ -43,7 +43,9 @@ module.exports = (context) => {
   /** Answers a relayed request, behind its acknowledgement. */
   function answer({ sender, receiver, packetId }, type, result) {
     const payload = { type, xPacketId: packetId, ...result };
-    setImmediate(() => gateway.push(sender, { payload: wrap({ from: receiver, to: sender, payload }) }));
+    setImmediate(() =>
+      gateway.push(sender, { payload: wrap({ from: receiver, to: sender, payload }) }),
+    );
   }
 
   function run(kind, role, handler, request) {
@@ -66,7 +68,7 @@ module.exports = (context) => {
 
   const onRelayed = (json, handler) => gateway.onMatch({ ...RELAYED, json }, handler);
 
-  /** `role` is 'anybody', 'member' or 'admin'. With `direct` the reply is the answer for all kinds. */
+  /** `role` is 'anybody', 'member' or 'admin'. With `direct` the reply is always the answer. */
   function on({ c, direct, ...codes }, role, handler) {
     if (c) gateway.on(GROUP_SPACE, c, (request) => run('c', role, handler, request));
     for (const [kind, type] of Object.entries(codes)) {

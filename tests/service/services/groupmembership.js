@@ -12,8 +12,17 @@ module.exports = (context) => {
   const link = context.use('grouplink');
   const { STATUS, activeIn, adminsOf, others, setMember } = groups;
 
-  const cardOf = ({ name, nickName = name, vCard, memberExtData }) => ({ nickName, vCard, memberExtData });
-  const about = ({ quarid, nickName, memberExtData }) => ({ quarid, name: nickName, nickName, memberExtData });
+  const cardOf = ({ name, nickName = name, vCard, memberExtData }) => ({
+    nickName,
+    vCard,
+    memberExtData,
+  });
+  const about = ({ quarid, nickName, memberExtData }) => ({
+    quarid,
+    name: nickName,
+    nickName,
+    memberExtData,
+  });
   const statusOf = (group, address) => group.members.get(address)?.status;
 
   function create(group, body) {
@@ -26,7 +35,10 @@ module.exports = (context) => {
     create({ address: body.groupQuarid, kind: 'c', creator, name: body.groupName }, body),
   );
 
-  for (const [kind, path, created] of [['d', 'A001', 'RA001'], ['n', 'B101', 'RB02A']]) {
+  for (const [kind, path, created] of [
+    ['d', 'A001', 'RA001'],
+    ['n', 'B101', 'RB02A'],
+  ]) {
     link.onRelayed({ content: { path } }, (request) => {
       const { data } = request.json.content;
       const [address, name] = [data[link.GROUP_KEYS[kind]], data.groupChatName ?? data.appName];
@@ -62,7 +74,8 @@ module.exports = (context) => {
   });
 
   link.on({ c: 263, d: 'A003', n: 'B107' }, 'anybody', ({ group, actor, body }) => {
-    if (statusOf(group, actor) === STATUS.blacklisted) return gateway.fail(BLACKLISTED, 'blacklisted');
+    if (statusOf(group, actor) === STATUS.blacklisted)
+      return gateway.fail(BLACKLISTED, 'blacklisted');
     const status = group.kind === 'd' ? STATUS.active : STATUS.applying;
     const member = about(setMember(group, actor, { ...cardOf(body), status }));
     link.tell(group, others(group, actor), { d: 'RA003' }, { ...member, invitees: [member] });

@@ -14,8 +14,18 @@ const EVENTS = { message: 0, reply: 18 };
 const VIEWS = [
   { send: { c: 1, n: 'B001' }, sync: { c: 3, n: 'B003' }, tell: { c: 0, n: 'RB01E' } },
   { send: { c: 270, n: 'B10E' }, sync: { c: 271, n: 'B10F' }, tell: { c: 18, n: 'RB021' } },
-  { send: { c: 282, n: 'B11A' }, sync: { c: 284, n: 'B11C' }, tell: { c: 44, n: 'RB024' }, at: true },
-  { send: { c: 286, n: 'B11E' }, sync: { c: 287, n: 'B11F' }, tell: { c: 18, n: 'RB026' }, at: true },
+  {
+    send: { c: 282, n: 'B11A' },
+    sync: { c: 284, n: 'B11C' },
+    tell: { c: 44, n: 'RB024' },
+    at: true,
+  },
+  {
+    send: { c: 286, n: 'B11E' },
+    sync: { c: 287, n: 'B11F' },
+    tell: { c: 18, n: 'RB026' },
+    at: true,
+  },
 ];
 
 const threadOf = (group, at = false, parentMsgId = '') =>
@@ -38,7 +48,8 @@ module.exports = (context) => {
     group.messages.set(msgId, { ...item, at, status: 0, content: body.message });
 
     const others = groups.others(group, actor);
-    if (!parentMsgId) others.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
+    if (!parentMsgId)
+      others.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
     // The sender of an N-group's message learns its number only from the event.
     link.tell(group, group.kind === 'c' ? others : groups.activeIn(group), tell, item);
     return gateway.ok({ msgId, seqId });
@@ -60,7 +71,10 @@ module.exports = (context) => {
     }
   });
 
-  for (const request of [{ c: 269, n: 'B10D' }, { c: 293, n: 'B125' }]) {
+  for (const request of [
+    { c: 269, n: 'B10D' },
+    { c: 293, n: 'B125' },
+  ]) {
     link.on(request, 'member', ({ group, body: { msgIds } }) => {
       const ids = Array.isArray(msgIds) ? msgIds : msgIds.split(',');
       return gateway.ok(ids.flatMap((msgId) => group.messages.get(msgId) ?? []));
@@ -87,7 +101,9 @@ module.exports = (context) => {
         lastMsg: threadOf(group).at(-1),
       }));
 
-  gateway.on(link.GROUP_SPACE, ROAMING_SESSIONS, ({ sender }) => gateway.ok(sessionsOf(sender, 'c', 'to')));
+  gateway.on(link.GROUP_SPACE, ROAMING_SESSIONS, ({ sender }) =>
+    gateway.ok(sessionsOf(sender, 'c', 'to')),
+  );
   link.onRelayed({ type: 'B12C' }, (request) =>
     link.answer(request, 'B12C', gateway.ok(sessionsOf(request.sender, 'n', 'appQuarid'))),
   );

@@ -39,11 +39,15 @@ module.exports = (context) => {
   function setMember(group, quarid, changes) {
     const member = group.members.get(quarid) ?? { quarid, nickName: '', type: 0, timestamp: now() };
     const given = Object.entries(changes).filter(([, value]) => value !== undefined);
-    group.members.set(quarid, Object.assign(member, Object.fromEntries(given), { updateTime: now() }));
+    group.members.set(
+      quarid,
+      Object.assign(member, Object.fromEntries(given), { updateTime: now() }),
+    );
     return member;
   }
 
-  const withStatus = (group, status) => [...group.members.values()].filter((m) => m.status === status);
+  const withStatus = (group, status) =>
+    [...group.members.values()].filter((m) => m.status === status);
 
   function create({ address, kind, creator, name, remark = '', extData, ...card }) {
     const sharedKey = kind === 'd' ? '' : randomBytes(32).toString('base64url');

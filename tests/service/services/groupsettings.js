@@ -70,10 +70,15 @@ module.exports = (context) => {
   link.on({ c: 278, n: 'B116' }, 'member', ({ group, actor, body: { msgId, stickStatus } }) => {
     group.stickMsg = stickStatus ? { msgId } : undefined;
     const others = groups.others(group, actor);
-    link.tell(group, others, stickStatus ? { c: 31, n: 'RB019' } : { c: 32, n: 'RB01A' }, { msgId });
+    link.tell(group, others, stickStatus ? { c: 31, n: 'RB019' } : { c: 32, n: 'RB01A' }, {
+      msgId,
+    });
   });
 
-  for (const [n, keepsOthers] of [['B127', false], ['B128', true]]) {
+  for (const [n, keepsOthers] of [
+    ['B127', false],
+    ['B128', true],
+  ]) {
     link.on({ n }, 'admin', ({ group, actor, body: { quarid, appQuarid, ...config } }) => {
       group.config = { ...(keepsOthers && group.config), ...config };
       const others = groups.others(group, actor);
