@@ -1,10 +1,15 @@
 #include "chat/message/chatrequests.h"
 
 #include "chat/codec/groupkind.h"
+#include "chat/model/tsession.h"
 #include "common/ids.h"
 #include "tlog/log.h"
 
 namespace lvrx {
+
+SessionParties partiesOf(const TSession& session) {
+  return {sessionOwner(session.sessionId), sessionPeer(session.sessionId)};
+}
 
 TError splitSessionId(const std::string& sessionId, SessionParties& parties) {
   parties = {sessionOwner(sessionId), sessionPeer(sessionId)};

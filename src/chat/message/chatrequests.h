@@ -6,7 +6,9 @@
 
 #include "chat/codec/gatewayrequest.h"
 #include "chat/model/enums.h"
+#include "chat/model/fwd.h"
 #include "common/terror.h"
+#include "connect/lvrxcommands.h"
 
 namespace lvrx {
 
@@ -14,11 +16,14 @@ class IClient;
 
 // For requests that a user waits for and can do without.
 inline constexpr std::chrono::milliseconds kShortTimeout{4000};
+inline constexpr RequestOptions kBriefRequest{kShortTimeout, LinkChoice::Short};
 
 struct SessionParties {
   std::string own;
   std::string peer;
 };
+
+SessionParties partiesOf(const TSession& session);
 
 // Code 3 when a part is empty.
 TError splitSessionId(const std::string& sessionId, SessionParties& parties);
@@ -32,6 +37,11 @@ constexpr bool isSingleDomain(ChatType type) {
 // Whether the group's messages are encrypted with its shared key.
 constexpr bool isCGroup(ChatType type) {
   return type == ChatType::Group || type == ChatType::CGroup;
+}
+
+// The commands for mentions have the same numbers in both command spaces.
+constexpr LvrxCommand inSingleSpace(LvrxCommand groupCommand) {
+  return {LVRX_CMD_DOMAIN_SINGLE, groupCommand.command};
 }
 
 // May ask the server about a "g." address.

@@ -136,7 +136,9 @@ class TChatManagerImpl final : public IChatManager {
   // --- Sessions ---
 
   // Does nothing for an unknown session.
-  void setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on);
+  TError setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on);
+  TError onSetSessionDisturbStatusResult(const TSession& session, bool disturb,
+                                         const TError& serverResult);
   void cleanReplyUnreadCount(const std::string& sessionId, const std::string& parentMsgId,
                              bool mentions);
   // Recounts and announces the session's mentions when `message` is a top-level one with some.
@@ -214,6 +216,12 @@ class TChatManagerImpl final : public IChatManager {
   void markSent(const MessagePtr& message, const SendReceipt& receipt);
   void createForbiddenNotice(const TError& result, const TMessage& refused);
 
+  // --- Taking messages back ---
+
+  TError deleteMessageFromServer(const TMessage& message);
+  // False when the row was not marked.
+  bool deleteLocally(const TMessage& message, bool wipe);
+
   // --- Events. All run under `eventMutex_`; the header's receiver is the own address. ---
 
   TError dispatchEvent(const Header& header, const Event& event, bool offline);
@@ -233,11 +241,22 @@ class TChatManagerImpl final : public IChatManager {
   TError onRevokeMessage(const Header& header, const Event& event);
   TError onMessageBurned(const Header& header, const Event& event);
   TError onMessageDeleted(const Header& header, const Event& event);
+  void deleteMessageByNotice(const std::string& sessionId, const std::string& msgId);
+  void uncountUnread(const TMessage& message);
+
   TError onRecvReply(const Header& header, const Event& event);
+  TError onRecvSingleChatReply(const Header& header, const Event& event);
+  TError onRecvGroupChatReply(const Header& header, const Event& event);
+  TError acceptReply(const std::string& sessionId, ChatType chatType, const Event& event);
+  // Stores the parent if only the server has it. False when it is found nowhere.
+  bool ensureParent(const TMessage& reply, const Event& event);
+
   TError onSessionArchiveChanged(const Header& header, const Event& event, bool archived);
   TError onGroupMsgSticked(const Header& header, const Event& event, bool sticked);
+  void announceSticked(const std::string& sessionId, const std::string& msgId, bool sticked);
   TError onGroupSessionDisturb(const Header& header, const Event& event, bool on);
   TError onSingleSessionDisturb(const Header& header, const Event& event, bool on);
+  TError onSessionDisturb(const std::string& own, const std::string& peer, bool on);
 
   // --- Contacts from messages ---
 

@@ -1,4 +1,5 @@
 // The one entry for the gateway's chat events.
+#include "chat/message/chatevents.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
@@ -67,7 +68,7 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
   const std::string group = readString(event, "groupQuarid");
   const std::string sessionId =
       group.empty()
-          ? makePeerSessionId(header.receiver, readString(event, "to"), readString(event, "from"))
+          ? peerSessionOf(header.receiver, event)
           : makeSessionId(header.receiver, group);
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
     setParams(*session, {.unreadCount = 0});

@@ -1,5 +1,6 @@
 // Fetching messages from the server: by id, by page, and to fill the holes of a stored page.
 #include "chat/api/igroupmanager.h"
+#include "chat/codec/byview.h"
 #include "chat/codec/commalist.h"
 #include "chat/codec/messagebodies.h"
 #include "chat/codec/receivedmessage.h"
@@ -17,16 +18,15 @@
 namespace lvrx {
 namespace {
 
-// The commands for mentions have the same numbers in both command spaces.
+constexpr ByView<LvrxCommand> kSinglePages{CMD_S_SYNC_MESSAGES, CMD_S_SYNC_REPLY_MESSAGE,
+                                           inSingleSpace(CMD_G_SYNC_AT_MSG_LIST),
+                                           inSingleSpace(CMD_G_SYNC_REPLY_AT_MSG_LIST)};
+constexpr ByView<LvrxCommand> kGroupPages{CMD_G_SYNC_MESSAGES, CMD_G_SYNC_REPLY_MESSAGE,
+                                          CMD_G_SYNC_AT_MSG_LIST, CMD_G_SYNC_REPLY_AT_MSG_LIST};
+
 LvrxCommand pageCommand(const ServerPageQuery& query) {
-  const bool single = isSingleDomain(query.chatType);
-  const bool replies = !query.parentMsgId.empty();
-  if (query.mentions) {
-    return {single ? LVRX_CMD_DOMAIN_SINGLE : LVRX_CMD_DOMAIN_GROUP,
-            (replies ? CMD_G_SYNC_REPLY_AT_MSG_LIST : CMD_G_SYNC_AT_MSG_LIST).command};
-  }
-  if (replies) return single ? CMD_S_SYNC_REPLY_MESSAGE : CMD_G_SYNC_REPLY_MESSAGE;
-  return single ? CMD_S_SYNC_MESSAGES : CMD_G_SYNC_MESSAGES;
+  const auto& commands = isSingleDomain(query.chatType) ? kSinglePages : kGroupPages;
+  return commands.of(query.parentMsgId, query.mentions);
 }
 
 GatewayRequest makePageRequest(IClient& client, const SessionParties& parties,

@@ -3,6 +3,7 @@
 #include "chat/codec/receivedmessage.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/message/chaterrors.h"
+#include "chat/message/chatevents.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/model/seqid.h"
@@ -79,7 +80,7 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
 
 TError TChatManagerImpl::onRecvNewMessage(const Header& header, const Event& event, MsgType kind,
                                           bool offline) {
-  if (hasMember(event, "groupQuarid") || hasMember(event, "appQuarid")) {
+  if (namesGroup(event)) {
     return onRecvGroupChatMsg(header, event, kind, offline);
   }
   LOG_INFO << "recv single chat " << (offline ? "offline" : "online") << " msg" << Origin{header};

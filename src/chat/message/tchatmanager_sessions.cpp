@@ -99,10 +99,9 @@ TError TChatManagerImpl::deleteSession(const std::string& sessionId, bool delete
   return {};
 }
 
-void TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
-  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-    setStatusFlag(client_, *session, bit, on);
-  }
+TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  return session ? setStatusFlag(client_, *session, bit, on) : TError();
 }
 
 void TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {

@@ -162,20 +162,20 @@ void addToUnreadCount(TSession& session, int32_t amount) {
   edit.save();
 }
 
-void setStatus(IClient& client, TSession& session, int32_t status) {
+TError setStatus(IClient& client, TSession& session, int32_t status) {
   session.status = status;
   const ContactPtr contact = storedContactOf(session.sessionId, /*includeDeleted=*/false);
   if (!contact) {
     saveColumns(session, {{"status", std::to_string(status)}});
-    return;
+    return {};
   }
   contact->status =
       (contact->status & ~kStatusBitsKeptInContact) | (status & kStatusBitsKeptInContact);
-  client.getContactManager().updateContact(contact, /*refreshCard=*/false);
+  return client.getContactManager().updateContact(contact, /*refreshCard=*/false);
 }
 
-void setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
-  setStatus(client, session, withStatus(session.status, bit, on));
+TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
+  return setStatus(client, session, withStatus(session.status, bit, on));
 }
 
 bool mergeExt(TSession& session, const Json::Value& object) {

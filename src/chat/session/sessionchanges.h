@@ -10,6 +10,7 @@
 #include <string>
 
 #include "chat/model/tsession.h"
+#include "common/terror.h"
 
 namespace lvrx {
 
@@ -39,9 +40,10 @@ bool saveColumns(TSession& session, const std::map<std::string, std::string>& co
 // Adds to the stored count in one step; it never falls below 0.
 void addToUnreadCount(TSession& session, int32_t amount);
 
-// When the peer is a contact, the bits are kept there, which asks the server and so blocks.
-void setStatus(IClient& client, TSession& session, int32_t status);
-void setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on);
+// When the peer is a contact, the bits are kept there, which asks the server and so blocks. The
+// result is that of the contact's change.
+TError setStatus(IClient& client, TSession& session, int32_t status);
+TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on);
 
 // Sets the members of `object` in the stored ext. False when that could not be written.
 bool mergeExt(TSession& session, const Json::Value& object);

@@ -50,7 +50,7 @@ module.exports = (context) => {
 
   function run(kind, role, handler, request) {
     const body = request.json.body ?? request.json.query;
-    const group = groups.find(body[GROUP_KEYS[kind]]);
+    const group = groups.find(body[GROUP_KEYS[kind]] ?? body.to);
     const actor = request.sender;
     if (kind !== 'c' && JSON.parse(request.extraData).type !== SERVICES[kind]) {
       return gateway.fail(400, 'wrong service');

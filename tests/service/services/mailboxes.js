@@ -1,5 +1,6 @@
 'use strict';
-// What the gateway keeps of single chats; the commands are in messages.js and sessions.js.
+// What the gateway keeps of single chats; the commands are in messages.js, withdrawals.js, trash.js
+// and sessions.js.
 //
 // Both parties share the numbers of a conversation, and of each reply thread in it, but each has a
 // session of its own with its own copies:
@@ -7,8 +8,10 @@
 //   session  {owner, peer, archiveStatus, sessionExtData, copies: Map by msgId}
 //   copy     {msgId, seqId, from, to, type, timestamp, parentMsgId, status, message}
 //
-// A copy is also its item in a reply. `message` is the sender's whole frame, and `status` is 0
-// until the message is revoked (1), burned (2), trashed (3) or deleted (4).
+// A copy is also its item in a reply. `message` is the sender's whole frame, and `status` one of
+// STATUS. A copy with replies also has `replyCount`, `lastReplyMsgId` and `lastReplyMsgTime`.
+
+const STATUS = { live: 0, revoked: 1, burned: 2, trashed: 3, deleted: 4 };
 
 function getOrAdd(map, key, make) {
   if (!map.has(key)) map.set(key, make());
@@ -38,7 +41,23 @@ module.exports = () => {
     return getOrAdd(thread, msgId, () => ({ seqId: thread.size + 1, timestamp: Date.now() }));
   }
 
+  /** The top-level copies or the replies to one, lowest number first. */
+  const threadOf = (session, parentMsgId = '') =>
+    [...session.copies.values()]
+      .filter((copy) => copy.parentMsgId === parentMsgId)
+      .sort((a, b) => a.seqId - b.seqId);
+
+  function recountParent(session, { parentMsgId }) {
+    const parent = session.copies.get(parentMsgId);
+    if (!parent) return;
+    const replies = threadOf(session, parentMsgId).filter(({ status }) => status === STATUS.live);
+    const { msgId: lastReplyMsgId, timestamp: lastReplyMsgTime } = replies.at(-1) ?? {};
+    Object.assign(parent, { replyCount: replies.length, lastReplyMsgId, lastReplyMsgTime });
+  }
+
   return {
+    STATUS,
+    threadOf,
     sessionOf,
     sessionsOf: (owner) => [...accountOf(owner).values()],
     removeSession: (owner, peer) => void accountOf(owner).delete(peer),
@@ -48,13 +67,13 @@ module.exports = () => {
       const copy = { msgId, from, to, type, parentMsgId, status: 0 };
       Object.assign(copy, numberOf(copy), { message: frame.toString('base64url') });
       session.copies.set(msgId, copy);
+      recountParent(session, copy);
       return copy;
     },
 
-    /** The top-level copies or the replies to one, lowest number first. */
-    threadOf: (session, parentMsgId = '') =>
-      [...session.copies.values()]
-        .filter((copy) => copy.parentMsgId === parentMsgId)
-        .sort((a, b) => a.seqId - b.seqId),
+    setStatus(session, copy, status) {
+      copy.status = status;
+      recountParent(session, copy);
+    },
   };
 };

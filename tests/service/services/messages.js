@@ -8,7 +8,7 @@
 const { pageOf } = require('../core/pages');
 
 const SINGLE_SPACE = 1;
-const [SEND, SYNC, REPLY, SYNC_REPLIES, QUERY] = [1, 3, 4101, 4104, 4105];
+const [SEND, SYNC, REPLY, SYNC_REPLIES, QUERY, REPLY_COUNTS] = [1, 3, 4101, 4104, 4105, 4106];
 const RECEIVERS_COPY = 1;
 const [BURN_AFTER_READING, NOTIFICATION] = [1, 2];
 const EVENTS = { message: 0, burnAfterReading: 17, reply: 18 };
@@ -51,14 +51,19 @@ module.exports = (context) => {
     return gateway.ok(pageOf(thread, query));
   }
 
+  function namedCopies({ sender, json: { query } }) {
+    const { copies } = mailboxes.sessionOf(sender, query.to);
+    return query.msgIds.split(',').flatMap((msgId) => copies.get(msgId) ?? []);
+  }
+
   gateway.on(SINGLE_SPACE, SEND, send);
   gateway.on(SINGLE_SPACE, REPLY, send);
   gateway.on(SINGLE_SPACE, SYNC, syncPage);
   gateway.on(SINGLE_SPACE, SYNC_REPLIES, syncPage);
-  gateway.on(SINGLE_SPACE, QUERY, ({ sender, json: { query } }) => {
-    const { copies } = mailboxes.sessionOf(sender, query.to);
-    return gateway.ok(query.msgIds.split(',').flatMap((msgId) => copies.get(msgId) ?? []));
-  });
+  gateway.on(SINGLE_SPACE, QUERY, (request) => gateway.ok(namedCopies(request)));
+  gateway.on(SINGLE_SPACE, REPLY_COUNTS, (request) =>
+    gateway.ok(namedCopies(request).map(({ msgId, replyCount = 0 }) => ({ msgId, replyCount }))),
+  );
 
   context.control('messages.options', (changes) => void Object.assign(options, changes));
   context.control('messages.copies', ({ owner, peer }) => [

@@ -1,12 +1,14 @@
 'use strict';
-// The list of an address's single chats, the latest first.
+// The list of an address's single chats, the latest first, and the changes to one of them.
 
 const SINGLE_SPACE = 1;
-const ROAMING_SESSIONS = 8201;
+const [DELETE, ARCHIVE, SET_EXT_DATA, ROAMING_SESSIONS] = [4100, 8197, 8200, 8201];
+const [ARCHIVED, UNARCHIVED] = [33, 34];
 const ANY_ARCHIVE_STATUS = -1;
 
 module.exports = (context) => {
   const gateway = context.use('gateway');
+  const events = context.use('events');
   const mailboxes = context.use('mailboxes');
 
   function itemOf(session) {
@@ -21,4 +23,13 @@ module.exports = (context) => {
     items.sort((a, b) => b.lastMsg.timestamp - a.lastMsg.timestamp);
     return gateway.ok(items.slice(0, query.pageSize));
   });
+  gateway.on(SINGLE_SPACE, ARCHIVE, ({ sender, connection, json: { body } }) => {
+    mailboxes.sessionOf(sender, body.to).archiveStatus = body.archiveStatus;
+    const eventType = body.archiveStatus ? ARCHIVED : UNARCHIVED;
+    events.publish(sender, { eventType, from: sender, to: body.to }, { except: connection });
+  });
+  gateway.on(SINGLE_SPACE, SET_EXT_DATA, ({ sender, json: { body } }) => {
+    mailboxes.sessionOf(sender, body.to).sessionExtData = body.sessionExtData;
+  });
+  gateway.on(SINGLE_SPACE, DELETE, ({ sender, json }) => mailboxes.removeSession(sender, json.body.to));
 };

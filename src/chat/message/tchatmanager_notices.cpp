@@ -1,0 +1,156 @@
+// Events about messages and sessions that exist already.
+#include "chat/db/tdbimpl.h"
+#include "chat/message/chaterrors.h"
+#include "chat/message/chatevents.h"
+#include "chat/message/messagestore.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/message/withdrawal.h"
+#include "chat/session/sessionchanges.h"
+#include "chat/session/tsessionmanager.h"
+#include "common/text.h"
+#include "tlog/log.h"
+
+namespace lvrx {
+namespace {
+
+// The stored message that a revoke or a burn is about.
+TError findSubject(const std::string& handler, const std::string& own, const Json::Value& event,
+                   MessagePtr& message) {
+  const std::string sessionId = peerSessionOf(own, event);
+  const std::string msgId = readString(event, "msgId");
+  if (msgId.empty()) return {kErrMissingMsgId, handler + ", msgId can't be empty"};
+  message = findStoredMessage(sessionId, msgId);
+  if (message) return {};
+  return {kErrMessageNotFound,
+          handler + ", can't find message, sessionId:" + sessionId + " msgId:" + msgId};
+}
+
+void uncountRevokedReply(const TMessage& reply) {
+  if (reply.chatType != ChatType::Topic) {
+    uncountAtParent(reply, reply.readed ? UnreadReplies::Keep : UnreadReplies::Lower);
+  } else if (!reply.readed) {
+    uncountAtTopic(reply, UnreadReplies::LowerIfAllUnread);
+  }
+}
+
+}  // namespace
+
+TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& event) {
+  MessagePtr message;
+  const TError found = findSubject("onRevokeMessage", header.receiver, event, message);
+  if (!found.isSuccess()) return found;
+  if (message->aliveStatus == AliveStatus::Revoked) {
+    LOG_WARNING << "duplicated revoke notification packetId:" << header.packetId;
+    return {};
+  }
+  const MessagePtr before =
+      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Revoked, kErasedContent);
+  if (!before) return {kErrMessageNotSaved, ""};
+
+  if (!isWithdrawn(*before)) {
+    before->parentMsgId.empty() ? uncountUnread(*before) : uncountRevokedReply(*before);
+  }
+  updateAtMsgCountForMessage(*before);
+  listeners_.post (&IChatListener::onMsgRevoked)(before->sessionId, before->msgId);
+  return {};
+}
+
+TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& event) {
+  MessagePtr message;
+  const TError found = findSubject("onMessageBurned", header.receiver, event, message);
+  if (!found.isSuccess()) return found;
+  if (message->aliveStatus == AliveStatus::Burned) {
+    LOG_WARNING << "duplicated burned notification packetId:" << header.packetId;
+    return {};
+  }
+  const MessagePtr before = withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned,
+                                            /*content=*/std::nullopt);
+  if (!before) return {kErrMessageNotSaved, ""};
+
+  if (!isWithdrawn(*before)) uncountAtParent(*before, UnreadReplies::Keep);
+  listeners_.post (&IChatListener::onMsgBurned)(before->sessionId, before->msgId);
+  return {};
+}
+
+TError TChatManagerImpl::onMessageDeleted(const Header& header, const Event& event) {
+  const std::string sessionId = peerSessionOf(header.receiver, event);
+  for (const std::string& msgId : stringsOf(member(event, "msgIds"))) {
+    deleteMessageByNotice(sessionId, msgId);
+  }
+  if (hasMember(event, "msgId")) deleteMessageByNotice(sessionId, readString(event, "msgId"));
+  return {};
+}
+
+void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
+                                             const std::string& msgId) {
+  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted, kErasedContent);
+  if (!before) return;
+  if (!isWithdrawn(*before) && !before->readed) {
+    before->parentMsgId.empty() ? uncountUnread(*before)
+                                : uncountAtParent(*before, UnreadReplies::LowerIfAllUnread);
+  }
+  updateAtMsgCountForMessage(*before);
+  listeners_.post (&IChatListener::onMsgDeleted)(sessionId, msgId);
+}
+
+void TChatManagerImpl::uncountUnread(const TMessage& message) {
+  // An own message may lack the read mark, but was never counted.
+  const bool isOwn = equalsIgnoreCase(message.from, sessionOwner(message.sessionId));
+  if (message.readed || isOwn || activeSession_.is(message.sessionId)) return;
+  if (const SessionPtr session = TSessionManager::findSession(message.sessionId)) {
+    addToUnreadCount(*session, -1);
+  }
+}
+
+TError TChatManagerImpl::onSessionArchiveChanged(const Header& header, const Event& event,
+                                                 bool archived) {
+  const std::string peer = readString(event, "topicId", groupOf(event));
+  const std::string sessionId =
+      peer.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, peer);
+  setSessionStatusFlag(sessionId, kStatusArchived, archived);
+  listeners_.post (&IChatListener::onSessionArchived)(sessionId, archived);
+  return {};
+}
+
+TError TChatManagerImpl::onGroupSessionDisturb(const Header& header, const Event& event, bool on) {
+  return onSessionDisturb(header.receiver, groupOf(event), on);
+}
+
+TError TChatManagerImpl::onSingleSessionDisturb(const Header& header, const Event& event, bool on) {
+  return onSessionDisturb(header.receiver, readString(event, "from"), on);
+}
+
+TError TChatManagerImpl::onSessionDisturb(const std::string& own, const std::string& peer,
+                                          bool on) {
+  if (peer.empty()) return {};
+  const std::string sessionId = makeSessionId(own, peer);
+  setSessionStatusFlag(sessionId, kStatusNoDisturb, on);
+  listeners_.post (&IChatListener::onDisturbed)(sessionId, on);
+  return {};
+}
+
+TError TChatManagerImpl::onGroupMsgSticked(const Header& header, const Event& event, bool sticked) {
+  const std::string sessionId = makeSessionId(header.receiver, groupOf(event));
+  const std::string msgId = readString(event, "msgId");
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+    setParams(*session, {.stickMsgId = sticked ? msgId : ""});
+  }
+  client_.postMessageTask(trace_task([=, this] { announceSticked(sessionId, msgId, sticked); }));
+  return {};
+}
+
+void TChatManagerImpl::announceSticked(const std::string& sessionId, const std::string& msgId,
+                                       bool sticked) {
+  MessagePtr message = findStoredMessage(sessionId, msgId);
+  if (!message) {
+    message = fetchGroupMessage(sessionId, msgId, /*mentions=*/false);
+    if (!message) {
+      LOG_ERROR << "failed to get stiked msg:" << msgId << " in group:" << sessionPeer(sessionId);
+      return;
+    }
+    db_.saveMessage(message);
+  }
+  listeners_.post (&IChatListener::onMsgSticked)(message, sticked);
+}
+
+}  // namespace lvrx

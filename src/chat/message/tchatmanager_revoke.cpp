@@ -1,0 +1,104 @@
+// Revoking a sent message, and burning one that was to be read once.
+#include "chat/codec/byview.h"
+#include "chat/codec/messagebodies.h"
+#include "chat/message/chaterrors.h"
+#include "chat/message/chatrequests.h"
+#include "chat/message/messagestore.h"
+#include "chat/message/tchatmanager.h"
+#include "chat/message/withdrawal.h"
+
+namespace lvrx {
+namespace {
+
+constexpr ByView<LvrxCommand> kSingleRevokes{CMD_S_REVOKE_MESSAGE, CMD_S_REVOKE_REPLY_MESSAGE,
+                                             CMD_S_REVOKE_MESSAGE,
+                                             inSingleSpace(CMD_G_REVOKE_REPLY_AT_MSG)};
+constexpr ByView<LvrxCommand> kGroupRevokes{CMD_G_REVOKE_MESSAGE, CMD_G_REVOKE_REPLY_MESSAGE,
+                                            CMD_G_REVOKE_MESSAGE, CMD_G_REVOKE_REPLY_AT_MSG};
+
+TError messageNotFound() { return {kErrMessageNotFound, "not find message"}; }
+
+TError messageNotSaved() { return {kErrMessageNotSaved, "fail to save message"}; }
+
+GatewayRequest makeRevokeRequest(const SessionParties& parties, const TMessage& message) {
+  const std::string& from = message.from;
+  const std::string& to = message.to;
+  const std::string& parent = message.parentMsgId;
+  if (to.starts_with("d.")) {
+    return makeRelayedRequest(parties,
+                              makeRevokeMessageDGroupRequest(from, to, message.msgId, parent), {});
+  }
+  if (message.chatType == ChatType::NGroup) {
+    return makeRelayedRequest(
+        parties,
+        makeRevokeMessageNGroupRequest(from, to, message.msgId, parent, hasMentions(message)), {});
+  }
+  const auto& commands = message.chatType == ChatType::Single ? kSingleRevokes : kGroupRevokes;
+  return {.command = commands.of(parent, hasMentions(message)),
+          .sender = parties.own,
+          .receiver = parties.peer,
+          .body = makeRevokeMessageRequest(from, to, message.msgId, parent,
+                                           isCGroup(message.chatType))};
+}
+
+// A single chat has a copy of each message at either side's gateway, so `request` is repeated for
+// the copy of `ownSide`, provided that its gateway is known.
+TError askBothSides(IClient& client, GatewayRequest request, ChatType chatType,
+                    const std::string& ownSide,
+                    std::source_location origin = std::source_location::current()) {
+  const TError result = askGateway(client, request, origin);
+  if (!result.isSuccess() || chatType != ChatType::Single) return result;
+  if (std::string gateway; !checkTargetLink(client, ownSide, gateway).isSuccess()) return {};
+  request.receiver = request.via = ownSide;
+  return askGateway(client, request, origin);
+}
+
+}  // namespace
+
+TError TChatManagerImpl::revokeMessage(const std::string& sessionId, const std::string& msgId) {
+  const MessagePtr message = findStoredMessage(sessionId, msgId);
+  if (!message) return messageNotFound();
+  SessionParties parties;
+  if (TError valid = splitSessionId(sessionId, parties); !valid.isSuccess()) return valid;
+
+  // The event that reports this revoke has to find it done.
+  std::unique_lock lock(eventMutex_);
+  const TError result =
+      askBothSides(client_, makeRevokeRequest(parties, *message), message->chatType, message->from);
+  if (!result.isSuccess()) return result;
+  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Revoked, "");
+  lock.unlock();
+  if (!before) return messageNotSaved();
+
+  if (!before->parentMsgId.empty() && !isWithdrawn(*before)) {
+    const auto uncount = before->chatType == ChatType::Topic ? uncountAtTopic : uncountAtParent;
+    uncount(*before, UnreadReplies::Keep);
+  }
+  updateAtMsgCountForMessage(*before);
+  return {};
+}
+
+TError TChatManagerImpl::burnMessage(const std::string& sessionId, const std::string& msgId) {
+  const MessagePtr message = findStoredMessage(sessionId, msgId);
+  if (!message) return messageNotFound();
+  if (message->msgType != MsgType::BurnAfterReading) {
+    return {kErrMessageNotFound, "not a burn message"};
+  }
+  SessionParties parties;
+  if (TError valid = splitSessionId(sessionId, parties); !valid.isSuccess()) return valid;
+
+  const GatewayRequest request{.command = CMD_S_BURN_AFTER_READ,
+                               .sender = parties.own,
+                               .receiver = parties.peer,
+                               .via = message->from,
+                               .body = makeBurnAfterReadRequest(message->from, message->to, msgId)};
+  const TError result = askBothSides(client_, request, message->chatType, parties.own);
+  if (!result.isSuccess()) return result;
+
+  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Burned, kErasedContent);
+  if (!before) return messageNotSaved();
+  if (!isWithdrawn(*before)) uncountAtParent(*before, UnreadReplies::Keep);
+  return {};
+}
+
+}  // namespace lvrx

@@ -1,0 +1,32 @@
+// What a revoke, a burn and a delete do to the stored rows. Each step is one transaction, because
+// the user's command and the event that reports it may run side by side.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "chat/model/tmessage.h"
+
+namespace lvrx {
+
+inline constexpr const char* kErasedContent = "{}";
+
+// A message leaves the counters when it is first withdrawn, so it must not lower them again.
+inline bool isWithdrawn(const TMessage& message) {
+  return message.aliveStatus == AliveStatus::Revoked ||
+         message.aliveStatus == AliveStatus::Burned || message.aliveStatus == AliveStatus::Deleted;
+}
+
+// Moves the message to `state`, except that a deleted one stays so. A `content` replaces its whole
+// body. Answers the message as it was before; null when it is not stored or could not be written.
+MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
+                           AliveStatus state, const std::optional<std::string>& content);
+
+// What becomes of a thread's unread replies when it loses one.
+enum class UnreadReplies { Keep, Lower, LowerIfAllUnread };
+
+// Take one reply off the counters of its parent message, or of its topic. Neither falls below 0.
+void uncountAtParent(const TMessage& reply, UnreadReplies unread);
+void uncountAtTopic(const TMessage& reply, UnreadReplies unread);
+
+}  // namespace lvrx
