@@ -2,14 +2,11 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { TEXT, messageRows, page, say, textOf } = require('./support/chat');
+const { TEXT, messageRows, page, say, textOf, unreadOf } = require('./support/chat');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const range = (first, last) => Array.from({ length: last - first + 1 }, (_, i) => first + i);
-
-const unreadOf = async (user, peer) =>
-  (await user.ok('getUnreadCount', { sessionId: user.sessionWith(peer) })).unreadCount;
 
 /** Every page from `start` on in one direction, as one list in the order of the session. */
 async function walk(user, peer, query, start) {

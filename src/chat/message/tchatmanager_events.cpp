@@ -67,9 +67,7 @@ TError TChatManagerImpl::dispatchEvent(const Header& header, const Event& event,
 TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event) {
   const std::string group = readString(event, "groupQuarid");
   const std::string sessionId =
-      group.empty()
-          ? peerSessionOf(header.receiver, event)
-          : makeSessionId(header.receiver, group);
+      group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
     setParams(*session, {.unreadCount = 0});
     listeners_.post (&IChatListener::onSyncUnreadCount)({session});

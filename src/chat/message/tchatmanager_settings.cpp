@@ -77,8 +77,9 @@ TError TChatManagerImpl::deleteSingleSessionFromServer(const std::string& sessio
 TError TChatManagerImpl::deleteGroupSessionFromServer(const std::string& sessionId) {
   SessionParties parties;
   if (TError valid = splitSessionId(sessionId, parties); !valid.isSuccess()) return valid;
-  return askGateway(client_, makeArchiveRequest(client_, parties, /*single=*/false, /*atGroup=*/true,
-                                                ArchiveStatus::Removed, kBriefRequest));
+  return askGateway(client_,
+                    makeArchiveRequest(client_, parties, /*single=*/false, /*atGroup=*/true,
+                                       ArchiveStatus::Removed, kBriefRequest));
 }
 
 TError TChatManagerImpl::syncGroupAtMsgCountFromServer(const std::string& sessionId) {

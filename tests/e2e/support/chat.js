@@ -24,6 +24,16 @@ async function say(user, peer, text, fields) {
   return draft.msgId;
 }
 
+/** Sends a text as a reply to a message, which must succeed, and gives its id. */
+async function reply(user, peer, parentMsgId, text, fields) {
+  const draft = await compose(user, peer, text, { parentMsgId, ...fields });
+  await user.ok('sendReplyMessage', draft);
+  return draft.msgId;
+}
+
+const unreadOf = async (user, peer) =>
+  (await user.ok('getUnreadCount', { sessionId: user.sessionWith(peer) })).unreadCount;
+
 /** One page of "getMessageList", parsed; by default the newest 100 text messages. */
 async function page(user, peer, query = { pageSize: 100, bodyType: [TEXT] }) {
   const answer = await user.cmd('getMessageList', { sessionId: user.sessionWith(peer), ...query });
@@ -39,4 +49,14 @@ function messageRows(user, condition = 'true') {
                      order by sessionId, seqId`);
 }
 
-module.exports = { TEXT, compose, messageRows, page, say, textOf };
+/** These columns of one stored message, as a list. */
+function columnsOf(user, msgId, ...columns) {
+  const [row] = messageRows(user, `msgId = '${msgId}'`);
+  return columns.map((column) => row[column]);
+}
+
+/** Waits until each of the users has had the event about the message. */
+const allHear = (users, name, msgId) =>
+  Promise.all(users.map((user) => user.waitForEvent(name, { msgId })));
+
+module.exports = { TEXT, allHear, columnsOf, compose, messageRows, page, reply, say, textOf, unreadOf };

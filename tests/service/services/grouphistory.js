@@ -55,6 +55,6 @@ module.exports = (context) => {
   );
 
   link.on({ c: 277, n: 'B115' }, 'anybody', ({ group, actor, body }) =>
-    link.tell(group, [actor], BY_ARCHIVE_STATUS[body.archiveStatus]),
+    link.tell(group, [actor], BY_ARCHIVE_STATUS[body.archiveStatus], {}),
   );
 };

@@ -1,0 +1,73 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { allHear, say } = require('./support/chat');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const [MUTED, ARCHIVED] = [0x4, 0x40];
+const SETTINGS = [
+  { name: 'setSessionArchiveStatus', flag: 'isArchive', bit: ARCHIVED, match: { space: 1, command: 8197 },
+    event: (on) => ['onSessionArchived', { isArchived: on }] },
+  { name: 'setSessionDisturbStatus', flag: 'isDisturb', bit: MUTED, match: { space: 10 },
+    event: (on) => ['onDisturbed', { disturb: on }] },
+];
+
+const has = async (user, sessionId, bit) =>
+  ((await user.ok('getSession', { sessionId })).status & bit) !== 0;
+
+test('a session is archived, muted and deleted through the server', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, friend, stranger] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([tablet], 'onRecvMsg', await say(ann, friend, 'makes him a contact'));
+  await allHear([ann, tablet], 'onRecvMsg', await say(stranger, ann, 'hello'));
+  const refuse = (match, code) => service.call('gateway.fault', { kind: 'answer', match, code });
+
+  for (const { name, flag, bit, match, event } of SETTINGS) {
+    for (const peer of [stranger, friend]) {
+      await t.test(`${name} with ${peer.address}`, async () => {
+        const sessionId = ann.sessionWith(peer);
+        for (const on of [true, false]) {
+          const params = { sessionId, [flag]: Number(on) };
+          await refuse(match, 500);
+          assert.equal((await ann.cmd(name, params)).code, 500);
+          assert.equal(await has(ann, sessionId, bit), !on);
+
+          await ann.ok(name, params);
+          assert.equal(await has(ann, sessionId, bit), on);
+          const [eventName, members] = event(on);
+          await tablet.waitForEvent(eventName, { sessionId, ...members });
+          await waitUntil(async () => (await has(tablet, sessionId, bit)) === on);
+        }
+      });
+    }
+  }
+  await tablet.stop();
+
+  await t.test('a setting that cannot be kept is a failure', async () => {
+    for (const { name, flag } of SETTINGS) {
+      assert.equal((await ann.cmd(name, { sessionId: ann.sessionWith('who@one.test') })).code, 10017);
+      await refuse({ space: 5, command: 2 }, 500); // A contact keeps its session's settings.
+      assert.equal((await ann.cmd(name, { sessionId: ann.sessionWith(friend), [flag]: 1 })).code, 500);
+    }
+  });
+
+  await t.test('the server may have it muted already, and is believed', async () => {
+    const sessionId = ann.sessionWith(stranger);
+    await refuse({ space: 10 }, 409);
+    await ann.ok('setSessionDisturbStatus', { sessionId, isDisturb: 1 });
+    assert.ok(await has(ann, sessionId, MUTED));
+    assert.equal((await ann.ok('getSessionDisturbStatusFromServer', { sessionId })).isDisturb, 0);
+    assert.ok(!(await has(ann, sessionId, MUTED)));
+  });
+
+  await t.test('deleting it removes the own copies only', async () => {
+    await ann.ok('deleteSession', { sessionId: ann.sessionWith(stranger) });
+    const copies = (owner, peer) => service.call('messages.copies', { owner: owner.address, peer: peer.address });
+    assert.deepEqual([(await copies(ann, stranger)).length, (await copies(stranger, ann)).length], [0, 1]);
+  });
+});

@@ -1,0 +1,75 @@
+'use strict';
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { allHear, columnsOf, messageRows, page, say } = require('./support/chat');
+const { World } = require('./support/world');
+
+const [LIVE, TRASHED, DELETED] = [0, 3, 4];
+const [MOVE, RESTORE, DELETE, LIST] = [8192, 8193, 8194, 8196];
+
+test('the trash changes only when the server agrees', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  const msgIds = [];
+  for (let i = 0; i < 25; i++) msgIds.push(await say(bob, ann, `number ${i}`));
+  await allHear([ann, tablet], 'onRecvMsg', msgIds.at(-1));
+
+  const own = { sessionId: ann.sessionWith(bob), myQuarid: ann.address, quarid: ann.address };
+  const ask = (name, params) => ann.cmd(name, { ...own, ...params });
+  const countOf = (user, state) => messageRows(user, `aliveStatus = ${state}`).length;
+  const requests = (command) => service.call('gateway.frames', { space: 1, command });
+  const answer = (command, fault) =>
+    service.call('gateway.fault', { kind: 'answer', match: { space: 1, command }, ...fault });
+
+  /** The command is refused twice, which leaves the message as it is, and then moves it. */
+  async function moves(name, command, params, msgId, state) {
+    const before = columnsOf(ann, msgId, 'aliveStatus');
+    for (const [code, desc] of [[500, 'no'], [201, 'server error']]) {
+      await answer(command, { code, message: 'no' });
+      assert.deepEqual(await ask(name, params), { code, desc }, name);
+      assert.deepEqual(columnsOf(ann, msgId, 'aliveStatus'), before, name);
+    }
+    assert.equal((await ask(name, params)).code, 0, name);
+    assert.deepEqual(columnsOf(ann, msgId, 'aliveStatus'), [state], name);
+  }
+
+  await t.test('in and out', async () => {
+    const [messageId] = msgIds;
+    assert.equal((await ask('getMessageIdsInTrashCan')).code, 10016);
+    await moves('setMessageToTrashCan', MOVE, { messageId }, messageId, TRASHED);
+    assert.equal((await ask('getMessageIdsInTrashCan')).code, 0);
+    assert.equal((await page(ann, bob)).length, 24);
+    await moves('restoreMessage', RESTORE, { messageId }, messageId, LIVE);
+    await moves('setMessagesToTrashCan', MOVE, { messageIds: msgIds }, messageId, TRASHED);
+    await moves('restoreMessages', RESTORE, { messageIds: [messageId, 'unknown'] }, messageId, LIVE);
+  });
+
+  await t.test('another device follows page by page', async () => {
+    await tablet.ok('syncTrash', own);
+    assert.equal(countOf(tablet, TRASHED), 24);
+    assert.equal((await requests(LIST)).length, 3);
+  });
+
+  await t.test('a list that does not advance ends the sync', async () => {
+    await answer(LIST, { times: -1, payload: { code: 200, data: [{ msgId: 'x', updateTime: 7 }] } });
+    await tablet.ok('syncTrash', own);
+    assert.equal((await requests(LIST)).length, 3 + 2);
+  });
+
+  await t.test('deleting unknown messages does not empty it', async () => {
+    assert.equal((await ask('deleteTrash', { messageIds: ['unknown'] })).code, 0);
+    assert.deepEqual(await requests(DELETE), []);
+  });
+
+  await t.test('deleting and emptying', async () => {
+    await moves('deleteTrash', DELETE, { messageIds: [msgIds[1]] }, msgIds[1], DELETED);
+    await moves('clearTrash', DELETE, {}, msgIds[2], DELETED);
+    const copies = await service.call('messages.copies', { owner: ann.address, peer: bob.address });
+    assert.deepEqual(copies.map(({ status }) => status), [LIVE, ...Array(24).fill(DELETED)]);
+    assert.equal(countOf(ann, DELETED), 24);
+  });
+});

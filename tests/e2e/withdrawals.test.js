@@ -1,0 +1,161 @@
+'use strict';
+// Replying to, revoking, burning and deleting single-chat messages.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { allHear, columnsOf, messageRows, page, reply, say, textOf, unreadOf } = require('./support/chat');
+const { World } = require('./support/world');
+
+const [LIVE, REVOKED, BURNED, DELETED] = [0, 1, 2, 4];
+
+const stateOf = (user, msgId) => columnsOf(user, msgId, 'aliveStatus', 'content');
+const countersOf = (user, msgId) => columnsOf(user, msgId, 'replyCount', 'unreadReplyCount');
+
+test('both sides and a second device agree on what became of a message', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  await service.call('router.move', { domain: 'two.test' });
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@two.test', 'eve@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+
+  async function delivered(sending, devices = [bob, tablet]) {
+    const msgId = await sending;
+    await allHear(devices, 'onRecvMsg', msgId);
+    return msgId;
+  }
+  const fromAnn = (text, fields) => delivered(say(ann, bob, text, fields));
+  const fromBob = (text) => delivered(say(bob, ann, text), [ann, tablet]);
+  const annAsks = (command, msgId) => ann.cmd(command, { sessionId: ann.sessionWith(bob), msgId });
+  async function annDoes(command, msgId, event) {
+    assert.equal((await annAsks(command, msgId)).code, 0);
+    await allHear([bob, tablet], event, msgId);
+  }
+  /** Pushes the events to bob, and waits until he has handled them. */
+  async function pushToBob(...events) {
+    await service.call('events.publish', { address: bob.address, events });
+    await delivered(say(eve, bob, 'behind them'), [bob]);
+  }
+
+  await t.test('a revoke erases the text everywhere, and uncounts only what was counted', async () => {
+    await fromBob('stays unread');
+    await fromAnn('stays unread too');
+    const msgId = await fromAnn('regretted');
+    await annDoes('revokeMessage', msgId, 'onMsgRevoked');
+
+    assert.deepEqual(
+      [ann, tablet, bob].map((user) => stateOf(user, msgId)),
+      [[REVOKED, ''], [REVOKED, '{}'], [REVOKED, '{}']],
+    );
+    assert.deepEqual([await unreadOf(bob, ann), await unreadOf(tablet, bob)], [1, 1]);
+    const requests = await service.call('gateway.frames', { space: 1, command: 5 });
+    assert.deepEqual(
+      requests.map(({ gateway, receiver }) => [gateway, receiver]),
+      [['gateway2', bob.address], ['gateway', ann.address]],
+    );
+  });
+
+  await t.test('a delete does too, and counts once however often it is reported', async () => {
+    const msgId = await fromAnn('unwanted');
+    await annDoes('deleteMessage', msgId, 'onMsgDeleted');
+    const about = { from: ann.address, to: bob.address };
+    await pushToBob({ ...about, eventType: 2, msgId }, { ...about, eventType: 4, msgIds: ['x', msgId] });
+
+    for (const user of [ann, tablet, bob]) assert.deepEqual(stateOf(user, msgId), [DELETED, '{}']);
+    assert.equal(await unreadOf(bob, ann), 1);
+    assert.deepEqual(await ann.eventsSoFar('onMsgDeleted'), []);
+    assert.equal((await annAsks('deleteMessage', 'unknown')).code, 10011);
+  });
+
+  await t.test('a burn erases the text where it was read', async () => {
+    const msgId = await fromAnn('read once', { msgType: 1 });
+    const sessionId = bob.sessionWith(ann);
+    await bob.ok('burnMessage', { sessionId, msgId });
+    await allHear([ann, tablet], 'onMsgBurned', msgId);
+    assert.deepEqual(stateOf(bob, msgId), [BURNED, '{}']);
+    assert.deepEqual(stateOf(ann, msgId), [BURNED, '{"text":"read once"}']);
+
+    const refusal = await bob.cmd('burnMessage', { sessionId, msgId: await fromAnn('ordinary') });
+    assert.deepEqual(refusal, { code: 10016, desc: 'not a burn message' });
+  });
+
+  await t.test('replies are counted at their parent, and uncounted', async () => {
+    const parentMsgId = await fromAnn('topic');
+    const replies = [];
+    for (const text of ['a', 'b', 'c']) replies.push(await delivered(reply(ann, bob, parentMsgId, text)));
+    const counters = () => [ann, tablet, bob].map((user) => countersOf(user, parentMsgId));
+    assert.deepEqual(counters(), [[3, 0], [3, 0], [3, 3]]);
+
+    await annDoes('revokeMessage', replies[0], 'onMsgRevoked');
+    assert.deepEqual(counters(), [[2, 0], [2, 0], [2, 2]]);
+    // A deleted reply that was read keeps its place in the count.
+    await annDoes('deleteMessage', replies[1], 'onMsgDeleted');
+    assert.deepEqual(counters(), [[1, 0], [2, 0], [1, 1]]);
+
+    const thread = { sessionId: bob.sessionWith(ann), parentMsgId };
+    await bob.ok('enterReplySession', thread);
+    await delivered(reply(ann, bob, parentMsgId, 'd'));
+    assert.deepEqual(countersOf(bob, parentMsgId), [2, 0]);
+    await bob.ok('quitReplySession', thread);
+    const { messages } = await bob.ok('getReplyList', thread);
+    assert.deepEqual(messages.filter((it) => it.aliveStatus === LIVE).map(textOf), ['c', 'd']);
+  });
+
+  await t.test('a reply fetches the parent that it lacks, and a page the counts', async () => {
+    await service.call('messages.options', { deliver: false });
+    const missing = await say(ann, bob, 'never pushed');
+    await service.call('messages.options', { deliver: true });
+    await delivered(reply(ann, bob, missing, 'pushed'));
+    assert.deepEqual(countersOf(bob, missing), [1, 1]);
+
+    const msgId = await fromAnn('quietly answered');
+    await service.call('messages.options', { deliver: false });
+    for (const text of ['one', 'two']) await reply(ann, bob, msgId, text);
+    await service.call('messages.options', { deliver: true });
+    await page(bob, ann);
+    await bob.waitForEvent('onMsgReplyCountUpdated', { msgId, replyCount: 2, unreadReplyCount: 2 });
+    assert.deepEqual(countersOf(bob, msgId), [2, 2]);
+  });
+
+  await t.test('a revoke right behind its message never overtakes it', async () => {
+    await service.call('messages.options', { deliver: false });
+    const msgIds = [];
+    for (let i = 0; i < 20; i++) msgIds.push(await say(ann, bob, 'fleeting'));
+    await service.call('messages.options', { deliver: true });
+    const unread = await unreadOf(bob, ann);
+    const copies = await service.call('messages.copies', { owner: bob.address, peer: ann.address });
+    await pushToBob(
+      ...copies.slice(-msgIds.length).flatMap(({ from, to, msgId, seqId, message }) => [
+        { eventType: 0, from, to, msgId, seqId, message },
+        { eventType: 2, from, to, msgId },
+      ]),
+    );
+    for (const msgId of msgIds) await bob.waitForEvent('onMsgRevoked', { msgId });
+    assert.deepEqual(messageRows(bob, "content like '%fleeting%'"), []);
+    assert.equal(await unreadOf(bob, ann), unread);
+  });
+
+  await t.test("nobody takes back another session's message", async () => {
+    const msgId = await fromAnn('safe');
+    // Enough strangers that one shares the table of the message.
+    const strangers = Array.from({ length: 50 }, (_, i) => `stranger${i}@one.test`);
+    await pushToBob(
+      ...strangers.flatMap((from) => [2, 3, 4].map((eventType) => ({ eventType, from, to: bob.address, msgId }))),
+    );
+    assert.deepEqual(stateOf(bob, msgId), [LIVE, '{"text":"safe"}']);
+  });
+
+  await t.test('a refusal, also of the second request, changes nothing here', async () => {
+    const msgId = await fromAnn('kept');
+    for (const [name, command, skip] of [['deleteMessage', 4, 0], ['revokeMessage', 5, 0], ['revokeMessage', 5, 1]]) {
+      await service.call('gateway.fault', { kind: 'answer', match: { space: 1, command }, skip, code: 500 });
+      assert.equal((await annAsks(name, msgId)).code, 500, name);
+      assert.deepEqual(stateOf(ann, msgId), [LIVE, '{"text":"kept"}'], name);
+    }
+  });
+
+  await t.test('no device made a key store or a database for its peer', () => {
+    assert.equal(tablet.keyStoreFiles().length, ann.keyStoreFiles().length);
+    assert.throws(() => tablet.query('select 1', `lvrx_${bob.address}.db`), /no database/);
+  });
+});
