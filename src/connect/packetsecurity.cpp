@@ -1,5 +1,8 @@
 #include "connect/packetsecurity.h"
 
+#include <mutex>
+#include <set>
+
 #include "common/digest.h"
 #include "connect/keydirectory.h"
 #include "tlog/log.h"
@@ -7,6 +10,24 @@
 
 namespace lvrx {
 namespace {
+
+struct DeletedKeys {
+  std::mutex mutex;  // Held while a store is opened or deleted.
+  std::set<std::string> addresses;
+};
+
+// Never destroyed: sessions go on signing while the process exits.
+DeletedKeys& deletedKeys() {
+  static auto* const instance = new DeletedKeys;
+  return *instance;
+}
+
+std::shared_ptr<vkm::IVKMSDK> ownStore(const std::string& address) {
+  const int method = currentEncryptMethod();
+  std::lock_guard lock(deletedKeys().mutex);
+  return deletedKeys().addresses.contains(address) ? vkm::findVKMSDK(address)
+                                                   : vkm::initVKMSDK(address, method);
+}
 
 std::string signedText(const QZLVRXHeader& header, std::string_view payload) {
   return std::to_string(header.command + header.commandSpace) + header.targetAddress +
@@ -45,7 +66,7 @@ bool decryptAs(const std::string& owner, std::string_view payload, std::string& 
 }  // namespace
 
 TError packetSign(const QZLVRXHeader& header, std::string_view payload, std::string& signature) {
-  const auto store = vkm::initVKMSDK(header.sender, currentEncryptMethod());
+  const auto store = ownStore(header.sender);
   if (!store) LOG_WARNING << "packetSign IVKMSDK is NULL CAN'T signature:";
   if (!store || store->vkmSignature(signedText(header, payload), signature) != vkm::kOk) {
     return {kErrFailed, "sign error"};
@@ -90,9 +111,15 @@ bool decodePayload(const QZLVRXHeader& header, std::string_view payload, std::st
 }
 
 bool getOwnPublicKey(const std::string& address, std::string& publicKey) {
-  const auto store = vkm::initVKMSDK(address, currentEncryptMethod());
+  const auto store = ownStore(address);
   std::string createdTime;
   return store && store->vkmGetPublicKey(publicKey, createdTime) == vkm::kOk;
+}
+
+void deleteOwnKey(const std::string& address) {
+  std::lock_guard lock(deletedKeys().mutex);
+  deletedKeys().addresses.insert(address);
+  vkm::releaseVKMSDK(address);
 }
 
 }  // namespace lvrx

@@ -31,4 +31,9 @@ bool decodePayload(const QZLVRXHeader& header, std::string_view payload, std::st
 // The public key of an own address, in the base64url form that headers carry.
 bool getOwnPublicKey(const std::string& address, std::string& publicKey);
 
+// Deletes the key store of an address that has logged out. packetSign and getOwnPublicKey, which
+// otherwise make a missing store, then fail until somebody else has made it. So work that is still
+// under way cannot log the address in again with a new key.
+void deleteOwnKey(const std::string& address);
+
 }  // namespace lvrx

@@ -3,6 +3,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
+const { Group } = require('./support/groups');
 const { World } = require('./support/world');
 
 const CONTACT_LIST = { space: 5, command: 3 };
@@ -34,6 +35,32 @@ test('250 offline messages and a push during the login each arrive once', async 
 
   for (const msgId of offline) await bob.waitForEvent('onRecvMsg', { msgId });
   assert.equal((await bob.eventsSoFar('onRecvMsg', { bodyType: 1 })).length, 251);
+});
+
+test('offline messages survive a reconnect of an account that a request logged in', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  await bob.restart();
+  await Group.create(world, 'c', bob); // Its request logs in.
+  await bob.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+
+  // One event goes unpushed, and a push overtakes the pull that follows the reconnect.
+  const missed = { eventType: 0, from: ann.address, to: bob.address, msgId: 'missed' };
+  await service.call('events.publish', { address: bob.address, events: [missed], push: false });
+  await service.call('gateway.frames.clear');
+  const contactList = { ...CONTACT_LIST, sender: bob.address };
+  await service.call('gateway.fault', { kind: 'hold', match: contactList });
+  await service.call('gateway.close');
+  for (const { address: sender } of [ann, bob]) {
+    await service.call('gateway.frames.wait', { ...CONTACT_LIST, sender });
+  }
+  await bob.waitForEvent('onRecvMsg', { msgId: await send(ann, bob, 'pushed') });
+  await service.call('gateway.release');
+  await bob.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+
+  const asked = await service.call('gateway.frames', { ...MESSAGES_BY_ID, sender: bob.address });
+  assert.ok(asked.some(({ text }) => text.includes('missed')));
 });
 
 test('200 pushes whose handlers wait for replies are handled in order', async (t) => {

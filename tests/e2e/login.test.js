@@ -81,3 +81,21 @@ test('only a logout that the gateway confirms deletes the account and its key', 
   assert.deepEqual(accountsOf(ann), []);
   assert.equal(ann.keyStoreFiles().length, stores.length - 1);
 });
+
+test('a sync that outlives the logout does not bring the account back', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised();
+  await ann.register();
+  const match = { path: '/domain/domain/commonList' };
+  await world.service.call('http.fault', { kind: 'hold', match });
+  await ann.ok('login', { quarid: ann.address });
+  await ann.ok('logout', { quarid: ann.address });
+  const stores = ann.keyStoreFiles();
+
+  await world.service.call('http.fault.clear');
+  await world.service.call('http.release');
+  await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+  assert.deepEqual(ann.keyStoreFiles(), stores);
+  assert.deepEqual(accountsOf(ann), []);
+  assert.equal((await world.service.call('gateway.frames', LOGIN)).length, 1);
+});

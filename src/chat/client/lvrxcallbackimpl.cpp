@@ -6,7 +6,6 @@
 #include "common/text.h"
 #include "connect/packetsecurity.h"
 #include "tlog/log.h"
-#include "vkm/vkmsdk.h"
 
 namespace lvrx {
 namespace {
@@ -48,10 +47,12 @@ void LvrxCallbackImpl::onDisconnected(const std::string& gateway) {
   listeners_.post (&TConnectionListener::onDisconnected)(gateway, {kErrNoNetwork, ""});
 }
 
-void LvrxCallbackImpl::onLoginResp(const std::string& quarid, const std::string& /*gateway*/,
+void LvrxCallbackImpl::onLoginResp(const std::string& quarid, const std::string& gateway,
                                    const TError& result) {
   LOG_INFO << "onLoginResp, quarid:" << quarid << result;
   const std::string address = toLower(quarid);
+  // A request may have caused this login, without any call of the client's login().
+  if (result.isSuccess()) cursors_.noteLogin(address, gateway);
   const QuaridPtr account = findOrAddAccount(address);
   {
     const std::lock_guard lock(mutex_);
@@ -71,7 +72,7 @@ void LvrxCallbackImpl::onLogoutResp(const std::string& quarid, const std::string
     const std::lock_guard lock(mutex_);
     loggedIn_.erase(quarid);
     LVRXDBImpl::getInstance().deleteQuarid(quarid);
-    vkm::releaseVKMSDK(quarid);
+    deleteOwnKey(quarid);
   }
   listeners_.post (&TConnectionListener::onLogoutResp)(quarid, result);
 }
