@@ -77,8 +77,7 @@ TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view pa
 TError sendToLink(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
                   LinkChoice link, std::source_location origin) {
   const bool longLink = link == LinkChoice::ByGateway && goesToOwnGateway(host, header);
-  const bool login = longLink || link == LinkChoice::ShortWithLogin;
-  const TError sent = TLinkManager::getInstance().sendMessage(header, payload, !longLink, login);
+  const TError sent = TLinkManager::getInstance().sendMessage(header, payload, !longLink, longLink);
   if (!sent.isSuccess()) LOG_ERROR << "In " << operationOf(origin) << ", failed to sendMessage";
   return sent;
 }

@@ -28,7 +28,6 @@ namespace lvrx {
 enum class LinkChoice {
   ByGateway,  // A long, logged-in session to the sender's own gateway; a short one to any other.
   Short,      // A connection for this request alone, without login.
-  ShortWithLogin,  // The same, logged in.
 };
 
 struct RequestOptions {

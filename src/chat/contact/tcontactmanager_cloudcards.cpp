@@ -51,7 +51,7 @@ TError TContactManagerImpl::uploadMyCardsToCloud(const std::string& myQuarid,
 TError TContactManagerImpl::syncMyCardsFromCloud(const std::string& myQuarid, CardList& cards) {
   LOG_INFO << "TContactManagerImpl::syncMyCardsFromCloud qurid:" << myQuarid;
   Json::Value reply;
-  TError result = getCloudContent(client_, myQuarid, kCardsKey, LinkChoice::ShortWithLogin, reply);
+  TError result = getCloudContent(client_, myQuarid, kCardsKey, LinkChoice::Short, reply);
   if (result.isSuccess()) result = requireCode200(reply);
   if (!isPlainSuccess(result)) {
     LOG_INFO << "TContactManagerImpl::syncMyCardsFromCloud result:" << result;
