@@ -144,7 +144,7 @@ class IClient : public IRequestHost {
   // Completes whatever waits under `key`. False when nothing does.
   virtual bool handleResponse(const std::string& key, const std::string& reply) = 0;
 
-  // Handles a packet on this thread as if it had just been received. Never throws.
+  // Handles a packet that came inside a message, on this thread. Never throws.
   virtual void handleLVRXChannelMsg(const QZLVRXHeader& header, const std::string& payload) = 0;
 
   // The message queue: reply handlers, initial syncs and the managers' follow-up work. Like the

@@ -51,6 +51,8 @@ class EventCursors {
   void storePush(const EventSource& source, EventStream stream, int64_t seqId);
 
   Pull beginPull(const EventSource& source);
+  // Held while a page is handled: two pulls would share its events out and lose their order.
+  [[nodiscard]] std::unique_lock<std::mutex> lockPage() { return std::unique_lock(pageMutex_); }
   void storePage(const EventSource& source, EventStream stream, int64_t seqId);
   // Only for a pull that reached the end of both streams.
   void endPull(const Pull& pull);
@@ -69,6 +71,8 @@ class EventCursors {
   // These need `storeMutex_` held.
   Cursor& keepStart(const EventSource& source);
   uint64_t gapsOf(const std::string& account);
+
+  std::mutex pageMutex_;  // Taken before the other two.
 
   std::mutex mutex_;  // Guards the next two. The receive threads take it, so no database work.
   std::map<std::string, Account> accounts_;

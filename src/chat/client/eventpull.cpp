@@ -72,6 +72,7 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
 
 void EventPull::dispatchPage(const EventSource& source, const QZLVRXHeader& header,
                              const Json::Value& events) const {
+  const auto lock = cursors_.lockPage();
   const std::string noPayload;
   for (const Json::Value& event : events) {
     const int type = readInt(event, "eventType", LVRX_EVENT_UNKNOWN);

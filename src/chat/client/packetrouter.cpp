@@ -1,6 +1,7 @@
 #include "chat/client/packetrouter.h"
 
 #include "chat/codec/carriedframe.h"
+#include "chat/codec/groupnotifyevent.h"
 #include "chat/db/tdbimpl.h"
 #include "common/encoding.h"
 #include "common/json.h"
@@ -80,13 +81,13 @@ void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payloa
   if (push->owner == EventOwner::Group) {
     groupSorter_.addTask([this, push] { sortGroupEvent(push); });
   } else {
-    post(ownerQueues_.at(push->owner), push);
+    post(ownerQueues_.at(push->owner), push, push->type);
   }
 }
 
 void PacketRouter::handleNow(const QZLVRXHeader& header, const std::string& payload) {
   runGuarded("handleLVRXChannelMsg", [&] {
-    if (const PushPtr push = admit(header, payload)) deliver(*push);
+    if (const PushPtr push = admit(header, payload)) handOver(*push);
   });
 }
 
@@ -121,18 +122,20 @@ PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, const std:
 
 // Some group events are the answers that requests wait for, and must not queue behind notices.
 void PacketRouter::sortGroupEvent(const PushPtr& push) {
+  int meaning = push->type;
   if (push->type == LVRX_EVENT_GROUP_D_DOMAIN_EVENTS) {
-    const std::string type = carriedType(push->json);
-    if (!type.starts_with('R')) return deliver(*push);
-    // These answer the creation of a group, once they have fetched it.
-    if (type == "RA001" || type == "RB02A") return post(messageQueue_, push);
+    const std::string code = carriedType(push->json);
+    if (!code.starts_with('R')) return deliver(*push);
+    meaning = eventTypeOfNotice(code);
+    // This one answers the creation of a group, once it has fetched the group.
+    if (meaning == LVRX_EVENT_GROUP_IS_CREATED) return post(messageQueue_, push, meaning);
   }
-  post(ownerQueues_.at(EventOwner::Group), push);
+  post(ownerQueues_.at(EventOwner::Group), push, meaning);
 }
 
-void PacketRouter::post(TaskQueue& queue, const PushPtr& push) {
+void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
   // From now on a pull skips the event. Contact events have no place in the pulled streams.
-  if (push->owner != EventOwner::Contact && !takesMessageBack(push->type) &&
+  if (push->owner != EventOwner::Contact && !takesMessageBack(meaning) &&
       cursors_.hasTriedLogin(push->source.account)) {
     cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
   }
@@ -147,21 +150,25 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push) {
 }
 
 void PacketRouter::deliver(const Push& push) {
+  if (handOver(push)) cursors_.storePush(push.source, streamOfEvent(push.type), push.seqId);
+}
+
+bool PacketRouter::handOver(const Push& push) {
   // The receiver chooses an account's database, which would be created on first use.
   const std::string& account = push.source.account;
   if (!cursors_.hasTriedLogin(account) && !LVRXDBImpl::getInstance().getQuarid(account)) {
     LOG_WARNING << "dropped an event for another address" << describe(push.header, push.payload);
-    return;
+    return false;
   }
   LOG_INFO << "eventType is " << push.type << " " << getLvrxEventName(push.type);
 
   const GatewayEvent event{push.header, push.payload, push.json};
   const TError result = dispatch_(push.owner, event);
-  if (push.owner == EventOwner::Contact || result.code == kEventWasReply) return;
+  if (push.owner == EventOwner::Contact || result.code == kEventWasReply) return false;
   if (push.owner == EventOwner::Group && hasChannelMarker(push.header)) {
     dispatch_(EventOwner::Channel, event);
   }
-  cursors_.storePush(push.source, streamOfEvent(push.type), push.seqId);
+  return true;
 }
 
 }  // namespace lvrx

@@ -26,7 +26,8 @@ class PacketRouter {
   // For a session's receive thread: returns at once.
   void receive(const QZLVRXHeader& header, const std::string& payload);
 
-  // Handles the packet on this thread. Never throws.
+  // Handles a packet that came inside a message, on this thread. Never throws. Its sequence id is
+  // the sender's word and is not stored: a high one would hide all later offline events.
   void handleNow(const QZLVRXHeader& header, const std::string& payload);
 
  private:
@@ -44,8 +45,11 @@ class PacketRouter {
   // Deals with a reply or a useless packet, and answers null; a push is left to the caller.
   PushPtr admit(const QZLVRXHeader& header, const std::string& payload);
   void sortGroupEvent(const PushPtr& push);
-  void post(TaskQueue& queue, const PushPtr& push);
+  // `meaning` is the event's type, or the one that its notice code stands for.
+  void post(TaskQueue& queue, const PushPtr& push, int meaning);
   void deliver(const Push& push);
+  // True when the event has a place in its stream.
+  bool handOver(const Push& push);
 
   ReplyWaiters& waiters_;
   EventCursors& cursors_;

@@ -109,6 +109,11 @@ TError readPacket(GroupNotifyEvent& event, bool offline) {
 
 }  // namespace
 
+int eventTypeOfNotice(std::string_view code) {
+  const NoticeCodes* known = findNoticeCode(code);
+  return known ? known->eventType : LVRX_EVENT_UNKNOWN;
+}
+
 TError toGroupNotifyEvent(GroupNotifyEvent& event, bool offline) {
   const Json::Value& json = *event.json;
   event.eventSeqId = readInt64(json, "eventSeqId", -1);

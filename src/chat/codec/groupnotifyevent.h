@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "chat/codec/groupref.h"
 #include "common/json.h"
@@ -51,6 +52,9 @@ struct GroupNotifyEvent {
   std::string memberExtData;
   std::string fromName;
 };
+
+// The event type that a notice code stands for; LVRX_EVENT_UNKNOWN for any other text.
+int eventTypeOfNotice(std::string_view code);
 
 // Fills the record from its JSON. Fails for a frame that cannot be read and, when the event was
 // pulled (`offline`), for the notice codes that matter only when they are pushed.

@@ -115,14 +115,31 @@ TEST_F(EventsTest, APushGoesToTheOwnerOfItsTypeAndRaisesItsStream) {
   int64_t seqId = 0;
   for (const auto& route : kRoutes) {
     owners.clear();
-    router.handleNow(pushHeader(route.extraData), event(route.type, ++seqId));
+    ids.clear();
+    router.receive(pushHeader(route.extraData), event(route.type, ++seqId));
+    ASSERT_TRUE(test::waitUntil([&] { return handled().size() == route.owners.size(); }));
     EXPECT_EQ(owners, route.owners) << route.type;
   }
-  router.handleNow(pushHeader(), event(0, 2));
+
+  // Neither a contact event nor an answer counts. Each is followed by one that its worker takes
+  // afterwards.
+  ids.clear();
   onEvent = [](auto&) { return TError(kEventWasReply, ""); };
-  router.handleNow(pushHeader(), event(52, 90));
-  EXPECT_EQ(stored().general, 6);
-  EXPECT_EQ(stored().topic, 8);
+  for (const int type : {53, 52}) {
+    router.receive(pushHeader(), event(type, 90));
+    router.receive(pushHeader(), event(type, 0));
+  }
+  EXPECT_TRUE(test::waitUntil(
+      [&] { return handled().size() == 4 && stored().general == 6 && stored().topic == 8; }));
+}
+
+TEST_F(EventsTest, ARelayedEventCannotHideOfflineEvents) {
+  keep(2);
+  EXPECT_EQ(pull().code, kOk);
+  router.handleNow(pushHeader(), event(LVRX_EVENT_SEND_MSG, 1'000'000));
+  keep(1);
+  EXPECT_EQ(pull().code, kOk);
+  EXPECT_THAT(handled(), ElementsAre(1, 2, 1'000'000, 3));
 }
 
 TEST_F(EventsTest, RepliesGarbageAndAStrangersEventsReachNoOwner) {
@@ -198,6 +215,31 @@ TEST_F(EventsTest, OfflineEventsAndAPushBeforeThePullAreEachHandledOnce) {
   push(256, LVRX_EVENT_MSG_REVOKED);
   EXPECT_EQ(pull().code, kOk);
   EXPECT_THAT(handled(), ElementsAre(252, 255, 256, 253, 254, 256));
+}
+
+TEST_F(EventsTest, APushedRevocationInAGroupIsAppliedAgainBehindItsMessage) {
+  keep(3, LVRX_EVENT_GROUP_D_DOMAIN_EVENTS);
+  router.receive(pushHeader(), event(52, 2, R"({"type": "RB01E"})"));
+  router.receive(pushHeader(), event(52, 3, R"({"type": "RB01F"})"));
+  ASSERT_TRUE(test::waitUntil([&] { return stored().general == 3; }));
+  EXPECT_EQ(pull().code, kOk);
+  EXPECT_THAT(handled(), ElementsAre(2, 3, 1, 3));
+}
+
+TEST_F(EventsTest, TwoPullsAtOnceKeepTheOrder) {
+  keep(50);
+  std::future<TError> second;
+  onEvent = [&](const Json::Value& json) {
+    if (json["eventSeqId"] == 1) {
+      second = std::async(std::launch::async, [this] { return pull(); });
+      // The second pull gets time to overtake, which it must not use.
+      second.wait_for(300ms);
+    }
+    return TError();
+  };
+  EXPECT_EQ(pull().code, kOk);
+  EXPECT_EQ(second.get().code, kOk);
+  EXPECT_EQ(handled(), range(1, 50));
 }
 
 TEST_F(EventsTest, APullSkipsALargeGapAndSurvivesAFailingHandler) {
