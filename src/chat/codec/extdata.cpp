@@ -1,9 +1,9 @@
 #include "chat/codec/extdata.h"
 
 #include "business/upload/tfiledbmanager.h"
+#include "chat/codec/httprequest.h"
 #include "common/json.h"
 #include "common/settings.h"
-#include "common/text.h"
 #include "connect/irequesthost.h"
 
 namespace lvrx {
@@ -18,11 +18,6 @@ Json::Value extDataOf(IRequestHost& host, const std::string& address, const std:
   extData["avatarHost"] =
       host.getQuaridServiceUrl(address, settings::kImagesService.value(), /*localOnly=*/false);
   return extData;
-}
-
-bool isHttpUrl(std::string_view url) {
-  const std::string lowered = toLower(url);
-  return lowered.starts_with("http://") || lowered.starts_with("https://");
 }
 
 }  // namespace

@@ -34,11 +34,6 @@ TError findSearchService(const std::string& myQuarid, SearchService& service) {
   return read.error();
 }
 
-bool isWebUrl(const std::string& url) {
-  const std::string lower = toLower(url);
-  return lower.starts_with("http://") || lower.starts_with("https://");
-}
-
 std::string escaped(std::string text) {
   curl::curl_easy().escape(text);
   return text;
@@ -47,7 +42,7 @@ std::string escaped(std::string text) {
 // Empty when nothing was received.
 std::string search(const SearchService& service, const std::string& myQuarid,
                    const std::string& keyword) {
-  if (!isWebUrl(service.url)) return {};
+  if (!isHttpUrl(service.url)) return {};
   const std::string timestamp = int64ToString(nowMillis());
   const std::string sign = md5HexUpper("keyword=" + keyword + "&quarid=" + myQuarid +
                                        "&timestamp=" + timestamp + "&key=" + service.signKey);
