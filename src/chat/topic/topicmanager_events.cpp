@@ -55,6 +55,7 @@ MessagePtr parseReplyJson(IClient& client, const QZLVRXHeader& header, const Jso
   for (const char* key : {"topicId", "parentMsgId"}) {
     if (reply->parentMsgId.empty()) reply->parentMsgId = readString(event, key);
   }
+  if (!isTopicId(reply->parentMsgId)) return nullptr;
   reply->sessionId = makeSessionId(header.receiver, reply->parentMsgId);
   reply->seqId = static_cast<uint64_t>(toLocalSeqId(readInt64(event, "seqId", 1)));
   reply->timestamp = readInt64(event, "timestamp", reply->timestamp);
@@ -84,6 +85,7 @@ void uncountReply(TTopic& topic) {
 }  // namespace
 
 void TopicManagerImpl::handleTopicEvent(const QZLVRXHeader& header, const Json::Value& event) {
+  if (!isTopicId(readString(event, "topicId"))) return;
   const std::lock_guard lock(eventMutex_);
   switch (readInt(event, "eventType", LVRX_EVENT_UNKNOWN)) {
     case LVRX_EVENT_NEW_TOPIC:

@@ -49,6 +49,7 @@ TError TopicManagerImpl::postTopicMessage(const std::string& title, const Messag
                                           const std::vector<std::string>& cc) {
   if (!message) return {kErrBadParameter, ""};
   const std::string sessionId = topicSessionOf(*message);
+  if (!isTopicId(sessionPeer(sessionId))) return {kErrBadParameter, "the topic id is an address"};
   BatchPlan plan;
   TError ready = makeBatchPacks(client_, message->from, receivers, cc, plan);
   if (!ready.isSuccess()) return ready;

@@ -122,7 +122,8 @@ TError TopicManagerImpl::getTopicPageFromServer(const TopicPageQuery& query, Fet
   if (!result.isSuccess()) return result;
   const Json::Value& items = elements(data);
   const auto sessionOf = [&](const Json::Value& item) {
-    return makeSessionId(myQuarid, readString(item, "topicId"));
+    const std::string topicId = readString(item, "topicId");
+    return isTopicId(topicId) ? makeSessionId(myQuarid, topicId) : std::string();
   };
 
   // Decrypting is slow, so it is done before the database is locked.

@@ -8,8 +8,16 @@
 #include "chat/topic/topicerrors.h"
 #include "common/ids.h"
 #include "common/pinyin.h"
+#include "common/text.h"
+#include "tlog/log.h"
 
 namespace lvrx {
+
+bool isTopicId(const std::string& id) {
+  if (!contains(id, "@")) return true;
+  LOG_ERROR << "refused an address as topic id:" << id;
+  return false;
+}
 
 TopicPtr findTopic(const std::string& sessionId) {
   TopicPtr topic;

@@ -17,6 +17,10 @@ namespace lvrx {
 // The content of a reply that was taken back.
 inline constexpr char kWipedReplyContent[] = "{}";
 
+// False, with a log line, for an address. The sender chooses a topic's id, and the session of such
+// a topic would be the chat with that address.
+bool isTopicId(const std::string& id);
+
 // Null when it is not stored.
 TopicPtr findTopic(const std::string& sessionId);
 MessagePtr findReply(const std::string& sessionId, const std::string& msgId);
