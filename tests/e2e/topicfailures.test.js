@@ -86,6 +86,19 @@ test('failed posts and replies', async (t) => {
     assert.equal((await ann.cmd('replyTopic', await draftReply(ann, 'unknown', 'hm'))).code, 10017);
   });
 
+  await t.test('a send that only the own gateway took gets its number when fetched', async () => {
+    const draft = await draftPost(ann, 'lunch?', { to: [bob, cat] });
+    await fault({ gateway: 'gateway2' }, { kind: 'answer', code: 503, times: 2 });
+    assert.equal((await ann.cmd('postTopicMessage', draft)).code, 503);
+    const [, localSeqId] = stateOf(draft);
+    await ann.ok('getTopicMessageListFromServer', { quarid: ann.address });
+    const [, seqId] = stateOf(draft);
+    assert.deepEqual([localSeqId % 1000 > 0, seqId % 1000], [true, 0]);
+
+    assert.equal((await ann.cmd('replyTopic', await draftReply(ann, draft.msgId, 'hm'))).code, 503);
+    assert.deepEqual((await repliesOf(ann, draft.msgId)).map((each) => each.seqId), [1000]);
+  });
+
   await t.test('a send that a crash interrupted is listed as failed', async () => {
     const draft = await draftPost(ann, 'lunch?', { to: [bob] });
     await fault({ command: 1 }, { kind: 'drop' });

@@ -3,7 +3,8 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { countersOf, post, repliesOf, reply, textOf, topicRow } = require('./support/topics');
+const { messageRows, say } = require('./support/chat');
+const { countersOf, draftReply, post, repliesOf, reply, textOf, topicRow } = require('./support/topics');
 const { World } = require('./support/world');
 
 async function threeOnTwoGateways(t, ...more) {
@@ -174,4 +175,49 @@ test('a reply brings in its topic, garbage changes nothing, and the list tells t
   await bob.ok('archiveTopicSession', { sessionId });
   await bob.ok('getTopicMessageListFromServer', { quarid: bob.address });
   assert.equal(topicRow(bob, topicId).sessionStatus, 1);
+});
+
+test('a reply that the list has counted is not counted again by its event', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const topicId = await post(ann, 'lunch?', { to: [bob] });
+  await topicArrives(bob, topicId);
+  await bob.restart();
+  const missed = await reply(ann, topicId, 'anybody?');
+  await bob.ok('getTopicMessageListFromServer', { quarid: bob.address });
+  await bob.login();
+  await replyArrives(bob, missed);
+  assert.deepEqual(await countersOf(bob, topicId), [1, 1]);
+});
+
+test('a topic named after an address cannot touch the chat with that address', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+  await say(bob, ann.address, 'private');
+  const sessionId = bob.sessionWith(ann.address);
+  const chat = () =>
+    messageRows(bob, `sessionId = '${sessionId}'`).map(({ msgId, content }) => ({ msgId, content }));
+  const before = chat();
+
+  const topicId = await post(eve, 'junk', { to: [bob] });
+  await topicArrives(bob, topicId);
+  const [posted] = await topicEventsOf(world, bob);
+  const forged = await draftReply(eve, topicId, 'forged', { parentMsgId: ann.address });
+  await eve.cmd('replyTopic', forged);
+  const [frame] = await world.service.call('gateway.frames', { packetId: forged.msgId });
+  await publishAndSettle(world, bob, [
+    { ...posted, topicId: ann.address },
+    { eventType: 22, topicId, message: frame.json.body.receivers[0].message },
+    { eventType: 23, topicId: ann.address, msgId: before[0].msgId },
+  ]);
+  const payload = { code: 200, data: [{ ...posted, topicId: ann.address, seqId: 2 }] };
+  const match = { space: 14, command: 6 };
+  await world.service.call('gateway.fault', { kind: 'answer', match, payload });
+  await bob.ok('getTopicMessageListFromServer', { quarid: bob.address });
+
+  assert.equal((await bob.cmd('deleteTopicMessage', { sessionId })).code, 10017);
+  assert.deepEqual(chat(), before);
+
+  const { msgId } = await draftReply(eve, ann.address, 'posted under an address');
+  assert.equal((await eve.cmd('postTopicMessage', { msgId, receivers: [bob.address] })).code, 3);
 });

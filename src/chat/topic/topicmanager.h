@@ -87,13 +87,14 @@ class TopicManagerImpl final : public ITopicManager {
   // topic that is not stored needs. Null when the topic is not kept.
   TopicPtr mergeListedTopic(const std::string& sessionId, const Json::Value& item,
                             const MessagePtr& post);
-  void takeReplyCount(const Json::Value& item, TTopic& topic) const;
+  void takeReplyCount(const Json::Value& item, TTopic& topic);
 
   void handleNewTopic(const std::string& myQuarid, const Json::Value& event);
   void handleTopicReply(const QZLVRXHeader& header, const Json::Value& event);
   void handleTopicReplyRevokOrDelete(const std::string& myQuarid, const Json::Value& event,
                                      AliveStatus state);
   void handleTopicDelete(const std::string& myQuarid, const Json::Value& event);
+  // The counters of a fetched topic include replies whose events are still to come.
   bool wasCountedByFetch(const TMessage& reply) const;
   // Makes a reply that has just arrived the topic's newest; with `count` it also raises the
   // counters.
@@ -104,11 +105,11 @@ class TopicManagerImpl final : public ITopicManager {
   const int64_t startTime_;  // Sends from before it that never finished were interrupted.
 
   std::mutex eventMutex_;  // Held while an event is handled, also while that waits for the gateway.
-  std::map<std::string, int32_t> fetchedReplyCounts_;  // Of the topics that a reply brought in.
 
   mutable std::mutex stateMutex_;  // Guards the members below; nothing is called under it.
   std::string currentTopicSessionId_;
   std::set<std::string> sweptKeys_;
+  std::map<std::string, int32_t> fetchedReplyCounts_;  // By session id; the highest seen.
 };
 
 }  // namespace lvrx

@@ -131,17 +131,13 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
     return;
   }
 
-  // The counters of a fetched topic include this reply, and perhaps some whose events are to come.
+  // The counters of a topic that is fetched now include this reply.
   TopicPtr topic = findTopic(sessionId);
   const bool wasStored = topic != nullptr;
-  if (!wasStored) {
-    if (!getTopicFromServer(sessionId, topic).isSuccess()) return;
-    fetchedReplyCounts_[sessionId] = topic->replyCount;
-  }
+  if (!wasStored && !getTopicFromServer(sessionId, topic).isSuccess()) return;
   if (isNew) {
-    const bool count = wasStored && !wasCountedByFetch(*reply);
     changeTopic(sessionId, [&](TTopic& stored) {
-      noteIncomingReply(*reply, count, stored);
+      noteIncomingReply(*reply, wasStored && !wasCountedByFetch(*reply), stored);
       *topic = stored;
     });
   }
@@ -151,6 +147,7 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
 }
 
 bool TopicManagerImpl::wasCountedByFetch(const TMessage& reply) const {
+  const std::lock_guard lock(stateMutex_);
   const auto fetched = fetchedReplyCounts_.find(reply.sessionId);
   return fetched != fetchedReplyCounts_.end() &&
          toServerSeqId(static_cast<int64_t>(reply.seqId)) <= fetched->second;

@@ -61,10 +61,13 @@ void storePlaceholders(const std::string& sessionId, const std::vector<int64_t>&
   db.refreshTopicLastMessage(sessionId);
 }
 
-// A stored reply wins over the gateway's copy: it may have been taken back meanwhile. One that
-// cannot be stored, because another session has its id, is dropped.
+// A stored reply takes only its number from the gateway's copy: it may have been taken back
+// meanwhile. One that cannot be stored, because another session has its id, is dropped.
 bool storeFetchedReply(MessagePtr& reply) {
-  if (MessagePtr stored = findReply(reply->sessionId, reply->msgId)) reply = std::move(stored);
+  if (MessagePtr stored = findReply(reply->sessionId, reply->msgId)) {
+    stored->seqId = reply->seqId;
+    reply = std::move(stored);
+  }
   reply->status = SendStatus::Sent;
   const AliveStatus state = reply->aliveStatus;
   if (state == AliveStatus::Revoked || state == AliveStatus::Burned ||
@@ -120,7 +123,9 @@ TError TopicManagerImpl::getTopicReplyFromServer(const std::string& sessionId, i
   for (const Json::Value& item : items) {
     MessagePtr reply = findReply(sessionId, readString(item, "msgId"));
     if (!reply) reply = openReply(client_, sessionId, item);
-    if (reply) opened.push_back(std::move(reply));
+    if (!reply) continue;
+    reply->seqId = static_cast<uint64_t>(settledSeqId(static_cast<int64_t>(reply->seqId), item));
+    opened.push_back(std::move(reply));
   }
 
   MessageList replies;

@@ -162,6 +162,7 @@ TopicPtr TopicManagerImpl::mergeListedTopic(const std::string& sessionId, const 
   if (topic) {
     setTitle(*topic, readString(item, "title"));
     topic->status = SendStatus::Sent;
+    topic->seqId = settledSeqId(topic->seqId, item);
   } else if (post) {
     topic = findOrMakeTopic(sessionId);
     readFetchedTopic(item, *post, *topic);
@@ -180,12 +181,16 @@ TopicPtr TopicManagerImpl::mergeListedTopic(const std::string& sessionId, const 
 }
 
 // The gateway's count includes the post itself.
-void TopicManagerImpl::takeReplyCount(const Json::Value& item, TTopic& topic) const {
+void TopicManagerImpl::takeReplyCount(const Json::Value& item, TTopic& topic) {
   const int32_t replyCount = std::max(readInt(item, "msgCount"), 1) - 1;
   if (replyCount > topic.replyCount && !isOpenTopic(topic.sessionId)) {
     raiseCounter(topic.unreadReplyCount, int64_t{replyCount} - topic.replyCount);
   }
   topic.replyCount = replyCount;
+
+  const std::lock_guard lock(stateMutex_);
+  int32_t& counted = fetchedReplyCounts_[topic.sessionId];
+  counted = std::max(counted, replyCount);
 }
 
 }  // namespace lvrx

@@ -5,6 +5,7 @@
 
 #include "chat/codec/commalist.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/model/seqid.h"
 #include "chat/topic/topicerrors.h"
 #include "common/ids.h"
 #include "common/pinyin.h"
@@ -73,6 +74,11 @@ void readTopicPost(const Json::Value& item, const TMessage& post, TTopic& topic)
   topic.content = post.content;
   topic.bodyType = post.bodyType;
   topic.status = SendStatus::Sent;
+}
+
+int64_t settledSeqId(int64_t stored, const Json::Value& item) {
+  const int64_t listed = toLocalSeqId(readInt64(item, "seqId"));
+  return isLocalSeqId(stored) && listed > 0 ? listed : stored;
 }
 
 void raiseCounter(int32_t& counter, int64_t amount) {

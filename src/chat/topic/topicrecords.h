@@ -46,6 +46,10 @@ void setTitle(TTopic& topic, const std::string& title);
 // "receivers" and "cc" of `item`, and the body of the decrypted `post`.
 void readTopicPost(const Json::Value& item, const TMessage& post, TTopic& topic);
 
+// The sequence id of a stored row that the gateway lists as `item`. A send that failed halfway has
+// left it a local one, from which paging would go on in the wrong place.
+int64_t settledSeqId(int64_t stored, const Json::Value& item);
+
 // Raises a counter, stopping at the highest value: the gateway may have set it to anything.
 void raiseCounter(int32_t& counter, int64_t amount = 1);
 
