@@ -2,7 +2,7 @@
 
 find_package(Threads REQUIRED)
 find_package(PkgConfig REQUIRED)
-find_package(GTest REQUIRED)
+find_package(GTest CONFIG QUIET) # The module builds without it.
 find_program(PROTOC protoc REQUIRED)
 
 function(lvrx_shared_dependency name package)

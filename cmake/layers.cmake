@@ -65,6 +65,8 @@ function(lvrx_test name)
   add_executable(${name}_test ${sources})
   lvrx_use_header_cache(${name}_test test_headers)
   target_link_libraries(${name}_test PRIVATE test_support ${ARG_USES} GTest::gmock_main)
+  # A sanitizer's report counts even when it comes from a child whose exit status is not seen.
   gtest_discover_tests(${name}_test DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES LABELS ${name})
+                       PROPERTIES LABELS ${name}
+                                  FAIL_REGULAR_EXPRESSION "SUMMARY: .*Sanitizer|: runtime error: ")
 endfunction()

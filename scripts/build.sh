@@ -5,6 +5,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${LVRX_BUILD:-release}
 
-scripts/setup.sh
-[ -f "build/$preset/build.ninja" ] || cmake --preset "$preset"
+if [ "$*" = module ]; then scripts/setup.sh build; else scripts/setup.sh build test; fi
+cmake --preset "$preset" >/dev/null # Each time, since set-up may have brought the test framework.
 cmake --build --preset "$preset" --target "${@:-all}"

@@ -3,6 +3,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/setup.sh
+scripts/setup.sh lint
 git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
 node scripts/check-layers.js

@@ -2,6 +2,7 @@
 
 const { fork } = require('node:child_process');
 const fs = require('node:fs');
+const { failOnReport, sanitizer } = require('./sanitizers');
 
 /** One run of host.js. Commands block their thread and the engine is one per process. */
 class EngineProcess {
@@ -16,9 +17,11 @@ class EngineProcess {
   /** Standard output and error are appended to `outputFile`; `onEvent` gets each event's text. */
   constructor({ outputFile, onEvent, env }) {
     const output = fs.openSync(outputFile, 'a');
+    const earlierOutput = fs.fstatSync(output).size;
     this.#child = fork(`${__dirname}/host.js`, {
-      env: { ...process.env, ...env },
-      execArgv: [],
+      env: { ...process.env, ...sanitizer?.env, ...env },
+      execPath: process.env.LVRX_HOST_NODE,
+      execArgv: sanitizer?.execArgv ?? [],
       stdio: ['ignore', output, output, 'ipc'],
     });
     fs.closeSync(output);
@@ -31,7 +34,9 @@ class EngineProcess {
     });
     this.exited = new Promise((resolve) => {
       this.#child.on('exit', (code, signal) => {
-        const tail = fs.readFileSync(outputFile, 'utf8').slice(-2000);
+        const text = fs.readFileSync(outputFile).subarray(earlierOutput).toString();
+        failOnReport(text);
+        const tail = text.slice(-2000);
         this.#ended = new Error(`the engine's process ended (${signal ?? code}):\n${tail}`);
         for (const { reject } of this.#pending.values()) reject(this.#ended);
         resolve({ code, signal });

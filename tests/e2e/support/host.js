@@ -1,6 +1,6 @@
 'use strict';
 // The program that each user's process runs: it loads the engine, runs the functions that
-// EngineProcess sends, and passes on the engine's events.
+// EngineProcess sends, and passes on the engine's events. It must run in Node 10 too.
 
 const engine = require('../../..');
 
@@ -20,7 +20,7 @@ const host = {
 
   startPolling() {
     host.drainEvents();
-    poller ??= setInterval(host.drainEvents, POLL_INTERVAL_MS);
+    poller = poller || setInterval(host.drainEvents, POLL_INTERVAL_MS);
   },
 
   stopPolling() {
