@@ -15,16 +15,17 @@ bool TUserDb::isUsableAddress(std::string_view address) {
 }
 
 void TUserDb::setDir(const std::string& dir, TChatDb::Environment environment) {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(openingMutex_);
   dir_ = dir;
   environment_ = std::move(environment);
 }
 
 TChatDb* TUserDb::getDb(std::string_view myQuarid) {
   const std::string address = toLower(myQuarid);
-  const std::scoped_lock lock(mutex_);
-  if (const auto open = databases_.find(address); open != databases_.end())
-    return open->second.get();
+  if (TChatDb* open = findDb(address)) return open;
+
+  const std::scoped_lock opening(openingMutex_);
+  if (TChatDb* open = findDb(address)) return open;
   if (dir_.empty() || !isUsableAddress(address)) return nullptr;
 
   std::unique_ptr<TChatDb> db = createDb(address);
@@ -33,11 +34,18 @@ TChatDb* TUserDb::getDb(std::string_view myQuarid) {
     return nullptr;
   }
   LOG_INFO << kLogPrefix << "open db:" << address;
+  const std::scoped_lock lock(databasesMutex_);
   return (databases_[address] = std::move(db)).get();
 }
 
+TChatDb* TUserDb::findDb(const std::string& address) {
+  const std::scoped_lock lock(databasesMutex_);
+  const auto open = databases_.find(address);
+  return open == databases_.end() ? nullptr : open->second.get();
+}
+
 std::string TUserDb::getDbPath(std::string_view myQuarid) {
-  const std::scoped_lock lock(mutex_);
+  const std::scoped_lock lock(openingMutex_);
   return dir_ + "/lvrx_" + toLower(myQuarid) + ".db";
 }
 
@@ -47,8 +55,9 @@ std::unique_ptr<TChatDb> TUserDb::createDb(const std::string& myQuarid) {
 
 void TUserDb::clearDb() {
   LOG_INFO << kLogPrefix << "TUserDb::reset()";
-  const std::scoped_lock lock(mutex_);
-  databases_.clear();
+  decltype(databases_) closing;  // Destroyed after the lock is released.
+  const std::scoped_lock lock(databasesMutex_);
+  closing.swap(databases_);
 }
 
 }  // namespace lvrx

@@ -29,11 +29,15 @@ class TUserDb {
   void clearDb();
 
  private:
+  TChatDb* findDb(const std::string& address);
   std::unique_ptr<TChatDb> createDb(const std::string& myQuarid);
 
-  std::recursive_mutex mutex_;
+  std::recursive_mutex openingMutex_;
   std::string dir_;
   TChatDb::Environment environment_;
+
+  // Is taken inside transactions, so no database is locked while it is held.
+  std::mutex databasesMutex_;
   std::map<std::string, std::unique_ptr<TChatDb>> databases_;
 };
 
