@@ -13,7 +13,7 @@ using sqlitedb::Row;
 using sqlitedb::Sql;
 
 // A search waits for the transaction that is being written, so none grows far beyond this.
-constexpr size_t kRowsPerTransaction = 1024;
+constexpr size_t kRowsPerTransaction = 4096;
 
 }  // namespace
 
@@ -106,15 +106,12 @@ bool TFtsIndexer::indexChanges(const RowChanges& changes) {
 }
 
 std::vector<TFtsRelationRow> TFtsIndexer::readRows(const SourceTable& table, const Sql& rowIds) {
-  std::vector<Json::Value> sources;
+  std::vector<TFtsRelationRow> rows;
   chat_.forEachRow(
       "select * from " + table.name + table.whereIndexed(kFtsAnyKind) + "and rowid in" + rowIds,
-      [&](const Row& row) { sources.push_back(rowToJson(row)); });
-
-  std::vector<TFtsRelationRow> rows;
-  for (const Json::Value& source : sources) {
-    if (auto row = table.buildRow(source)) rows.push_back(std::move(*row));
-  }
+      [&](const Row& source) {
+        if (auto row = table.buildRow(rowToJson(source))) rows.push_back(std::move(*row));
+      });
   return rows;
 }
 

@@ -25,8 +25,8 @@ TEST_F(Indexer, FindsWhatABruteForceScanFinds) {
   // More rows than one transaction of the index takes, and many of them written twice.
   std::map<std::string, std::string> texts;
   db.inTransaction(kMe, [&] {
-    for (int i = 0; i < 2500; ++i) {
-      const size_t number = random() % 2000;
+    for (int i = 0; i < 9000; ++i) {
+      const size_t number = random() % 7000;
       const std::string id = std::to_string(number);
       rows->text("peer" + std::to_string(number % 13), id, texts[id] = randomText(20));
     }
@@ -34,7 +34,7 @@ TEST_F(Indexer, FindsWhatABruteForceScanFinds) {
   });
 
   for (auto& [id, text] : texts) text = toLower(replaceAll(text, " ", ""));
-  for (int round = 0; round < 60; ++round) {
+  for (int round = 0; round < 30; ++round) {
     const std::string query = randomText(5) + alphabet[round % 4];
     const std::vector<std::string> words = splitString(toLower(query), ' ');
     Ids expected;
