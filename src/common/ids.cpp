@@ -28,6 +28,11 @@ std::string makeSessionId(std::string_view own, std::string_view peer) {
   return std::string(own).append(kSessionSeparator).append(peer);
 }
 
+std::string makePeerSessionId(const std::string& own, const std::string& to,
+                              const std::string& from) {
+  return std::string(own).append(kSessionSeparator).append(equalsIgnoreCase(own, to) ? from : to);
+}
+
 std::string sessionOwner(std::string_view sessionId) {
   const size_t at = sessionId.find(kSessionSeparator);
   return at == sessionId.npos ? "" : std::string(sessionId.substr(0, at));

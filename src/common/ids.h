@@ -9,10 +9,8 @@ namespace lvrx {
 std::string makeSessionId(std::string_view own, std::string_view peer);
 
 // The session of `own` with whichever of `to` and `from` is the other party.
-inline std::string makePeerSessionId(const std::string& own, const std::string& to,
-                                     const std::string& from) {
-  return own + ":" + (own == to ? from : to);
-}
+std::string makePeerSessionId(const std::string& own, const std::string& to,
+                              const std::string& from);
 
 // The text before and behind the first ":" of a session id; "" when it has none.
 std::string sessionOwner(std::string_view sessionId);

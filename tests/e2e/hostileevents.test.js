@@ -58,20 +58,50 @@ test('hostile events change nothing, and the next good message arrives', async (
     eventFrom(EVE, 'g', { from: ann.address }),
     eventFrom(EVE, 'h', { from: bob.address, to: ann.address }),
     eventFrom(EVE, 'i', { from: bob.address, to: EVE }),
+    eventFrom(EVE, 'j', { from: ann.address, to: EVE }),
     eventFrom(EVE, msgId, { from: EVE }),
     // A replay.
     genuine,
   ];
   for (const payload of HOSTILE) await push(payload);
 
+  // Eve writes all of a packet that she has relayed, or sends as if she were a group's server.
+  const asAnn = { from: ann.address, to: bob.address, body_type: 1, content: '{"text":"evil"}' };
+  const inGroup = { appQuarid: ann.address, message: JSON.stringify({ ...asAnn, msg_id: 'k' }) };
+  const inFrame = eventFrom(ann.address, 'l', asAnn);
+  const publish = (event, header) =>
+    world.service.call('events.publish', { address: bob.address, event, header });
+  for (const packet of [
+    { eventType: 0, ...inGroup },
+    { ...inFrame, eventType: 18, parentMsgId: msgId },
+    { eventType: 53, from: EVE, status: 1 },
+    { eventType: 1, eventSeqId: 1e9 },
+  ]) {
+    await publish(eventFrom(EVE, 'relayed', packet), { extraData: '{"type":"2"}' });
+  }
+  const asGroupServer = (from, body) => {
+    const packet = eventFrom(from, '', { type: 'RB01E', body }).message;
+    return publish({ eventType: 52, from, to: bob.address, packet });
+  };
+  await asGroupServer(EVE, inGroup);
+  await asGroupServer(EVE, inFrame);
+  // Group events have an order of their own. Once this one is announced, those are done.
+  const group = 'g.last@one.test';
+  const last = JSON.stringify({ ...asAnn, msg_id: 'end', content: '{"text":"end"}' });
+  await asGroupServer(group, { appQuarid: group, message: last });
+  await bob.waitForEvent('onRecvMsg', { msgId: 'end' });
+  await bob.ok('deleteSession', { sessionId: bob.sessionWith(group) });
+
   // Chat events are handled in order, so once this one is announced the others are done.
   const next = await say(ann, bob, 'still here');
   assert.equal(textOf(await bob.waitForEvent('onRecvMsg', { msgId: next })), 'still here');
-  assert.deepEqual(messageRows(bob, `msgId <> '${next}'`), before);
+  assert.deepEqual(messageRows(bob, `msgId not in ('end', '${next}')`), before);
   assert.deepEqual(bob.query('select talkerQuarid, unreadCount from Session'), [
     { talkerQuarid: ann.address, unreadCount: 1 },
   ]);
-  assert.deepEqual((await bob.eventsSoFar('onRecvMsg')).map(textOf), ['genuine', 'still here']);
+  const announced = (await bob.eventsSoFar('onRecvMsg')).map(textOf);
+  assert.deepEqual(announced, ['genuine', 'end', 'still here']);
+  assert.deepEqual(bob.query(`select quarid from Contact where quarid = '${EVE}'`), []);
 
   // The forgeries were refused for what they claim: the same frame in Eve's own name arrives.
   await push(eventFrom(EVE, 'honest', { from: EVE }));
@@ -84,4 +114,11 @@ test('hostile events change nothing, and the next good message arrives', async (
   const [erased] = messageRows(bob, `msgId = '${msgId}'`);
   assert.deepEqual([erased.aliveStatus, erased.content.includes('genuine')], [4, false]);
   assert.equal((await bob.eventsSoFar('onRecvMsg', { msgId })).length, 1);
+
+  // And no made-up event number hides what arrives while the user is away.
+  await bob.stop();
+  const missed = await say(ann, bob, 'missed');
+  await bob.restart();
+  await bob.login();
+  await bob.waitForEvent('onRecvMsg', { msgId: missed });
 });

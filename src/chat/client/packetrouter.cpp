@@ -87,7 +87,14 @@ void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payloa
 
 void PacketRouter::handleNow(const QZLVRXHeader& header, const std::string& payload) {
   runGuarded("handleLVRXChannelMsg", [&] {
-    if (const PushPtr push = admit(header, payload)) handOver(*push);
+    const PushPtr push = admit(header, payload);
+    if (!push) return;
+    if (push->owner == EventOwner::Contact && isRelayed(header)) {
+      // Whoever sent it has no say in the contact list.
+      LOG_ERROR << "dropped a relayed contact event" << describe(header, payload);
+    } else {
+      handOver(*push);
+    }
   });
 }
 

@@ -61,6 +61,11 @@ class CarriedFrame {
   std::string payload_;
 };
 
+bool isRelayed(const QZLVRXHeader& header) {
+  constexpr std::string_view kRelayedPacket = "2";
+  return readString(parseJsonOrNull(header.extraData), "type") == kRelayedPacket;
+}
+
 bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload) {
   return CarriedFrame::of(readString(event, "message"))->read(header, payload);
 }

@@ -16,6 +16,10 @@ namespace lvrx {
 class CarriedFrame;
 class TaskQueue;
 
+// Whether the frame of the event that came under `header` holds a packet from another domain and no
+// message. That packet is handled under the same header, but its sender wrote it, not the gateway.
+bool isRelayed(const QZLVRXHeader& header);
+
 // As TLinkManager::parsePacket. Takes what openAhead has made, if anything.
 bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload);
 

@@ -36,8 +36,8 @@ TError parseMessageOutline(const std::string& sessionId, const Json::Value& item
 
 // A single-chat payload names its author and so its session, but its sender wrote it. This says
 // whether the frame's sender or the one that the gateway reports may speak in `sessionId` as
-// `author`: one must be a party to the session, and the own address to speak as the own address,
-// except in a D-group, which passes its members' messages on.
+// `author`: one must be a party to the session, and the peer speaks only as itself. A mail group
+// also passes on the messages of others, and a D-group those of the own address too.
 bool isGenuineSender(const std::string& sessionId, const std::string& author,
                      const std::string& frameSender, const std::string& reportedSender);
 

@@ -18,7 +18,9 @@ bool isGenuineSender(const std::string& sessionId, const std::string& author,
   const std::string own = sessionOwner(sessionId);
   const std::string peer = sessionPeer(sessionId);
   if (sentBy(own)) return true;
-  return sentBy(peer) && (peer.starts_with("d.") || !equalsIgnoreCase(author, own));
+  if (!sentBy(peer)) return false;
+  if (peer.starts_with("d.")) return true;
+  return peer.starts_with("f.") ? !equalsIgnoreCase(author, own) : equalsIgnoreCase(author, peer);
 }
 
 TError getGroupSharedKey(IClient& client, const std::string& sessionId, ChatType chatType,

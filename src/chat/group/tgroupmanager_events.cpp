@@ -152,6 +152,11 @@ bool TGroupManagerImpl::onRecvSecondReply(const GroupNotifyEvent& event) {
 void TGroupManagerImpl::forwardToChatManager(const QZLVRXHeader& header,
                                              const GroupNotifyEvent& event, bool offline) {
   if (!event.body().isObject()) return;
+  // Without its group it would pass for a single chat's message, whose frame the gateway vouches
+  // for.
+  const bool isMessage =
+      event.eventType == LVRX_EVENT_SEND_MSG || event.eventType == LVRX_EVENT_MSG_REPLY;
+  if (isMessage && event.groupQuarid.empty()) return;
   Json::Value body = event.body();
   setJsonMembers(body, {{"eventType", event.eventType}, {"to", event.to}, {"from", event.from}});
   client_.getChatManager().messageRecv(header, body, offline);

@@ -5,6 +5,7 @@
 
 #include "common/ids.h"
 #include "common/json.h"
+#include "common/terror.h"
 
 namespace lvrx {
 
@@ -22,5 +23,7 @@ inline std::string groupOf(const Json::Value& event) {
 inline std::string peerSessionOf(const std::string& own, const Json::Value& event) {
   return makePeerSessionId(own, readString(event, "to"), readString(event, "from"));
 }
+
+inline TError forgedSender() { return {kErrBadParameter, "forged sender"}; }
 
 }  // namespace lvrx

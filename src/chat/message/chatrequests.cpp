@@ -1,7 +1,10 @@
 #include "chat/message/chatrequests.h"
 
+#include "chat/api/iclient.h"
+#include "chat/api/icontactmanager.h"
 #include "chat/codec/groupkind.h"
-#include "chat/model/tsession.h"
+#include "chat/model/quarid.h"
+#include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
 #include "tlog/log.h"
 
@@ -20,6 +23,15 @@ TError splitSessionId(const std::string& sessionId, SessionParties& parties) {
 
 bool isNGroup(IClient& client, const SessionParties& parties) {
   return groupKindOf(client, parties.own, parties.peer) == GroupKind::NGroup;
+}
+
+bool isPersonsChat(IClient& client, const std::string& sessionId) {
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  if (session && session->chatType != ChatType::Single) return false;
+  QuaridPtr detail;
+  client.getContactManager().getQuridDetailFromServer(sessionPeer(sessionId), detail);
+  if (detail) return detail->type == ContactType::Person;
+  return session && session->contactType == ContactType::Person;
 }
 
 GatewayRequest makeSessionRequest(const SessionParties& parties, bool atGroup, LvrxCommand command,

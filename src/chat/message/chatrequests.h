@@ -47,6 +47,10 @@ constexpr LvrxCommand inSingleSpace(LvrxCommand groupCommand) {
 // May ask the server about a "g." address.
 bool isNGroup(IClient& client, const SessionParties& parties);
 
+// Whether the session's peer is known to be a person; may ask the address directory. What comes as
+// a group's message, or relayed, is all its sender's word, and so has no place in such a session.
+bool isPersonsChat(IClient& client, const std::string& sessionId);
+
 // A request to the gateway of the group when `atGroup`, else to the own one.
 GatewayRequest makeSessionRequest(const SessionParties& parties, bool atGroup, LvrxCommand command,
                                   std::string body, const RequestOptions& options);

@@ -10,6 +10,26 @@
 #include "common/text.h"
 
 namespace lvrx {
+namespace {
+
+MessagePtr mergeWithRow(const MessagePtr& fetched) {
+  const MessagePtr row = findStoredMessage(fetched->sessionId, fetched->msgId);
+  if (!row) return fetched;
+  row->seqId = fetched->seqId;
+  if (fetched->status == SendStatus::Sent) row->status = SendStatus::Sent;
+  if (fetched->aliveStatus == AliveStatus::Live) return row;
+
+  if (row->aliveStatus == AliveStatus::Live || row->aliveStatus == fetched->aliveStatus) {
+    row->aliveStatus = fetched->aliveStatus;
+    row->from = fetched->from;  // Who revoked it.
+    row->content = fetched->content;
+    // An empty ext would not be written.
+    if (fetched->ext.empty() && !row->ext.empty()) row->ext = "{}";
+  }
+  return row;
+}
+
+}  // namespace
 
 void scaleSeqId(TMessage& message) { message.seqId = toLocalSeqId(seqIdOf(message)); }
 
@@ -45,6 +65,17 @@ bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& colu
     db.getChatDb(own)->refreshSessionLastMsg(message->sessionId);
     return true;
   });
+}
+
+bool storeFetched(const MessageList& messages) {
+  if (messages.empty()) return true;
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  TChatDb* const chatDb = db.getChatDb(sessionOwner(messages.front()->sessionId));
+  if (!chatDb) return false;
+  const auto guard = chatDb->lock();
+  MessageList rows;
+  std::ranges::transform(messages, std::back_inserter(rows), mergeWithRow);
+  return db.saveMessageList(rows);
 }
 
 bool countReplyAtParent(const TMessage& reply) {

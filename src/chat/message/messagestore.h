@@ -45,6 +45,11 @@ int64_t nextLocalSeqId(const TMessage& message);
 // session's last message.
 bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& columns);
 
+// Stores messages of one account that parseMessage read from the server's lists. A row that was
+// written since then keeps what happened to it: it takes only the number and the send status,
+// unless the server takes the message back.
+bool storeFetched(const MessageList& messages);
+
 // Counts a sent reply at its parent, unless it is the last one counted. False when the parent is
 // not stored or could not be written.
 bool countReplyAtParent(const TMessage& reply);

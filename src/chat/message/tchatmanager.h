@@ -130,7 +130,7 @@ class TChatManagerImpl final : public IChatManager {
   // What the gateway made of a sent message.
   struct SendReceipt {
     std::string msgId;  // Empty when it names none.
-    int64_t seqId = 0;  // In the stored scale.
+    int64_t seqId = 0;  // In the stored scale; 0 when it names none.
   };
 
   // --- Sessions ---

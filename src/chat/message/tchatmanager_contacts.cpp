@@ -4,6 +4,7 @@
 #include "chat/codec/cardtext.h"
 #include "chat/codec/contactcard.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/model/quarid.h"
 #include "chat/model/tcontact.h"
@@ -99,6 +100,8 @@ bool followPeer(const TMessage& received, TContact& contact) {
 // An own message with a name and no content renames the peer. True when it did.
 bool renamePeer(const TMessage& sent, TContact& contact) {
   if (sent.nickName.empty() || sent.nickName == contact.name || sent.content != "{}") return false;
+  // What is left of a revoked or deleted message looks the same, and bears the user's own name.
+  if (sent.aliveStatus != AliveStatus::Live && !isForReceiverOnly(sent)) return false;
   if (CardPtr card; parseCardFromVCard(contact.cardContent, card).isSuccess()) {
     card->name = sent.nickName;
     card->namePinyin = textToPinyin(sent.nickName);

@@ -121,7 +121,7 @@ TError TChatManagerImpl::getMsgDetailByMsgIds(const std::string& quarid, const s
       LOG_ERROR << "failed to parse message " << readString(item, "msgId");
     }
   }
-  db_.saveMessageList(messages);
+  storeFetched(messages);
   return {};
 }
 
@@ -158,7 +158,7 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
     sortMessagesBySeqId(rows);
     const MessageList placeholders = makePlaceholders(query, rows);
     rows.insert(rows.end(), placeholders.begin(), placeholders.end());
-    db_.saveMessageList(rows);
+    storeFetched(rows);
   }
   page.clear();
   db_.getMessagePage(query.sessionId, toLocalSeqId(query.seq), query.pageSize, page, query.older,

@@ -4,6 +4,7 @@
 #include "chat/db/tdbimpl.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatevents.h"
+#include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/model/seqid.h"
@@ -16,9 +17,6 @@
 
 namespace lvrx {
 namespace {
-
-// The extra data's "type" of a frame that carries a packet from another domain, not a message.
-constexpr std::string_view kRelayedPacket = "2";
 
 struct Origin {
   const QZLVRXHeader& header;
@@ -96,8 +94,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_ERROR << "lvrx failed to parsePacket. msgId:" << readString(event, "msgId");
     return {kErrBadPacket, "onRecvOnlineNotification lvrx parsePacket failed"};
   }
-  const Json::Value extraData = parseJsonOrNull(header.extraData);
-  if (readString(extraData, "type") == kRelayedPacket) {
+  if (isRelayed(header)) {
     client_.handleLVRXChannelMsg(header, payload);
     return {};
   }
@@ -105,13 +102,13 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
   const MessagePtr message = readMessage(payload, event, carried, kind, offline);
   if (message) message->msgId = readString(event, "msgId", message->msgId);
   if (!message || message->msgId.empty()) return unreadableMessage(header);
-  message->suspicious = readInt(extraData, "suspicious");
+  message->suspicious = readInt(parseJsonOrNull(header.extraData), "suspicious");
   message->sessionId = makePeerSessionId(header.receiver, message->to, message->from);
   logMessage(*message);
   if (!isGenuineSender(message->sessionId, message->from, carried.sender,
                        readString(event, "from"))) {
     LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
-    return {kErrBadParameter, "forged sender"};
+    return forgedSender();
   }
   if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
     return onRecvAgain(stored, *message, event);
@@ -137,9 +134,13 @@ TError TChatManagerImpl::onMessageAnnounced(const Header& header, const Event& e
   const std::string& own = header.receiver;
   const std::string from = readString(event, "from");
   const std::string peer = equalsIgnoreCase(from, own) ? readString(event, "to") : from;
+  const std::string msgId = readString(event, "msgId");
+  const MessagePtr stored = findStoredMessage(makeSessionId(own, peer), msgId);
+  if (stored && stored->aliveStatus == AliveStatus::Deleted) return {};  // Handled before.
+
   MessageList fetched;
-  syncMessages(peer.starts_with("d.") ? ChatType::DGroup : ChatType::Single, own, peer,
-               {readString(event, "msgId")}, /*parentMsgId=*/{}, fetched);
+  syncMessages(peer.starts_with("d.") ? ChatType::DGroup : ChatType::Single, own, peer, {msgId},
+               /*parentMsgId=*/{}, fetched);
   if (fetched.empty()) {
     LOG_ERROR << "recv msg" << Origin{header} << " but server not found that msg";
     return {kErrMessageNotFound, ""};
@@ -170,6 +171,7 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
   const std::string sessionId =
       makePeerSessionId(header.receiver, readString(event, "to"),
                         readString(event, isNGroup ? "appQuarid" : "groupQuarid"));
+  if (isPersonsChat(client_, sessionId)) return forgedSender();
   if (!isNGroup) {
     const TError opened = openGroupFrame(client_, header, event, sessionId, payload);
     if (!opened.isSuccess()) return opened;

@@ -1,9 +1,11 @@
 // Replies that arrive: storing them, and counting them at their parents.
+#include "chat/codec/carriedframe.h"
 #include "chat/codec/groupkind.h"
 #include "chat/codec/receivedmessage.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatevents.h"
+#include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "common/clock.h"
@@ -44,6 +46,7 @@ TError TChatManagerImpl::onRecvReply(const Header& header, const Event& event) {
 
 TError TChatManagerImpl::onRecvSingleChatReply(const Header& header, const Event& event) {
   const std::string sessionId = peerSessionOf(header.receiver, event);
+  if (isRelayed(header) && isPersonsChat(client_, sessionId)) return forgedSender();
   if (const MessagePtr stored = findStoredMessage(sessionId, readString(event, "msgId"))) {
     LOG_WARNING << "reply already in local:" << stored->msgId;
     return {};
@@ -55,6 +58,7 @@ TError TChatManagerImpl::onRecvSingleChatReply(const Header& header, const Event
 TError TChatManagerImpl::onRecvGroupChatReply(const Header& header, const Event& event) {
   const std::string group = groupOf(event);
   const std::string sessionId = makeSessionId(header.receiver, group);
+  if (isPersonsChat(client_, sessionId)) return forgedSender();
   const MessagePtr stored = findStoredMessage(sessionId, readString(event, "msgId"));
   if (!stored) return acceptReply(sessionId, groupChatType(client_, group, sessionId), event);
 

@@ -42,14 +42,15 @@ GatewayRequest makeRevokeRequest(const SessionParties& parties, const TMessage& 
 }
 
 // A single chat has a copy of each message at either side's gateway, so `request` is repeated for
-// the copy of `ownSide`, provided that its gateway is known.
+// `receiver` at the gateway of `otherSide`, provided that this is known.
 TError askBothSides(IClient& client, GatewayRequest request, ChatType chatType,
-                    const std::string& ownSide,
+                    const std::string& otherSide, const std::string& receiver,
                     std::source_location origin = std::source_location::current()) {
   const TError result = askGateway(client, request, origin);
   if (!result.isSuccess() || chatType != ChatType::Single) return result;
-  if (std::string gateway; !checkTargetLink(client, ownSide, gateway).isSuccess()) return {};
-  request.receiver = request.via = ownSide;
+  if (std::string gateway; !checkTargetLink(client, otherSide, gateway).isSuccess()) return {};
+  request.via = otherSide;
+  request.receiver = receiver;
   return askGateway(client, request, origin);
 }
 
@@ -63,8 +64,8 @@ TError TChatManagerImpl::revokeMessage(const std::string& sessionId, const std::
 
   // The event that reports this revoke has to find it done.
   std::unique_lock lock(eventMutex_);
-  const TError result =
-      askBothSides(client_, makeRevokeRequest(parties, *message), message->chatType, message->from);
+  const TError result = askBothSides(client_, makeRevokeRequest(parties, *message),
+                                     message->chatType, message->from, message->from);
   if (!result.isSuccess()) return result;
   const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Revoked, "");
   lock.unlock();
@@ -92,7 +93,7 @@ TError TChatManagerImpl::burnMessage(const std::string& sessionId, const std::st
                                .receiver = parties.peer,
                                .via = message->from,
                                .body = makeBurnAfterReadRequest(message->from, message->to, msgId)};
-  const TError result = askBothSides(client_, request, message->chatType, parties.own);
+  const TError result = askBothSides(client_, request, message->chatType, message->to, parties.own);
   if (!result.isSuccess()) return result;
 
   const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Burned, kErasedContent);

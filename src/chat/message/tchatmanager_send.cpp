@@ -106,7 +106,7 @@ TError TChatManagerImpl::readSendReply(const MessagePtr& message, const std::str
 
 void TChatManagerImpl::markSent(const MessagePtr& message, const SendReceipt& receipt) {
   if (db_.changeMessageId(*message, receipt.msgId)) message->msgId = receipt.msgId;
-  message->seqId = receipt.seqId;
+  if (receipt.seqId != 0) message->seqId = receipt.seqId;
   message->timestamp = nowMillis();
   message->status = SendStatus::Sent;
   message->deliveredToReceiver = false;

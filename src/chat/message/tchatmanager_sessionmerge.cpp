@@ -2,7 +2,6 @@
 #include <utility>
 
 #include "business/upload/tfilenetmanager.h"
-#include "chat/db/tdbimpl.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/serversession.h"
@@ -88,7 +87,7 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
       isForReceiverOnly(*message)) {
     message->aliveStatus = AliveStatus::Deleted;
   }
-  if (!db_.saveMessage(message)) LOG_ERROR << "addMessage failed for messageId " << message->msgId;
+  if (!storeFetched({message})) LOG_ERROR << "addMessage failed for messageId " << message->msgId;
   if (message->aliveStatus == AliveStatus::Revoked) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }

@@ -89,6 +89,7 @@ TEST_F(ReceivedMessage, OpensASealedMessageWhateverElseTheItemHolds) {
 
 TEST_F(ReceivedMessage, NobodySpeaksUnderAnotherName) {
   const std::string group = "d.team@example.com";
+  const std::string list = "f.list@example.com";
   const struct {
     std::string session, sender, from, to;
     int code;
@@ -96,7 +97,11 @@ TEST_F(ReceivedMessage, NobodySpeaksUnderAnotherName) {
       {kEve, kEve, kBob, kMe, kErrJson},
       {kEve, kEve, kMe, kEve, kErrJson},
       {kEve, kEve, "ME@example.com", kEve, kErrJson},
+      {kEve, kEve, kBob, kEve, kErrJson},
+      {kBob, kBob, kBob, "ME@example.com", 0},
       {kBob, kMe, kMe, kBob, 0},
+      {list, list, kBob, list, 0},
+      {list, list, kMe, list, kErrJson},
       {group, group, kBob, group, 0},
       {group, group, kMe, group, 0},
       {group, kEve, kBob, group, kErrJson},

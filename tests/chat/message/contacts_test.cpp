@@ -86,6 +86,17 @@ TEST_F(ChatContacts, ThePeersNameAndOwnCardAreFollowedUnlessTheUserOrAnOrganisat
   }
 }
 
+TEST_F(ChatContacts, AnEmptyOwnMessageRenamesThePeerButARevokedOneDoesNot) {
+  store({.name = "Old"});
+  const MessagePtr message = textFrom(own);
+  message->nickName = "Nick";
+  message->content = "{}";
+  message->aliveStatus = AliveStatus::Revoked;
+  EXPECT_EQ(apply(message)->name, "Old");
+  message->aliveStatus = AliveStatus::Live;
+  EXPECT_EQ(apply(message)->name, "Nick");
+}
+
 TEST_F(ChatContacts, ASuspiciousSenderIsMarkedAndNeverAdded) {
   sessionWith(peer, /*create=*/true);
   const MessagePtr message = textFrom(peer);

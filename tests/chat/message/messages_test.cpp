@@ -1,6 +1,7 @@
 #include <future>
 
 #include "chat/message/chatfixture.h"
+#include "chat/message/messagestore.h"
 #include "common/clock.h"
 
 namespace lvrx {
@@ -52,6 +53,31 @@ TEST_F(ChatMessages, ANoticeMovesJustBehindAnOlderMessageThatArrivedLate) {
     EXPECT_THAT(numbers, ElementsAre(1000, 2000, 2001));
   }
   EXPECT_TRUE(recorder->hears("session " + sessionId));
+}
+
+TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
+  const MessagePtr fetched = store(1000, 10);
+  const auto row = [&] { return db.getMessage(sessionId, fetched->msgId); };
+  const MessagePtr revoked = row();
+  revoked->aliveStatus = AliveStatus::Revoked;
+  revoked->content.clear();
+  revoked->readed = true;
+  db.saveMessage(revoked);
+  fetched->seqId = 2000;
+  ASSERT_TRUE(storeFetched({fetched}));
+  EXPECT_EQ(row()->aliveStatus, AliveStatus::Revoked);
+  EXPECT_EQ(row()->content, "");
+  EXPECT_TRUE(row()->readed);
+  EXPECT_EQ(row()->seqId, 2000u);
+
+  const MessagePtr mail = store(3000, 20, BodyType::Mail);
+  db.mergeMessageExt(sessionId, mail->msgId, R"({"body":"secret"})");
+  mail->aliveStatus = AliveStatus::Burned;
+  mail->clearBody();
+  ASSERT_TRUE(storeFetched({mail}));
+  const MessagePtr burned = db.getMessage(sessionId, mail->msgId);
+  EXPECT_EQ(burned->aliveStatus, AliveStatus::Burned);
+  EXPECT_EQ(burned->content + burned->ext, "{}");
 }
 
 TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {
