@@ -141,14 +141,17 @@ void PacketRouter::sortGroupEvent(const PushPtr& push) {
 }
 
 void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
+  const bool takesBack = takesMessageBack(meaning);
   // From now on a pull skips the event. Contact events have no place in the pulled streams.
-  if (push->owner != EventOwner::Contact && !takesMessageBack(meaning) &&
+  if (push->owner != EventOwner::Contact && !takesBack &&
       cursors_.hasTriedLogin(push->source.account)) {
     cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
   }
   const auto frame =
       push->owner == EventOwner::Chat ? openAhead(push->json, frameOpeners_) : nullptr;
-  const auto handle = [this, push, frame] {
+  const auto handle = [this, push, frame, takesBack] {
+    // Its message may be in the page that a pull is working through.
+    const auto lock = takesBack ? cursors_.lockPage() : std::unique_lock<std::mutex>();
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);
     LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;

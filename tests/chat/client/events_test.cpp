@@ -226,20 +226,22 @@ TEST_F(EventsTest, APushedRevocationInAGroupIsAppliedAgainBehindItsMessage) {
   EXPECT_THAT(handled(), ElementsAre(2, 3, 1, 3));
 }
 
-TEST_F(EventsTest, TwoPullsAtOnceKeepTheOrder) {
+TEST_F(EventsTest, NeitherASecondPullNorARevocationOvertakesAPage) {
   keep(50);
   std::future<TError> second;
   onEvent = [&](const Json::Value& json) {
     if (json["eventSeqId"] == 1) {
       second = std::async(std::launch::async, [this] { return pull(); });
-      // The second pull gets time to overtake, which it must not use.
+      router.receive(pushHeader(), event(LVRX_EVENT_MSG_REVOKED, 51));
+      // Both get time to overtake, which they must not use.
       second.wait_for(300ms);
     }
     return TError();
   };
   EXPECT_EQ(pull().code, kOk);
   EXPECT_EQ(second.get().code, kOk);
-  EXPECT_EQ(handled(), range(1, 50));
+  ASSERT_TRUE(test::waitUntil([&] { return stored().general == 51; }));
+  EXPECT_EQ(handled(), range(1, 51));
 }
 
 TEST_F(EventsTest, APullSkipsALargeGapAndSurvivesAFailingHandler) {
