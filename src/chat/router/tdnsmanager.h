@@ -6,7 +6,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "chat/model/fwd.h"
@@ -34,6 +33,7 @@ class TDnsManager {
   // `config` and `tables` (the database facade) must outlive the router. Destruction waits for a
   // root document that is being fetched.
   TDnsManager(const ClientConfig& config, DomainTables& tables, DetailFetcher fetchDetail);
+  ~TDnsManager();
 
   // --- The root document. Only `waitForLoad` blocks. ---
 
@@ -91,7 +91,6 @@ class TDnsManager {
   bool routerLoaded_ = false;
   bool loaderRunning_ = false;
   std::condition_variable loaderEnded_;
-  std::jthread loader_;  // Last, so that it is joined before anything else is destroyed.
 };
 
 }  // namespace lvrx

@@ -1,6 +1,7 @@
 // The root router document and its copy on disk.
 
 #include <system_error>
+#include <thread>
 
 #include "chat/model/clientconfig.h"
 #include "chat/router/routerdocument.h"
@@ -9,6 +10,11 @@
 #include "tlog/log.h"
 
 namespace lvrx {
+
+TDnsManager::~TDnsManager() {
+  std::unique_lock lock(mutex_);
+  loaderEnded_.wait(lock, [this] { return !loaderRunning_; });
+}
 
 std::string TDnsManager::get(const std::string& key) {
   const std::lock_guard lock(mutex_);
@@ -41,7 +47,7 @@ void TDnsManager::waitForLoad(std::chrono::milliseconds limit) {
 void TDnsManager::startLoad(const std::string& rootUrl) {
   if (!loaderRunning_) {
     try {
-      loader_ = std::jthread(&TDnsManager::loadRouter, this, rootUrl);
+      std::thread(&TDnsManager::loadRouter, this, rootUrl).detach();
       loaderRunning_ = true;
     } catch (const std::system_error& error) {
       LOG_ERROR << "failed to start the dns loader: " << error.what();
