@@ -1,10 +1,17 @@
 #include "chat/message/chatfixture.h"
+#include "chat/model/quarid.h"
 
 namespace lvrx {
 namespace {
 
 class ChatSessions : public test::ChatTest {
  protected:
+  // Any request may log the address in, and the sync that follows would take a prepared answer.
+  ChatSessions() {
+    EXPECT_TRUE(client.login(own, /*force=*/false).isSuccess());
+    EXPECT_TRUE(test::waitUntil([&] { return db.getQuarid(own)->lastInitialTime != 0; }));
+  }
+
   // A revoked last message needs no frame.
   static Json::Value itemFor(const std::string& address, int archiveStatus = 0) {
     Json::Value item = test::json(R"({"title": "Listed",
