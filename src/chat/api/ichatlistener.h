@@ -6,8 +6,8 @@
 
 namespace lvrx {
 
-// What the chat manager reports. Called on the callback queue, by several threads at once and in
-// no fixed order. The records are shared with other threads: copy one before changing it.
+// What the chat manager reports. Called on the callback queue, in order but for `onSyncSession` and
+// `onSyncSessionList`. The records are shared with other threads: copy one before changing it.
 class IChatListener {
  public:
   virtual ~IChatListener() = default;

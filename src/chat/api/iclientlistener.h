@@ -9,7 +9,7 @@
 
 namespace lvrx {
 
-// Called on the callback queue, by several threads at once and in no fixed order.
+// Called on the callback queue, in the order in which things happened.
 class TConnectionListener {
  public:
   virtual ~TConnectionListener() = default;

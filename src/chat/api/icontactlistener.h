@@ -7,8 +7,8 @@
 
 namespace lvrx {
 
-// What the contact manager reports. Called on the callback queue, by several threads at once and
-// in no fixed order.
+// What the contact manager reports. Called on the callback queue, in the order in which things
+// happened.
 class IContactListener {
  public:
   virtual ~IContactListener() = default;

@@ -6,8 +6,8 @@
 
 namespace lvrx {
 
-// What the topic manager reports; topics come as messages. Called on the callback queue, in no
-// fixed order.
+// What the topic manager reports; topics come as messages. Called on the callback queue, in the
+// order in which things happened.
 class ITopicListener {
  public:
   virtual ~ITopicListener() = default;
