@@ -20,6 +20,11 @@ void TUserDb::setDir(const std::string& dir, TChatDb::Environment environment) {
   environment_ = std::move(environment);
 }
 
+void TUserDb::setOpenListener(OpenListener listener) {
+  const std::scoped_lock lock(openingMutex_);
+  openListener_ = std::move(listener);
+}
+
 TChatDb* TUserDb::getDb(std::string_view myQuarid) {
   const std::string address = toLower(myQuarid);
   if (TChatDb* open = findDb(address)) return open;
@@ -34,6 +39,7 @@ TChatDb* TUserDb::getDb(std::string_view myQuarid) {
     return nullptr;
   }
   LOG_INFO << kLogPrefix << "open db:" << address;
+  if (openListener_) openListener_(address, *db);
   const std::scoped_lock lock(databasesMutex_);
   return (databases_[address] = std::move(db)).get();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,12 +14,17 @@ namespace lvrx {
 // The registry of chat databases: one for each own address, opened on first use and kept open.
 class TUserDb {
  public:
+  using OpenListener = std::function<void(const std::string& address, TChatDb& db)>;
+
   // Whether an address may be made a part of a file name: it holds an "@", and no "/", "\" or
   // control byte.
   static bool isUsableAddress(std::string_view address);
 
   // For the databases opened from now on. With an empty `dir` none opens.
   void setDir(const std::string& dir, TChatDb::Environment environment = {});
+  // `listener` gets each database that is opened from now on, with its address in lower case,
+  // before anybody can write to it.
+  void setOpenListener(OpenListener listener);
 
   // Letter case does not matter. Null for an unusable address or a file that does not open, which
   // is tried again the next time. The pointer is valid until `clearDb`.
@@ -35,6 +41,7 @@ class TUserDb {
   std::recursive_mutex openingMutex_;
   std::string dir_;
   TChatDb::Environment environment_;
+  OpenListener openListener_;
 
   // Is taken inside transactions, so no database is locked while it is held.
   std::mutex databasesMutex_;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "chat/ftsdb/backlogflag.h"
 #include "chat/ftsdb/qztoken.h"
 #include "chat/ftsdb/tftsindexer.h"
 #include "common/files.h"
@@ -38,11 +39,13 @@ Sql noteDueRebuild(int32_t mask) { return {"insert or ignore into DueRebuild val
 
 TFtsHandle::TFtsHandle(const std::string& address, const std::string& dataPath, TChatDb& chat)
     : address_(address), chat_(chat) {
-  if (!openDB(dataPath + "/fts_" + address + ".sqlite")) {
+  const std::string path = filePath(address, dataPath);
+  if (!openDB(path)) {
     connection_.close();
+    BacklogFlag(path).set(true);  // No commit of this run will be indexed.
     return;
   }
-  indexer_ = std::make_unique<TFtsIndexer>(chat_, *this);
+  indexer_ = std::make_unique<TFtsIndexer>(chat_, *this, path);
   connection_.setCorruptCallback([this, indexer = indexer_.get()](const std::string&) {
     LOG_INFO << "fts broken:" << address_ << " recover";
     indexer->scheduleRebuild(kFtsFullRebuild);
@@ -51,6 +54,10 @@ TFtsHandle::TFtsHandle(const std::string& address, const std::string& dataPath, 
 }
 
 TFtsHandle::~TFtsHandle() = default;
+
+std::string TFtsHandle::filePath(const std::string& address, const std::string& dataPath) {
+  return dataPath + "/fts_" + address + ".sqlite";
+}
 
 void TFtsHandle::drain() {
   if (indexer_) indexer_->drain();

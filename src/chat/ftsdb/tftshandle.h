@@ -16,8 +16,8 @@ namespace lvrx {
 class TFtsIndexer;
 
 // The full-text index of one account: the file "fts_ADDRESS.sqlite", which follows the account's
-// chat database for as long as the handle lives. A file that is new, or that any operation finds
-// damaged, is filled from the chat database in the background.
+// chat database for as long as the handle lives. A file that is new, that has missed commits or
+// that any operation finds damaged is filled from the chat database in the background.
 //
 // Any thread may call anything. When the file did not open, every operation gives false.
 class TFtsHandle {
@@ -27,6 +27,8 @@ class TFtsHandle {
   // `chat` must outlive the handle, and have no other.
   TFtsHandle(const std::string& address, const std::string& dataPath, TChatDb& chat);
   ~TFtsHandle();
+
+  static std::string filePath(const std::string& address, const std::string& dataPath);
 
   // Waits until the index has caught up with the chat database.
   void drain();

@@ -17,14 +17,16 @@ constexpr size_t kRowsPerTransaction = 4096;
 
 }  // namespace
 
-TFtsIndexer::TFtsIndexer(TChatDb& chat, TFtsHandle& index)
+TFtsIndexer::TFtsIndexer(TChatDb& chat, TFtsHandle& index, const std::string& indexPath)
     : chat_(chat),
       index_(index),
+      backlog_(indexPath),
+      rebuildMask_(backlog_.isSet() ? kFtsFullRebuild : 0),
       watcher_(chat, [this](RowChanges changes) { post(std::move(changes), 0); }) {}
 
 void TFtsIndexer::start(int32_t dueRebuild) {
   chat_.setResetListener([this] { scheduleRebuild(kFtsFullRebuild); });
-  scheduleRebuild(watcher_.missedWrites() ? kFtsFullRebuild : dueRebuild);
+  post({}, watcher_.missedWrites() ? kFtsFullRebuild : dueRebuild);
 }
 
 TFtsIndexer::~TFtsIndexer() {
@@ -33,14 +35,14 @@ TFtsIndexer::~TFtsIndexer() {
   stopping_ = true;
 }
 
-void TFtsIndexer::scheduleRebuild(int32_t mask) {
-  if (mask != 0) post({}, mask);
-}
+void TFtsIndexer::scheduleRebuild(int32_t mask) { post({}, mask); }
 
 void TFtsIndexer::post(RowChanges changes, int32_t rebuildMask) {
   const std::scoped_lock lock(mutex_);
   changes_.merge(std::move(changes));
   rebuildMask_ |= rebuildMask;
+  if (changes_.empty() && rebuildMask_ == 0) return;
+  backlog_.set(true);
   if (!stopping_ && !std::exchange(posted_, true)) worker_.addTask([this] { work(); });
 }
 
@@ -60,22 +62,25 @@ void TFtsIndexer::work() {
   posted_ = false;
   lock.unlock();
 
-  if (rebuildMask != 0) rebuild(rebuildMask);
-  if (indexChanges(changes)) return;
-  // The file is busy or the disk full. These go again with the next commit.
+  const bool rebuilt = rebuildMask == 0 || rebuild(rebuildMask);
+  const bool indexed = rebuilt && indexChanges(changes);
+
+  // What failed, on a busy file or a full disk, goes again with the next commit.
   lock.lock();
-  changes_.merge(std::move(changes));
+  if (!rebuilt) rebuildMask_ |= rebuildMask;
+  if (!indexed) changes_.merge(std::move(changes));
+  backlog_.set(!changes_.empty() || rebuildMask_ != 0);
 }
 
-void TFtsIndexer::rebuild(int32_t mask) {
-  if (mask == kFtsFullRebuild && !index_.clear()) return;
+bool TFtsIndexer::rebuild(int32_t mask) {
+  if (mask == kFtsFullRebuild && !index_.clear()) return false;
   RowChanges all;
   for (const SourceTable& table : sourceTables()) {
     std::set<int64_t>& rowIds = all.rowIds[&table];
     chat_.forEachRow("select rowid from " + table.name + table.whereIndexed(mask),
                      [&](const Row& row) { rowIds.insert(row.getInt64(0)); });
   }
-  if (indexChanges(all)) index_.finishRebuild(mask);
+  return indexChanges(all) && index_.finishRebuild(mask);
 }
 
 bool TFtsIndexer::indexChanges(const RowChanges& changes) {

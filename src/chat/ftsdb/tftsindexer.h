@@ -3,8 +3,10 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <vector>
 
+#include "chat/ftsdb/backlogflag.h"
 #include "chat/ftsdb/changewatcher.h"
 #include "common/task/taskqueue.h"
 
@@ -17,8 +19,9 @@ class TFtsHandle;
 // of rows at a time.
 class TFtsIndexer {
  public:
-  TFtsIndexer(TChatDb& chat, TFtsHandle& index);
-  // Drops the work that is not done yet.
+  TFtsIndexer(TChatDb& chat, TFtsHandle& index, const std::string& indexPath);
+  // Drops the work that is not done yet. The next indexer then rebuilds the index, as it does when
+  // the process ends with work left.
   ~TFtsIndexer();
 
   // Catches up with what happened while no indexer ran. `dueRebuild` is a mask, or 0.
@@ -33,8 +36,8 @@ class TFtsIndexer {
  private:
   void post(RowChanges changes, int32_t rebuildMask);
   void work();
-  void rebuild(int32_t mask);
-  // False when a write to the index failed, or when stopping.
+  // Both give false when a write to the index failed, or when stopping.
+  bool rebuild(int32_t mask);
   bool indexChanges(const RowChanges& changes);
   std::vector<TFtsRelationRow> readRows(const SourceTable& table, const sqlitedb::Sql& rowIds);
 
@@ -43,8 +46,9 @@ class TFtsIndexer {
   std::atomic<bool> stopping_ = false;
 
   std::mutex mutex_;
-  RowChanges changes_;  // Of all commits since the worker last looked.
-  int32_t rebuildMask_ = 0;
+  RowChanges changes_;   // Of all commits since the worker last looked.
+  BacklogFlag backlog_;  // Set from before a commit is stored until the worker has caught up.
+  int32_t rebuildMask_;
   bool posted_ = false;
 
   TaskQueue worker_{1, "FtsIndexer"};

@@ -2,6 +2,7 @@
 
 #include "chat/db/tdbimpl.h"
 #include "chat/ftsdb/tftshandle.h"
+#include "common/files.h"
 #include "common/text.h"
 
 namespace lvrx {
@@ -11,20 +12,33 @@ TFtsManagerImpl& TFtsManagerImpl::getInstance() {
   return *instance;
 }
 
-TFtsManagerImpl::TFtsManagerImpl(TUserDb& databases) : databases_(databases) {}
+TFtsManagerImpl::TFtsManagerImpl(TUserDb& databases) : databases_(databases) {
+  databases_.setOpenListener(std::bind_front(&TFtsManagerImpl::resumeIndex, this));
+}
 
 TFtsManagerImpl::~TFtsManagerImpl() {
+  databases_.setOpenListener({});
   for (const auto& [chat, handle] : handles_) chat->setCloseListener({});
 }
 
 TFtsHandle* TFtsManagerImpl::getHandle(const std::string& quarid) {
   TChatDb* chat = databases_.getDb(quarid);
   const std::scoped_lock lock(mutex_);
-  if (!chat || dataPath_.empty()) return nullptr;
-  std::unique_ptr<TFtsHandle>& handle = handles_[chat];
+  return chat && !dataPath_.empty() ? handleOf(toLower(quarid), *chat) : nullptr;
+}
+
+void TFtsManagerImpl::resumeIndex(const std::string& address, TChatDb& chat) {
+  const std::scoped_lock lock(mutex_);
+  if (!dataPath_.empty() && fileExists(TFtsHandle::filePath(address, dataPath_))) {
+    handleOf(address, chat);
+  }
+}
+
+TFtsHandle* TFtsManagerImpl::handleOf(const std::string& address, TChatDb& chat) {
+  std::unique_ptr<TFtsHandle>& handle = handles_[&chat];
   if (!handle) {
-    handle = std::make_unique<TFtsHandle>(toLower(quarid), dataPath_, *chat);
-    chat->setCloseListener([this, chat] { dropHandle(chat); });
+    handle = std::make_unique<TFtsHandle>(address, dataPath_, chat);
+    chat.setCloseListener([this, &chat] { dropHandle(&chat); });
   }
   return handle.get();
 }

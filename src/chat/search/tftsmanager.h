@@ -15,8 +15,9 @@ class TChatDb;
 class TFtsHandle;
 class TUserDb;
 
-// Keeps an index for each own address, from the first operation that names the address until its
-// chat database is closed. Letter case in an address does not matter. Any thread may call.
+// Keeps an index for each own address. The first operation that names the address creates it; from
+// then on it opens and closes with the chat database.
+// Letter case in an address does not matter. Any thread may call.
 class TFtsManagerImpl final : public IFtsManager {
  public:
   // The manager over the process-wide databases. Never destroyed.
@@ -73,6 +74,10 @@ class TFtsManagerImpl final : public IFtsManager {
   ByAccount<FtsRecordList> queryTopicInfos(const Texts& quarids, const std::string& text) override;
 
  private:
+  // Opens the index if there is one, so that it also follows an account that never logs in.
+  void resumeIndex(const std::string& address, TChatDb& chat);
+  // Made when missing. Hold `mutex_`.
+  TFtsHandle* handleOf(const std::string& address, TChatDb& chat);
   void dropHandle(TChatDb* chat);
 
   // Appends what `decode` makes of each matching row's `objData`, unless that is null. False when

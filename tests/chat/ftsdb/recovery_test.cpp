@@ -85,6 +85,34 @@ TEST_F(IndexRecovery, CatchesUpWithWritesBeforeItOpenedAndWithAnEmptiedChatDatab
   expectEqualToFreshIndex();
 }
 
+TEST_F(IndexRecovery, CatchesUpWithCommitsThatWereStillWaitingAtTheEnd) {
+  reopen();  // The upgrade's rebuild is out of the way.
+  test::TempDir snapshot;
+  {
+    // The files as a process leaves them that is killed while the worker cannot write.
+    sqlitedb::CSqliteDB blocker(indexPath(), "");
+    ASSERT_EQ(blocker.exec("begin immediate"), 0);
+    ASSERT_TRUE(db.deleteMessage(kMe + ":" + kBob, "message", true));
+    rows->text(kBob, "last", "word");
+    std::filesystem::copy(dir.path(), snapshot.path());
+  }
+  reopen([&] {
+    std::filesystem::copy(snapshot.path(), dir.path(),
+                          std::filesystem::copy_options::overwrite_existing |
+                              std::filesystem::copy_options::recursive);
+  });
+  EXPECT_EQ(find("word"), (Ids{"7", "last", "member"}));
+}
+
+TEST_F(IndexRecovery, RepeatsAFailedRebuildWithTheNextCommit) {
+  indexSql(
+      "create trigger refuse before insert on DueRebuild begin select raise(abort, 'no'); end");
+  reopen([&] { ASSERT_TRUE(db.deleteMessage(kMe + ":" + kBob, "message", true)); });
+  indexSql("drop trigger refuse");
+  rows->card(8, "word");
+  EXPECT_EQ(find("word"), (Ids{"7", "8", "member"}));
+}
+
 TEST_F(IndexRecovery, AnswersFalseWhenTheFileCannotBeOpened) {
   reopen([&] {
     removeFile(indexPath());

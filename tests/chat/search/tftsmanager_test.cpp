@@ -228,5 +228,16 @@ TEST_F(Search, KeepsOneIndexForAnAddressAndNoneForABadOne) {
   EXPECT_THAT(found, SizeIs(2));
 }
 
+TEST_F(Search, FollowsARunWithoutLoginOrSearch) {
+  mine.text(kBob, "1", "secret");
+  MessageList found;
+  ASSERT_TRUE(fts().searchMsg(kMe, "secret", found));
+
+  restart();
+  ASSERT_TRUE(db.deleteMessage(kMe + ":" + kBob, "1", true));
+  restart();
+  EXPECT_FALSE(fts().searchMsg(kMe, "secret", found));
+}
+
 }  // namespace
 }  // namespace lvrx
