@@ -5,6 +5,8 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { post } = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -38,6 +40,23 @@ test('a conversation is found on both sides, and never logged', async (t) => {
   await bob.stop();
   assert.match(bob.logs(), /CommandSearchMsg quarid:bob@one.test code:0 rows:1/);
   assert.doesNotMatch(bob.logs() + bob.output(), /anziba/);
+});
+
+test('groups, members and topics are found as they arrive, a revoked text no longer', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  for (const kind of ['c', 'd', 'n']) await (await Group.create(world, kind, ann)).admit(bob);
+  await found(ann, 'searchGroup', 'team', 'groups', 3);
+  await found(ann, 'searchGMem', 'bob', 'groupMembers', 3);
+
+  await post(ann, 'first post', { to: [bob], title: '周末' });
+  const msgId = await say(ann, bob, 'regretted');
+  for (const user of [ann, bob]) {
+    await found(user, 'queryTopicInfos', 'zhoumo', 'rList', 1);
+    await found(user, 'searchMsg', 'regret', 'messages', 1);
+  }
+  await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId });
+  for (const user of [ann, bob]) await found(user, 'searchMsg', 'regret', 'messages', 0);
 });
 
 test('a deleted index is rebuilt, and every command finds its kind by pinyin', async (t) => {
