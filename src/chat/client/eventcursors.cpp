@@ -68,38 +68,68 @@ bool EventCursors::claim(const EventSource& source, EventStream stream, int64_t 
   return isNew;
 }
 
-void EventCursors::storePush(const EventSource& source, EventStream stream, int64_t seqId) {
+void EventCursors::queuePush(const EventSource& source, EventStream stream, int64_t seqId) {
+  const std::lock_guard lock(mutex_);
+  if (seqId > 0) queued_.emplace(source, stream, seqId);
+}
+
+void EventCursors::finishPush(const EventSource& source, EventStream stream, int64_t seqId,
+                              bool isInStream) {
+  unqueue(source, stream, seqId);
   const std::lock_guard lock(storeMutex_);
-  const auto cursor = cursors_.find(source);
-  if (cursor == cursors_.end() || cursor->second.closedGaps != gapsOf(source.account)) {
-    keepStart(source);
+  if (!isInStream) {
+    if (seqId > 0 && cursors_.contains(source)) advance(source, stream, 0);
+    return;
   }
-  updateEventSeqId(source, stream, seqId);
+  Cursor& cursor = cursorOf(source);
+  cursor.pushed[stream] = std::max(cursor.pushed[stream], seqId);
+  const bool missedNone =
+      cursor.closedGaps == gapsOf(source.account) || (seqId > 0 && seqId - 1 == cursor.received[stream]);
+  advance(source, stream, missedNone ? seqId : 0);
 }
 
 EventCursors::Pull EventCursors::beginPull(const EventSource& source) {
   const std::lock_guard lock(storeMutex_);
-  return {source, *keepStart(source).resumeFrom, gapsOf(source.account)};
+  return {source, storedIds(source), gapsOf(source.account)};
 }
 
 void EventCursors::storePage(const EventSource& source, EventStream stream, int64_t seqId) {
   const std::lock_guard lock(storeMutex_);
-  if (auto& resumeFrom = cursors_[source].resumeFrom) {
-    (*resumeFrom)[stream] = std::max((*resumeFrom)[stream], seqId);
-  }
-  updateEventSeqId(source, stream, seqId);
+  advance(source, stream, seqId);
 }
 
 void EventCursors::endPull(const Pull& pull) {
   const std::lock_guard lock(storeMutex_);
   if (pull.gaps != gapsOf(pull.source.account)) return;  // The connection broke meanwhile.
-  cursors_[pull.source] = {.closedGaps = pull.gaps};
+  Cursor& cursor = cursorOf(pull.source);
+  cursor.closedGaps = pull.gaps;
+  for (const EventStream stream : kEventStreams) advance(pull.source, stream, cursor.pushed[stream]);
 }
 
-EventCursors::Cursor& EventCursors::keepStart(const EventSource& source) {
-  Cursor& cursor = cursors_[source];
-  if (!cursor.resumeFrom) cursor.resumeFrom = storedIds(source);
-  return cursor;
+EventCursors::Cursor& EventCursors::cursorOf(const EventSource& source) {
+  const auto [cursor, isNew] = cursors_.try_emplace(source);
+  if (isNew) cursor->second.received = storedIds(source);
+  return cursor->second;
+}
+
+void EventCursors::advance(const EventSource& source, EventStream stream, int64_t received) {
+  int64_t& highest = cursorOf(source).received[stream];
+  highest = std::max(highest, received);
+  const std::optional<int64_t> queued = firstQueued(source, stream);
+  updateEventSeqId(source, stream, queued ? std::min(highest, *queued - 1) : highest);
+}
+
+void EventCursors::unqueue(const EventSource& source, EventStream stream, int64_t seqId) {
+  const std::lock_guard lock(mutex_);
+  queued_.extract({source, stream, seqId});
+}
+
+std::optional<int64_t> EventCursors::firstQueued(const EventSource& source, EventStream stream) {
+  const std::lock_guard lock(mutex_);
+  const auto first = queued_.lower_bound({source, stream, 0});
+  if (first == queued_.end()) return std::nullopt;
+  const auto& [itsSource, itsStream, seqId] = *first;
+  return itsSource == source && itsStream == stream ? std::optional(seqId) : std::nullopt;
 }
 
 uint64_t EventCursors::gapsOf(const std::string& account) {

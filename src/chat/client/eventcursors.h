@@ -7,11 +7,13 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 
 namespace lvrx {
 
 // A gateway numbers an account's topic events apart from all its other events.
 enum class EventStream { General, Topic };
+constexpr EventStream kEventStreams[] = {EventStream::General, EventStream::Topic};
 
 struct EventSource {
   auto operator<=>(const EventSource&) const = default;
@@ -28,10 +30,10 @@ struct PerStream {
   T topic{};
 };
 
-// How far each account's events have been handled. The stored sequence ids only grow, and a push
-// can raise them past events that were missed while the account was offline. So the ids from before
-// such a push are kept until a pull has closed the gap, and that pull skips what was pushed.
-// Thread-safe.
+// How far each account's events have been handled. A pull starts from the stored sequence ids, so
+// they never pass an event that has yet to be handled, whenever the process may end. Two kinds of
+// event hold them back: those missed while offline, until a pull has closed that gap, and pushes
+// that are still queued. Thread-safe.
 class EventCursors {
  public:
   struct Pull {
@@ -48,7 +50,9 @@ class EventCursors {
   // Records that the event is being handled. False when it has been before.
   bool claim(const EventSource& source, EventStream stream, int64_t seqId);
 
-  void storePush(const EventSource& source, EventStream stream, int64_t seqId);
+  // Every push that is queued must be finished. Its id counts only when it `isInStream`.
+  void queuePush(const EventSource& source, EventStream stream, int64_t seqId);
+  void finishPush(const EventSource& source, EventStream stream, int64_t seqId, bool isInStream);
 
   Pull beginPull(const EventSource& source);
   // Held while a page is handled: two pulls would share its events out and lose their order.
@@ -64,19 +68,25 @@ class EventCursors {
   };
 
   struct Cursor {
-    uint64_t closedGaps = 0;
-    std::optional<PerStream<int64_t>> resumeFrom;
+    std::optional<uint64_t> closedGaps;  // The account's gaps at the last complete pull.
+    PerStream<int64_t> received;         // No event up to here has been missed.
+    PerStream<int64_t> pushed;           // The highest push, perhaps behind a gap.
   };
 
   // These need `storeMutex_` held.
-  Cursor& keepStart(const EventSource& source);
+  Cursor& cursorOf(const EventSource& source);
+  void advance(const EventSource& source, EventStream stream, int64_t received);
+
+  void unqueue(const EventSource& source, EventStream stream, int64_t seqId);
+  std::optional<int64_t> firstQueued(const EventSource& source, EventStream stream);
   uint64_t gapsOf(const std::string& account);
 
   std::mutex pageMutex_;  // Taken before the other two.
 
-  std::mutex mutex_;  // Guards the next two. The receive threads take it, so no database work.
+  std::mutex mutex_;  // Guards the next three. Receive threads take it, so no database work.
   std::map<std::string, Account> accounts_;
   std::map<EventSource, PerStream<std::set<int64_t>>> claimed_;
+  std::multiset<std::tuple<EventSource, EventStream, int64_t>> queued_;
 
   std::mutex storeMutex_;  // Guards `cursors_` and the stored ids. Taken before `mutex_`.
   std::map<EventSource, Cursor> cursors_;

@@ -34,7 +34,7 @@ EventOwner ownerOfPulled(int type) {
 
 TError EventPull::run(const EventSource& source) const {
   EventCursors::Pull pull = cursors_.beginPull(source);
-  for (const EventStream stream : {EventStream::General, EventStream::Topic}) {
+  for (const EventStream stream : kEventStreams) {
     if (TError result = pullStream(source, stream, pull.from[stream]); !result.isSuccess()) {
       return result;
     }

@@ -78,6 +78,9 @@ PacketRouter::PacketRouter(ReplyWaiters& waiters, EventCursors& cursors, TaskQue
 void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payload) {
   const PushPtr push = admit(header, payload);
   if (!push) return;
+  if (push->owner != EventOwner::Contact) {
+    cursors_.queuePush(push->source, streamOfEvent(push->type), push->seqId);
+  }
   if (push->owner == EventOwner::Group) {
     groupSorter_.addTask([this, push] { sortGroupEvent(push); });
   } else {
@@ -160,7 +163,11 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
 }
 
 void PacketRouter::deliver(const Push& push) {
-  if (handOver(push)) cursors_.storePush(push.source, streamOfEvent(push.type), push.seqId);
+  bool isInStream = false;
+  runGuarded("handleLVRXChannelMsg", [&] { isInStream = handOver(push); });
+  if (push.owner != EventOwner::Contact) {
+    cursors_.finishPush(push.source, streamOfEvent(push.type), push.seqId, isInStream);
+  }
 }
 
 bool PacketRouter::handOver(const Push& push) {
@@ -174,7 +181,7 @@ bool PacketRouter::handOver(const Push& push) {
 
   const GatewayEvent event{push.header, push.payload, push.json};
   const TError result = dispatch_(push.owner, event);
-  if (push.owner == EventOwner::Contact || result.code == kEventWasReply) return false;
+  if (result.code == kEventWasReply) return false;
   if (push.owner == EventOwner::Group && hasChannelMarker(push.header)) {
     dispatch_(EventOwner::Channel, event);
   }

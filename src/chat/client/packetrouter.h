@@ -48,7 +48,7 @@ class PacketRouter {
   // `meaning` is the event's type, or the one that its notice code stands for.
   void post(TaskQueue& queue, const PushPtr& push, int meaning);
   void deliver(const Push& push);
-  // True when the event has a place in its stream.
+  // False for a stranger's event and for the answer to a request.
   bool handOver(const Push& push);
 
   ReplyWaiters& waiters_;

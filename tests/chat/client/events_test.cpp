@@ -74,8 +74,9 @@ class EventsTest : public test::LiveClientTest {
   // Keeps an event, and returns once its push has been handled.
   void push(int64_t seqId, int type = LVRX_EVENT_SEND_MSG) {
     keep(1, type);
+    const size_t before = handled().size();
     router.receive(pushHeader(), event(type, seqId));
-    ASSERT_TRUE(test::waitUntil([&] { return stored().general == seqId; }));
+    ASSERT_TRUE(test::waitUntil([&] { return handled().size() > before; }));
   }
 
   PerStream<int64_t> stored() const {
@@ -112,6 +113,7 @@ TEST_F(EventsTest, APushGoesToTheOwnerOfItsTypeAndRaisesItsStream) {
       {16, "", {Group}},     {40, "", {Group}}, {52, "D000", {Group, Channel}},
       {21, "D000", {Topic}}, {25, "", {Topic}}, {53, "D000", {Contact}},
   };
+  EXPECT_EQ(pull().code, kOk);
   int64_t seqId = 0;
   for (const auto& route : kRoutes) {
     owners.clear();
@@ -192,7 +194,7 @@ TEST_F(EventsTest, AnswersToGroupRequestsOvertakeABlockedNotice) {
   for (const std::string type : {"RB001", "RB01E", "B12A", "RA001"}) {
     router.receive(pushHeader(), event(52, ++seqId, R"({"type": ")" + type + "\"}"));
   }
-  EXPECT_TRUE(test::waitUntil([&] { return stored().general == 4; }));
+  EXPECT_TRUE(test::waitUntil([&] { return handled().size() == 2; }));
   release.set_value();
   ASSERT_TRUE(test::waitUntil([&] { return handled().size() == 4; }));
   EXPECT_THAT(handled(), ElementsAre(3, 4, 1, 2));
@@ -209,6 +211,7 @@ TEST_F(EventsTest, OfflineEventsAndAPushBeforeThePullAreEachHandledOnce) {
   // The same after a reconnect. A revocation is applied again, behind the message that it names.
   ids.clear();
   push(252);
+  ASSERT_TRUE(test::waitUntil([&] { return stored().general == 252; }));
   cursors.noteDisconnect(source.gateway);
   keep(2);
   push(255);
@@ -217,11 +220,36 @@ TEST_F(EventsTest, OfflineEventsAndAPushBeforeThePullAreEachHandledOnce) {
   EXPECT_THAT(handled(), ElementsAre(252, 255, 256, 253, 254, 256));
 }
 
+// What is stored is all that the next process has.
+TEST_F(EventsTest, TheStoredIdNeverPassesAnEventThatHasYetToBeHandled) {
+  const auto handle = [&](int64_t seqId) {
+    cursors.queuePush(source, EventStream::General, seqId);
+    cursors.finishPush(source, EventStream::General, seqId, /*isInStream=*/true);
+    return stored().general;
+  };
+  keep(4);
+  EXPECT_EQ(handle(1), 1);
+  EXPECT_EQ(handle(5), 1) << "2 to 4 were missed";
+  EXPECT_EQ(pull().code, kOk);
+  EXPECT_EQ(stored().general, 5);
+
+  cursors.queuePush(source, EventStream::General, 7);
+  EXPECT_EQ(handle(8), 6) << "7 waits in another queue";
+  keep(5);
+  EXPECT_EQ(pull().code, kOk);
+  EXPECT_EQ(stored().general, 6);
+  cursors.finishPush(source, EventStream::General, 7, /*isInStream=*/false);
+  EXPECT_EQ(stored().general, 9);
+
+  cursors.noteDisconnect(source.gateway);
+  EXPECT_EQ(handle(11), 9);
+}
+
 TEST_F(EventsTest, APushedRevocationInAGroupIsAppliedAgainBehindItsMessage) {
   keep(3, LVRX_EVENT_GROUP_D_DOMAIN_EVENTS);
   router.receive(pushHeader(), event(52, 2, R"({"type": "RB01E"})"));
   router.receive(pushHeader(), event(52, 3, R"({"type": "RB01F"})"));
-  ASSERT_TRUE(test::waitUntil([&] { return stored().general == 3; }));
+  ASSERT_TRUE(test::waitUntil([&] { return handled().size() == 2; }));
   EXPECT_EQ(pull().code, kOk);
   EXPECT_THAT(handled(), ElementsAre(2, 3, 1, 3));
 }
