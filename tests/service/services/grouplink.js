@@ -20,7 +20,7 @@ const RELAYED_EVENT = 52;
 const ENCRYPTED_FOR_RECEIVER = 4;
 const GROUP_KEYS = { c: 'groupQuarid', d: 'groupChat', n: 'appQuarid' };
 const SERVICES = { d: 'A000', n: 'B000' };
-const [FORBIDDEN, OTHER_KIND, NOT_A_MEMBER, NO_SUCH_GROUP] = [403, 404, 455, 552];
+const [UNREGISTERED, FORBIDDEN, OTHER_KIND, NOT_A_MEMBER, NO_SUCH_GROUP] = [401, 403, 404, 455, 552];
 
 module.exports = (context) => {
   const gateway = context.use('gateway');
@@ -66,7 +66,11 @@ module.exports = (context) => {
     return handler({ group, actor, body, request }) ?? gateway.ok();
   }
 
-  const onRelayed = (json, handler) => gateway.onMatch({ ...RELAYED, json }, handler);
+  // The answer is encrypted for the sender, which must therefore be registered.
+  const onRelayed = (json, handler) =>
+    gateway.onMatch({ ...RELAYED, json }, (request) =>
+      keys.has(request.sender) ? handler(request) : gateway.fail(UNREGISTERED, 'unknown sender'),
+    );
 
   /** `role` is 'anybody', 'member' or 'admin'. With `direct` the reply is always the answer. */
   function on({ c, direct, ...codes }, role, handler) {
