@@ -158,6 +158,11 @@ class User {
     return filesIn(this.sdkDir, '.cfs');
   }
 
+  /** Their paths inside `sdkDir`. */
+  databases() {
+    return filesIn(this.sdkDir, '.db').map((file) => path.relative(this.sdkDir, file));
+  }
+
   /** Standard output and error of all runs. */
   output() {
     return fs.readFileSync(this.outputFile, 'utf8');
