@@ -83,8 +83,8 @@ void EventCursors::finishPush(const EventSource& source, EventStream stream, int
   }
   Cursor& cursor = cursorOf(source);
   cursor.pushed[stream] = std::max(cursor.pushed[stream], seqId);
-  const bool missedNone =
-      cursor.closedGaps == gapsOf(source.account) || (seqId > 0 && seqId - 1 == cursor.received[stream]);
+  const bool missedNone = cursor.closedGaps == gapsOf(source.account) ||
+                          (seqId > 0 && seqId - 1 == cursor.received[stream]);
   advance(source, stream, missedNone ? seqId : 0);
 }
 
@@ -103,7 +103,8 @@ void EventCursors::endPull(const Pull& pull) {
   if (pull.gaps != gapsOf(pull.source.account)) return;  // The connection broke meanwhile.
   Cursor& cursor = cursorOf(pull.source);
   cursor.closedGaps = pull.gaps;
-  for (const EventStream stream : kEventStreams) advance(pull.source, stream, cursor.pushed[stream]);
+  for (const EventStream stream : kEventStreams)
+    advance(pull.source, stream, cursor.pushed[stream]);
 }
 
 EventCursors::Cursor& EventCursors::cursorOf(const EventSource& source) {

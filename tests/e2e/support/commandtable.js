@@ -97,8 +97,11 @@ async function groupRows({ world, ann, bob, eve }, kind) {
   const named = { quarid, groupQuarid: groupId };
   const mine = { myQuarid: quarid, groupQuarid: groupId };
   const blacklist = { members: [eve.address], inBlacklist: 1 };
-  const other = await create(bob);
-  await other.invite(ann);
+  const inviting = await create(bob);
+  await inviting.invite(ann);
+  const joined = await create(bob);
+  await joined.admit(ann);
+  await joined.refresh(ann);
   const wanted = await create(ann);
   await wanted.cmd(eve, 'applyToJoinGroup', { memberName: 'Eve' });
   function withMemberExt() {
@@ -129,11 +132,11 @@ async function groupRows({ world, ann, bob, eve }, kind) {
     ['setGroupEntryBlackList', { ...named, ...blacklist }],
     ['setMemberBlacklastStatus', { ...mine, ...blacklist }],
     ['getMemberInBlacklist', mine],
-    ['replyJoinGroupInvitation', { who: quarid, groupQuarid: other.address, accepted: 1, vcard: card, inviteeName: 'Ann' }],
+    ['replyJoinGroupInvitation', { who: quarid, groupQuarid: inviting.address, accepted: 1, vcard: card, inviteeName: 'Ann' }],
     ['applyToJoinGroup', { fromQuarid: quarid, groupQuarid: (await create(bob)).address, memberName: 'Ann', vcard: card, groupType: 0, remark: 'hi' }],
     ['registerGroup', () => ({ groupQuarid: `${groupId[0]}.${kind}${++made}@one.test`, groupName: 'Team', ...founder, groupType: 0, interactType: 0 })],
     ['removeGroupMembers', { sender: quarid, groupId, groupMembers: members(bob) }],
-    ['leaveGroup', { sender: quarid, groupId: other.address }],
+    ['leaveGroup', { sender: quarid, groupId: joined.address }],
     ['disbandGroup', { fromQuarid: quarid, groupId, name: 'Ann' }],
   ];
 }
