@@ -189,8 +189,8 @@ Params Params::withString(std::string_view name, std::string_view text) const {
   copy->CopyFrom(*object_, pool);
   Value key(name.data(), static_cast<SizeType>(name.size()), pool);
   Value value(text.data(), static_cast<SizeType>(text.size()), pool);
-  if (const auto found = copy->FindMember(key); found != copy->MemberEnd()) {
-    found->value = value;
+  if (copy->HasMember(key)) {
+    (*copy)[key] = value;
   } else {
     copy->AddMember(key, value, pool);
   }

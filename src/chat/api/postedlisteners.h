@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <source_location>
 #include <type_traits>
 
 #include "common/listenerlist.h"
+#include "common/sourcelocation.h"
 #include "common/task/strand.h"
 #include "common/task/trace.h"
 #include "connect/irequesthost.h"
@@ -25,22 +25,20 @@ class PostedListeners : public ListenerList<Listener> {
   // of things in the order of these calls, so never of a revoke before its message.
   template <typename... Params>
   [[nodiscard]] auto post(void (Listener::*callback)(Params...),
-                          std::source_location origin = std::source_location::current()) const {
+                          SourceLocation origin = SourceLocation::current()) const {
     return poster(callback, origin, [this](auto task) { inOrder_.addTask(std::move(task)); });
   }
 
   // The same outside that order, for a callback that may wait for the network.
   template <typename... Params>
-  [[nodiscard]] auto postAside(
-      void (Listener::*callback)(Params...),
-      std::source_location origin = std::source_location::current()) const {
+  [[nodiscard]] auto postAside(void (Listener::*callback)(Params...),
+                               SourceLocation origin = SourceLocation::current()) const {
     return poster(callback, origin, [this](auto task) { host_.postCallbackTask(std::move(task)); });
   }
 
  private:
   template <typename... Params>
-  auto poster(void (Listener::*callback)(Params...), std::source_location origin,
-              auto schedule) const {
+  auto poster(void (Listener::*callback)(Params...), SourceLocation origin, auto schedule) const {
     return [this, callback, origin, schedule](std::decay_t<Params>... args) {
       auto deliver = [listeners = this->snapshot(), callback, ... args = std::move(args)] {
         for (const auto& listener : listeners) ((*listener).*callback)(args...);

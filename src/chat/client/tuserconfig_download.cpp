@@ -97,17 +97,16 @@ TError TUserConfig::fetch(const char* listName, const std::string& serviceKey,
 
 TError TUserConfig::store(const std::string& module, const Download& download,
                           ConfigList& configs) {
-  const auto& [replacesAll, removed, added, version] = download;
   const bool stored = LVRXDBImpl::getInstance().inDirectoryTransaction([&] {
-    return (!replacesAll || deleteConfigs({kVersionKey}, /*inList=*/false, module)) &&
-           (removed.empty() || deleteConfigs(removed, /*inList=*/true, module)) &&
-           (added.empty() || setConfigValues(added, module)) &&
-           (version.empty() || setConfigValue(kVersionKey, version, module));
+    return (!download.replacesAll || deleteConfigs({kVersionKey}, /*inList=*/false, module)) &&
+           (download.removed.empty() || deleteConfigs(download.removed, /*inList=*/true, module)) &&
+           (download.added.empty() || setConfigValues(download.added, module)) &&
+           (download.version.empty() || setConfigValue(kVersionKey, download.version, module));
   });
   if (!stored) return {kErrFailed, "local db error"};
 
   if (toInt64(storedVersion(module)) == 0) {
-    configs.insert(configs.end(), added.begin(), added.end());
+    configs.insert(configs.end(), download.added.begin(), download.added.end());
   } else {
     configs.clear();
     getConfigs({}, configs, module);

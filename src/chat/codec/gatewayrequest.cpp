@@ -10,7 +10,7 @@ namespace lvrx {
 namespace {
 
 // "lvrx::Class::operation" of "Result lvrx::Class::operation(Arguments)".
-std::string_view operationOf(const std::source_location& origin) {
+std::string_view operationOf(const SourceLocation& origin) {
   std::string_view name = origin.function_name();
   name = name.substr(0, name.find('('));
   return name.substr(name.rfind(' ') + 1);
@@ -40,7 +40,7 @@ QZLVRXHeader headerOf(const GatewayRequest& request, const std::string& target) 
 }  // namespace
 
 TError askGateway(IRequestHost& host, const GatewayRequest& request, Json::Value& reply,
-                  std::source_location origin) {
+                  SourceLocation origin) {
   std::string target;
   if (TError found = checkTargetLink(host, servedAddress(request), target); !found.isSuccess()) {
     return found;
@@ -49,20 +49,20 @@ TError askGateway(IRequestHost& host, const GatewayRequest& request, Json::Value
   return sendAndRead(host, header, request.body, reply, request.options, origin);
 }
 
-TError askGateway(IRequestHost& host, const GatewayRequest& request, std::source_location origin) {
+TError askGateway(IRequestHost& host, const GatewayRequest& request, SourceLocation origin) {
   Json::Value reply;
   return askGateway(host, request, reply, origin);
 }
 
 TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
-                   Json::Value& reply, const RequestOptions& options, std::source_location origin) {
+                   Json::Value& reply, const RequestOptions& options, SourceLocation origin) {
   std::string text;
   const TError answered = sendAndWait(host, header, payload, text, options, origin);
   return answered.isSuccess() ? readReply(text, reply, options.requireData) : answered;
 }
 
 TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
-                   std::string& reply, const RequestOptions& options, std::source_location origin) {
+                   std::string& reply, const RequestOptions& options, SourceLocation origin) {
   PendingReply pending(host, header);
   if (TError sent = sendToLink(host, header, payload, options.link, origin); !sent.isSuccess()) {
     return sent;
@@ -75,7 +75,7 @@ TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view pa
 }
 
 TError sendToLink(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
-                  LinkChoice link, std::source_location origin) {
+                  LinkChoice link, SourceLocation origin) {
   const bool longLink = link == LinkChoice::ByGateway && goesToOwnGateway(host, header);
   const TError sent = TLinkManager::getInstance().sendMessage(header, payload, !longLink, longLink);
   if (!sent.isSuccess()) LOG_ERROR << "In " << operationOf(origin) << ", failed to sendMessage";

@@ -15,10 +15,10 @@
 
 #include <chrono>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "common/sourcelocation.h"
 #include "common/terror.h"
 #include "connect/irequesthost.h"
 
@@ -49,25 +49,25 @@ struct GatewayRequest {
 
 // Finds the gateway and makes the header. `reply` is set whenever the reply is JSON.
 TError askGateway(IRequestHost& host, const GatewayRequest& request, Json::Value& reply,
-                  std::source_location origin = std::source_location::current());
+                  SourceLocation origin = SourceLocation::current());
 
 // For a caller that needs only the outcome.
 TError askGateway(IRequestHost& host, const GatewayRequest& request,
-                  std::source_location origin = std::source_location::current());
+                  SourceLocation origin = SourceLocation::current());
 
 // For a caller that makes the header itself. `header` is updated to what was sent.
 TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
                    Json::Value& reply, const RequestOptions& options = {},
-                   std::source_location origin = std::source_location::current());
+                   SourceLocation origin = SourceLocation::current());
 
 // The same, but the reply is left as text and not judged.
 TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
                    std::string& reply, const RequestOptions& options = {},
-                   std::source_location origin = std::source_location::current());
+                   SourceLocation origin = SourceLocation::current());
 
 // Only sends. To wait for several replies at once, make a `PendingReply` before each send.
 TError sendToLink(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
-                  LinkChoice link, std::source_location origin = std::source_location::current());
+                  LinkChoice link, SourceLocation origin = SourceLocation::current());
 
 // Parses a reply and judges it with parseServerResult.
 TError readReply(std::string_view text, Json::Value& reply, bool requireData = false);

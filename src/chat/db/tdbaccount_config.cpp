@@ -42,7 +42,7 @@ bool AccountTables::getConfigs(const std::vector<std::string>& keys, ConfigList&
   const Sql test = keys.empty() ? Sql("iKey != ?", kConfigVersionKey) : "iKey in" + Sql::list(keys);
   const Sql query = "select iKey, iValue from UserConfig" + where(test, module) + "order by rowid";
   return directoryDb().forEachRow(query, [&](const sqlitedb::Row& row) {
-    out.push_back(std::make_shared<TConfig>(row.getText(0), row.getText(1)));
+    out.push_back(std::make_shared<TConfig>(TConfig{row.getText(0), row.getText(1)}));
   });
 }
 

@@ -1,4 +1,3 @@
-#include <ranges>
 #include <set>
 
 #include "chat/ftsdb/sourcetables.h"
@@ -45,9 +44,12 @@ std::map<std::string, std::string> TFtsHandle::objDataOf(int32_t kind, const Sql
 }
 
 TFtsHandle::Texts TFtsHandle::sessionsThatForbidSearch() {
-  const auto groups = objDataOf(kFtsGroup, {"and field_ext2 = ?", kSearchForbidden});
+  Texts groups;
+  for (const auto& row : objDataOf(kFtsGroup, {"and field_ext2 = ?", kSearchForbidden})) {
+    groups.push_back(row.first);
+  }
   Texts sessionIds;
-  for (const Sql& batch : sqlitedb::inBatches(std::views::keys(groups))) {
+  for (const Sql& batch : sqlitedb::inBatches(groups)) {
     chat_.forEachRow("select sessionId from Session where talkerQuarid in" + batch,
                      [&](const Row& row) { sessionIds.push_back(row.getText(0)); });
   }

@@ -49,7 +49,7 @@ GatewayRequest makeBatchRequest(IClient& client, const SessionParties& parties,
 
 // A D-group has no request for deleting: there it is enough that the gateway is known.
 TError askToDelete(IClient& client, const SessionParties& parties, const GatewayRequest& request,
-                   std::source_location origin = std::source_location::current()) {
+                   SourceLocation origin = SourceLocation::current()) {
   if (!parties.peer.starts_with("d.")) return askGateway(client, request, origin);
   std::string gateway;
   return checkTargetLink(client, request.via.empty() ? parties.peer : request.via, gateway);

@@ -1,7 +1,6 @@
 // Pages of a session, of a reply thread or of a list of mentions.
 #include <algorithm>
 #include <limits>
-#include <ranges>
 
 #include "chat/db/tdbimpl.h"
 #include "chat/message/chatrequests.h"
@@ -174,10 +173,8 @@ void TChatManagerImpl::refreshReplyCounts(const MessagePageQuery& query, Message
 // A notice is numbered behind what was stored when it was made. Older messages that arrived since
 // then belong in front of it.
 void TChatManagerImpl::reanchorNotices(const std::string& sessionId, MessageList& messages) {
-  const auto newestFirst = std::views::reverse(messages);
-  const auto found = std::ranges::find_if(
-      newestFirst, [](const MessagePtr& message) { return message->bodyType != BodyType::Notice; });
-  if (found == newestFirst.end()) return;
+  const auto found = std::find_if(messages.rbegin(), messages.rend(), [](const MessagePtr& message) { return message->bodyType != BodyType::Notice; });
+  if (found == messages.rend()) return;
   const MessagePtr anchor = *found;
 
   MessageList notices;

@@ -45,7 +45,7 @@ GatewayRequest makeRevokeRequest(const SessionParties& parties, const TMessage& 
 // `receiver` at the gateway of `otherSide`, provided that this is known.
 TError askBothSides(IClient& client, GatewayRequest request, ChatType chatType,
                     const std::string& otherSide, const std::string& receiver,
-                    std::source_location origin = std::source_location::current()) {
+                    SourceLocation origin = SourceLocation::current()) {
   const TError result = askGateway(client, request, origin);
   if (!result.isSuccess() || chatType != ChatType::Single) return result;
   if (std::string gateway; !checkTargetLink(client, otherSide, gateway).isSuccess()) return {};

@@ -142,8 +142,7 @@ bool TopicManagerImpl::claimSweep(const std::string& key) {
 }
 
 TError TopicManagerImpl::queryGateway(LvrxCommand command, const std::string& myQuarid,
-                                      std::string body, Json::Value& items,
-                                      std::source_location origin) {
+                                      std::string body, Json::Value& items, SourceLocation origin) {
   const GatewayRequest request{.command = command,
                                .sender = myQuarid,
                                .body = std::move(body),

@@ -3,12 +3,12 @@
 #include <map>
 #include <mutex>
 #include <set>
-#include <source_location>
 
 #include "chat/api/iclient.h"
 #include "chat/api/itopiclistener.h"
 #include "chat/api/itopicmanager.h"
 #include "chat/api/postedlisteners.h"
+#include "common/sourcelocation.h"
 
 namespace lvrx {
 
@@ -72,8 +72,7 @@ class TopicManagerImpl final : public ITopicManager {
 
   // Asks the own gateway for records; `items` becomes the reply's "data".
   TError queryGateway(LvrxCommand command, const std::string& myQuarid, std::string body,
-                      Json::Value& items,
-                      std::source_location origin = std::source_location::current());
+                      Json::Value& items, SourceLocation origin = SourceLocation::current());
 
   // These store what they fetch. The first is code 10016 when the gateway does not list the topic.
   TError getTopicFromServer(const std::string& sessionId, TopicPtr& topic);

@@ -15,7 +15,7 @@ constexpr int64_t kDumpIntervalMs = 25000;
 
 }  // namespace
 
-trace_task::trace_task(std::function<void()> call, std::source_location origin)
+trace_task::trace_task(std::function<void()> call, SourceLocation origin)
     : trace_task(std::move(call), origin.file_name(), origin.function_name(), origin.line()) {}
 
 trace_task::trace_task(std::function<void()> call, std::string file, std::string function, int line)

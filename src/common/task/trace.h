@@ -5,8 +5,9 @@
 #include <map>
 #include <memory>
 #include <mutex>
-#include <source_location>
 #include <string>
+
+#include "common/sourcelocation.h"
 
 namespace lvrx {
 
@@ -21,7 +22,7 @@ struct TTraceInfo {
 class trace_task {
  public:
   explicit trace_task(std::function<void()> call,
-                      std::source_location origin = std::source_location::current());
+                      SourceLocation origin = SourceLocation::current());
   trace_task(std::function<void()> call, std::string file, std::string function, int line);
 
   void operator()() const;

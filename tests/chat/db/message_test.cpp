@@ -1,4 +1,4 @@
-#include <ranges>
+#include <algorithm>
 
 #include "chat/db/messagefixture.h"
 #include "common/text.h"
@@ -167,8 +167,8 @@ TEST_F(Messages, TheTrashSpansAllTables) {
   std::vector<MessageRef> trash;
   EXPECT_TRUE(db.getTrashMessageIds(kMe, trash));
   std::vector<MessageRef> newestFirst;
-  for (const MessagePtr& m : messages | std::views::reverse)
-    newestFirst.push_back({m->sessionId, m->msgId});
+  for (const MessagePtr& m : messages) newestFirst.push_back({m->sessionId, m->msgId});
+  std::ranges::reverse(newestFirst);
   EXPECT_TRUE(trash == newestFirst);
 
   const auto state = [&](const char* id) { return db.findMessage(kMe, id)->aliveStatus; };
