@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${LVRX_BUILD:-release}
 
-if [ "$*" = module ]; then scripts/setup.sh build; else scripts/setup.sh build test; fi
+case "$*" in
+  module) scripts/setup.sh build ;;
+  fuzzers) scripts/setup.sh build fuzz ;;
+  *) scripts/setup.sh build test ;;
+esac
 cmake --preset "$preset" >/dev/null # Each time, since set-up may have brought the test framework.
 cmake --build --preset "$preset" --target "${@:-all}"

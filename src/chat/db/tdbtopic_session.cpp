@@ -48,8 +48,9 @@ ContactList getTopicContacts(TChatDb& db, const TTopic& topic) {
   for (const std::string& address : addresses) {
     if (!stored.contains(address)) contacts.push_back(makeParticipant(db, topic, address));
   }
-  std::stable_partition(
-      contacts.begin(), contacts.end(), [&](const ContactPtr& contact) { return contact->quarid == topic.proposerQuarid; });
+  std::stable_partition(contacts.begin(), contacts.end(), [&](const ContactPtr& contact) {
+    return contact->quarid == topic.proposerQuarid;
+  });
   return contacts;
 }
 

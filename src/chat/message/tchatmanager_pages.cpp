@@ -173,7 +173,9 @@ void TChatManagerImpl::refreshReplyCounts(const MessagePageQuery& query, Message
 // A notice is numbered behind what was stored when it was made. Older messages that arrived since
 // then belong in front of it.
 void TChatManagerImpl::reanchorNotices(const std::string& sessionId, MessageList& messages) {
-  const auto found = std::find_if(messages.rbegin(), messages.rend(), [](const MessagePtr& message) { return message->bodyType != BodyType::Notice; });
+  const auto found =
+      std::find_if(messages.rbegin(), messages.rend(),
+                   [](const MessagePtr& message) { return message->bodyType != BodyType::Notice; });
   if (found == messages.rend()) return;
   const MessagePtr anchor = *found;
 
