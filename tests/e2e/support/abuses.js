@@ -3,29 +3,27 @@
 
 const path = require('node:path');
 
-const FILLER = 'x'.repeat(100_000);
+// SQLite reallocates as it reads a search word, which takes quadratic time under AddressSanitizer.
+const fillerFor = (name) => 'x'.repeat(name === 'searchTxt' ? 3_000 : 100_000);
 const MISSING = undefined;
 // JavaScript's numbers cannot hold these, so they travel as marked texts until `toText`.
 const WIDE_NUMBERS = ['9223372036854775807', '9223372036854775808', '-9223372036854775808'];
 
-function textAbuses(text) {
+function textAbuses(text, filler) {
   const common = { empty: '', mistyped: 7 };
   // Writing where a path says is a command's job, so a path stays in its folder.
-  if (path.isAbsolute(text)) return { ...common, oversized: text + FILLER };
+  if (path.isAbsolute(text)) return { ...common, oversized: text + filler };
   const abuses = { ...common, metacharacters: `'"%s%n\\*(\r\n😀${text}\0` };
-  for (const [what, prefix] of Object.entries({ oversized: FILLER, climbing: '/../../../' })) {
+  const isSessionId = /^[^:]+@[^:]+:/.test(text);
+  for (const [what, prefix] of Object.entries({ oversized: filler, climbing: '/../../../' })) {
     abuses[what] = prefix + text;
-    abuses[`${what} peer`] = text.replace(':', `:${prefix}`);
-  }
-  if (!/^[^:]+@[^:]+:/.test(text)) {
-    delete abuses['oversized peer'];
-    delete abuses['climbing peer'];
+    if (isSessionId) abuses[`${what} peer`] = text.replace(':', `:${prefix}`);
   }
   return abuses;
 }
 
-function abusesOf(value) {
-  if (typeof value === 'string') return textAbuses(value);
+function abusesOf(value, name) {
+  if (typeof value === 'string') return textAbuses(value, fillerFor(name));
   if (typeof value === 'boolean') return { mistyped: 'true' };
   if (typeof value === 'number') {
     const numbers = [0, -1, 2 ** 31 - 1, -(2 ** 31), 2 ** 31, 1e308].map((each) => [each, each]);
@@ -45,12 +43,14 @@ const withMember = (parent, key, value) =>
  * `[what, spoil]` for every abuse of `valid` and of its members at any depth. `spoil` applies it to
  * that value or to a fresh one of the same shape.
  */
-function* abusesWithin(valid) {
+function* abusesWithin(valid, name) {
   yield ['missing', () => MISSING];
-  for (const what of Object.keys(abusesOf(valid))) yield [what, (fresh) => abusesOf(fresh)[what]];
+  for (const what of Object.keys(abusesOf(valid, name))) {
+    yield [what, (fresh) => abusesOf(fresh, name)[what]];
+  }
   if (typeof valid !== 'object') return;
   for (const [key, member] of Object.entries(valid)) {
-    for (const [what, spoil] of abusesWithin(member)) {
+    for (const [what, spoil] of abusesWithin(member, key)) {
       yield [`${key} ${what}`, (fresh) => withMember(fresh, key, spoil(fresh[key]))];
     }
   }
