@@ -12,6 +12,9 @@ namespace {
 constexpr const char* kPeers[] = {"bob$n@example.com", "g.old$n@example.com", "g.new$n@example.com",
                                   "d.team$n@example.com"};
 
+constexpr char kSearch[] =
+    R"({"funcID": "searchMsg", "param": {"quarid": "me@example.com", "searchTxt": "x$n"}})";
+
 // What an event has stored meets other code when the app shows the conversation.
 void readBack(OfflineEngine& engine, const std::string& peer) {
   Json::Value envelope;
@@ -26,7 +29,8 @@ void readBack(OfflineEngine& engine, const std::string& peer) {
 }  // namespace
 
 Seeds setUp() {
-  OfflineEngine::instance();
+  // From the first search on, whatever is stored goes into the full-text index too.
+  OfflineEngine::instance().execute(kSearch);
   const Json::Value stories = readSeedFile("events.json");
   Seeds seeds;
   for (const Json::Value& story : stories) {
@@ -42,6 +46,7 @@ void run(std::string_view input) {
   OfflineEngine& engine = OfflineEngine::instance();
   engine.beginRound();
   for (const Json::Value& event : events) engine.push(event);
+  engine.execute(kSearch);
   for (const char* peer : kPeers) {
     if (input.find(peer) != std::string_view::npos) readBack(engine, peer);
   }
