@@ -39,7 +39,8 @@ TEST_F(Indexer, FindsWhatABruteForceScanFinds) {
     const std::vector<std::string> words = splitString(toLower(query), ' ');
     Ids expected;
     for (const auto& [id, text] : texts) {
-      if (std::ranges::all_of(words, [&](const auto& word) { return contains(text, word); })) {
+      if (std::ranges::all_of(words,
+                              [&text = text](const auto& word) { return contains(text, word); })) {
         expected.insert(id);
       }
     }
