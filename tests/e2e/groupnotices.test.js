@@ -121,6 +121,18 @@ test('events that lack something keep what is stored', async (t) => {
   assert.deepEqual(group.rows(ann, 'GroupInfo'), [{ ...before, ...changes }]);
 });
 
+test('an event that is kept as a message of the group is fetched', async (t) => {
+  const { world, ann, publish } = await annAlone(t);
+  const group = await Group.create(world, 'c', ann);
+  const message = { from: ANN, to: group.address, msgType: 0, bodyType: 1 };
+  const content = eventOf(group, 9, cat);
+  const { msgId } = await group.cmd(ann, 'createMessage', { ...message, content });
+  await group.ok(ann, 'sendMessage', { msgId });
+
+  await publish(eventOf(group, 51, { msgId: 'unknown' }), eventOf(group, 51, { msgId }));
+  await group.event(ann, 'onRecvDeclination', { invitee: CAT });
+});
+
 test('a notice is told once, and broken events change nothing', async (t) => {
   const { world, ann, publish } = await annAlone(t);
   const group = await Group.create(world, 'n', ann);

@@ -102,6 +102,24 @@ test('a C-group sees only ciphertext, and without its key nothing is sent', asyn
   assert.ok(!(ann.logs() + ann.output()).includes(sharedKey));
 });
 
+test('whoever knows a C-group only by its invitation fetches the key', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat] = await world.loggedIn(...USERS);
+  const group = await Group.create(world, 'c', ann);
+  await group.invite(bob, cat);
+  const match = { space: 2, command: 265 };
+  await world.service.call('gateway.fault', { kind: 'answer', code: 500, match });
+  await group.ok(bob, 'replyJoinGroupInvitation', { accepted: 1 });
+  assert.equal(group.rows(bob, 'GroupInfo')[0].sharedKey, '');
+
+  const { msgId } = await group.say(ann, 'welcome');
+  assert.deepEqual(textsOf([await group.event(bob, 'onRecvMsg', { msgId })]), ['welcome']);
+
+  // The gateway gives no key before the invitation is accepted, and asking does not lose it.
+  assert.equal((await group.say(cat, 'too early')).desc, 'sharedKey is wrong');
+  assert.equal(group.rows(cat, 'GroupInfo').length, 1);
+});
+
 for (const kind of ['c', 'n']) {
   test(`applications to a group of kind ${kind} are approved, rejected and refused`, async (t) => {
     const world = await World.start(t);
@@ -126,6 +144,8 @@ for (const kind of ['c', 'n']) {
     if (kind === 'n') {
       const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
       assert.equal(JSON.parse(groupApplyingMembers[0].ext).apply_remark, 'first\n\nsecond');
+      await group.ok(ann, 'deleteGroupMemberExt', { quarid: bob.address, key: 'apply_remark' });
+      assert.deepEqual(JSON.parse(group.member(ann, bob.address).ext), { applystatus: 'applying' });
       const greeting = (await group.history(cat)).find(({ bodyType }) => bodyType === 6);
       assert.match(greeting.content, /Say who you are/);
     }

@@ -12,6 +12,9 @@ class IClient;
 // bodies; those of the others are CMD_DGROUP_OPERATION with typed bodies, answered by an event.
 enum class GroupKind { CGroup, DGroup, NGroup };
 
+// The creator of a stored group that is known only by an invitation into it.
+inline constexpr char kUnknownCreator[] = "unkown";
+
 // For a "g." address that is not stored this asks the server, and so may block.
 GroupKind groupKindOf(IClient& client, const std::string& myQuarid, const std::string& groupQuarid);
 

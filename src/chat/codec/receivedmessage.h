@@ -41,7 +41,8 @@ TError parseMessageOutline(const std::string& sessionId, const Json::Value& item
 bool isGenuineSender(const std::string& sessionId, const std::string& author,
                      const std::string& frameSender, const std::string& reportedSender);
 
-// From the stored group, even when its key is empty, else from the server.
+// From the stored group, even when its key is empty. From the server when the group is unknown, or
+// known only by an invitation.
 TError getGroupSharedKey(IClient& client, const std::string& sessionId, ChatType chatType,
                          std::string& key);
 

@@ -1,5 +1,6 @@
 #include "chat/api/iclient.h"
 #include "chat/api/igroupmanager.h"
+#include "chat/codec/groupkind.h"
 #include "chat/codec/receivedmessage.h"
 #include "common/encoding.h"
 #include "common/ids.h"
@@ -30,6 +31,10 @@ TError getGroupSharedKey(IClient& client, const std::string& sessionId, ChatType
   TError result = groups.getGroupInfoFromLocal(sessionId, info.group);
   if (!result.isSuccess()) {
     result = groups.getGroupInfoFromServer({.sessionId = sessionId, .chatType = chatType}, info);
+  } else if (info.group->sharedKey.empty() && info.group->creatorQuarid == kUnknownCreator) {
+    // A message can overtake the refresh after joining, and another device never makes one. The
+    // members stay out of it: whoever is refused their list forgets the group and its invitation.
+    groups.getGroupInfoFromServer({sessionId, info.group->chatType, GroupRefresh::InfoOnly}, info);
   }
   if (result.isSuccess() && info.group) key = info.group->sharedKey;
   return result;

@@ -15,7 +15,6 @@ namespace lvrx {
 namespace {
 
 constexpr char kApplying[] = "applying";
-constexpr char kUnknownCreator[] = "unkown";
 
 bool affectsOwn(const GroupNotice& notice, const GroupNotifyEvent& event) {
   return std::ranges::find(notice.affected, event.to) != notice.affected.end();
