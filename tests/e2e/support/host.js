@@ -4,6 +4,9 @@
 
 const engine = require('../../..');
 
+// A sanitizer's runtime is for this process, not for the programs that the engine starts.
+delete process.env.LD_PRELOAD;
+
 const POLL_INTERVAL_MS = 2;
 let poller;
 
