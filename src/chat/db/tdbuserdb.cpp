@@ -28,10 +28,11 @@ void TUserDb::setOpenListener(OpenListener listener) {
 TChatDb* TUserDb::getDb(std::string_view myQuarid) {
   const std::string address = toLower(myQuarid);
   if (TChatDb* open = findDb(address)) return open;
+  if (!isUsableAddress(address)) return nullptr;
 
   const std::scoped_lock opening(openingMutex_);
   if (TChatDb* open = findDb(address)) return open;
-  if (dir_.empty() || !isUsableAddress(address)) return nullptr;
+  if (dir_.empty()) return nullptr;
 
   std::unique_ptr<TChatDb> db = createDb(address);
   if (!db->getHandle()) {

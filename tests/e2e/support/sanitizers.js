@@ -18,7 +18,10 @@ const LAUNCHES = {
     },
   }),
   tsan: () => ({
-    env: { LD_PRELOAD: runtime('libtsan.so'), TSAN_OPTIONS: 'second_deadlock_stack=1' },
+    env: {
+      LD_PRELOAD: runtime('libtsan.so'),
+      TSAN_OPTIONS: `suppressions='${__dirname}/tsan.supp':second_deadlock_stack=1`,
+    },
     // V8's own threads are ordered by atomics that ThreadSanitizer cannot see.
     execArgv: ['--single-threaded'],
   }),
