@@ -38,8 +38,8 @@ TEST_F(WebSearchTest, SignsTheKeywordAsGivenAndReadsTheCardsFound) {
   EXPECT_EQ(found[0]->src, ContactSource::OrgDirectory);
 
   const Json::Value query = httpRequests("/search")[0]["query"];
-  const std::string signedText = std::string("keyword=张 三&&quarid=") + kAnn +
-                                 "&timestamp=" + query["timestamp"].asString() + "&key=k3y";
+  std::string signedText = "keyword=张 三&&quarid=";
+  signedText.append(kAnn).append("&timestamp=" + query["timestamp"].asString()).append("&key=k3y");
   EXPECT_EQ(query["sign"].asString(),
             toUpper(test::outputOf({"md5sum"}, signedText).substr(0, 32)));
 }
