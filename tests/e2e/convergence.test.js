@@ -179,7 +179,8 @@ test(`a conversation through mishaps converges and leaves no secret in a log (se
 
   const { sharedKey } = groups[0].rows(ann, 'GroupInfo')[0];
   const signatures = (await world.service.call('gateway.frames')).map(({ signature }) => signature);
-  const secrets = [WORDS, ann.config.key.login, sharedKey, ...signatures.filter(Boolean)];
+  const keys = users.flatMap((user) => user.keySecrets());
+  const secrets = [WORDS, ann.config.key.login, sharedKey, ...keys, ...signatures.filter(Boolean)];
   for (const user of users) {
     const written = user.logs() + user.output();
     assert.match(written, /received msgId/);

@@ -158,6 +158,22 @@ class User {
     return filesIn(this.sdkDir, '.cfs');
   }
 
+  /**
+   * The private key of the own key store and the key that encrypts the store, each in the forms
+   * in which a careless log line would show it.
+   */
+  keySecrets() {
+    const build = path.join(__dirname, '../../../build', process.env.LVRX_BUILD || 'release');
+    const tool = path.join(build, 'bin/store_secrets');
+    const args = [this.sdkDir, this.address.toLowerCase(), this.config.key.login];
+    // The security library logs to standard output too; the answer is the last line.
+    const output = execFileSync(tool, args, { encoding: 'utf8' });
+    const { privateKey, storeKey } = JSON.parse(output.trim().split('\n').at(-1));
+    const forms = (bytes) => [bytes.toString('base64'), bytes.toString('base64url'), bytes.toString('hex')];
+    const [key, store] = [privateKey, storeKey].map((text) => Buffer.from(text, 'base64'));
+    return [privateKey, ...forms(key), ...forms(store)];
+  }
+
   /** Their paths inside `sdkDir`. */
   databases() {
     return filesIn(this.sdkDir, '.db').map((file) => path.relative(this.sdkDir, file));
