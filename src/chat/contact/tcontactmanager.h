@@ -131,7 +131,9 @@ class TContactManagerImpl final : public IContactManager {
 
   std::string registrationUrl(const std::string& quarid);
   // Posts the address's public key to `path`, with `extraFields` in the form, and stores its row.
-  TError publishKey(const std::string& quarid, const char* path, const std::string& extraFields);
+  // `operation` names the caller in the log.
+  TError publishKey(const char* operation, const std::string& quarid, const char* path,
+                    const std::string& extraFields);
   // Null when that router domain's registration service does not know the address.
   QuaridPtr fetchDetail(const std::string& host, const std::string& quarid);
 

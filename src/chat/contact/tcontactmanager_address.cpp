@@ -66,27 +66,27 @@ TError TContactManagerImpl::preRegisterQuarid(const std::string& quarid) {
 }
 
 TError TContactManagerImpl::registerQuarid(const std::string& quarid) {
-  return publishKey(trimString(quarid), "/register", {});
+  return publishKey(__func__, trimString(quarid), "/register", {});
 }
 
 TError TContactManagerImpl::activateQuarid(const std::string& quarid,
                                            const std::string& activationCode) {
-  return publishKey(trimString(quarid), "/publish/activate",
+  return publishKey(__func__, trimString(quarid), "/publish/activate",
                     "&ACTIVATION_CODE=" + urlEncode(activationCode));
 }
 
-TError TContactManagerImpl::publishKey(const std::string& quarid, const char* path,
-                                       const std::string& extraFields) {
+TError TContactManagerImpl::publishKey(const char* operation, const std::string& quarid,
+                                       const char* path, const std::string& extraFields) {
   const std::string service = registrationUrl(quarid);
   if (service.empty()) return noRegistrationService("register", quarid);
-  LOG_INFO << "registerQuarid:" << service << path;
+  LOG_INFO << operation << ":" << service;
 
   const std::string address = toLower(quarid);
   const auto store = vkm::initVKMSDK(address, client_.getClientConfig().getEncryptMethod());
   std::string key;
   std::string createdTime;
   if (const int code = store ? store->vkmGetPublicKey(key, createdTime) : vkm::vkmGetLastError()) {
-    LOG_ERROR << "TContactManagerImpl::registerQuarid initvkmsdk failed code:" << code;
+    LOG_ERROR << "TContactManagerImpl::" << operation << " initvkmsdk failed code:" << code;
     return {code, "initvkmsdk failed"};
   }
 
@@ -94,7 +94,7 @@ TError TContactManagerImpl::publishKey(const std::string& quarid, const char* pa
                            "&CREATE_TIME=" + createdTime;
   Json::Value reply;
   const TError result = readServiceReply(
-      __func__, httpPost(service + path, {"Content-Type:application/x-www-form-urlencoded"}, form),
+      operation, httpPost(service + path, {"Content-Type:application/x-www-form-urlencoded"}, form),
       reply);
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   if (result.isSuccess() && !db.getQuarid(address)) db.saveQuarid(makeDetail(address, key));
@@ -171,8 +171,8 @@ QuaridPtr TContactManagerImpl::fetchDetail(const std::string& host, const std::s
   const std::string url = service + "/publish/quarids/" + pathSegment(quarid);
   LOG_INFO << "getQuaridDetail:" << url;
   Json::Value reply;
-  const TError result =
-      readServiceReply(__func__, httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds), reply);
+  const TError result = readServiceReply(
+      "getQuridDetailFromServer", httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds), reply);
   if (!result.isSuccess() && result.code != kNotFound) {
     LOG_ERROR << "getQuridDetailFromServer error code:" << result.code;
   }
