@@ -83,7 +83,10 @@ module.exports = (context) => {
     }
   }
 
-  /** Does nothing when `types` has none for the group's kind. */
+  /**
+   * Does nothing when `types` has none for the group's kind. A relayed notice is sealed for its
+   * receiver, so an address without a key gets none.
+   */
   function tell(group, addresses, types, members) {
     const { address: from, kind } = group;
     const type = types[kind];
@@ -91,7 +94,8 @@ module.exports = (context) => {
     const xPacketId = randomUUID();
     const body = { [GROUP_KEYS[kind]]: from, timestamp: groups.now(), ...members };
     const { memberExtData } = members;
-    for (const to of addresses) {
+    const reachable = kind === 'c' ? addresses : addresses.filter((to) => keys.has(to));
+    for (const to of reachable) {
       const event =
         kind === 'c'
           ? { eventType: type, from, to, xPacketId, ...body }
