@@ -117,8 +117,6 @@ std::string stringOf(const Json::Value& value, std::string_view fallback) {
 int intOf(const Json::Value& value, int fallback) { return convert(&value, fallback); }
 int64_t int64Of(const Json::Value& value, int64_t fallback) { return convert(&value, fallback); }
 uint64_t uint64Of(const Json::Value& value, uint64_t fallback) { return convert(&value, fallback); }
-double doubleOf(const Json::Value& value, double fallback) { return convert(&value, fallback); }
-bool boolOf(const Json::Value& value, bool fallback) { return convert(&value, fallback); }
 
 std::string readString(const Json::Value& object, std::string_view key, std::string_view fallback) {
   return convert(findMember(object, key), std::string(fallback));
@@ -133,10 +131,6 @@ int64_t readInt64(const Json::Value& object, std::string_view key, int64_t fallb
 }
 
 uint64_t readUInt64(const Json::Value& object, std::string_view key, uint64_t fallback) {
-  return convert(findMember(object, key), fallback);
-}
-
-double readDouble(const Json::Value& object, std::string_view key, double fallback) {
   return convert(findMember(object, key), fallback);
 }
 

@@ -55,8 +55,6 @@ std::string stringOf(const Json::Value& value, std::string_view fallback = {});
 int intOf(const Json::Value& value, int fallback = 0);
 int64_t int64Of(const Json::Value& value, int64_t fallback = 0);
 uint64_t uint64Of(const Json::Value& value, uint64_t fallback = 0);
-double doubleOf(const Json::Value& value, double fallback = 0);
-bool boolOf(const Json::Value& value, bool fallback = false);
 
 // The same conversions of a member; `fallback` also when the member is missing.
 std::string readString(const Json::Value& object, std::string_view key,
@@ -64,7 +62,6 @@ std::string readString(const Json::Value& object, std::string_view key,
 int readInt(const Json::Value& object, std::string_view key, int fallback = 0);
 int64_t readInt64(const Json::Value& object, std::string_view key, int64_t fallback = 0);
 uint64_t readUInt64(const Json::Value& object, std::string_view key, uint64_t fallback = 0);
-double readDouble(const Json::Value& object, std::string_view key, double fallback = 0);
 bool readBool(const Json::Value& object, std::string_view key, bool fallback = false);
 
 // The member when it is an array, else an empty array.

@@ -1,10 +1,15 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <thread>
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "common/scopeexit.h"
 #include "common/text.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
@@ -24,8 +29,8 @@ class Logger : public testing::Test {
     for (const LogLevel level : kLevels) log_.setLevelSwitch(level, true, true, /*console=*/false);
     log_.setPath(dir_.path());
   }
-  void write(std::string line, LogLevel level = Info) {
-    log_.write(std::move(line), Priority::Normal, level);
+  void write(std::string line, LogLevel level = Info, Priority priority = Priority::Normal) {
+    log_.write(std::move(line), priority, level);
   }
   std::string pathOf(LogLevel level, int daysAgo = 0) {
     return logFileName(dir_.path(), started_ - daysAgo * 24 * 60 * 60, level);
@@ -85,6 +90,44 @@ TEST_F(Logger, RemovesOnlyLogsOlderThanAWeek) {
   EXPECT_TRUE(test::waitUntil([&] { return std::ranges::none_of(old, fileExists); }));
   log_.stop();
   for (const auto& path : kept) EXPECT_TRUE(fileExists(path)) << path;
+}
+
+// The writer is held up on a pipe in place of the WARNING file, so that lines queue behind it.
+TEST_F(Logger, AnUrgentLineOvertakesTheQueuedOnes) {
+  ASSERT_EQ(mkfifo(pathOf(Warning).c_str(), 0600), 0);
+  const int pipe = open(pathOf(Warning).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(pipe, 0);
+  const int capacity = fcntl(pipe, F_GETPIPE_SZ);
+  const std::string blocking(capacity + 1, 'w');
+  std::string drained;
+  const auto drain = [&] {
+    return test::waitUntil([&] {
+      char buffer[4096];
+      for (ssize_t count; (count = read(pipe, buffer, sizeof buffer)) > 0;) {
+        drained.append(buffer, count);
+      }
+      return drained.size() > blocking.size();
+    });
+  };
+  const ScopeExit release([&] {
+    (void)drain();
+    close(pipe);
+  });
+
+  start();
+  write(blocking, Warning);
+  ASSERT_TRUE(test::waitUntil([&] {
+    int queued = 0;
+    return ioctl(pipe, FIONREAD, &queued) == 0 && queued == capacity;
+  }));
+  write("normal 1");
+  write("normal 2");
+  write("urgent", Error, Priority::Urgent);
+  ASSERT_TRUE(drain());
+  log_.flush();
+  const std::string content = contentOf(Info);
+  EXPECT_TRUE(content.starts_with(blocking));
+  EXPECT_EQ(content.substr(blocking.size()), "\nurgent\nnormal 1\nnormal 2\n");
 }
 
 TEST_F(Logger, SwitchesAndLastLines) {

@@ -72,7 +72,7 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item) {
   if (!session) return false;
   const int unread = readInt(item, "unread");
   if (unread < 0) {
-    LOG_ERROR << "session:" << sessionId << " 's unread count less than zero. " << unread;
+    LOG_ERROR_URGENT << "session:" << sessionId << " 's unread count less than zero. " << unread;
   }
   setParams(*session, {.unreadCount = unread});
   return true;
