@@ -3,7 +3,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { compose, say, textOf } = require('./support/chat');
+const { compose, page, say, textOf, unreadOf } = require('./support/chat');
 const { World } = require('./support/world');
 
 test('a session is counted, opened, read and deleted', async (t) => {
@@ -42,6 +42,30 @@ test('a session is counted, opened, read and deleted', async (t) => {
 
   await bob.ok('deleteSession', { sessionId });
   assert.equal((await bob.cmd('getSession', { sessionId })).code, 10007);
+});
+
+test('a read on another device and a message that was never pushed reach the window', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  const sessionId = bob.sessionWith(ann);
+  const msgId = await say(ann, bob, 'read on the tablet');
+  await Promise.all([bob, tablet].map((device) => device.waitForEvent('onRecvMsg', { msgId })));
+
+  await tablet.ok('clearUnreadCount', { sessionId });
+  const cleared = await bob.waitForEvent('onSyncUnreadCount', { myQuarid: bob.address });
+  const sessions = cleared.sessionList.map((text) => JSON.parse(text));
+  assert.deepEqual(sessions.map((s) => [s.sessionId, s.unreadCount]), [[sessionId, 0]]);
+  assert.equal(await unreadOf(bob, ann), 0);
+
+  // Opening the chat after the login asks the server for what the device lacks.
+  await world.service.call('messages.options', { deliver: false });
+  const missed = await say(ann, bob, 'never pushed');
+  await page(bob, ann);
+  const { msgList } = await bob.waitForEvent('onRecvOfflineMsgs');
+  assert.deepEqual(msgList.map((text) => textOf(JSON.parse(text))), ['never pushed']);
+  assert.deepEqual((await page(bob, ann)).map((message) => message.msgId), [msgId, missed]);
 });
 
 test('sendMessage takes the content of a parked message, and only of that', async (t) => {
