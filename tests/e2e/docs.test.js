@@ -58,6 +58,29 @@ test('the reference names no parameter or member that the bridge lacks', () => {
   assert.deepEqual(cells.flatMap(namesIn).filter((name) => !known.has(name)), []);
 });
 
+/** The first cells of the table in `file` whose header row begins with `heading`. */
+function firstCells(file, heading) {
+  const [table = ''] = read(file)
+    .split('\n\n')
+    .filter((block) => block.startsWith(`| ${heading} |`));
+  return table
+    .trim()
+    .split('\n')
+    .slice(2)
+    .map((row) => row.split('|')[1]);
+}
+
+test('the README lists every setting, and the architecture every layer in its order', () => {
+  const settings = captures(read('src/common/settings.h'), /Setting k\w+\{\s*"(LVRX_\w+)"/g);
+  const listed = firstCells('README.md', 'Variable').flatMap(namesIn);
+  assert.deepEqual(listed.sort(), settings.sort());
+
+  const [layers] = captures(read('scripts/check-layers.js'), /const LAYERS = \[([^;]*)\];/g);
+  const described = firstCells('docs/architecture.md', 'Folder under `src/`');
+  const folders = described.flatMap((cell) => captures(cell, /`([\w/]+)`/g));
+  assert.deepEqual(folders, captures(layers, /'([\w/]+)'/g));
+});
+
 test('the commands that are said to answer the empty text do', async (t) => {
   const world = await World.start(t);
   const ann = await world.initialised('ann@one.test');
