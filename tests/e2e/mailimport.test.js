@@ -114,13 +114,19 @@ test('an import ends when it is stopped, when a mail vanishes and when the host 
 
 test('what keeps an import from working is reported', async (t) => {
   const { imap, root, download, show } = await setUp(t, { INBOX: mails(2) });
+  const plain = await ImapServer.start(t, { INBOX: mails(2) }, { tls: false });
   const refusals = [
     [{ server: 'localhost' }, 60], // Not the certificate's name.
     [{ server: 'x@127.0.0.1' }, 3],
     [{ port: 'none' }, 3],
+    [plain.login, 64], // It would take the password in the clear.
   ];
   for (const [params, code] of refusals) assert.deepEqual(await download(params), { code, now: 0, total: 0 });
-  assert.doesNotMatch(imap.sent, /LOGIN|AUTHENTICATE/);
+  for (const { sent } of [imap, plain]) {
+    assert.doesNotMatch(sent, /LOGIN|AUTHENTICATE/);
+    assert.ok(!sent.includes(imap.login.pwd));
+  }
+  assert.match(plain.sent, /CAPABILITY/);
 
   fs.writeFileSync(path.dirname(root), 'a file where a folder should be');
   assert.deepEqual(await download(), { code: FINISHED, now: 0, total: 2, fail: 2 });

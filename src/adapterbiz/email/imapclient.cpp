@@ -54,7 +54,8 @@ ImapClient::ImapClient(const MailAccount& account)
   curl_.add({
       {CURLOPT_USERNAME, account.user},
       {CURLOPT_PASSWORD, account.password},
-      {CURLOPT_USE_SSL, CURLUSESSL_TRY},
+      // No login in the clear, even when the STARTTLS offer is missing or stripped on the way.
+      {CURLOPT_USE_SSL, CURLUSESSL_ALL},
       {CURLOPT_PATH_AS_IS, 1},
       {CURLOPT_NOSIGNAL, 1},
   });

@@ -13,15 +13,15 @@
 namespace lvrx {
 
 // Reads a mailbox over one connection, which is made anew when it breaks. Port 993 speaks TLS, any
-// other switches to it if the server offers that; the certificate must be valid. Outputs are
-// written only on success. Used by one thread.
+// other must switch to it with STARTTLS, or the call fails with CURLE_USE_SSL_FAILED before the
+// login; the certificate must be valid. Outputs are written only on success. Used by one thread.
 class ImapClient {
  public:
   explicit ImapClient(const MailAccount& account);
   ImapClient(const ImapClient&) = delete;
   ImapClient& operator=(const ImapClient&) = delete;
 
-  // Over a connection of its own.
+  // Over a connection of its own, secured and logged in as the others.
   CURLcode listFolders(std::vector<std::string>& folders);
 
   // In ascending order.

@@ -19,7 +19,10 @@ function unprivilegedAccount() {
   return { name, group: id('-gn'), uid: Number(id('-u')), gid: Number(id('-g')) };
 }
 
-const configuration = (folder, { name, group, uid, gid }) => `
+// Without TLS it still takes plain passwords, so that only the client can keep its password off the line.
+const configuration = (folder, { name, group, uid, gid }, tls) => `
+ssl = ${tls ? 'yes' : 'no'}
+disable_plaintext_auth = ${tls ? 'yes' : 'no'}
 base_dir = ${folder}/run
 state_dir = ${folder}/run
 log_path = ${folder}/log
@@ -59,7 +62,7 @@ service imap-login {
 
 /**
  * Dovecot with one user, behind a loopback relay that watches and can hold back what travels. It
- * offers STARTTLS, with a certificate for 127.0.0.1 from `caFile`.
+ * offers STARTTLS, with a certificate for 127.0.0.1 from `caFile`, unless started without TLS.
  */
 class ImapServer {
   /** All that clients have sent, as it travelled. */
@@ -75,11 +78,14 @@ class ImapServer {
   #relay = net.createServer({ noDelay: true }, (client) => this.#connect(client));
   #process;
 
-  /** `mailbox` is `{folder: {uid: bytes}}`; "." parts a folder from its parent. Ends with `t`. */
-  static async start(t, mailbox) {
+  /**
+   * `mailbox` is `{folder: {uid: bytes}}`; "." parts a folder from its parent. Ends with `t`.
+   * Without `tls`, it offers no STARTTLS and takes the password as plain text.
+   */
+  static async start(t, mailbox, { tls = true } = {}) {
     const server = new ImapServer();
     t.after(() => server.#stop());
-    await server.#start(mailbox);
+    await server.#start(mailbox, tls);
     return server;
   }
 
@@ -120,11 +126,11 @@ class ImapServer {
     fs.writeFileSync(path.join(maildir, 'dovecot-uidlist'), `${list.join('\n')}\n`);
   }
 
-  async #start(mailbox) {
+  async #start(mailbox, tls) {
     const { caFile, cert, key } = issueCertificate();
     this.caFile = caFile;
     const files = {
-      'dovecot.conf': configuration(this.#folder, this.#account),
+      'dovecot.conf': configuration(this.#folder, this.#account, tls),
       'cert.pem': cert,
       'key.pem': key,
       users: `${USER}:{PLAIN}${PASSWORD}\n`,
