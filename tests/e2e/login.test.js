@@ -76,7 +76,7 @@ test('only a logout that the gateway confirms deletes the account and its key', 
   assert.deepEqual(ann.keyStoreFiles(), stores);
 
   await ann.login();
-  await ann.ok('logout', { quarid: ann.address });
+  await ann.ok('logout', { quarid: ' Ann@One.test ' }); // As it was written at the login.
   await ann.waitForEvent('onLogoutResp');
   assert.deepEqual(accountsOf(ann), []);
   assert.equal(ann.keyStoreFiles().length, stores.length - 1);

@@ -21,9 +21,17 @@ TError TClientManagerImpl::activateQuarid(const std::string& quarid,
   return contactManager_->activateQuarid(quarid, activationCode);
 }
 
+namespace {
+
+// An account is known by its address as login() writes it, so that the text given at the login
+// also serves for the logout.
+std::string accountAddress(const std::string& quarid) { return toLower(trimString(quarid)); }
+
+}  // namespace
+
 TError TClientManagerImpl::login(const std::string& quarid, bool force) {
   LOG_INFO << "TClientManagerImpl::login quarid:" << quarid;
-  const std::string address = toLower(trimString(quarid));
+  const std::string address = accountAddress(quarid);
   vkm::initVKMSDK(address, vkm::kKeyTypeP521);
 
   std::string gateway;
@@ -35,11 +43,13 @@ TError TClientManagerImpl::login(const std::string& quarid, bool force) {
 
 TError TClientManagerImpl::logout(const std::string& quarid, bool force) {
   LOG_INFO << "TClientManagerImpl::logout quarid:" << quarid;
-  return TLinkManager::getInstance().logout(getGatewayAddress(quarid, false), quarid, force);
+  const std::string address = accountAddress(quarid);
+  return TLinkManager::getInstance().logout(getGatewayAddress(address, false), address, force);
 }
 
 bool TClientManagerImpl::isLoggedIn(const std::string& quarid) {
-  return TLinkManager::getInstance().isLoggedIn(getGatewayAddress(quarid, false), quarid);
+  const std::string address = accountAddress(quarid);
+  return TLinkManager::getInstance().isLoggedIn(getGatewayAddress(address, false), address);
 }
 
 std::set<std::string> TClientManagerImpl::getLoggedInQuarids() {
