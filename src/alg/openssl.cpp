@@ -6,7 +6,7 @@
 #include <array>
 #include <utility>
 
-#include "platform/file.h"
+#include "platform/console.h"
 
 namespace vkm {
 namespace {

@@ -10,6 +10,7 @@
 #include "common/text.h"
 #include "http/curleasy.h"
 #include "http/multipartform.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "tlog/log.h"
 

@@ -74,8 +74,6 @@ bool writeAll(int descriptor, std::string_view bytes) {
   return true;
 }
 
-void writeStandardOutput(std::string_view bytes) { writeAll(STDOUT_FILENO, bytes); }
-
 RenameResult renameWithoutReplacing(const std::string& source, const std::string& target) {
   int result = renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE);
   if (result != 0 && (errno == EINVAL || errno == ENOSYS)) {

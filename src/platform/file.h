@@ -44,9 +44,6 @@ class File {
 // Writes all of `bytes`, waiting for a non-blocking pipe to take them. Safe in a signal handler.
 bool writeAll(int descriptor, std::string_view bytes);
 
-// Writes past the C library's buffer and lock. Safe in a signal handler.
-void writeStandardOutput(std::string_view bytes);
-
 enum class RenameResult { Done, OtherDevice, Failed };
 
 // Fails when `target` exists.

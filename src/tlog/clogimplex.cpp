@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/console.h"
 #include "platform/system.h"
 #include "tlog/crashlog.h"
 
@@ -19,7 +20,7 @@ constexpr size_t kMaxBatchSize = 256;
 // writer, which costs the caller more than all else about the line.
 constexpr std::chrono::milliseconds kWriterRest(1);
 
-// The writer can be stuck on a standard output that nobody reads.
+// The writer can be stuck on a log file on a disk that does not answer.
 constexpr std::chrono::seconds kFlushLimit(5);
 
 }  // namespace

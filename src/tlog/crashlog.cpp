@@ -4,6 +4,7 @@
 #include <mutex>
 #include <set>
 
+#include "platform/console.h"
 #include "platform/crash.h"
 #include "platform/file.h"
 #include "tlog/lineformat.h"
@@ -24,9 +25,9 @@ void writeLine(const CrashTargets& targets, std::string_view line) {
   File(targets.ownFile.c_str(), File::Mode::Append).write(line);
   File(targets.mainFile.c_str(), File::Mode::Append).write(line);
   if (!targets.console) return;
-  if (targets.color) writeStandardOutput(styleOf(LogLevel::Fatal).color);
-  writeStandardOutput(line);
-  if (targets.color) writeStandardOutput(kColorReset);
+  if (targets.color) writeStandardOutputFromSignal(styleOf(LogLevel::Fatal).color);
+  writeStandardOutputFromSignal(line);
+  if (targets.color) writeStandardOutputFromSignal(kColorReset);
 }
 
 void ApplicationCrashHandler(const Crash& crash) {

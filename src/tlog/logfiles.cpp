@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <iostream>
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "platform/console.h"
 #include "tlog/lineformat.h"
 
 namespace tlog {
@@ -56,7 +56,7 @@ void removeOldFiles(const std::stop_token& stop, const std::string& directory) {
 
 std::string readLastLines(const std::string& path, int count) {
   const int64_t size = File(path.c_str(), File::Mode::Read).size();
-  if (size < 0) std::cerr << cannotOpenText(path);
+  if (size < 0) lvrx::platform::writeStandardError(cannotOpenText(path));
   if (size <= 0 || count <= 0) return "";
   const int64_t start = startOfLastLines(path, size, count);
   return lvrx::readFileRange(path, start, size - start)

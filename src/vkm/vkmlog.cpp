@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/files.h"
+#include "platform/console.h"
 #include "platform/system.h"
 
 namespace vkmlog {

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <ctime>
 #include <exception>
 #include <functional>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "common/clock.h"
+#include "platform/console.h"
 #include "platform/file.h"
 
 namespace vkmlog {
@@ -63,7 +63,7 @@ void log(const Values&... values) noexcept {
     ((line << vkmLogLinePrefix()) << ... << values);
     getVkmLogger().write(line.str());
   } catch (const std::exception&) {
-    std::puts("++++Excecption occur on LOG++++++++");
+    lvrx::platform::writeStandardOutput("++++Excecption occur on LOG++++++++\n");
   }
 }
 

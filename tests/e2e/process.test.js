@@ -5,7 +5,11 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { say, textOf } = require('./support/chat');
 const { World } = require('./support/world');
+
+// What a pipe on Linux holds by default.
+const PIPE_CAPACITY = 64 * 1024;
 
 const dumpsOf = (user) => fs.readdirSync(user.logDir).filter((name) => name.endsWith('.dmp'));
 
@@ -41,4 +45,19 @@ test('a logged-in process ends when it is told to or runs out of work', async (t
   await assert.rejects(eve.cmd('exitProcess'));
   assert.deepEqual(await eve.exited, { code: 4, signal: null });
   assert.match(eve.logs(), /jsParam: exitProcess/);
+});
+
+test('a process whose standard output nobody reads still talks and ends', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised('ann@one.test', { unreadStdout: true });
+  const bob = await world.initialised('bob@one.test');
+  await Promise.all([ann.register(), bob.register()]);
+  await Promise.all([ann.login(), bob.login()]);
+
+  const msgId = await say(ann, bob, 'Is anyone reading this?');
+  assert.equal(textOf(await bob.waitForEvent('onRecvMsg', { msgId })), 'Is anyone reading this?');
+  // Each command adds a line, so that the echo outgrows any pipe's buffer for certain.
+  for (let i = 0; i < 2000; i++) await ann.cmd('getSessionList', {});
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
+  assert.ok(ann.logs().length > 4 * PIPE_CAPACITY, `only ${ann.logs().length} bytes logged`);
 });

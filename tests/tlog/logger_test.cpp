@@ -11,6 +11,7 @@
 #include "common/files.h"
 #include "common/scopeexit.h"
 #include "common/text.h"
+#include "support/standardoutput.h"
 #include "support/tempdir.h"
 #include "support/wait.h"
 #include "tlog/clogimplex.h"
@@ -147,6 +148,26 @@ TEST_F(Logger, SwitchesAndLastLines) {
   EXPECT_EQ(log_.getLastThousandLine(4), contentOf(Info));
   EXPECT_EQ(contentOf(Warning), "warning\n");
   EXPECT_EQ(contentOf(Error), "");
+}
+
+// Every line reaches the files and the logger stops, though the console echo has nowhere to go.
+TEST_F(Logger, AnUnreadStandardOutputHoldsNothingUp) {
+  constexpr int kLines = 5000;
+  const std::string padding(200, '.');
+  std::string expected;
+  {
+    const test::UnreadStandardOutput output;
+    start();
+    for (const LogLevel level : kLevels) log_.setLevelSwitch(level, true, true, /*console=*/true);
+    for (int i = 0; i < kLines; ++i) {
+      const std::string line = std::to_string(i) + padding;
+      write(line, i % 2 ? Warning : Info);
+      expected += line + "\n";
+    }
+    log_.flush();
+    log_.stop();
+  }
+  EXPECT_TRUE(contentOf(Info) == expected);
 }
 
 }  // namespace

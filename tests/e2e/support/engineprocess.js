@@ -1,8 +1,16 @@
 'use strict';
 
-const { fork } = require('node:child_process');
+const { execFileSync, fork } = require('node:child_process');
 const fs = require('node:fs');
 const { failOnReport, sanitizer } = require('./sanitizers');
+
+/** Both ends of a new named pipe; the read end is held open and never read. */
+function unreadPipe(file) {
+  fs.rmSync(file, { force: true });
+  execFileSync('mkfifo', [file]);
+  const readEnd = fs.openSync(file, fs.constants.O_RDONLY | fs.constants.O_NONBLOCK);
+  return { readEnd, writeEnd: fs.openSync(file, 'w') };
+}
 
 /** One run of host.js. Commands block their thread and the engine is one per process. */
 class EngineProcess {
@@ -14,17 +22,22 @@ class EngineProcess {
   #nextId = 1;
   #ended;
 
-  /** Standard output and error are appended to `outputFile`; `onEvent` gets each event's text. */
-  constructor({ outputFile, onEvent, env }) {
+  /**
+   * Standard output and error are appended to `outputFile`; `onEvent` gets each event's text.
+   * With `unreadStdout`, standard output is a pipe that nobody reads, as a host's may be.
+   */
+  constructor({ outputFile, onEvent, env, unreadStdout = false }) {
     const output = fs.openSync(outputFile, 'a');
     const earlierOutput = fs.fstatSync(output).size;
+    const unread = unreadStdout ? unreadPipe(`${outputFile}.pipe`) : undefined;
     this.#child = fork(`${__dirname}/host.js`, {
       env: { ...process.env, ...sanitizer?.env, ...env },
       execPath: process.env.LVRX_HOST_NODE,
       execArgv: sanitizer?.execArgv ?? [],
-      stdio: ['ignore', output, output, 'ipc'],
+      stdio: ['ignore', unread?.writeEnd ?? output, output, 'ipc'],
     });
     fs.closeSync(output);
+    if (unread) fs.closeSync(unread.writeEnd);
 
     this.#child.on('message', ({ event, id, result, error }) => {
       if (event) return onEvent(event);
@@ -34,6 +47,7 @@ class EngineProcess {
     });
     this.exited = new Promise((resolve) => {
       this.#child.on('exit', (code, signal) => {
+        if (unread) fs.closeSync(unread.readEnd);
         const text = fs.readFileSync(outputFile).subarray(earlierOutput).toString();
         failOnReport(text);
         const tail = text.slice(-2000);

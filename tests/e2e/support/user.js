@@ -24,9 +24,16 @@ class User {
 
   #process;
   #env;
+  #unreadStdout;
 
-  /** World makes these. `env` adds to the environment of the engine's process. */
-  constructor(address, { folder, routerUrl, loginKey = 'login-key-of-the-device', env }) {
+  /**
+   * World makes these. `env` adds to the environment of the engine's process; `unreadStdout`
+   * gives it a standard output that nobody reads.
+   */
+  constructor(
+    address,
+    { folder, routerUrl, loginKey = 'login-key-of-the-device', env, unreadStdout },
+  ) {
     this.address = address;
     this.folder = folder;
     this.sdkDir = path.join(folder, 'sdk');
@@ -50,6 +57,7 @@ class User {
       },
     };
     this.#env = env;
+    this.#unreadStdout = unreadStdout;
     this.start();
   }
 
@@ -59,7 +67,12 @@ class User {
   start() {
     this.events.clear();
     const onEvent = (text) => this.events.add(text);
-    this.#process = new EngineProcess({ outputFile: this.outputFile, onEvent, env: this.#env });
+    this.#process = new EngineProcess({
+      outputFile: this.outputFile,
+      onEvent,
+      env: this.#env,
+      unreadStdout: this.#unreadStdout,
+    });
   }
 
   /** Ends the process as an app that is closed, without logging out. Gives `{code, signal}`. */

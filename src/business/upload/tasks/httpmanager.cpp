@@ -11,6 +11,7 @@
 #include "http/httpconfig.h"
 #include "http/httpoperation.h"
 #include "http/logmask.h"
+#include "platform/console.h"
 #include "platform/file.h"
 #include "tlog/log.h"
 

@@ -6,7 +6,7 @@
 #include "common/settings.h"
 #include "http/httpconfig.h"
 #include "http/requestheaders.h"
-#include "platform/file.h"
+#include "platform/console.h"
 #include "tlog/log.h"
 
 namespace krel {
