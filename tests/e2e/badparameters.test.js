@@ -34,9 +34,7 @@ async function sweep(user, funcID, params, next) {
   return succeeded;
 }
 
-const skip = process.env.LVRX_BUILD === 'tsan' && 'about input, not threads, and very slow here';
-
-test('every command answers bad parameters, and the engine lives on', { skip }, async (t) => {
+test('every command answers bad parameters, and the engine lives on', async (t) => {
   const world = await World.start(t);
   const [bob, eve] = await world.loggedIn('bob@one.test', 'eve@one.test');
   // Whatever leaves Ann's folders, by a relative path or by climbing, still lands in `grounds`.
