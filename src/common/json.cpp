@@ -1,7 +1,10 @@
 #include "common/json.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <sstream>
+#include <utility>
 
 namespace lvrx {
 namespace {
@@ -43,6 +46,70 @@ const Json::StreamWriterBuilder& compactBuilder() {
   return *builder;
 }
 
+bool hasComments(const Json::Value& value) {
+  return value.hasComment(Json::commentBefore) || value.hasComment(Json::commentAfterOnSameLine) ||
+         value.hasComment(Json::commentAfter);
+}
+
+// jsoncpp's quoted form of `text`, or false when it has a NUL (which its public quoting cannot
+// take). Printable ASCII other than quotes and backslashes stands for itself.
+bool appendQuoted(std::string_view text, std::string& out) {
+  constexpr auto kPlain = [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; };
+  if (std::ranges::all_of(text, kPlain)) {
+    out.append(1, '"').append(text).append(1, '"');
+    return true;
+  }
+  if (text.find('\0') != std::string_view::npos) return false;
+  out += Json::valueToQuotedString(std::string(text).c_str());
+  return true;
+}
+
+// jsoncpp's text of a scalar, or false for a container or a text that it cannot quote.
+bool appendStyledScalar(const Json::Value& value, std::string& out) {
+  switch (value.type()) {
+    case Json::nullValue:
+      out += "null";
+      return true;
+    case Json::intValue:
+      out += Json::valueToString(value.asLargestInt());
+      return true;
+    case Json::uintValue:
+      out += Json::valueToString(value.asLargestUInt());
+      return true;
+    case Json::realValue:
+      out += Json::valueToString(value.asDouble());
+      return true;
+    case Json::booleanValue:
+      out += Json::valueToString(value.asBool());
+      return true;
+    case Json::stringValue: {
+      const char* begin = nullptr;
+      const char* end = nullptr;
+      value.getString(&begin, &end);
+      return appendQuoted({begin, end}, out);
+    }
+    default:
+      return false;
+  }
+}
+
+// The styled writer's text of a non-empty object of scalars without comments, such as a database
+// row, written without its stream and member lookups. Null for any other value.
+std::optional<std::string> styledFlatObject(const Json::Value& value) {
+  if (!value.isObject() || value.empty() || hasComments(value)) return std::nullopt;
+  std::string text = "{";
+  const char* separator = "\n\t";
+  for (auto member = value.begin(), end = value.end(); member != end; ++member) {
+    text += std::exchange(separator, ",\n\t");
+    const char* nameEnd = nullptr;
+    const char* name = member.memberName(&nameEnd);
+    if (hasComments(*member) || !appendQuoted({name, nameEnd}, text)) return std::nullopt;
+    text += " : ";
+    if (!appendStyledScalar(*member, text)) return std::nullopt;
+  }
+  return text + "\n}";
+}
+
 int replyCode(const Json::Value& code) {
   if (code.isInt()) return code.asInt();
   if (!code.isString()) return kErrBadReply;
@@ -72,6 +139,7 @@ Json::Value parseJsonOrNull(std::string_view text) {
 }
 
 std::string jsonToString(const Json::Value& value) {
+  if (std::optional<std::string> text = styledFlatObject(value)) return std::move(*text);
   return Json::writeString(styledBuilder(), value);
 }
 

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cmath>
+#include <limits>
+
 namespace lvrx {
 namespace {
 
@@ -52,6 +55,43 @@ TEST(Json, Writers) {
   EXPECT_EQ(jsonToCompactText(value), R"({"a":[],"b":1})");
   EXPECT_EQ(jsonToCompactText("scalar"), "");
   EXPECT_EQ(jsonToString(parseJsonOrNull(R"({"a":1})")), "{\n\t\"a\" : 1\n}");
+}
+
+// Rows are written by a shortcut: it must give the library's styled text to the byte.
+TEST(Json, StyledTextIsTheLibrarys) {
+  const auto library = [](const Json::Value& value) {
+    return Json::writeString(Json::StreamWriterBuilder(), value);
+  };
+  Json::Value row(Json::objectValue);
+  row["int"] = Json::Int64{-9223372036854775807 - 1};
+  row["uint"] = Json::UInt64{18446744073709551615U};
+  row["reals"] = 0.1;
+  row["whole"] = 3.0;
+  row["huge"] = 1e300;
+  row["nan"] = std::nan("");
+  row["infinite"] = -std::numeric_limits<double>::infinity();
+  row["bool"] = false;
+  row["null"] = Json::Value();
+  row["empty"] = "";
+  row["plain"] = " !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}~";
+  row["escapes"] = "\"quote\" \\ /\b\f\n\r\t\x01\x1f\x7f";
+  row["unicode"] = "\u00e9 \u4e2d \U0001f600 \xff\xfe broken";
+  row["ünïcode key\t"] = 1;
+  row[""] = 2;
+  row["Z"] = 3;
+
+  Json::Value withNul = row;
+  withNul["nul"] = std::string("a\0b", 3);
+  Json::Value nested = row;
+  nested["list"].append(1);
+  const std::string commented = R"({"b":1, /* kept */ "a":2 // too
+  })";
+
+  for (const Json::Value& value :
+       {row, withNul, nested, parseJsonOrNull(commented), Json::Value(Json::objectValue),
+        Json::Value(Json::arrayValue), Json::Value("text"), parseJsonOrNull(R"({"one":"1"})")}) {
+    EXPECT_EQ(jsonToString(value), library(value));
+  }
 }
 
 TEST(ServerResult, ReadsCodeMessageAndData) {
