@@ -65,6 +65,13 @@ test('both sides and a second device agree on what became of a message', async (
     assert.equal(await unreadOf(bob, ann), 1);
     assert.deepEqual(await ann.eventsSoFar('onMsgDeleted'), []);
     assert.equal((await annAsks('deleteMessage', 'unknown')).code, 10011);
+
+    // Deleting one that he has not read takes it off his count, as it does on the others' devices.
+    const unread = await fromAnn('deleted unread');
+    assert.equal(await unreadOf(bob, ann), 2);
+    await bob.ok('deleteMessage', { sessionId: bob.sessionWith(ann), msgId: unread });
+    await allHear([ann, tablet], 'onMsgDeleted', unread);
+    assert.equal(await unreadOf(bob, ann), 1);
   });
 
   await t.test('a burn erases the text where it was read', async () => {

@@ -6,6 +6,7 @@
 #include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
+#include "chat/message/withdrawal.h"
 #include "chat/model/clientconfig.h"
 #include "tlog/log.h"
 
@@ -97,7 +98,12 @@ TError TChatManagerImpl::deleteMessageFromServer(const TMessage& message) {
 }
 
 bool TChatManagerImpl::deleteLocally(const TMessage& message, bool wipe) {
-  if (!db_.deleteMessage(message.sessionId, message.msgId, wipe)) return false;
+  // The row as it is now: a notice may have withdrawn it, and uncounted it, during the request.
+  const MessagePtr before = findStoredMessage(message.sessionId, message.msgId);
+  if (!before || !db_.deleteMessage(message.sessionId, message.msgId, wipe)) return false;
+  // The other devices uncount an unread message when they hear of the delete; so does this one.
+  // The database takes a reply off its parent's counters itself.
+  if (before->parentMsgId.empty() && !isWithdrawn(*before)) uncountUnread(*before);
   updateAtMsgCountForMessage(message);
   return true;
 }
