@@ -133,6 +133,9 @@ test('a revoke reaches every participant, a delete only the own devices', async 
     assert.deepEqual(await states(user), [[1, undefined], [0, 'to be deleted']]);
     assert.deepEqual(await countersOf(user, topicId), [1, 1]);
   }
+  // An unread reply that is deleted here no longer counts as unread either.
+  await bob.ok('deleteTopicReply', about(bob, deleted));
+  assert.deepEqual(await countersOf(bob, topicId), [0, 0]);
 
   await ann.ok('deleteTopicMessage', about(ann));
   await laptop.waitForEvent('onTopicDelete', { sessionId: ann.sessionWith(topicId) });

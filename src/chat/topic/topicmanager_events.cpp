@@ -76,12 +76,6 @@ bool storeIncomingReply(MessagePtr& reply, bool& isNew) {
   return LVRXDBImpl::getInstance().saveMessage(reply);
 }
 
-void uncountReply(TTopic& topic) {
-  if (topic.replyCount <= 0) return;
-  if (topic.unreadReplyCount == topic.replyCount) --topic.unreadReplyCount;
-  --topic.replyCount;
-}
-
 }  // namespace
 
 void TopicManagerImpl::handleTopicEvent(const QZLVRXHeader& header, const Json::Value& event) {

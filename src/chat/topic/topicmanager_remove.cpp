@@ -23,9 +23,7 @@ TError withdrawOnRequest(const std::string& sessionId, const std::string& msgId,
     const MessagePtr reply = findReply(sessionId, msgId);
     if (!reply) return false;
     if (reply->aliveStatus == AliveStatus::Live && findTopic(sessionId)) {
-      changeTopic(sessionId, [](TTopic& topic) {
-        if (topic.replyCount > 0) --topic.replyCount;
-      });
+      changeTopic(sessionId, uncountReply);
     }
     if (state == AliveStatus::Revoked) reply->content = kWipedReplyContent;
     return withdrawReply(reply, state);

@@ -86,6 +86,12 @@ void raiseCounter(int32_t& counter, int64_t amount) {
   counter = static_cast<int32_t>(std::min(counter + amount, kHighest));
 }
 
+void uncountReply(TTopic& topic) {
+  if (topic.replyCount <= 0) return;
+  if (topic.unreadReplyCount == topic.replyCount) --topic.unreadReplyCount;
+  --topic.replyCount;
+}
+
 bool withdrawReply(const MessagePtr& reply, AliveStatus state) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   if (reply->aliveStatus != AliveStatus::Deleted) reply->aliveStatus = state;
