@@ -23,6 +23,8 @@ std::array<uint8_t, kCount> randomBytes() {
 
 }  // namespace
 
+std::string accountAddress(std::string_view quarid) { return toLower(trimString(quarid)); }
+
 std::string makeSessionId(std::string_view own, std::string_view peer) {
   if (own.empty() || peer.empty()) return "";
   return std::string(own).append(kSessionSeparator).append(peer);

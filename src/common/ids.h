@@ -32,6 +32,10 @@ inline std::string addressDomain(std::string_view address) {
   return at == std::string_view::npos ? "" : std::string(address.substr(at + 1));
 }
 
+// The form in which an own address names its account and its key store: without surrounding
+// spaces, in lower case.
+std::string accountAddress(std::string_view quarid);
+
 // A random GUID in upper-case hexadecimal groups of 8-4-4-4-12.
 std::string createGuid();
 

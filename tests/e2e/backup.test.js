@@ -44,6 +44,26 @@ test('a backup brings the keys back after a wipe', async (t) => {
   assert.ok(!(ann.logs() + ann.output()).includes(pwd));
 });
 
+test('an address in capitals names the key of the account', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.registered(quarid);
+  const stores = ann.keyStoreFiles();
+  const quarids = [' Ann@One.Test ', 'ANN@one.test'];
+  const { param1: publicKey } = await ann.ok('getEccPubKey', { quarid });
+  for (const other of quarids) {
+    assert.equal((await ann.ok('getEccPubKey', { quarid: other })).param1, publicKey);
+  }
+  const { param1: envelope } = await ann.ok('eccEncryptData', { quarid: quarids[0], data: 'kept' });
+
+  const backUpPath = path.join(world.folder, 'backups');
+  const filePath = `${backUpPath}/${quarid}.cfs`;
+  const backup = { quarid: quarids[1], pwd, backUpPath };
+  assert.deepEqual(await ann.cmd('backupVkm', backup), { code: 0, desc: filePath });
+  assert.deepEqual(await ann.cmd('restoreVkm', { ...backup, filePath }), { code: 0, desc: quarid });
+  assert.deepEqual(ann.keyStoreFiles(), stores);
+  assert.equal((await ann.ok('eccDecryptData', { quarid, data: envelope })).param1, 'kept');
+});
+
 test('a backup that cannot be written fails and spoils nothing', async (t) => {
   const world = await World.start(t);
   const ann = await world.initialised(quarid);

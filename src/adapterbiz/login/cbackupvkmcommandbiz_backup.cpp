@@ -6,6 +6,7 @@
 #include "chat/api/icontactmanager.h"
 #include "chat/model/quarid.h"
 #include "common/files.h"
+#include "common/ids.h"
 #include "common/scopeexit.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -71,7 +72,7 @@ TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::s
 }
 
 Answer backupVkm(const Request& request) {
-  const std::string address = request.quarid();
+  const std::string address = accountAddress(request.quarid());
   const std::string folder = utf8ToLocal(request.getStringParam("backUpPath"));
   if (getFileName(address) != address) return TError(vkm::kErrFolderOrUid, "backupVkm failed");
 
@@ -107,7 +108,7 @@ TError refuseRestore(const std::string& reason) {
 
 Answer restoreVkm(const Request& request) {
   const std::string path = utf8ToLocal(request.getStringParam("filePath"));
-  const std::string address = request.quarid();
+  const std::string address = accountAddress(request.quarid());
   if (path.empty()) return refuseRestore("path is null");
   if (address.empty()) return refuseRestore("qurid is null");
 

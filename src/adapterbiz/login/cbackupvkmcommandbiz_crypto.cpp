@@ -6,6 +6,7 @@
 #include "business/upload/tzipcommon.h"
 #include "common/digest.h"
 #include "common/encoding.h"
+#include "common/ids.h"
 #include "common/text.h"
 #include "platform/codepage.h"
 #include "vkm/vkmsdk.h"
@@ -128,7 +129,7 @@ auto answering(int (*operation)(const Request&, std::string&),
 
 auto answering(int (*operation)(const vkm::IVKMSDK&, const Request&, std::string&)) {
   return [operation](const Request& request) -> Answer {
-    const auto store = vkm::initVKMSDK(request.quarid(), vkm::kKeyTypeP521);
+    const auto store = vkm::initVKMSDK(accountAddress(request.quarid()), vkm::kKeyTypeP521);
     if (!store) return cryptoResultToJson(vkm::vkmGetLastError(), "initVKMSDK failed");
     std::string out;
     const int code = operation(*store, request, out);

@@ -4,6 +4,7 @@
 #include "chat/api/iftsmanager.h"
 #include "chat/client/tclientmanager.h"
 #include "chat/model/quarid.h"
+#include "common/ids.h"
 #include "common/settings.h"
 #include "common/text.h"
 #include "connect/packetsecurity.h"
@@ -20,14 +21,6 @@ TError TClientManagerImpl::activateQuarid(const std::string& quarid,
                                           const std::string& activationCode) {
   return contactManager_->activateQuarid(quarid, activationCode);
 }
-
-namespace {
-
-// An account is known by its address as login() writes it, so that the text given at the login
-// also serves for the logout.
-std::string accountAddress(const std::string& quarid) { return toLower(trimString(quarid)); }
-
-}  // namespace
 
 TError TClientManagerImpl::login(const std::string& quarid, bool force) {
   LOG_INFO << "TClientManagerImpl::login quarid:" << quarid;
