@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -30,10 +31,10 @@ class SignalText {
  private:
   static constexpr size_t kCapacity = 4095;
 
-  SignalText& append(std::integral auto number, int base, ptrdiff_t width) {
+  SignalText& append(std::integral auto number, int base, std::ptrdiff_t width) {
     std::array<char, 24> digits;
     const char* end = std::to_chars(digits.begin(), digits.end(), number, base).ptr;
-    for (ptrdiff_t length = end - digits.data(); length < width; ++length) *this << "0";
+    for (std::ptrdiff_t length = end - digits.data(); length < width; ++length) *this << "0";
     return *this << std::string_view(digits.data(), end);
   }
 

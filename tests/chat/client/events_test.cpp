@@ -1,5 +1,6 @@
 // The packet router and the event pull, with a recorder in place of the managers.
 
+#include <filesystem>
 #include <future>
 #include <numeric>
 
