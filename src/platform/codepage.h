@@ -10,8 +10,8 @@ std::wstring utf8ToWide(const char* text);
 std::string wideToUtf8(const wchar_t* text);
 
 // The system's narrow code page is UTF-8 here, so these four keep the bytes.
-inline std::string utf8ToAnsi(const std::string& text) { return text.c_str(); }
-inline std::string ansiToUtf8(const std::string& text) { return text.c_str(); }
+inline std::string utf8ToAnsi(const std::string& text) { return text.substr(0, text.find('\0')); }
+inline std::string ansiToUtf8(const std::string& text) { return text.substr(0, text.find('\0')); }
 inline std::string utf8ToLocal(const std::string& text) { return utf8ToAnsi(text); }
 inline std::string localToUtf8(const std::string& text) { return ansiToUtf8(text); }
 

@@ -15,5 +15,14 @@ TEST(CodePage, ConvertsEveryLengthAndReplacesWhatIsMalformed) {
   EXPECT_EQ(wideToUtf8(L"\xD800\x110000"), "\uFFFD\uFFFD");
 }
 
+TEST(CodePage, NarrowConversionsKeepTheBytesUpToTheFirstNul) {
+  using namespace std::string_literals;
+  for (const auto convert : {utf8ToAnsi, ansiToUtf8, utf8ToLocal, localToUtf8}) {
+    EXPECT_EQ(convert("a\xE9\xFF"s), "a\xE9\xFF");
+    EXPECT_EQ(convert("ab\0cd"s), "ab");
+    EXPECT_EQ(convert("\0x"s), "");
+  }
+}
+
 }  // namespace
 }  // namespace lvrx
