@@ -47,7 +47,8 @@ Answer inviteUsersToGroup(const Request& request) {
   Json::Value answer = errorToJsonValue(result);
   const Json::Value refused = readArray(parseJsonOrNull(result.data), "blackQuarids");
   for (Json::ArrayIndex i = 0; i < refused.size(); ++i) {
-    if (refused[i].isString() && refused[i] != "") answer["blackQuarids"][i] = refused[i];
+    if (refused[i].isString() && !refused[i].asString().empty())
+      answer["blackQuarids"][i] = refused[i];
   }
   return answer;
 }
