@@ -37,6 +37,7 @@ function(lvrx_layer name)
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
       DEPENDS ${schema})
     list(APPEND sources ${stem}.cc)
+    set_property(GLOBAL APPEND PROPERTY LVRX_SCHEMA_HEADERS ${stem}.h)
   endforeach()
 
   if(sources)
