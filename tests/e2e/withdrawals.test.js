@@ -81,6 +81,10 @@ test('both sides and a second device agree on what became of a message', async (
     await allHear([ann, tablet], 'onMsgBurned', msgId);
     assert.deepEqual(stateOf(bob, msgId), [BURNED, '{}']);
     assert.deepEqual(stateOf(ann, msgId), [BURNED, '{"text":"read once"}']);
+    // Burned on another of the reader's devices: this one forgets the text as well.
+    const elsewhere = await fromAnn('read elsewhere', { msgType: 1 });
+    await pushToBob({ from: ann.address, to: bob.address, eventType: 3, msgId: elsewhere });
+    assert.deepEqual(stateOf(bob, elsewhere), [BURNED, '{}']);
 
     const refusal = await bob.cmd('burnMessage', { sessionId, msgId: await fromAnn('ordinary') });
     assert.deepEqual(refusal, { code: 10016, desc: 'not a burn message' });

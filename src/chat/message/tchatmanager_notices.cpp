@@ -63,8 +63,12 @@ TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& even
     LOG_WARNING << "duplicated burned notification packetId:" << header.packetId;
     return {};
   }
-  const MessagePtr before = withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned,
-                                            /*content=*/std::nullopt);
+  // The sender keeps what it wrote; the reader's other devices forget the text, as the one that
+  // burned it did.
+  const bool isOwn = equalsIgnoreCase(message->from, sessionOwner(message->sessionId));
+  const MessagePtr before =
+      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned,
+                      isOwn ? std::nullopt : std::optional<std::string>(kErasedContent));
   if (!before) return {kErrMessageNotSaved, ""};
 
   if (!isWithdrawn(*before)) uncountAtParent(*before, UnreadReplies::Keep);
