@@ -68,6 +68,7 @@ async function demo(service) {
     console.log(`${user.name} has registered ${user.address} and logged in.`);
   }
 
+  assert.deepEqual(await ann.device.call('history', bob.address), [], 'a new chat has a history');
   console.log('\nThey talk:\n');
   for (const line of CONVERSATION) await talk(service, ...line);
 

@@ -92,10 +92,13 @@ class Messenger extends EventEmitter {
     return msgId;
   }
 
-  /** The latest texts exchanged with `peer`, oldest first. Needs no login. */
+  /** The latest texts exchanged with `peer`, oldest first; none in a new chat. Needs no login. */
   history(peer) {
     const query = { sessionId: `${this.#address}:${peer}`, pageSize: 20, bodyType: [TEXT_BODY] };
-    return command('getMessageList', query).msgList.map((text) => toChatLine(JSON.parse(text)));
+    const param = JSON.stringify({ funcID: 'getMessageList', param: query });
+    // An empty page is code -1, and that is the command's only failure.
+    const { msgList = [] } = JSON.parse(engine.GetDataAction(param));
+    return msgList.map((text) => toChatLine(JSON.parse(text)));
   }
 
   /** Lets the process end. It does not log out, which would delete the keys. */
