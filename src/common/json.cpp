@@ -121,8 +121,7 @@ int replyCode(const Json::Value& code) {
 }  // namespace
 
 TError parseJson(std::string_view text, Json::Value& value) {
-  // Making a reader costs as much as a short parse, and each parse starts afresh.
-  thread_local const std::unique_ptr<Json::CharReader> reader(readerBuilder().newCharReader());
+  const std::unique_ptr<Json::CharReader> reader(readerBuilder().newCharReader());
   std::string errors;
   try {
     const bool parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);

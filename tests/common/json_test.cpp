@@ -27,8 +27,6 @@ TEST(Json, ParsesOnlyObjectsAndArrays) {
     EXPECT_EQ(!result.desc.empty(), hasMessage);
     EXPECT_EQ(parseJsonOrNull(text).isNull(), code != 0);
   }
-  // The reader that gave up on the deep nesting is used again.
-  EXPECT_EQ(readInt(parseJsonOrNull(R"({"after":1})"), "after"), 1);
 }
 
 TEST(Json, ReadersConvertWhatTheyCanAndFallBackOtherwise) {
