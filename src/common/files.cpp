@@ -1,5 +1,7 @@
 #include "common/files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -11,6 +13,8 @@ namespace lvrx {
 namespace {
 
 namespace fs = std::filesystem;
+
+constexpr mode_t kPrivateFolderPermissions = 0700;
 
 // Follows links.
 fs::file_status statusOf(const std::string& path) {
@@ -113,8 +117,11 @@ bool removeFile(const std::string& path) {
 }
 
 bool createDirectories(const std::string& path) {
-  std::error_code error;
-  fs::create_directories(path, error);
+  fs::path partial;
+  for (const fs::path& part : fs::path(path)) {
+    partial /= part;
+    if (!part.empty()) mkdir(partial.c_str(), kPrivateFolderPermissions);
+  }
   return isDirectory(path);
 }
 

@@ -53,7 +53,8 @@ bool removeDirectory(const std::string& path);
 // Deletes a file, never a directory.
 bool removeFile(const std::string& path);
 
-// Creates what is missing of the path. True when the directory exists afterwards.
+// Creates what is missing of the path, each new directory for the user alone. True when the
+// directory exists afterwards.
 bool createDirectories(const std::string& path);
 
 // Hands the content to `consume` piece by piece. False for a directory or when reading fails.

@@ -23,7 +23,7 @@ platform::File createDumpFile(const std::tm& time) {
   path.twoDigits(time.tm_hour) << "-";
   path.twoDigits(time.tm_min) << "-";
   path.twoDigits(time.tm_sec) << ".dmp";
-  return {path.c_str(), platform::File::Mode::Overwrite};
+  return {path.c_str(), platform::File::Mode::Overwrite, platform::File::Access::Private};
 }
 
 void writeCrashDump(const platform::Crash& crash) {

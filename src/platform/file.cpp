@@ -13,6 +13,11 @@ namespace lvrx::platform {
 namespace {
 
 constexpr mode_t kPermissionsBeforeUmask = 0666;
+constexpr mode_t kUserOnly = 0600;
+constexpr mode_t kGroupAndOther = 077;
+constexpr mode_t kAllPermissions = 07777;
+
+mode_t userPartOf(mode_t mode) { return mode & kAllPermissions & ~kGroupAndOther; }
 
 int openFlags(File::Mode mode) {
   if (mode == File::Mode::Read) return O_CLOEXEC | O_RDONLY;
@@ -21,8 +26,16 @@ int openFlags(File::Mode mode) {
 
 }  // namespace
 
-File::File(const char* path, Mode mode)
-    : descriptor_(TEMP_FAILURE_RETRY(open(path, openFlags(mode), kPermissionsBeforeUmask))) {}
+File::File(const char* path, Mode mode, Access access) {
+  const bool isPrivate = access == Access::Private && mode != Mode::Read;
+  const mode_t permissions = isPrivate ? kUserOnly : kPermissionsBeforeUmask;
+  descriptor_ = TEMP_FAILURE_RETRY(open(path, openFlags(mode), permissions));
+  struct stat status;
+  if (isPrivate && isOpen() && fstat(descriptor_, &status) == 0 &&
+      (status.st_mode & kGroupAndOther) != 0) {
+    fchmod(descriptor_, userPartOf(status.st_mode));
+  }
+}
 
 File& File::operator=(File&& other) noexcept {
   std::swap(descriptor_, other.descriptor_);
@@ -72,6 +85,13 @@ bool writeAll(int descriptor, std::string_view bytes) {
     if (errno != EAGAIN || TEMP_FAILURE_RETRY(poll(&writable, 1, -1)) < 0) return false;
   }
   return true;
+}
+
+bool restrictToUser(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return false;
+  if ((status.st_mode & kGroupAndOther) == 0) return true;
+  return chmod(path.c_str(), userPartOf(status.st_mode)) == 0;
 }
 
 RenameResult renameWithoutReplacing(const std::string& source, const std::string& target) {

@@ -14,9 +14,13 @@ namespace lvrx::platform {
 class File {
  public:
   enum class Mode { Read, Overwrite, Append };
+  // Private: a file opened to write is for the user alone, whether it is created or already there.
+  // Umask: a created file gets what the process's umask leaves of 0666; an existing one is kept.
+  enum class Access { Private, Umask };
 
   File() = default;
-  File(const char* path, Mode mode);  // Overwrite and Append create a missing file.
+  // Overwrite and Append create a missing file.
+  File(const char* path, Mode mode, Access access = Access::Umask);
   File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
   File& operator=(File&& other) noexcept;
   ~File() { close(); }
@@ -43,6 +47,10 @@ class File {
 
 // Writes all of `bytes`, waiting for a non-blocking pipe to take them. Safe in a signal handler.
 bool writeAll(int descriptor, std::string_view bytes);
+
+// Takes group and other access from an existing file or directory, never adding any. False when
+// nothing is there or the change fails.
+bool restrictToUser(const std::string& path);
 
 enum class RenameResult { Done, OtherDevice, Failed };
 

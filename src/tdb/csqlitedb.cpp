@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "platform/file.h"
 #include "tlog/log.h"
 
 namespace sqlitedb {
@@ -13,6 +14,16 @@ constexpr int kBusyTimeoutMs = 5000;
 constexpr size_t kMaxIdleStatements = 512;
 // Statements with more parameters hold lists, whose length rarely comes again.
 constexpr int kMaxCachedParameters = 64;
+
+// SQLite gives its journals the mode of the database file.
+constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
+// The database holds what the user wrote, so the file, new or old, is for the user alone.
+void keepPrivate(const std::string& path) {
+  using lvrx::platform::File;
+  const File created(path.c_str(), File::Mode::Append, File::Access::Private);
+  for (const char* suffix : kCompanionSuffixes) lvrx::platform::restrictToUser(path + suffix);
+}
 
 constexpr const char* kPragmas[] = {"PRAGMA encoding=\"UTF-8\"", "PRAGMA journal_mode=WAL",
                                     "PRAGMA synchronous=NORMAL", "PRAGMA secure_delete=1"};
@@ -26,6 +37,7 @@ bool CSqliteDB::open(const std::string& path, const std::string& name) {
 
   LOG_INFO << kLogPrefix << "openDB path:" << path;
   constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  keepPrivate(path);
   if (sqlite3_open_v2(path.c_str(), &handle_, kFlags, nullptr) != SQLITE_OK) {
     LOG_INFO << kLogPrefix << "can't open database:" << errorMessage();
     LOG_INFO << kLogPrefix << "openDB failed:" << path << " fail code:0";

@@ -22,8 +22,8 @@ std::atomic<const CrashTargets*> currentTargets = nullptr;
 std::string_view bounded(std::string_view field) { return field.substr(0, kMaxFieldLength); }
 
 void writeLine(const CrashTargets& targets, std::string_view line) {
-  File(targets.ownFile.c_str(), File::Mode::Append).write(line);
-  File(targets.mainFile.c_str(), File::Mode::Append).write(line);
+  File(targets.ownFile.c_str(), File::Mode::Append, File::Access::Private).write(line);
+  File(targets.mainFile.c_str(), File::Mode::Append, File::Access::Private).write(line);
   if (!targets.console) return;
   if (targets.color) writeStandardOutputFromSignal(styleOf(LogLevel::Fatal).color);
   writeStandardOutputFromSignal(line);

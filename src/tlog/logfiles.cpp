@@ -82,7 +82,7 @@ void LevelFile::flush() {
 
 void LevelFile::open() {
   path_ = logFileName(directory_, lvrx::nowSeconds(), level_);
-  file_ = File(path_.c_str(), File::Mode::Append);
+  file_ = File(path_.c_str(), File::Mode::Append, File::Access::Private);
   size_ = file_.size();
   if (!file_.isOpen()) writeStandardOutput(cannotOpenText(path_));
 }

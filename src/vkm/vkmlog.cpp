@@ -46,7 +46,7 @@ bool CVKMLogImplEx::openDailyFile() {
   const std::string today = getLogFileName(0);
   if (file_.isOpen() && fileName_ == today) return true;
   fileName_ = today;
-  file_ = File(fileName_.c_str(), File::Mode::Append);
+  file_ = File(fileName_.c_str(), File::Mode::Append, File::Access::Private);
   if (!file_.isOpen()) writeStandardOutput("can't open the file:" + fileName_ + "\n");
   return file_.isOpen();
 }

@@ -1,6 +1,8 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { test } = require('node:test');
 const { TEXT, messageRows, page, say, textOf, unreadOf } = require('./support/chat');
 const { waitUntil } = require('./support/wait');
@@ -19,7 +21,19 @@ async function walk(user, peer, query, start) {
   }
 }
 
+/** What under the engine's own folders gives its group or other users any access. */
+function openToOthers(user) {
+  return [user.sdkDir, user.logDir].flatMap((folder) => {
+    const entries = fs.readdirSync(folder, { recursive: true }).map((name) => path.join(folder, name));
+    return [folder, ...entries].filter((entry) => {
+      const status = fs.statSync(entry, { throwIfNoEntry: false });
+      return status && (status.mode & 0o077) !== 0;
+    });
+  });
+}
+
 test('two users talk, nobody else can read it, and the history survives a kill', async (t) => {
+  process.umask(0o022);
   const world = await World.start(t);
   await world.service.call('router.move', { domain: 'two.test' });
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@two.test');
@@ -36,6 +50,7 @@ test('two users talk, nobody else can read it, and the history survives a kill',
   );
   const answerId = await say(bob, ann, texts[1], { nickName: 'Bob' });
   assert.equal(textOf(await ann.waitForEvent('onRecvMsg', { msgId: answerId })), texts[1]);
+  for (const user of [ann, bob]) assert.deepEqual(openToOthers(user), [], user.address);
 
   const sends = await world.service.call('gateway.frames', { space: 1, command: 1 });
   assert.deepEqual(

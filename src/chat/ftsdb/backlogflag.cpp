@@ -14,7 +14,7 @@ constexpr char kClear = '0';
 
 BacklogFlag::BacklogFlag(const std::string& indexPath) {
   const std::string path = indexPath + "-backlog";
-  if (!fileExists(path)) writeFile(path, {&kClear, 1});
+  if (!fileExists(path)) writeFileAtomically(path, {&kClear, 1});
   file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
   isSet_ = file_.get() == kSet;
 }
