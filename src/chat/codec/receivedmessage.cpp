@@ -15,12 +15,6 @@ namespace {
 
 constexpr int kEventTypeWhenMissing = 100;
 
-bool isErased(AliveStatus state) {
-  return state == AliveStatus::Burned || state == AliveStatus::Deleted;
-}
-
-bool isTakenBack(AliveStatus state) { return state == AliveStatus::Revoked || isErased(state); }
-
 // Reads which message the item is and in what state. True when it is stored: `message` is then
 // that record, in the item's state if it was live.
 bool identify(const std::string& sessionId, const Json::Value& item, MessagePtr& message) {

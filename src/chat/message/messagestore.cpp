@@ -12,12 +12,14 @@
 namespace lvrx {
 namespace {
 
+// A fetched copy may have been read from the row before a change that the row now holds, so of its
+// states only those that nothing undoes are taken: a trash move may have been restored meanwhile.
 MessagePtr mergeWithRow(const MessagePtr& fetched) {
   const MessagePtr row = findStoredMessage(fetched->sessionId, fetched->msgId);
   if (!row) return fetched;
   row->seqId = fetched->seqId;
   if (fetched->status == SendStatus::Sent) row->status = SendStatus::Sent;
-  if (fetched->aliveStatus == AliveStatus::Live) return row;
+  if (!isTakenBack(fetched->aliveStatus)) return row;
 
   if (row->aliveStatus == AliveStatus::Live || row->aliveStatus == fetched->aliveStatus) {
     row->aliveStatus = fetched->aliveStatus;

@@ -64,6 +64,14 @@ enum class AliveStatus : int32_t {
   Placeholder = 5,  // Holds a server sequence number that no visible message has.
 };
 
+// The states that the sender or the reader gave a message for good; the others can change again.
+inline bool isErased(AliveStatus state) {
+  return state == AliveStatus::Burned || state == AliveStatus::Deleted;
+}
+inline bool isTakenBack(AliveStatus state) {
+  return state == AliveStatus::Revoked || isErased(state);
+}
+
 // What stands behind an address.
 enum class ContactType : int32_t {
   Unknown = 0,

@@ -78,6 +78,15 @@ TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
   const MessagePtr burned = db.getMessage(sessionId, mail->msgId);
   EXPECT_EQ(burned->aliveStatus, AliveStatus::Burned);
   EXPECT_EQ(burned->content + burned->ext, "{}");
+
+  // A copy read while the message lay in the trash, stored after it was restored.
+  const MessagePtr restored = store(4000, 30);
+  for (const AliveStatus stale : {AliveStatus::Trashed, AliveStatus::Placeholder}) {
+    const MessagePtr copy = db.getMessage(sessionId, restored->msgId);
+    copy->aliveStatus = stale;
+    ASSERT_TRUE(storeFetched({copy}));
+    EXPECT_EQ(db.getMessage(sessionId, restored->msgId)->aliveStatus, AliveStatus::Live);
+  }
 }
 
 TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {
