@@ -24,7 +24,7 @@ constexpr mode_t kPermissionBits = 0777;
 
 // In octal, as `ls` and `chmod` show them; "missing" when nothing is there.
 std::string permissionsOf(const std::string& path) {
-  struct stat status{};
+  struct stat status {};
   if (stat(path.c_str(), &status) != 0) return "missing";
   return lvrx::formatString("%o", static_cast<unsigned>(status.st_mode & kPermissionBits));
 }
