@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "common/files.h"
 #include "common/settings.h"
 #include "vkm/cfsformat.h"
 #include "vkm/keyderivation.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
+#include "vkm/storelist.h"
 #include "vkm/storereplacement.h"
 
 namespace vkm {
@@ -31,13 +34,35 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
   return written ? kOk : fail(kErrWriteFailed);
 }
 
-int resetStoreKeys(const std::vector<std::string>& uids, std::string_view oldKey,
-                   std::string_view newKey) {
+// A listed store that the old key does not open was out of reach before the reset already; it
+// stays as it is rather than block the reset.
+int resetListedStoreKey(const std::string& uid, std::string_view oldKey, std::string_view newKey,
+                        StoreReplacement& replacement) {
+  const std::string path = storeFilePath(storeNameOf(uid), library().folder);
+  if (!readStoreFile(path, storeKeyOf(oldKey, uid))) {
+    vkmlog::log("vkmBatchResetLoginKey the old key does not open, ignore it, uid:", uid);
+    return kOk;
+  }
+  return resetStoreKey(uid, oldKey, newKey, replacement);
+}
+
+int resetStoreKeys(const std::vector<std::string>& uids, const std::vector<std::string>& listed,
+                   std::string_view oldKey, std::string_view newKey) {
   StoreReplacement replacement;
   for (const std::string& uid : uids) {
     if (const int code = resetStoreKey(uid, oldKey, newKey, replacement)) return code;
   }
+  for (const std::string& uid : listed) {
+    if (const int code = resetListedStoreKey(uid, oldKey, newKey, replacement)) return code;
+  }
   return replacement.commit() ? kOk : fail(kErrWriteFailed);
+}
+
+// The stores of the folder's list that `uids` does not name.
+std::vector<std::string> otherListedStores(const std::vector<std::string>& uids) {
+  std::vector<std::string> others = listedStores(library().folder);
+  std::erase_if(others, [&](const std::string& uid) { return std::ranges::count(uids, uid) > 0; });
+  return others;
 }
 
 }  // namespace
@@ -45,17 +70,19 @@ int resetStoreKeys(const std::vector<std::string>& uids, std::string_view oldKey
 bool vkmBatchResetLoginKey(const std::vector<std::string>& uids, std::string_view oldKey,
                            std::string_view newKey) {
   const std::lock_guard lock(library().mutex);
-  if (uids.size() > kMaxBatchSize) {
-    vkmlog::log("vkmBatchResetLoginKey file count is too much");
-    return false;
-  }
-  vkmlog::log("vkmBatchResetLoginKey uid count:", uids.size());
   if (library().folder.empty()) {
     vkmlog::log("vkmBatchResetLoginKey vkmFolder is NULL!!");
     return false;
   }
+  const std::vector<std::string> listed = otherListedStores(uids);
+  if (uids.size() + listed.size() > kMaxBatchSize) {
+    vkmlog::log("vkmBatchResetLoginKey file count is too much");
+    return false;
+  }
+  vkmlog::log("vkmBatchResetLoginKey uid count:", uids.size() + listed.size());
   const std::string defaultResetKey = lvrx::settings::kDefaultLoginKey.value();
-  if (resetStoreKeys(uids, oldKey, newKey.empty() ? defaultResetKey : newKey) == kOk) return true;
+  const std::string_view adopted = newKey.empty() ? defaultResetKey : std::string_view(newKey);
+  if (resetStoreKeys(uids, listed, oldKey, adopted) == kOk) return true;
   vkmlog::log("vkmBatchResetLoginKey failed!!");
   return false;
 }

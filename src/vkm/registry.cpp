@@ -1,6 +1,7 @@
 // Hands out the one instance of each user id.
 #include "common/files.h"
 #include "vkm/library.h"
+#include "vkm/storelist.h"
 #include "vkm/vkst.h"
 
 namespace vkm {
@@ -25,6 +26,7 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
   if (const int code = store->vkmOpenCFS(key, onDisk ? std::nullopt : ifMissing)) {
     return fail(code, "open cfs failed!!, errCode: ", code);
   }
+  listStore(folder, uid);
   instance = std::move(store);
   return kOk;
 }
@@ -62,6 +64,7 @@ void releaseVKMSDK(const std::string& uid) {
     library().instances.erase(vkmPublicUid());
   } else if (const auto released = library().instances.extract(uid)) {
     released.mapped()->removeCFS();
+    unlistStore(library().folder, uid);
   }
 }
 

@@ -99,7 +99,8 @@ void releaseVKMSDK(const std::string& uid);
 std::string vkmPublicUid();
 
 // Re-encrypts the stores of at most 50 users, all of them or none. Users without a store file are
-// skipped; an empty `newKey` means the default login key of the settings.
+// skipped; an empty `newKey` means the default login key of the settings. The stores that this
+// library has opened in the folder count as named too, unless the old key does not open them.
 bool vkmBatchResetLoginKey(const std::vector<std::string>& uids, std::string_view oldKey,
                            std::string_view newKey);
 

@@ -6,6 +6,7 @@
 #include "vkm/backupheader.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
+#include "vkm/storelist.h"
 #include "vkm/vkst.h"
 
 namespace vkm {
@@ -78,6 +79,7 @@ int vkst::vkmRestoreCFS(const std::string& backupPath, std::string_view rk) {
   if (!normalTosafe(buffer, path_, key)) {
     return fail(kErrWriteFailed, "vkm normal to safe failed !!");
   }
+  listStore(folder_, uid_);
   library().instances.erase(uid_);
   vkmlog::log("vkm restore bk success!!!,code", kOk);
   return kOk;

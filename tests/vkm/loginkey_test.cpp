@@ -40,6 +40,8 @@ TEST_F(LoginKey, AResetKeepsTheKeyPairsUnderTheNewKey) {
 }
 
 TEST_F(LoginKey, AFailedResetChangesNoStore) {
+  // Without the folder's list, as a store made by an earlier version, only "c" moves.
+  lvrx::removeFile(folder.path() + "/stores.list");
   ASSERT_TRUE(vkmBatchResetLoginKey({"c"}, oldKey, "the odd one out"));
   const auto before = files();
   const struct {
@@ -60,6 +62,50 @@ TEST_F(LoginKey, AFailedResetChangesNoStore) {
   EXPECT_FALSE(vkmBatchResetLoginKey({"a", "z"}, oldKey, "new key"));
   EXPECT_EQ(vkmGetLastError(), kErrWriteFailed);
   EXPECT_TRUE(files() == before);
+}
+
+TEST_F(LoginKey, AResetReachesTheStoresOfTheFolderThatItIsNotGiven) {
+  folder.loginKey = "another login key";
+  const std::string stranger = folder.publicKeyOf("stranger");
+  folder.loginKey = oldKey;
+  folder.forgetOpenStores();
+
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
+  folder.loginKey = "new key";
+  for (size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(folder.publicKeyOf(uids[i]), publicKeys[i]);
+  // A store that the old key did not open is left as it was.
+  EXPECT_EQ(reopen("stranger"), kErrStoreLocked);
+  folder.loginKey = "another login key";
+  EXPECT_EQ(folder.publicKeyOf("stranger"), stranger);
+}
+
+TEST_F(LoginKey, ADeletedStoreLeavesTheList) {
+  releaseVKMSDK("b");
+  const std::string list = lvrx::readFile(folder.path() + "/stores.list").value();
+  EXPECT_EQ(list, "a\nc\nd\ne\n");
+  // Made again, it is listed again.
+  folder.publicKeyOf("b");
+  ASSERT_TRUE(vkmBatchResetLoginKey({}, oldKey, "new key"));
+  EXPECT_EQ(findVKMSDK("b")->vkmCheckLoginKey("new key"), kOk);
+}
+
+TEST_F(LoginKey, ADamagedListOnlyLosesTheStoresItNoLongerNames) {
+  const auto before = files();
+  lvrx::writeFile(folder.path() + "/stores.list",
+                  std::string("\0\xff\n\nno store\n") + std::string(300, 'x') + "\nc");
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
+  EXPECT_EQ(findVKMSDK("a")->vkmCheckLoginKey("new key"), kOk);
+  EXPECT_EQ(findVKMSDK("c")->vkmCheckLoginKey("new key"), kOk);
+  EXPECT_EQ(lvrx::readFile(folder.storePath("b")), before[1].first);
+}
+
+TEST_F(LoginKey, TheListedStoresCountTowardsTheLimit) {
+  for (int i = 0; i < 46; ++i) folder.publicKeyOf("more " + std::to_string(i));
+  const auto before = files();
+  EXPECT_FALSE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
+  EXPECT_TRUE(files() == before);
+  releaseVKMSDK("more 0");
+  EXPECT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
 }
 
 TEST(StoreReplacement, PutsBackEarlierStoresWhenAMoveFails) {
