@@ -1,6 +1,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { test } = require('node:test');
 const { World } = require('./support/world');
 
@@ -24,6 +25,26 @@ test('after resetLoginKey and a restart every store opens with the new key alone
   await ann.ok('login', { quarid: 'later@one.test' });
   assert.deepEqual(await ann.ok('getVkmCommonKey'), publicStore);
   assert.ok(!(ann.logs() + ann.output()).includes(newKey));
+});
+
+test('resetLoginKey takes along a restored key store that no account uses yet', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.registered('ann@one.test', 'bob@one.test');
+  const quarid = bob.address;
+  const pwd = 'the backup password';
+  const { param1: publicKey } = await bob.ok('getEccPubKey', { quarid });
+  const backUpPath = path.join(world.folder, 'backups');
+  const { desc: filePath } = await bob.ok('backupVkm', { quarid, pwd, backUpPath });
+
+  await ann.ok('restoreVkm', { filePath, quarid, pwd });
+  const newKey = 'the new login key';
+  await ann.ok('resetLoginKey', { oldKey: ann.config.key.login, newKey });
+  await ann.stop();
+  ann.config.key.login = newKey;
+  await ann.restart();
+
+  await ann.ok('login', { quarid });
+  assert.equal((await ann.ok('getEccPubKey', { quarid })).param1, publicKey);
 });
 
 test('a second device logs in with a copy of the key store', async (t) => {
