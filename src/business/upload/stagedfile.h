@@ -2,13 +2,19 @@
 
 #include <string>
 
+#include "platform/file.h"
+
 namespace lvrx {
 
 // A path of its own beside `destination`, for a file that must appear there whole or not at all.
 // Whatever is still at that path is deleted with the object.
 class StagedFile {
  public:
-  explicit StagedFile(std::string destination);
+  using Access = platform::File::Access;
+
+  // Private: the file is for the user alone from the start, and `destination` after commit().
+  // Umask: an existing destination keeps its permissions, a new one gets the umask's.
+  explicit StagedFile(std::string destination, Access access = Access::Umask);
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
   ~StagedFile();
@@ -21,6 +27,7 @@ class StagedFile {
  private:
   const std::string destination_;
   const std::string path_;
+  const Access access_;
 };
 
 }  // namespace lvrx

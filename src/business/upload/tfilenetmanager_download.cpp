@@ -10,15 +10,20 @@ namespace {
 
 using Text = TFileNetManager::Text;
 
+// Where a file goes when the caller names no target: the engine's own folder.
+StagedFile::Access accessFor(Text target) {
+  return target.empty() ? StagedFile::Access::Private : StagedFile::Access::Umask;
+}
+
 // Puts the whole file at `destination`, unpacked if there is a password, or leaves it untouched.
 TError fetch(FileTransfer& transfer, krel::HeaderLines headers, Text destination, Text password,
-             std::string& entryName) {
-  StagedFile received(destination);
+             StagedFile::Access access, std::string& entryName) {
+  StagedFile received(destination, access);
   const TError error = transfer.download(std::move(headers), received.path());
   if (error.code != kOk) return error;
   if (password.empty())
     return received.commit() ? TError() : TError(kErrFailed, "save file failure");
-  const bool unpacked = unZlibFile(received.path(), destination, password, entryName);
+  const bool unpacked = unZlibFile(received.path(), destination, password, entryName, access);
   return unpacked ? TError() : TError(kErrFailed, "unzip file failure");
 }
 
@@ -39,7 +44,8 @@ void TFileNetManager::downloadFileJob(FileTransfer& transfer, Text password, Tex
   if (fileExists(destination)) return transfer.notifyDownloadSuccess(destination);
 
   std::string entryName;
-  const TError error = fetch(transfer, krel::appHeaders(), destination, password, entryName);
+  const TError error =
+      fetch(transfer, krel::appHeaders(), destination, password, accessFor(target), entryName);
   if (error.code != kOk) return transfer.notifyFailure(error);
   transfer.notifyDownloadSuccess(
       target.empty() && keepExtension ? adoptExtension(destination, entryName) : destination);
@@ -51,7 +57,8 @@ void TFileNetManager::forceDownloadJob(FileTransfer& transfer, Text target, bool
   if (!force && fileExists(destination)) return transfer.notifyDownloadSuccess(destination);
 
   std::string noEntry;
-  const TError error = fetch(transfer, {}, destination, /*password=*/"", noEntry);
+  const TError error =
+      fetch(transfer, {}, destination, /*password=*/"", accessFor(target), noEntry);
   if (error.code != kOk) return transfer.notifyFailure(error);
   transfer.notifyDownloadSuccess(destination);
 }

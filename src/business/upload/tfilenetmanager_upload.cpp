@@ -64,7 +64,7 @@ void TFileNetManager::uploadFileJob(FileTransfer& transfer, Text owner, Text id,
   if (error.code == kOk) error = readPubUrl(response, url);
   if (error.code != kOk) return transfer.notifyFailure(error);
 
-  copyFileStream(path, cachePathOfUrl(url));
+  copyFileStream(path, cachePathOfUrl(url), StagedFile::Access::Private);
   db_.putUrl(summary, url);
   transfer.notifyUploadSuccess(url, compress ? id : "");
 }
@@ -136,7 +136,7 @@ void TFileNetManager::sendImage(FileTransfer& transfer, Text id, const ImageUplo
     url = withSignature(image.url, signature, image.signer, id);
     db_.putUrl(image.imageKey, url);
   }
-  copyFileStream(transfer.key(), cachePathOfUrl(url));
+  copyFileStream(transfer.key(), cachePathOfUrl(url), StagedFile::Access::Private);
   transfer.notifyUploadSuccess(url, "");
 }
 

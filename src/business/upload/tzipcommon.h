@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "business/upload/stagedfile.h"
+
 namespace lvrx {
 
 // Packs the file `source` as the one name in `names`, below `root` unless that is empty. An empty
@@ -19,10 +21,13 @@ bool zipDirectory(const std::string& source, const std::string& zipPath,
 // entry's name. The name comes from outside: never use it as a path. Fails for a wrong password,
 // for damage, and when `destination` is the archive itself. With an empty password the file is
 // copied as it is and `entryName` stays untouched.
+// `access` as for a StagedFile.
 bool unZlibFile(const std::string& zipPath, const std::string& destination,
-                const std::string& password, std::string& entryName);
+                const std::string& password, std::string& entryName,
+                StagedFile::Access access = StagedFile::Access::Umask);
 
-// Copies a file so that `destination` never holds only a part of it.
-bool copyFileStream(const std::string& source, const std::string& destination);
+// Copies a file so that `destination` never holds only a part of it. `access` as for a StagedFile.
+bool copyFileStream(const std::string& source, const std::string& destination,
+                    StagedFile::Access access = StagedFile::Access::Umask);
 
 }  // namespace lvrx

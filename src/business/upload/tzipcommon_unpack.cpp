@@ -125,7 +125,7 @@ bool extract_currentfile(unzFile archive, const std::string& destination,
 }
 
 bool unZlibFiletmp(const std::string& zipPath, const std::string& destination,
-                   const std::string& password, std::string& entryName) {
+                   const std::string& password, std::string& entryName, StagedFile::Access access) {
   const std::unique_ptr<void, int (*)(unzFile)> archive(unzOpen64(zipPath.c_str()), unzClose);
   if (!archive) {
     LOG_ERROR << "unzipfile unzOpen64:" << zipPath << " dest: " << destination;
@@ -137,7 +137,7 @@ bool unZlibFiletmp(const std::string& zipPath, const std::string& destination,
               << " err:" << error;
     return false;
   }
-  StagedFile output(destination);
+  StagedFile output(destination, access);
   for (uint64_t entry = 0; entry < contents.number_entry; ++entry) {
     if (entry > 0 && unzGoToNextFile(archive.get()) != UNZ_OK) return false;
     if (!extract_currentfile(archive.get(), output.path(), password, entryName)) return false;
@@ -148,15 +148,16 @@ bool unZlibFiletmp(const std::string& zipPath, const std::string& destination,
 }  // namespace
 
 bool unZlibFile(const std::string& zipPath, const std::string& destination,
-                const std::string& password, std::string& entryName) {
-  if (password.empty()) return copyFileStream(zipPath, destination);
+                const std::string& password, std::string& entryName, StagedFile::Access access) {
+  if (password.empty()) return copyFileStream(zipPath, destination, access);
   return !isSameFile(zipPath, destination) &&
-         unZlibFiletmp(zipPath, destination, password, entryName);
+         unZlibFiletmp(zipPath, destination, password, entryName, access);
 }
 
-bool copyFileStream(const std::string& source, const std::string& destination) {
+bool copyFileStream(const std::string& source, const std::string& destination,
+                    StagedFile::Access access) {
   if (isSameFile(source, destination)) return true;
-  StagedFile copy(destination);
+  StagedFile copy(destination, access);
   return copyFile(source, copy.path()) && copy.commit();
 }
 

@@ -1,10 +1,13 @@
 #include "business/upload/tzipcommon.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "common/files.h"
+#include "common/scopeexit.h"
+#include "common/text.h"
 #include "support/command.h"
 #include "support/noise.h"
 #include "support/tempdir.h"
@@ -93,6 +96,35 @@ TEST_F(Zip, WithoutAPasswordUnpackingCopies) {
   EXPECT_TRUE(unZlibFile(source, output_, "", name_));
   EXPECT_EQ(folder_.read("out"), "no zip");
   EXPECT_FALSE(unZlibFile(source, folder_.file("no/folder"), "", name_));
+}
+
+TEST_F(Zip, AFileForTheEngineAloneIsTheUsersAloneEvenUnderALooseUmask) {
+  using Access = StagedFile::Access;
+  const mode_t previousUmask = umask(022);
+  const ScopeExit restoreUmask([&] { umask(previousUmask); });
+  const auto permissionsOf = [](const std::string& path) {
+    struct stat status {};
+    stat(path.c_str(), &status);
+    return formatString("%o", static_cast<unsigned>(status.st_mode & 0777));
+  };
+  ASSERT_TRUE(zipDirectory(folder_.write("in", "content"), archive_, {"b.txt"}, "pass"));
+  const struct {
+    const char* password;
+    Access access;
+    const char* permissions;
+  } kCases[] = {{"pass", Access::Private, "600"},
+                {"", Access::Private, "600"},
+                {"pass", Access::Umask, "644"},
+                {"", Access::Umask, "644"}};
+  for (const auto& [password, access, permissions] : kCases) {
+    removeFile(output_);
+    ASSERT_TRUE(unZlibFile(archive_, output_, password, name_, access)) << password;
+    EXPECT_EQ(permissionsOf(output_), permissions) << password;
+  }
+  // What was there before is tightened, never widened.
+  chmod(output_.c_str(), 0644);
+  ASSERT_TRUE(copyFileStream(archive_, output_, Access::Private));
+  EXPECT_EQ(permissionsOf(output_), "600");
 }
 
 }  // namespace
