@@ -39,7 +39,7 @@ TError turnCardIntoLink(TMessage& message, const std::string& folder) {
   Json::Value link;
   std::string path;
   if (uniqueFilePath(folder, fileNameFor(vcardText), "vcf", path, kMaxCardsOfOneName) >= 0 &&
-      writeFile(path, vcardText)) {
+      writeFileAtomically(path, vcardText)) {
     const auto keepLink = [&](auto&, auto&, const std::string& url, const std::string& password) {
       link["url"] = url;
       link["pwd"] = password;
