@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <latch>
 #include <thread>
 
 #include "support/standardoutput.h"
@@ -58,13 +59,17 @@ TEST(Console, AReaderThatKeepsReadingGetsEveryByte) {
   std::string arrived;
   {
     const UnreadStandardOutput output;
+    // The writes wait only kConsoleWait for room, so they start once the reader is in its loop.
+    std::latch reading(1);
     std::jthread reader([&] {
+      reading.count_down();
       while (arrived.size() < 2 * kFlood.size()) {
         pollfd readable{.fd = output.readEnd(), .events = POLLIN};
         poll(&readable, 1, -1);
         arrived += output.drain();
       }
     });
+    reading.wait();
     writeStandardOutput(kFlood);
     writeStandardOutput(kFlood);
   }

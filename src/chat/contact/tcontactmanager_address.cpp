@@ -8,6 +8,7 @@
 #include "chat/model/quarid.h"
 #include "chat/router/tdnsmanager.h"
 #include "common/encoding.h"
+#include "common/ids.h"
 #include "common/json.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -57,7 +58,7 @@ std::string TContactManagerImpl::registrationUrl(const std::string& quarid) {
 }
 
 TError TContactManagerImpl::preRegisterQuarid(const std::string& quarid) {
-  const std::string address = toLower(trimString(quarid));
+  const std::string address = accountAddress(quarid);
   const std::string service = registrationUrl(address);
   if (service.empty()) return noRegistrationService("pre register", address);
   Json::Value reply;
@@ -81,7 +82,7 @@ TError TContactManagerImpl::publishKey(const char* operation, const std::string&
   if (service.empty()) return noRegistrationService("register", quarid);
   LOG_INFO << operation << ":" << service;
 
-  const std::string address = toLower(quarid);
+  const std::string address = accountAddress(quarid);
   const auto store = vkm::initVKMSDK(address, client_.getClientConfig().getEncryptMethod());
   std::string key;
   std::string createdTime;
