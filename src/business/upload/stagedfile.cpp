@@ -26,7 +26,7 @@ bool StagedFile::commit() {
   const fs::file_status present = fs::status(destination_, ignored);
   if (fs::exists(present) && !fs::is_regular_file(present)) return false;
   if (access_ == Access::Private) {
-    // A copy takes the permissions of its source.
+    // Whatever wrote the staged file, the result is for the user alone.
     platform::restrictToUser(path_);
   } else if (fs::exists(present)) {
     fs::permissions(path_, present.permissions() & fs::perms::all, ignored);
