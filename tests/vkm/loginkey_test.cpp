@@ -91,8 +91,10 @@ TEST_F(LoginKey, ADeletedStoreLeavesTheList) {
 
 TEST_F(LoginKey, ADamagedListOnlyLosesTheStoresItNoLongerNames) {
   const auto before = files();
-  lvrx::writeFile(folder.path() + "/stores.list",
-                  std::string("\0\xff\n\nno store\n") + std::string(300, 'x') + "\nc");
+  using namespace std::string_literals;
+  std::string damaged = "\0\xff\n\nno store\n"s;
+  damaged.append(300, 'x').append("\nc");
+  lvrx::writeFile(folder.path() + "/stores.list", damaged);
   ASSERT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
   EXPECT_EQ(findVKMSDK("a")->vkmCheckLoginKey("new key"), kOk);
   EXPECT_EQ(findVKMSDK("c")->vkmCheckLoginKey("new key"), kOk);
