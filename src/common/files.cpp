@@ -1,7 +1,5 @@
 #include "common/files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -13,8 +11,6 @@ namespace lvrx {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr mode_t kPrivateFolderPermissions = 0700;
 
 // Follows links.
 fs::file_status statusOf(const std::string& path) {
@@ -120,7 +116,7 @@ bool createDirectories(const std::string& path) {
   fs::path partial;
   for (const fs::path& part : fs::path(path)) {
     partial /= part;
-    if (!part.empty()) mkdir(partial.c_str(), kPrivateFolderPermissions);
+    if (!part.empty()) platform::makePrivateDirectory(partial.string());
   }
   return isDirectory(path);
 }

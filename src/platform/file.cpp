@@ -16,6 +16,7 @@ constexpr mode_t kPermissionsBeforeUmask = 0666;
 constexpr mode_t kUserOnly = 0600;
 constexpr mode_t kGroupAndOther = 077;
 constexpr mode_t kAllPermissions = 07777;
+constexpr mode_t kPrivateDirectory = 0700;
 
 mode_t userPartOf(mode_t mode) { return mode & kAllPermissions & ~kGroupAndOther; }
 
@@ -92,6 +93,10 @@ bool restrictToUser(const std::string& path) {
   if (stat(path.c_str(), &status) != 0) return false;
   if ((status.st_mode & kGroupAndOther) == 0) return true;
   return chmod(path.c_str(), userPartOf(status.st_mode)) == 0;
+}
+
+bool makePrivateDirectory(const std::string& path) {
+  return mkdir(path.c_str(), kPrivateDirectory) == 0 || errno == EEXIST;
 }
 
 RenameResult renameWithoutReplacing(const std::string& source, const std::string& target) {

@@ -52,6 +52,10 @@ bool writeAll(int descriptor, std::string_view bytes);
 // nothing is there or the change fails.
 bool restrictToUser(const std::string& path);
 
+// Makes one directory for the user alone; an existing one keeps its permissions. False only when
+// it could not be made for another reason than being there.
+bool makePrivateDirectory(const std::string& path);
+
 enum class RenameResult { Done, OtherDevice, Failed };
 
 // Fails when `target` exists.
