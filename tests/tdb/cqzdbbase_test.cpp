@@ -177,6 +177,7 @@ TEST(Connection, DeclaresNumericColumnsAsTextKeepingEverythingElse) {
       {"create table T(a text, 'b' string default 1 not null, [c] int)", "text text int"},
       {"create table T(a text, b NUMERIC(10, 2), c int, primary key(a, b))", "text text int"},
       {"create table T(a text, c string); alter table T add b string", "text string text"},
+      {"create table T(a text, primary key(a)); alter table T add b string", "text text"},
       {"create table T(b int, a string)", "text string"},
       {"create table T(a string, b text)", "string text"},
       {"create table T(a, b blob)", " blob"},
