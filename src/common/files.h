@@ -46,6 +46,8 @@ bool replaceFile(const std::string& source, const std::string& target);
 
 // Creates or overwrites `target`. Copying a file onto itself succeeds and changes nothing.
 bool copyFile(const std::string& source, const std::string& target);
+// The same, but the target is for the user alone and on the disk when this returns.
+bool copyPrivateFile(const std::string& source, const std::string& target);
 
 // Deletes a file or a whole tree; links are deleted, never followed. False when nothing is there.
 bool removeDirectory(const std::string& path);

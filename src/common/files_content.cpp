@@ -49,12 +49,26 @@ std::optional<std::string> readFileRange(const std::string& path, int64_t offset
   return range;
 }
 
-bool copyFile(const std::string& source, const std::string& target) {
+namespace {
+
+bool copyInto(const std::string& source, const std::string& target, File::Access access,
+              bool durable) {
   File from = openForReading(source);
   if (!from.isOpen()) return false;
   if (isSameFile(source, target)) return true;
-  File to(target.c_str(), File::Mode::Overwrite);
-  return forEachBlock(from, [&](std::string_view block) { return to.write(block); }) && to.close();
+  File to(target.c_str(), File::Mode::Overwrite, access);
+  return forEachBlock(from, [&](std::string_view block) { return to.write(block); }) &&
+         (!durable || to.sync()) && to.close();
+}
+
+}  // namespace
+
+bool copyFile(const std::string& source, const std::string& target) {
+  return copyInto(source, target, File::Access::Umask, false);
+}
+
+bool copyPrivateFile(const std::string& source, const std::string& target) {
+  return copyInto(source, target, File::Access::Private, true);
 }
 
 bool writeFile(const std::string& path, std::string_view content) {

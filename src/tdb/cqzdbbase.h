@@ -138,6 +138,10 @@ class CQZDBBase {
   // For `createTable` and `onUpgrade`. A statement that does not fit the file ("duplicate column",
   // "no such table") is only logged; false means that the file is busy, full or unreadable.
   bool execSchemaSql(const Sql& sql);
+  // For `createTable`: as `CSqliteDB::declareAsText`.
+  bool declareAsText(const std::string& table, std::initializer_list<std::string_view> columns) {
+    return connection_.declareAsText(table, columns);
+  }
 
  private:
   bool setVersion(int version);

@@ -15,10 +15,8 @@ constexpr size_t kMaxIdleStatements = 512;
 // Statements with more parameters hold lists, whose length rarely comes again.
 constexpr int kMaxCachedParameters = 64;
 
-// SQLite gives its journals the mode of the database file.
-constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
-
-// The database holds what the user wrote, so the file, new or old, is for the user alone.
+// The database holds what the user wrote, so the file, new or old, is for the user alone. SQLite
+// gives its journals the mode of the database file.
 void keepPrivate(const std::string& path) {
   using lvrx::platform::File;
   const File created(path.c_str(), File::Mode::Append, File::Access::Private);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,12 +19,20 @@ namespace sqlitedb {
 // The start of every log line about a database.
 inline constexpr std::string_view kLogPrefix = "[DATABASE] >> ";
 
+// What SQLite may keep beside a database file: its name and one of these.
+inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+
 // One connection to one plain SQLite file, shared by all threads. Every operation takes the
 // connection's recursive lock; on a closed connection it fails. Nothing throws.
 //
 // A file that `open` or `execSql` finds damaged is emptied in place, so the handle and the hooks on
 // it stay valid. A lone statement then runs once more. A transaction is lost as a whole, and the
 // file is emptied when it has ended. Damage that a query meets only fails that query.
+//
+// Before it is emptied, the damaged file and its companions are copied beside it, to the file's
+// name followed by ".damaged-", the local time as "20240305-070809" (and "-2", "-3" and so on if
+// that is taken) and the companion's suffix, so SQLite opens the copy with its journal. The log
+// tells where the copy lies. When the copy cannot be made, the file stays as it is.
 class CSqliteDB {
  public:
   using CorruptCallback = std::function<void(const std::string& name)>;
@@ -49,6 +58,9 @@ class CSqliteDB {
   // Runs once after each recovery, when the recovering thread has released the lock. An empty
   // callback keeps the earlier one.
   void setCorruptCallback(CorruptCallback callback);
+  // For a file whose content can be made again from elsewhere: a damaged one is emptied without
+  // a copy.
+  void setDamagedFileDisposable();
 
   // Runs `sql` and gives SQLite's result code, without recovery. A text without values may hold
   // several statements.
@@ -78,6 +90,13 @@ class CSqliteDB {
   // False when the tables cannot be listed. Sets `anyTable` only when there is one.
   bool listTables(bool& anyTable);
 
+  // Gives each of the named columns of `table` that has a declared type of numeric affinity the
+  // type "text", so that a stored "007" stays a text from now on. Rows, column order and indexes
+  // stay as they are. Run it in a transaction, which a false result should roll back. A CREATE
+  // text that it cannot read with certainty is logged and left alone: true also then, and when
+  // there was nothing to change or no such table.
+  bool declareAsText(const std::string& table, std::initializer_list<std::string_view> columns);
+
   bool attachDatabase(std::string_view path, std::string_view alias);
   bool detachDatabase(std::string_view alias);
 
@@ -99,6 +118,8 @@ class CSqliteDB {
   int probe();
   // Empties the file if damage was noted and nothing is running. True when it did.
   bool recoverIfIdle();
+  // Copies the damaged file aside, unless it is disposable. False when that failed.
+  bool keepDamagedFile();
 
   int run(const Sql& sql);
   void applyPragmas();
@@ -117,6 +138,7 @@ class CSqliteDB {
   bool damaged_ = false;  // Damage was met and the file is not emptied yet.
   bool recovering_ = false;
   bool callbackDue_ = false;
+  bool keepDamagedCopy_ = true;
 };
 
 // Holds the connection's lock from BEGIN to COMMIT, and rolls back unless committed. Once BEGIN has

@@ -1,10 +1,55 @@
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <ctime>
+#include <string>
 #include <utility>
+#include <vector>
 
+#include "common/clock.h"
+#include "common/files.h"
 #include "tdb/csqlitedb.h"
+#include "tlog/log.h"
 
 namespace sqlitedb {
+namespace {
+
+constexpr int kMaxCopyNames = 100;
+
+std::vector<std::string> filesOf(const std::string& path) {
+  std::vector<std::string> files{path};
+  for (const char* suffix : kCompanionSuffixes) files.push_back(path + suffix);
+  return files;
+}
+
+// A name beside `path` that neither the copy nor any of its companions has.
+std::string freeCopyName(const std::string& path) {
+  const std::string stem =
+      path + ".damaged-" + lvrx::formatLocalTime(std::time(nullptr), "%Y%m%d-%H%M%S");
+  for (int number = 1; number <= kMaxCopyNames; ++number) {
+    std::string name = number == 1 ? stem : stem + "-" + std::to_string(number);
+    if (std::ranges::none_of(filesOf(name), lvrx::fileExists)) return name;
+  }
+  return {};
+}
+
+// Copies the file and the companions that exist. Empty, with no copy left, on failure.
+std::string copyAside(const std::string& path) {
+  const std::string copy = freeCopyName(path);
+  if (copy.empty()) return {};
+  const std::vector<std::string> sources = filesOf(path), targets = filesOf(copy);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (i > 0 && !lvrx::fileExists(sources[i])) continue;
+    if (!lvrx::copyPrivateFile(sources[i], targets[i])) {
+      for (const std::string& target : targets) lvrx::removeFile(target);
+      return {};
+    }
+  }
+  lvrx::syncDirectoryOf(copy);
+  return copy;
+}
+
+}  // namespace
 
 void CSqliteDB::lock() {
   mutex_.lock();
@@ -35,6 +80,24 @@ void CSqliteDB::setCorruptCallback(CorruptCallback callback) {
 
 int CSqliteDB::probe() { return run("select count(*) from sqlite_master"); }
 
+void CSqliteDB::setDamagedFileDisposable() {
+  const std::scoped_lock lock(*this);
+  keepDamagedCopy_ = false;
+}
+
+bool CSqliteDB::keepDamagedFile() {
+  if (!keepDamagedCopy_) return true;
+  const char* const name = sqlite3_db_filename(handle_, "main");
+  const std::string path = name ? name : "";
+  const std::string copy = path.empty() ? "" : copyAside(path);
+  if (copy.empty()) {
+    LOG_INFO << kLogPrefix << "damaged file left as it is, no copy could be made:" << path;
+    return false;
+  }
+  LOG_INFO << kLogPrefix << "damaged file " << path << " kept as:" << copy;
+  return true;
+}
+
 void CSqliteDB::noteDamage(int code) {
   if ((code == SQLITE_CORRUPT || code == SQLITE_NOTADB) && !recovering_) damaged_ = true;
 }
@@ -43,6 +106,7 @@ bool CSqliteDB::recoverIfIdle() {
   // VACUUM runs neither inside a transaction nor beside another statement.
   if (!damaged_ || transactionDepth_ > 0 || borrowedStatements_ > 0) return false;
   damaged_ = false;
+  if (!keepDamagedFile()) return false;
   recovering_ = true;
   dropIdleStatements();
   sqlite3_db_config(handle_, SQLITE_DBCONFIG_RESET_DATABASE, 1, nullptr);

@@ -6,6 +6,7 @@
 
 #include <thread>
 
+#include "common/text.h"
 #include "support/tempdir.h"
 
 namespace sqlitedb {
@@ -165,6 +166,46 @@ TEST(Connection, OpensWithItsSettingsAndDescribesItsSchema) {
   EXPECT_TRUE(db.execSql("create table other.Note(a)"));
   EXPECT_TRUE(db.detachDatabase("other"));
   EXPECT_FALSE(db.detachDatabase("other"));
+}
+
+TEST(Connection, DeclaresNumericColumnsAsTextKeepingEverythingElse) {
+  const struct {
+    std::string create;  // Of a table T that has a column "a" and, if it is to change, "b".
+    std::string types;   // Of all columns afterwards.
+  } kCases[] = {
+      {"create table T(a text, b string, c int)", "text text int"},
+      {"create table T(a text, 'b' string default 1 not null, [c] int)", "text text int"},
+      {"create table T(a text, b NUMERIC(10, 2), c int, primary key(a, b))", "text text int"},
+      {"create table T(a text, c string); alter table T add b string", "text string text"},
+      {"create table T(a text, primary key(a)); alter table T add b string", "text text"},
+      {"create table T(b int, a string)", "text string"},
+      {"create table T(a string, b text)", "string text"},
+      {"create table T(a, b blob)", " blob"},
+      {"create table T(\"b, string\" int, a text, b real)", "int text text"},
+  };
+  for (const auto& [create, types] : kCases) {
+    SCOPED_TRACE(create);
+    const lvrx::test::TempDir dir;
+    CSqliteDB db(dir.file("a.db"), "a");
+    ASSERT_TRUE(db.execSql(create + "; create index T_a on T(a); insert into T(a) values ('x')"));
+    {
+      Transaction transaction(db);
+      ASSERT_TRUE(db.declareAsText("T", {"b", "B"}));
+      ASSERT_TRUE(transaction.commit());
+    }
+    CQIPtr row = db.execQuerySql(
+        "select group_concat(type, ' '), (select count(*) from T), (select count(*) from"
+        " sqlite_master where name = 'T_a') from pragma_table_info('T')");
+    ASSERT_EQ(row->step(), CSqliteDBStatement::kRow);
+    EXPECT_EQ(lvrx::toLower(row->getText(0) + "|" + row->getText(1) + row->getText(2)),
+              types + "|11");
+    row.reset();
+    if (types.find("text text") == std::string::npos) continue;
+    ASSERT_TRUE(db.execSql("update T set b = '007'"));
+    row = db.execQuerySql("select b, typeof(b) from T");
+    ASSERT_EQ(row->step(), CSqliteDBStatement::kRow);
+    EXPECT_EQ(row->getText(0) + row->getText(1), "007text");
+  }
 }
 
 }  // namespace

@@ -31,6 +31,7 @@ TFileDBManagerImpl& TFileDBManagerImpl::getInstance() {
 TFileDBManagerImpl::TFileDBManagerImpl()
     : db_(std::make_unique<sqlitedb::CSqliteDB>()), avatarHosts_(kCachedHosts, kCachedHostsSlack) {
   db_->setSchemaBuilder([this] { db_->exec(kSchema); });
+  db_->setDamagedFileDisposable();  // A cache of what the service knows.
 }
 
 TFileDBManagerImpl::~TFileDBManagerImpl() = default;

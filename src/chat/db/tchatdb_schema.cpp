@@ -123,8 +123,11 @@ bool TChatDb::createTable() {
     LOG_INFO << sqlitedb::kLogPrefix << "create table Message:" << shard;
   }
   // `Trash` stays empty: a message in the trash keeps its row and changes its `aliveStatus`.
+  // Older files declared these columns "string", whose numeric affinity stores "007" as 7.
   return createMessageTable("Trash") &&
-         std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); });
+         std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); }) &&
+         declareAsText("Session", {"draft", "stickMsgId"}) &&
+         declareAsText("GroupInfo", {"stickMsgId"});
 }
 
 }  // namespace lvrx

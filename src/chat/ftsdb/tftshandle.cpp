@@ -65,6 +65,7 @@ void TFtsHandle::drain() {
 
 bool TFtsHandle::openDB(const std::string& path) {
   const bool existed = fileExists(path);
+  connection_.setDamagedFileDisposable();  // The index is built again from the chat database.
   connection_.setCorruptCallback(
       [this](const std::string&) { LOG_INFO << "fts broken:" << address_ << " broken"; });
   if (!connection_.open(path) || !registerQztoken(connection_.getHandle())) return false;

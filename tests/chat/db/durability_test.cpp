@@ -3,10 +3,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 #include "chat/db/messagefixture.h"
+#include "common/files.h"
 #include "common/json.h"
 #include "support/filesizelimit.h"
 
@@ -39,6 +42,17 @@ class Durability : public MessageDbTest {
   static void overwrite(const std::string& path, int offset, int length) {
     std::fstream(path, std::ios::in | std::ios::out | std::ios::binary).seekp(offset)
         << std::string(length, '\xa5');
+  }
+
+  // The copies of a damaged file that were kept beside it, without their companions.
+  size_t keptCopies(const std::string& path) {
+    const std::regex name(std::regex_replace(fileNameOf(path), std::regex(R"([.@])"), R"(\$&)") +
+                          R"(\.damaged-\d{8}-\d{6}(-\d+)?)");
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      count += std::regex_match(entry.path().filename().string(), name);
+    }
+    return count;
   }
 
   // Closes the files, ruins the first page of `table` and opens the folder again.
@@ -132,6 +146,7 @@ TEST_F(Durability, DamageFoundAtOpeningGivesANewFileAndANewSync) {
     EXPECT_EQ(wholeBatches(), 1);
     EXPECT_EQ(chatSql("pragma user_version; pragma journal_mode"), "20\nwal");
     EXPECT_EQ(directorySql("select * from UserQuarid"), kMe + "|key|0|0|src|0||0|0|0|0|0|0");
+    EXPECT_EQ(keptCopies(chatPath()), offset == 0 ? 1 : 2);
     int resets = 0;
     chat().setResetListener([&] { ++resets; });
     EXPECT_EQ(resets, 1);
@@ -169,6 +184,7 @@ TEST_F(Durability, DamageThatAWriteMeetsIsRepairedInTheSameRun) {
       EXPECT_TRUE(db.saveMessage(message("m")));
     }
     EXPECT_EQ(resets, 1);
+    EXPECT_EQ(keptCopies(chatPath()), inList ? 2 : 1);
 
     rowsSeen = 0;
     EXPECT_TRUE(db.saveMessage(message("next")));
@@ -204,6 +220,7 @@ TEST_F(Durability, TheDirectoryRecoversToo) {
   directory.initDb(dir.path());
   EXPECT_EQ(directory.insert("UserConfig", {{"iKey", "k"}}), 1);
   EXPECT_EQ(directorySql("pragma user_version; select iKey from UserConfig"), "8\nk");
+  EXPECT_EQ(keptCopies(path), 2);
 }
 
 TEST_F(Durability, EightThreadsLoseNothing) {

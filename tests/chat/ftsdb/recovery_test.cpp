@@ -61,6 +61,11 @@ TEST_F(IndexRecovery, RebuildsAFileThatIsMissingOrDamaged) {
     EXPECT_EQ(find("word"), kAll);
     expectSound();
   }
+  // The index is made again from the chat database: a copy would only repeat its texts.
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+    EXPECT_EQ(entry.path().string().find(".damaged-"), std::string::npos) << entry.path();
+  }
 }
 
 TEST_F(IndexRecovery, UpgradesOnceAndOtherwiseKeepsTheFile) {
