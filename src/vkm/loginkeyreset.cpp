@@ -48,7 +48,7 @@ int resetListedStoreKey(const std::string& uid, std::string_view oldKey, std::st
 
 int resetStoreKeys(const std::vector<std::string>& uids, const std::vector<std::string>& listed,
                    std::string_view oldKey, std::string_view newKey) {
-  StoreReplacement replacement;
+  StoreReplacement replacement(library().folder);
   for (const std::string& uid : uids) {
     if (const int code = resetStoreKey(uid, oldKey, newKey, replacement)) return code;
   }

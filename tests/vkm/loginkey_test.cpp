@@ -112,7 +112,7 @@ TEST_F(LoginKey, TheListedStoresCountTowardsTheLimit) {
 
 TEST(StoreReplacement, PutsBackEarlierStoresWhenAMoveFails) {
   const lvrx::test::TempDir dir;
-  StoreReplacement replacement;
+  StoreReplacement replacement(dir.path());
   lvrx::writeFile(replacement.add(dir.write("1", "old")), "new");
   replacement.add(dir.write("2", "old"));  // Its copy is never written.
   EXPECT_FALSE(replacement.commit());
