@@ -13,7 +13,6 @@
 namespace vkm {
 namespace {
 
-constexpr std::string_view kJournalName = "keyreset.journal";
 constexpr std::string_view kCopyExtension = ".bak";
 constexpr char kSeparator = '\n';
 
@@ -22,7 +21,7 @@ std::string copyPathOf(const std::string& storePath) {
 }
 
 std::string journalPath(const std::string& folder) {
-  return lvrx::joinPath(folder, kJournalName);
+  return lvrx::joinPath(folder, kResetJournalName);
 }
 
 void removeJournal(const std::string& folder) {

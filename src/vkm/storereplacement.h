@@ -9,8 +9,11 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 
 namespace vkm {
+
+inline constexpr std::string_view kResetJournalName = "keyreset.journal";
 
 class StoreReplacement {
  public:

@@ -4,6 +4,8 @@
 
 #include "common/files.h"
 #include "vkm/cfsformat.h"
+#include "vkm/storelist.h"
+#include "vkm/storereplacement.h"
 #include "vkm/vkmlog.h"
 
 namespace vkm {
@@ -37,6 +39,10 @@ bool removeTemporaryEnding(std::string_view name, std::string_view& suffix) {
 
 // "<store name>_s.cfs" is the intermediate file of a backup; a store file itself is no stray.
 bool isStray(std::string_view name) {
+  if (lvrx::isTemporaryFileOf(name, kResetJournalName) ||
+      lvrx::isTemporaryFileOf(name, kStoreListName)) {
+    return true;
+  }
   if (name.size() <= kStoreNameSize || !isHex(name.substr(0, kStoreNameSize), "0123456789abcdef")) {
     return false;
   }

@@ -1,5 +1,6 @@
 // What an interrupted write leaves in the folder of the stores: temporary files of a store, of a
-// reset's copy or of a backup, and the copies and backups themselves. They hold private keys.
+// reset's copy or of a backup, and the copies and backups themselves, which hold private keys;
+// temporary files of the folder's list and of a reset's journal.
 #pragma once
 
 #include <string>

@@ -1,0 +1,72 @@
+'use strict';
+// Key stores through crashes and damaged files. LVRX_SEED picks other moments to kill at.
+
+const assert = require('node:assert/strict');
+const { createHash } = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { killDuring, randomSource } = require('./support/kills');
+const { World } = require('./support/world');
+
+const SEED = process.env.LVRX_SEED ?? '1';
+// A fault that shows in one round of 25 escapes 80 rounds less than once in 25 runs.
+const ROUNDS = 80;
+const address = 'ann@one.test';
+const HOST_STORE = 'hvkm';
+const SHARED_STORE = '---zgh--zhyejiofyall--ocn---';
+
+const storeFile = (user, uid) =>
+  path.join(user.sdkDir, `${createHash('md5').update(uid).digest('hex')}.cfs`);
+
+/** An initialised user with the host store, the shared store and the store of an account. */
+async function userWithStores(t, options) {
+  const user = await (await World.start(t)).initialised(address, options);
+  await user.ok('getVkmCommonKey');
+  const { param1: publicKey } = await user.ok('getEccPubKey', { quarid: address });
+  return { user, publicKey };
+}
+
+test(`a login-key reset killed at any moment leaves one key for all stores (seed ${SEED})`, async (t) => {
+  const { user } = await userWithStores(t);
+  const keys = [user.config.key.login, 'the other login key'];
+  const random = randomSource(`reset ${SEED}`);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  let current = 0;
+  for (let round = 0; round < ROUNDS; round++) {
+    const param = { oldKey: keys[current], newKey: keys[1 - current] };
+    await killDuring(user, 'resetLoginKey', param, random() * 10);
+    user.start();
+    // The start of the library settles the reset, whichever key is given.
+    const { code } = await user.tryInit({ ...user.config, key: { login: keys[current] } });
+    const opening = keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
+    assert.equal(opening.length, 1, `round ${round}: ${opening.length} keys open every store`);
+    const left = fs.readdirSync(user.sdkDir).filter((name) => /\.bak|journal/.test(name));
+    assert.deepEqual(left, [], `round ${round}`);
+    current = keys.indexOf(opening[0]);
+    if (code !== 0) {
+      assert.deepEqual(await user.tryInit({ ...user.config, key: { login: keys[current] } }),
+        { code: 0, desc: 'Sdk Init Ok' });
+    }
+  }
+});
+
+test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SEED})`, async (t) => {
+  const { user } = await userWithStores(t);
+  const backUpPath = path.join(user.folder, 'backups');
+  const backup = { quarid: address, pwd: 'the backup password', backUpPath };
+  const { desc: filePath } = await user.ok('backupVkm', backup);
+  const stores = user.keyStoreFiles();
+  const random = randomSource(`backup ${SEED}`);
+  const storeFolderFiles = () => fs.readdirSync(user.sdkDir).filter((name) => name.includes('.cfs'));
+  const expected = storeFolderFiles();
+  for (let round = 0; round < ROUNDS; round++) {
+    await killDuring(user, 'backupVkm', backup, random() * 5);
+    user.start();
+    await user.init();
+    assert.deepEqual(storeFolderFiles(), expected, `round ${round}`);
+    assert.deepEqual(await user.cmd('backupVkm', backup), { code: 0, desc: filePath });
+    assert.deepEqual(fs.readdirSync(backUpPath), [path.basename(filePath)], `round ${round}`);
+  }
+  assert.deepEqual(user.keyStoreFiles(), stores);
+});
