@@ -70,3 +70,59 @@ test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SE
   }
   assert.deepEqual(user.keyStoreFiles(), stores);
 });
+
+/** Each turns a store file's bytes into damaged ones. */
+const DAMAGES = [
+  ['truncated', (bytes) => bytes.subarray(0, 100)],
+  ['cut in half', (bytes) => bytes.subarray(0, bytes.length / 2)],
+  ['zeroed', (bytes) => Buffer.alloc(bytes.length)],
+  ['random bytes', (bytes) => {
+    const random = randomSource(`damage ${SEED}`);
+    return Buffer.from(bytes.map(() => Math.floor(random() * 256)));
+  }],
+];
+
+test('damaged stores that hold no account key are set aside and made anew', async (t) => {
+  const { user, publicKey } = await userWithStores(t);
+  const wrongKey = { ...user.config, key: { login: 'a wrong login key' } };
+  const setAside = () => fs.readdirSync(user.sdkDir).filter((name) => name.includes('.damaged-'));
+  let sharedKey = (await user.ok('getVkmCommonKey')).vkmCommonKey;
+  await user.stop();
+  for (const [what, damage] of DAMAGES) {
+    const damaged = [HOST_STORE, SHARED_STORE].map((uid) => {
+      const bytes = damage(fs.readFileSync(storeFile(user, uid)));
+      fs.writeFileSync(storeFile(user, uid), bytes);
+      return bytes;
+    });
+    const earlier = setAside();
+    user.start();
+    assert.equal((await user.tryInit(wrongKey)).code, 10000001, what);
+    assert.deepEqual(setAside(), earlier, what);
+    await user.init();
+
+    const { vkmCommonKey } = await user.ok('getVkmCommonKey');
+    assert.notEqual(vkmCommonKey, sharedKey, what);
+    sharedKey = vkmCommonKey;
+    assert.equal((await user.ok('getEccPubKey', { quarid: address })).param1, publicKey, what);
+    const kept = setAside().filter((name) => !earlier.includes(name));
+    const keptBytes = kept.map((name) => fs.readFileSync(path.join(user.sdkDir, name)));
+    assert.deepEqual(keptBytes.sort(Buffer.compare), damaged.sort(Buffer.compare), what);
+    await user.stop();
+  }
+});
+
+test('a damaged account store is reported as damaged and left as it is', async (t) => {
+  const { user } = await userWithStores(t);
+  await user.stop();
+  const file = storeFile(user, address);
+  const original = fs.readFileSync(file);
+  for (const [what, damage] of DAMAGES) {
+    const damaged = damage(original);
+    fs.writeFileSync(file, damaged);
+    await user.restart();
+    assert.equal((await user.cmd('getEccPubKey', { quarid: address })).code, 10000004, what);
+    assert.equal((await user.cmd('backupVkm', { quarid: address, pwd: 'a password' })).code, 10000004, what);
+    await user.stop();
+    assert.deepEqual(fs.readFileSync(file), damaged, what);
+  }
+});
