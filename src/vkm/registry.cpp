@@ -35,14 +35,14 @@ bool otherStoresRefuseLoginKey(const std::string& folder, const std::string& uid
 // A spare store holds no account's key, so a damaged one is kept aside and a new one takes its
 // place, unless the login key is wrong as well: a store made under it would then refuse the
 // right one.
-bool setAsideDamagedStore(const vkst& store, const std::string& uid) {
+int setAsideDamagedStore(const vkst& store, const std::string& uid) {
   const std::string& folder = library().folder;
-  if (otherStoresRefuseLoginKey(folder, uid)) return false;
+  if (otherStoresRefuseLoginKey(folder, uid)) return kErrStoreLocked;
   const std::string aside = store.path() + std::string(kDamagedMark) + std::to_string(nowMicros());
-  if (!lvrx::moveFile(store.path(), aside)) return false;
+  if (!lvrx::moveFile(store.path(), aside)) return kErrBadStore;
   lvrx::syncDirectoryOf(aside);
   vkmlog::log("the store of ", uid, " is damaged; it is kept as ", aside, " and replaced");
-  return true;
+  return kOk;
 }
 
 // Without `ifMissing`, a store that is not on disk is an error.
@@ -60,8 +60,8 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
   }
   int code = store->vkmOpenCFS(key, onDisk ? std::nullopt : ifMissing);
   if (code == kErrBadStore && ifMissing && ifMissing->spare) {
-    if (!setAsideDamagedStore(*store, uid)) return fail(kErrStoreLocked, "open cfs failed!!");
-    code = store->vkmOpenCFS(key, ifMissing);
+    code = setAsideDamagedStore(*store, uid);
+    if (code == kOk) code = store->vkmOpenCFS(key, ifMissing);
   }
   if (code != kOk) return fail(code, "open cfs failed!!, errCode: ", code);
   listStore(folder, uid);
