@@ -6,6 +6,7 @@
 #include "vkm/keyderivation.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
+#include "vkm/storecondition.h"
 #include "vkm/storelist.h"
 #include "vkm/storereplacement.h"
 
@@ -27,10 +28,14 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
   if (!isValidKeyText(oldKey, _CPwd::LoginKey) || !isValidKeyText(newKey, _CPwd::LoginKey)) {
     return fail(kErrStoreLocked);
   }
-  const auto buffer = readStoreFile(path, storeKeyOf(oldKey, uid));
-  if (!buffer) return fail(kErrWrongLoginKey);
+  std::string buffer;
+  switch (examineStoreFile(path, storeKeyOf(oldKey, uid), buffer)) {
+    case StoreCondition::Opens: break;
+    case StoreCondition::WrongKey: return fail(kErrWrongLoginKey);
+    case StoreCondition::Damaged: return fail(kErrBadStore, "the store file is damaged:", path);
+  }
   vkmlog::log("current safe file:", path);
-  const bool written = normalTosafe(*buffer, replacement.add(path), storeKeyOf(newKey, uid));
+  const bool written = normalTosafe(buffer, replacement.add(path), storeKeyOf(newKey, uid));
   return written ? kOk : fail(kErrWriteFailed);
 }
 

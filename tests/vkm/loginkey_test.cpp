@@ -43,6 +43,7 @@ TEST_F(LoginKey, AFailedResetChangesNoStore) {
   // Without the folder's list, as a store made by an earlier version, only "c" moves.
   lvrx::removeFile(folder.path() + "/stores.list");
   ASSERT_TRUE(vkmBatchResetLoginKey({"c"}, oldKey, "the odd one out"));
+  lvrx::writeFile(folder.storePath("damaged"), std::string(6432, '\0'));
   const auto before = files();
   const struct {
     std::vector<std::string> uids;
@@ -50,6 +51,7 @@ TEST_F(LoginKey, AFailedResetChangesNoStore) {
     int code;
   } cases[] = {{uids, "new key", kErrWrongLoginKey},
                {{"a", ""}, "new key", kErrNoStore},
+               {{"a", "damaged"}, "new key", kErrBadStore},
                {{"a"}, "short", kErrStoreLocked}};
   for (const auto& c : cases) {
     EXPECT_FALSE(vkmBatchResetLoginKey(c.uids, oldKey, c.newKey));
