@@ -83,8 +83,8 @@ bool isTemporaryFileOf(std::string_view name, std::string_view targetName) {
   }
   name.remove_prefix(targetName.size());
   return name[0] == '.' && std::ranges::all_of(name.substr(1), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) != 0;
-  });
+           return std::isalnum(static_cast<unsigned char>(c)) != 0;
+         });
 }
 
 void syncDirectoryOf(const std::string& path) {

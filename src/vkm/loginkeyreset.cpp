@@ -30,9 +30,12 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
   }
   std::string buffer;
   switch (examineStoreFile(path, storeKeyOf(oldKey, uid), buffer)) {
-    case StoreCondition::Opens: break;
-    case StoreCondition::WrongKey: return fail(kErrWrongLoginKey);
-    case StoreCondition::Damaged: return fail(kErrBadStore, "the store file is damaged:", path);
+    case StoreCondition::Opens:
+      break;
+    case StoreCondition::WrongKey:
+      return fail(kErrWrongLoginKey);
+    case StoreCondition::Damaged:
+      return fail(kErrBadStore, "the store file is damaged:", path);
   }
   vkmlog::log("current safe file:", path);
   const bool written = normalTosafe(buffer, replacement.add(path), storeKeyOf(newKey, uid));

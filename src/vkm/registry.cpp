@@ -24,9 +24,13 @@ bool otherStoresRefuseLoginKey(const std::string& folder, const std::string& uid
     std::string buffer;
     if (other == uid || store.getSafeCode(key, _CPwd::LoginKey) != kOk) continue;
     switch (examineStoreFile(store.path(), key, buffer)) {
-      case StoreCondition::Opens: return false;
-      case StoreCondition::WrongKey: refused = true; break;
-      case StoreCondition::Damaged: break;
+      case StoreCondition::Opens:
+        return false;
+      case StoreCondition::WrongKey:
+        refused = true;
+        break;
+      case StoreCondition::Damaged:
+        break;
     }
   }
   return refused;
@@ -51,7 +55,7 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
   const std::string& folder = library().folder;
   if (!lvrx::fileExists(folder)) return fail(kErrFolderOrUid, "folder is not exist:", folder);
   auto store = std::make_shared<vkst>(uid, folder);
-  bool onDisk = lvrx::fileExists(store->path());
+  const bool onDisk = lvrx::fileExists(store->path());
   if (!onDisk && !ifMissing) return fail(kErrNoStore);
 
   std::string key;

@@ -37,8 +37,8 @@ Shape shapeOf(std::string_view file) {
   }
   const auto commonest =
       std::ranges::max_element(counts, {}, [](const auto& entry) { return entry.second; });
-  return {.ofStore = commonest->second >= kMinRepeatedBlocks &&
-                     counts[file.substr(0, kAesBlockSize)] == 1,
+  return {.ofStore =
+              commonest->second >= kMinRepeatedBlocks && counts[file.substr(0, kAesBlockSize)] == 1,
           .commonestBlock = commonest->first};
 }
 
@@ -60,7 +60,8 @@ StoreCondition examineStoreFile(const std::string& path, std::string_view key,
   if (!shape.ofStore) return StoreCondition::Damaged;
   if (!isUnder(file, shape, key)) return StoreCondition::WrongKey;
   std::string plain;
-  if (aes_decryptData(file, plain, key, {}, AesMode::Ecb) != kOk || !plain.starts_with(kStoreMagic)) {
+  if (aes_decryptData(file, plain, key, {}, AesMode::Ecb) != kOk ||
+      !plain.starts_with(kStoreMagic)) {
     return StoreCondition::Damaged;
   }
   buffer = std::move(plain);

@@ -14,7 +14,9 @@ namespace {
 
 constexpr char kSeparator = '\n';
 
-std::string listPath(const std::string& folder) { return folder + "/" + std::string(kStoreListName); }
+std::string listPath(const std::string& folder) {
+  return folder + "/" + std::string(kStoreListName);
+}
 
 bool hasStoreFile(const std::string& folder, const std::string& uid) {
   return !uid.empty() && lvrx::fileExists(storeFilePath(storeNameOf(uid), folder));

@@ -25,9 +25,12 @@ int64_t newChallenge() {
 int openStoreFile(const std::string& path, std::string_view key, std::string& buffer,
                   int wrongKey) {
   switch (examineStoreFile(path, key, buffer)) {
-    case StoreCondition::Opens: return kOk;
-    case StoreCondition::WrongKey: return wrongKey;
-    case StoreCondition::Damaged: break;
+    case StoreCondition::Opens:
+      return kOk;
+    case StoreCondition::WrongKey:
+      return wrongKey;
+    case StoreCondition::Damaged:
+      break;
   }
   vkmlog::log("the store file is damaged:", path);
   return kErrBadStore;

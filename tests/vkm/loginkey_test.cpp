@@ -146,15 +146,26 @@ TEST(StrayCopies, TheStartDeletesWhatInterruptedWritesLeftAndNothingElse) {
   const lvrx::test::KeyStoreFolder folder;
   const std::string hex = "0123456789abcdef0123456789abcdef";
   const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
-  const std::vector<std::string> strays = {
-      hex + "_s.cfs",           hex + "_s.cfs.Ab3xYz",       hex + ".cfs.Ab3xYz",
-      hex + ".cfs.bak",         hex + ".cfs.bak.Ab3xYz",     hex + ".cfs." + guid,
-      hex + ".cfs." + guid + ".Ab3xYz", "stores.list.Ab3xYz", "keyreset.journal.Ab3xYz"};
-  const std::vector<std::string> kept = {
-      hex + ".cfs",           hex + ".cfs.damaged-1767000000000000", "stores.list",
-      "ann@one.test.cfs",     "ann@one.test.cfs.Ab3xYz",            "notes.txt",
-      "0123456789ABCDEF0123456789ABCDEF_s.cfs", hex + ".cfs.Ab3xY", hex + "_s.cfs.Ab3xYz1",
-      hex + ".cfs.baks",      "x" + hex + "_s.cfs"};
+  const std::vector<std::string> strays = {hex + "_s.cfs",
+                                           hex + "_s.cfs.Ab3xYz",
+                                           hex + ".cfs.Ab3xYz",
+                                           hex + ".cfs.bak",
+                                           hex + ".cfs.bak.Ab3xYz",
+                                           hex + ".cfs." + guid,
+                                           hex + ".cfs." + guid + ".Ab3xYz",
+                                           "stores.list.Ab3xYz",
+                                           "keyreset.journal.Ab3xYz"};
+  const std::vector<std::string> kept = {hex + ".cfs",
+                                         hex + ".cfs.damaged-1767000000000000",
+                                         "stores.list",
+                                         "ann@one.test.cfs",
+                                         "ann@one.test.cfs.Ab3xYz",
+                                         "notes.txt",
+                                         "0123456789ABCDEF0123456789ABCDEF_s.cfs",
+                                         hex + ".cfs.Ab3xY",
+                                         hex + "_s.cfs.Ab3xYz1",
+                                         hex + ".cfs.baks",
+                                         "x" + hex + "_s.cfs"};
   for (const auto& names : {strays, kept}) {
     for (const std::string& name : names) folder.write(name, "keys");
   }

@@ -68,7 +68,8 @@ void removeInterruptedBackups(const std::string& folder, const std::string& addr
   constexpr size_t kTemporaryEnding = 7;  // "." and six characters.
   for (const std::string& name : fileNamesIn(folder)) {
     if (name.size() <= kTemporaryEnding) continue;
-    const std::string_view target = std::string_view(name).substr(0, name.size() - kTemporaryEnding);
+    const std::string_view target =
+        std::string_view(name).substr(0, name.size() - kTemporaryEnding);
     if (isTemporaryFileOf(name, target) && isBackupNameOf(target, address)) {
       removeFile(joinPath(folder, name));
     }
