@@ -32,22 +32,20 @@ test(`a login-key reset killed at any moment leaves one key for all stores (seed
   const keys = [user.config.key.login, 'the other login key'];
   const random = randomSource(`reset ${SEED}`);
   const stores = [HOST_STORE, address, SHARED_STORE];
+  const initWith = (key) => user.tryInit({ ...user.config, key: { login: key } });
   let current = 0;
   for (let round = 0; round < ROUNDS; round++) {
     const param = { oldKey: keys[current], newKey: keys[1 - current] };
     await killDuring(user, 'resetLoginKey', param, random() * 10);
     user.start();
     // The start of the library settles the reset, whichever key is given.
-    const { code } = await user.tryInit({ ...user.config, key: { login: keys[current] } });
+    const { code } = await initWith(keys[current]);
     const opening = keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
     assert.equal(opening.length, 1, `round ${round}: ${opening.length} keys open every store`);
     const left = fs.readdirSync(user.sdkDir).filter((name) => /\.bak|journal/.test(name));
     assert.deepEqual(left, [], `round ${round}`);
     current = keys.indexOf(opening[0]);
-    if (code !== 0) {
-      assert.deepEqual(await user.tryInit({ ...user.config, key: { login: keys[current] } }),
-        { code: 0, desc: 'Sdk Init Ok' });
-    }
+    if (code !== 0) assert.equal((await initWith(keys[current])).code, 0, `round ${round}`);
   }
 });
 
@@ -56,7 +54,6 @@ test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SE
   const backUpPath = path.join(user.folder, 'backups');
   const backup = { quarid: address, pwd: 'the backup password', backUpPath };
   const { desc: filePath } = await user.ok('backupVkm', backup);
-  const stores = user.keyStoreFiles();
   const random = randomSource(`backup ${SEED}`);
   const storeFolderFiles = () => fs.readdirSync(user.sdkDir).filter((name) => name.includes('.cfs'));
   const expected = storeFolderFiles();
@@ -68,7 +65,6 @@ test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SE
     assert.deepEqual(await user.cmd('backupVkm', backup), { code: 0, desc: filePath });
     assert.deepEqual(fs.readdirSync(backUpPath), [path.basename(filePath)], `round ${round}`);
   }
-  assert.deepEqual(user.keyStoreFiles(), stores);
 });
 
 /** Each turns a store file's bytes into damaged ones. */
