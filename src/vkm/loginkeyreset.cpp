@@ -29,13 +29,8 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
     return fail(kErrStoreLocked);
   }
   std::string buffer;
-  switch (examineStoreFile(path, storeKeyOf(oldKey, uid), buffer)) {
-    case StoreCondition::Opens:
-      break;
-    case StoreCondition::WrongKey:
-      return fail(kErrWrongLoginKey);
-    case StoreCondition::Damaged:
-      return fail(kErrBadStore, "the store file is damaged:", path);
+  if (const int code = openStoreFile(path, storeKeyOf(oldKey, uid), buffer, kErrWrongLoginKey)) {
+    return fail(code);
   }
   vkmlog::log("current safe file:", path);
   const bool written = normalTosafe(buffer, replacement.add(path), storeKeyOf(newKey, uid));

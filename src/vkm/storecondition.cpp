@@ -7,6 +7,7 @@
 #include "alg/aes.h"
 #include "common/files.h"
 #include "vkm/cfsformat.h"
+#include "vkm/vkmlog.h"
 
 namespace vkm {
 namespace {
@@ -66,6 +67,20 @@ StoreCondition examineStoreFile(const std::string& path, std::string_view key,
   }
   buffer = std::move(plain);
   return StoreCondition::Opens;
+}
+
+int openStoreFile(const std::string& path, std::string_view key, std::string& buffer,
+                  int wrongKey) {
+  switch (examineStoreFile(path, key, buffer)) {
+    case StoreCondition::Opens:
+      return kOk;
+    case StoreCondition::WrongKey:
+      return wrongKey;
+    case StoreCondition::Damaged:
+      break;
+  }
+  vkmlog::log("the store file is damaged:", path);
+  return kErrBadStore;
 }
 
 }  // namespace vkm

@@ -13,4 +13,8 @@ enum class StoreCondition { Opens, WrongKey, Damaged };
 // `buffer` receives the plain store buffer when the file opens under `key`.
 StoreCondition examineStoreFile(const std::string& path, std::string_view key, std::string& buffer);
 
+// The same as a code: kOk, `wrongKey` (the caller's code for a key that is not the store's), or
+// kErrBadStore, which is logged.
+int openStoreFile(const std::string& path, std::string_view key, std::string& buffer, int wrongKey);
+
 }  // namespace vkm

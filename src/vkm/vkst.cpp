@@ -21,21 +21,6 @@ int64_t newChallenge() {
   return std::uniform_int_distribution<int64_t>(0, kMaxChallenge)(source);
 }
 
-// `wrongKey` is the caller's code for a key that is not the store's.
-int openStoreFile(const std::string& path, std::string_view key, std::string& buffer,
-                  int wrongKey) {
-  switch (examineStoreFile(path, key, buffer)) {
-    case StoreCondition::Opens:
-      return kOk;
-    case StoreCondition::WrongKey:
-      return wrongKey;
-    case StoreCondition::Damaged:
-      break;
-  }
-  vkmlog::log("the store file is damaged:", path);
-  return kErrBadStore;
-}
-
 }  // namespace
 
 vkst::vkst(std::string uid, std::string folder)
