@@ -25,7 +25,7 @@ bool openHostStore(const SdkConfig& config) {
   setLoginKey(config.loginKey);
   vkm::vkmSetFolder(utf8ToLocal(config.sdkDir));
   vkm::vkmSetPasswordCallback(vkmPasswordCallback);
-  return vkm::initVKMSDK(kHostStoreName, vkm::kKeyTypeP521) != nullptr;
+  return vkm::initSpareVKMSDK(kHostStoreName, vkm::kKeyTypeP521) != nullptr;
 }
 
 // The value of an answer's "code". In styled text only the root's members follow a single tab,

@@ -112,6 +112,16 @@ bool removeFile(const std::string& path) {
   return !fs::is_directory(fs::symlink_status(path, error)) && fs::remove(path, error);
 }
 
+std::vector<std::string> fileNamesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (fs::directory_iterator entry(directory, error), end; !error && entry != end;
+       entry.increment(error)) {
+    names.push_back(entry->path().filename().string());
+  }
+  return names;
+}
+
 bool createDirectories(const std::string& path) {
   fs::path partial;
   for (const fs::path& part : fs::path(path)) {

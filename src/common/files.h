@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Failures are results; nothing here throws or logs.
 namespace lvrx {
@@ -55,6 +56,9 @@ bool removeDirectory(const std::string& path);
 // Deletes a file, never a directory.
 bool removeFile(const std::string& path);
 
+// The names of the entries of a directory, not of its subdirectories; none when it is unreadable.
+std::vector<std::string> fileNamesIn(const std::string& directory);
+
 // Creates what is missing of the path, each new directory for the user alone. True when the
 // directory exists afterwards.
 bool createDirectories(const std::string& path);
@@ -80,6 +84,10 @@ bool writeFile(const std::string& path, std::string_view content);
 // Writes a temporary file beside `path`, syncs it and renames it, so that `path` holds the old or
 // the new content whatever happens. Only the user can read the new file.
 bool writeFileAtomically(const std::string& path, std::string_view content);
+
+// Whether `name` is that of a temporary file that writeFileAtomically() leaves beside a file named
+// `targetName` when it is cut short.
+bool isTemporaryFileOf(std::string_view name, std::string_view targetName);
 
 // Waits until a rename to `path` is on the disk, where the file system can tell.
 void syncDirectoryOf(const std::string& path);

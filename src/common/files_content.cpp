@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <filesystem>
 
 #include "common/files.h"
@@ -86,6 +88,17 @@ bool writeFileAtomically(const std::string& path, std::string_view content) {
   }
   removeFile(temporary);
   return false;
+}
+
+bool isTemporaryFileOf(std::string_view name, std::string_view targetName) {
+  constexpr std::string_view kUnique = "XXXXXX";  // As File::createTemporary() fills it in.
+  if (!name.starts_with(targetName) || name.size() != targetName.size() + 1 + kUnique.size()) {
+    return false;
+  }
+  name.remove_prefix(targetName.size());
+  return name[0] == '.' && std::ranges::all_of(name.substr(1), [](char c) {
+           return std::isalnum(static_cast<unsigned char>(c)) != 0;
+         });
 }
 
 void syncDirectoryOf(const std::string& path) {

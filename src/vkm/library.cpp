@@ -5,6 +5,8 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "vkm/storereplacement.h"
+#include "vkm/straycopies.h"
 
 namespace vkm {
 namespace {
@@ -34,6 +36,9 @@ int vkmSetFolder(const std::string& folder) {
   vkmlog::setVkmLogPath(path);
   vkmlog::log("vkmFolder is :", folder);
   library().folder = path;
+  // No store is open yet, so nothing else is writing in the folder.
+  finishStoreReplacement(path);
+  removeStrayCopies(path);
   return kOk;
 }
 

@@ -6,6 +6,7 @@
 #include "vkm/keyderivation.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
+#include "vkm/storecondition.h"
 #include "vkm/storelist.h"
 #include "vkm/storereplacement.h"
 
@@ -27,10 +28,12 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
   if (!isValidKeyText(oldKey, _CPwd::LoginKey) || !isValidKeyText(newKey, _CPwd::LoginKey)) {
     return fail(kErrStoreLocked);
   }
-  const auto buffer = readStoreFile(path, storeKeyOf(oldKey, uid));
-  if (!buffer) return fail(kErrWrongLoginKey);
+  std::string buffer;
+  if (const int code = openStoreFile(path, storeKeyOf(oldKey, uid), buffer, kErrWrongLoginKey)) {
+    return fail(code);
+  }
   vkmlog::log("current safe file:", path);
-  const bool written = normalTosafe(*buffer, replacement.add(path), storeKeyOf(newKey, uid));
+  const bool written = normalTosafe(buffer, replacement.add(path), storeKeyOf(newKey, uid));
   return written ? kOk : fail(kErrWriteFailed);
 }
 
@@ -48,7 +51,7 @@ int resetListedStoreKey(const std::string& uid, std::string_view oldKey, std::st
 
 int resetStoreKeys(const std::vector<std::string>& uids, const std::vector<std::string>& listed,
                    std::string_view oldKey, std::string_view newKey) {
-  StoreReplacement replacement;
+  StoreReplacement replacement(library().folder);
   for (const std::string& uid : uids) {
     if (const int code = resetStoreKey(uid, oldKey, newKey, replacement)) return code;
   }

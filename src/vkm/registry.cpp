@@ -1,6 +1,10 @@
 // Hands out the one instance of each user id.
+#include <string>
+
 #include "common/files.h"
+#include "vkm/cfsformat.h"
 #include "vkm/library.h"
+#include "vkm/storecondition.h"
 #include "vkm/storelist.h"
 #include "vkm/vkst.h"
 
@@ -9,6 +13,41 @@ namespace {
 
 constexpr size_t kMaxUidSize = 128;
 constexpr size_t kMaxDescriptionSize = 63;
+
+// Whether the login key opens none of the other stores that the folder lists, although one of
+// them is whole.
+bool otherStoresRefuseLoginKey(const std::string& folder, const std::string& uid) {
+  bool refused = false;
+  for (const std::string& other : listedStores(folder)) {
+    const vkst store(other, folder);
+    std::string key;
+    std::string buffer;
+    if (other == uid || store.getSafeCode(key, _CPwd::LoginKey) != kOk) continue;
+    switch (examineStoreFile(store.path(), key, buffer)) {
+      case StoreCondition::Opens:
+        return false;
+      case StoreCondition::WrongKey:
+        refused = true;
+        break;
+      case StoreCondition::Damaged:
+        break;
+    }
+  }
+  return refused;
+}
+
+// A spare store holds no account's key, so a damaged one is kept aside and a new one takes its
+// place, unless the login key is wrong as well: a store made under it would then refuse the
+// right one.
+int setAsideDamagedStore(const vkst& store, const std::string& uid) {
+  const std::string& folder = library().folder;
+  if (otherStoresRefuseLoginKey(folder, uid)) return kErrStoreLocked;
+  const std::string aside = store.path() + std::string(kDamagedMark) + std::to_string(nowMicros());
+  if (!lvrx::moveFile(store.path(), aside)) return kErrBadStore;
+  lvrx::syncDirectoryOf(aside);
+  vkmlog::log("the store of ", uid, " is damaged; it is kept as ", aside, " and replaced");
+  return kOk;
+}
 
 // Without `ifMissing`, a store that is not on disk is an error.
 int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissing,
@@ -23,9 +62,12 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
   if (const int code = store->getSafeCode(key, _CPwd::LoginKey)) {
     return fail(kErrStoreLocked, "get login key failed!!, errCode: ", code);
   }
-  if (const int code = store->vkmOpenCFS(key, onDisk ? std::nullopt : ifMissing)) {
-    return fail(code, "open cfs failed!!, errCode: ", code);
+  int code = store->vkmOpenCFS(key, onDisk ? std::nullopt : ifMissing);
+  if (code == kErrBadStore && ifMissing && ifMissing->spare) {
+    code = setAsideDamagedStore(*store, uid);
+    if (code == kOk) code = store->vkmOpenCFS(key, ifMissing);
   }
+  if (code != kOk) return fail(code, "open cfs failed!!, errCode: ", code);
   listStore(folder, uid);
   instance = std::move(store);
   return kOk;
@@ -53,7 +95,11 @@ std::shared_ptr<IVKMSDK> initVKMSDK(const std::string& uid, int keyType,
     fail(kErrBadParameter, "description is too long!!");
     return nullptr;
   }
-  return obtain(uid, NewStore{keyType, description});
+  return obtain(uid, NewStore{keyType, description, uid == vkmPublicUid()});
+}
+
+std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType) {
+  return obtain(uid, NewStore{keyType, {}, /*spare=*/true});
 }
 
 std::shared_ptr<IVKMSDK> findVKMSDK(const std::string& uid) { return obtain(uid, std::nullopt); }

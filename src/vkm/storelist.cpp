@@ -12,10 +12,11 @@
 namespace vkm {
 namespace {
 
-constexpr std::string_view kListName = "stores.list";
 constexpr char kSeparator = '\n';
 
-std::string listPath(const std::string& folder) { return folder + "/" + std::string(kListName); }
+std::string listPath(const std::string& folder) {
+  return folder + "/" + std::string(kStoreListName);
+}
 
 bool hasStoreFile(const std::string& folder, const std::string& uid) {
   return !uid.empty() && lvrx::fileExists(storeFilePath(storeNameOf(uid), folder));

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vkm {
+
+inline constexpr std::string_view kStoreListName = "stores.list";
 
 // The listed ids whose store file still exists. A missing or damaged list yields fewer, never an
 // error.

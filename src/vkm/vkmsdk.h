@@ -83,9 +83,16 @@ int vkmSetPasswordCallback(PasswordCallback callback);
 int vkmGetLastError();
 
 // The one instance of `uid`. If there is no store file, this CREATES one with a new key pair of
-// `keyType` and the `description` (at most 63 bytes). Null on failure: see vkmGetLastError.
+// `keyType` and the `description` (at most 63 bytes). Null on failure: see vkmGetLastError, which
+// tells kErrStoreLocked (the login key does not open the file) from kErrBadStore (it is damaged).
+// The shared public store is spare, as for initSpareVKMSDK.
 std::shared_ptr<IVKMSDK> initVKMSDK(const std::string& uid, int keyType,
                                     const std::string& description = {});
+
+// As initVKMSDK, for a store that holds no account's key. A damaged file is RENAMED to its name
+// followed by ".damaged-" and the time in microseconds, and a new store takes its place; not when
+// the login key opens none of the folder's other stores, which gives kErrStoreLocked.
+std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType);
 
 // Like initVKMSDK, but only for a store that is open or on disk; otherwise null, with kErrNoStore.
 // Use it whenever `uid` comes from the network.

@@ -8,6 +8,7 @@
 #include "vkm/keyderivation.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
+#include "vkm/storecondition.h"
 
 namespace vkm {
 namespace {
@@ -52,8 +53,9 @@ int vkst::getSafeCode(std::string& key, _CPwd kind, std::string_view version) co
 int vkst::vkmOpenCFS(std::string_view key, const std::optional<NewStore>& toCreate) {
   vkmlog::log("vkmOpenCFS::tid:", storeName_, " ,cfsPath:", path_);
   if (!toCreate) {
-    const auto buffer = readStoreFile(path_, key);
-    return buffer ? readKeyInfo(*buffer, storeName_, keyInfo_) : kErrStoreLocked;
+    std::string buffer;
+    const int code = openStoreFile(path_, key, buffer, kErrStoreLocked);
+    return code == kOk ? readKeyInfo(buffer, storeName_, keyInfo_) : code;
   }
   for (int attempt = 1;; ++attempt) {
     const int code = createCfs(key, *toCreate);
@@ -81,9 +83,10 @@ void vkst::removeCFS() const {
 int vkst::vkmCheckLoginKey(std::string_view loginKey) const {
   const std::lock_guard lock(library().mutex);
   vkmlog::log("vkmCheckLoginKey start");
-  const bool opens =
-      isValidKeyText(loginKey, _CPwd::LoginKey) && readStoreFile(path_, storeKeyOf(loginKey, uid_));
-  return opens ? kOk : fail(kErrWrongLoginKey);
+  if (!isValidKeyText(loginKey, _CPwd::LoginKey)) return fail(kErrWrongLoginKey);
+  std::string buffer;
+  const int code = openStoreFile(path_, storeKeyOf(loginKey, uid_), buffer, kErrWrongLoginKey);
+  return code == kOk ? kOk : fail(code);
 }
 
 }  // namespace vkm

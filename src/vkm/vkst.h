@@ -12,6 +12,7 @@ namespace vkm {
 struct NewStore {
   int keyType;
   std::string description;
+  bool spare = false;  // Holds no account's key: a damaged file may be set aside.
 };
 
 // One user's store. The registry opens it before anybody else sees it; after that it is immutable.

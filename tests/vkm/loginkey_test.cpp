@@ -43,6 +43,7 @@ TEST_F(LoginKey, AFailedResetChangesNoStore) {
   // Without the folder's list, as a store made by an earlier version, only "c" moves.
   lvrx::removeFile(folder.path() + "/stores.list");
   ASSERT_TRUE(vkmBatchResetLoginKey({"c"}, oldKey, "the odd one out"));
+  lvrx::writeFile(folder.storePath("damaged"), std::string(6432, '\0'));
   const auto before = files();
   const struct {
     std::vector<std::string> uids;
@@ -50,6 +51,7 @@ TEST_F(LoginKey, AFailedResetChangesNoStore) {
     int code;
   } cases[] = {{uids, "new key", kErrWrongLoginKey},
                {{"a", ""}, "new key", kErrNoStore},
+               {{"a", "damaged"}, "new key", kErrBadStore},
                {{"a"}, "short", kErrStoreLocked}};
   for (const auto& c : cases) {
     EXPECT_FALSE(vkmBatchResetLoginKey(c.uids, oldKey, c.newKey));
@@ -110,9 +112,71 @@ TEST_F(LoginKey, TheListedStoresCountTowardsTheLimit) {
   EXPECT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
 }
 
+// As the library's start after a crash: the files stay, and the folder is set again.
+void restartLibrary(const lvrx::test::KeyStoreFolder& folder) {
+  folder.forgetOpenStores();
+  ASSERT_EQ(vkmSetFolder(folder.path()), kOk);
+}
+
+TEST_F(LoginKey, TheNextStartSettlesAResetThatACrashCutShort) {
+  const auto before = files();
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b"}, oldKey, "new key"));
+  const auto after = files();
+  const std::string a = folder.storePath("a");
+  const std::string b = folder.storePath("b");
+  const std::string journal = folder.path() + "/keyreset.journal";
+
+  // Cut short between the moves: "a" has moved, "b" has not.
+  lvrx::writeFile(b, before[1].first);
+  lvrx::writeFile(b + ".bak", after[1].first);
+  lvrx::writeFile(journal, lvrx::fileNameOf(a) + "\n" + lvrx::fileNameOf(b) + "\n");
+  restartLibrary(folder);
+  EXPECT_TRUE(files() == after);
+  EXPECT_FALSE(lvrx::fileExists(journal));
+
+  // Cut short before the journal: every store keeps its old content.
+  lvrx::writeFile(b + ".bak", before[1].first);
+  restartLibrary(folder);
+  EXPECT_TRUE(files() == after);
+  folder.loginKey = "new key";
+  for (size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(folder.publicKeyOf(uids[i]), publicKeys[i]);
+}
+
+TEST(StrayCopies, TheStartDeletesWhatInterruptedWritesLeftAndNothingElse) {
+  const lvrx::test::KeyStoreFolder folder;
+  const std::string hex = "0123456789abcdef0123456789abcdef";
+  const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
+  const std::vector<std::string> strays = {hex + "_s.cfs",
+                                           hex + "_s.cfs.Ab3xYz",
+                                           hex + ".cfs.Ab3xYz",
+                                           hex + ".cfs.bak",
+                                           hex + ".cfs.bak.Ab3xYz",
+                                           hex + ".cfs." + guid,
+                                           hex + ".cfs." + guid + ".Ab3xYz",
+                                           "stores.list.Ab3xYz",
+                                           "keyreset.journal.Ab3xYz"};
+  const std::vector<std::string> kept = {hex + ".cfs",
+                                         hex + ".cfs.damaged-1767000000000000",
+                                         "stores.list",
+                                         "ann@one.test.cfs",
+                                         "ann@one.test.cfs.Ab3xYz",
+                                         "notes.txt",
+                                         "0123456789ABCDEF0123456789ABCDEF_s.cfs",
+                                         hex + ".cfs.Ab3xY",
+                                         hex + "_s.cfs.Ab3xYz1",
+                                         hex + ".cfs.baks",
+                                         "x" + hex + "_s.cfs"};
+  for (const auto& names : {strays, kept}) {
+    for (const std::string& name : names) folder.write(name, "keys");
+  }
+  restartLibrary(folder);
+  for (const std::string& name : strays) EXPECT_FALSE(lvrx::fileExists(folder.file(name))) << name;
+  for (const std::string& name : kept) EXPECT_TRUE(lvrx::fileExists(folder.file(name))) << name;
+}
+
 TEST(StoreReplacement, PutsBackEarlierStoresWhenAMoveFails) {
   const lvrx::test::TempDir dir;
-  StoreReplacement replacement;
+  StoreReplacement replacement(dir.path());
   lvrx::writeFile(replacement.add(dir.write("1", "old")), "new");
   replacement.add(dir.write("2", "old"));  // Its copy is never written.
   EXPECT_FALSE(replacement.commit());

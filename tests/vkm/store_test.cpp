@@ -64,7 +64,7 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
     std::string bytes;
     int code;
   } cases[] = {
-      {"magic", 4, "V", kErrStoreLocked},
+      {"magic", 4, "V", kErrBadStore},
       {"no header", 8, "\0"s, kErrBadStore},
       {"header count that wraps", 15, "\x80", kErrBadStore},
       {"header size", 2140, "\x51", kErrBadStore},
@@ -83,7 +83,7 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
     EXPECT_TRUE(folder.read(kAdaStoreFile) == before) << what;
   }
   folder.write(kAdaStoreFile, "");
-  EXPECT_EQ(reopen(kAda), kErrStoreLocked);
+  EXPECT_EQ(reopen(kAda), kErrBadStore);
 }
 
 TEST_F(Store, CreationNeverReplacesAStoreThatItOverlooked) {

@@ -52,6 +52,30 @@ bool keepBackupOfEarlierKey(const vkm::IVKMSDK& store, const std::string& path) 
   return copyFileTo("", path, getFileName(makeUniqueFilename(path))) == kOk;
 }
 
+// "<address>.cfs", or the "<address>(<number>).cfs" of a backup of an earlier key.
+bool isBackupNameOf(std::string_view name, const std::string& address) {
+  const std::string ending = std::string(".") + kBackupExtension;
+  if (!name.starts_with(address) || !name.ends_with(ending)) return false;
+  name = name.substr(address.size(), name.size() - address.size() - ending.size());
+  if (name.empty()) return true;
+  return name.size() > 2 && name.front() == '(' && name.back() == ')' &&
+         name.find_first_not_of("0123456789", 1) == name.size() - 1;
+}
+
+// The temporary files of this address's backups into `folder` that were cut short. Each holds its
+// keys, encrypted as a backup is.
+void removeInterruptedBackups(const std::string& folder, const std::string& address) {
+  constexpr size_t kTemporaryEnding = 7;  // "." and six characters.
+  for (const std::string& name : fileNamesIn(folder)) {
+    if (name.size() <= kTemporaryEnding) continue;
+    const std::string_view target =
+        std::string_view(name).substr(0, name.size() - kTemporaryEnding);
+    if (isTemporaryFileOf(name, target) && isBackupNameOf(target, address)) {
+      removeFile(joinPath(folder, name));
+    }
+  }
+}
+
 // An empty `folder` is the one of the key stores.
 TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::string& folder) {
   std::string written;
@@ -63,6 +87,7 @@ TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::s
 
   const std::string name = backupName(address);
   const std::string target = folder.empty() ? getFileDirectory(written) : folder;
+  removeInterruptedBackups(target, address);
   if (!createDirectories(target) ||
       !keepBackupOfEarlierKey(store, ensureTrailingSeparator(target) + name) ||
       copyFileTo(target, written, name) != kOk) {

@@ -18,6 +18,11 @@ function filesIn(folder, suffix) {
   return names.sort().map((name) => path.join(folder, name));
 }
 
+function storeSecretsTool() {
+  const build = path.join(__dirname, '../../../build', process.env.LVRX_BUILD || 'release');
+  return path.join(build, 'bin/store_secrets');
+}
+
 /** One address on one device: its folders, its engine's process and the events it has received. */
 class User {
   events = new EventLog();
@@ -176,15 +181,23 @@ class User {
    * in which a careless log line would show it.
    */
   keySecrets() {
-    const build = path.join(__dirname, '../../../build', process.env.LVRX_BUILD || 'release');
-    const tool = path.join(build, 'bin/store_secrets');
     const args = [this.sdkDir, this.address.toLowerCase(), this.config.key.login];
     // The security library logs to standard output too; the answer is the last line.
-    const output = execFileSync(tool, args, { encoding: 'utf8' });
+    const output = execFileSync(storeSecretsTool(), args, { encoding: 'utf8' });
     const { privateKey, storeKey } = JSON.parse(output.trim().split('\n').at(-1));
     const forms = (bytes) => [bytes.toString('base64'), bytes.toString('base64url'), bytes.toString('hex')];
     const [key, store] = [privateKey, storeKey].map((text) => Buffer.from(text, 'base64'));
     return [privateKey, ...forms(key), ...forms(store)];
+  }
+
+  /** Whether `loginKey` opens the key store of `uid` in `sdkDir`. */
+  opensStore(uid, loginKey) {
+    try {
+      execFileSync(storeSecretsTool(), [this.sdkDir, uid, loginKey], { stdio: 'ignore' });
+      return true;
+    } catch {
+      return false;
+    }
   }
 
   /** Their paths inside `sdkDir`. */

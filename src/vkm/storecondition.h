@@ -1,0 +1,20 @@
+// Why a store file does not open. The cipher has no integrity check, so damage is told by what no
+// key changes: the shape of the file, and the first block, which under the store's own key is
+// always the same.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vkm {
+
+enum class StoreCondition { Opens, WrongKey, Damaged };
+
+// `buffer` receives the plain store buffer when the file opens under `key`.
+StoreCondition examineStoreFile(const std::string& path, std::string_view key, std::string& buffer);
+
+// The same as a code: kOk, `wrongKey` (the caller's code for a key that is not the store's), or
+// kErrBadStore, which is logged.
+int openStoreFile(const std::string& path, std::string_view key, std::string& buffer, int wrongKey);
+
+}  // namespace vkm

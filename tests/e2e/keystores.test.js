@@ -1,0 +1,124 @@
+'use strict';
+// Key stores through crashes and damaged files. LVRX_SEED picks other moments to kill at.
+
+const assert = require('node:assert/strict');
+const { createHash } = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { killDuring, randomSource } = require('./support/kills');
+const { World } = require('./support/world');
+
+const SEED = process.env.LVRX_SEED ?? '1';
+// A fault that shows in one round of 25 escapes 80 rounds less than once in 25 runs.
+const ROUNDS = 80;
+const address = 'ann@one.test';
+const HOST_STORE = 'hvkm';
+const SHARED_STORE = '---zgh--zhyejiofyall--ocn---';
+
+const storeFile = (user, uid) =>
+  path.join(user.sdkDir, `${createHash('md5').update(uid).digest('hex')}.cfs`);
+
+/** An initialised user with the host store, the shared store and the store of an account. */
+async function userWithStores(t, options) {
+  const user = await (await World.start(t)).initialised(address, options);
+  await user.ok('getVkmCommonKey');
+  const { param1: publicKey } = await user.ok('getEccPubKey', { quarid: address });
+  return { user, publicKey };
+}
+
+test(`a login-key reset killed at any moment leaves one key for all stores (seed ${SEED})`, async (t) => {
+  const { user } = await userWithStores(t);
+  const keys = [user.config.key.login, 'the other login key'];
+  const random = randomSource(`reset ${SEED}`);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  const initWith = (key) => user.tryInit({ ...user.config, key: { login: key } });
+  let current = 0;
+  for (let round = 0; round < ROUNDS; round++) {
+    const param = { oldKey: keys[current], newKey: keys[1 - current] };
+    await killDuring(user, 'resetLoginKey', param, random() * 10);
+    user.start();
+    // The start of the library settles the reset, whichever key is given.
+    const { code } = await initWith(keys[current]);
+    const opening = keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
+    assert.equal(opening.length, 1, `round ${round}: ${opening.length} keys open every store`);
+    const left = fs.readdirSync(user.sdkDir).filter((name) => /\.bak|journal/.test(name));
+    assert.deepEqual(left, [], `round ${round}`);
+    current = keys.indexOf(opening[0]);
+    if (code !== 0) assert.equal((await initWith(keys[current])).code, 0, `round ${round}`);
+  }
+});
+
+test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SEED})`, async (t) => {
+  const { user } = await userWithStores(t);
+  const backUpPath = path.join(user.folder, 'backups');
+  const backup = { quarid: address, pwd: 'the backup password', backUpPath };
+  const { desc: filePath } = await user.ok('backupVkm', backup);
+  const random = randomSource(`backup ${SEED}`);
+  const storeFolderFiles = () => fs.readdirSync(user.sdkDir).filter((name) => name.includes('.cfs'));
+  const expected = storeFolderFiles();
+  for (let round = 0; round < ROUNDS; round++) {
+    await killDuring(user, 'backupVkm', backup, random() * 5);
+    user.start();
+    await user.init();
+    assert.deepEqual(storeFolderFiles(), expected, `round ${round}`);
+    assert.deepEqual(await user.cmd('backupVkm', backup), { code: 0, desc: filePath });
+    assert.deepEqual(fs.readdirSync(backUpPath), [path.basename(filePath)], `round ${round}`);
+  }
+});
+
+/** Each turns a store file's bytes into damaged ones. */
+const DAMAGES = [
+  ['truncated', (bytes) => bytes.subarray(0, 100)],
+  ['cut in half', (bytes) => bytes.subarray(0, bytes.length / 2)],
+  ['zeroed', (bytes) => Buffer.alloc(bytes.length)],
+  ['random bytes', (bytes) => {
+    const random = randomSource(`damage ${SEED}`);
+    return Buffer.from(bytes.map(() => Math.floor(random() * 256)));
+  }],
+];
+
+test('damaged stores that hold no account key are set aside and made anew', async (t) => {
+  const { user, publicKey } = await userWithStores(t);
+  const wrongKey = { ...user.config, key: { login: 'a wrong login key' } };
+  const setAside = () => fs.readdirSync(user.sdkDir).filter((name) => name.includes('.damaged-'));
+  let sharedKey = (await user.ok('getVkmCommonKey')).vkmCommonKey;
+  await user.stop();
+  for (const [what, damage] of DAMAGES) {
+    const damaged = [HOST_STORE, SHARED_STORE].map((uid) => {
+      const bytes = damage(fs.readFileSync(storeFile(user, uid)));
+      fs.writeFileSync(storeFile(user, uid), bytes);
+      return bytes;
+    });
+    const earlier = setAside();
+    user.start();
+    assert.equal((await user.tryInit(wrongKey)).code, 10000001, what);
+    assert.deepEqual(setAside(), earlier, what);
+    await user.init();
+
+    const { vkmCommonKey } = await user.ok('getVkmCommonKey');
+    assert.notEqual(vkmCommonKey, sharedKey, what);
+    sharedKey = vkmCommonKey;
+    assert.equal((await user.ok('getEccPubKey', { quarid: address })).param1, publicKey, what);
+    const kept = setAside().filter((name) => !earlier.includes(name));
+    const keptBytes = kept.map((name) => fs.readFileSync(path.join(user.sdkDir, name)));
+    assert.deepEqual(keptBytes.sort(Buffer.compare), damaged.sort(Buffer.compare), what);
+    await user.stop();
+  }
+});
+
+test('a damaged account store is reported as damaged and left as it is', async (t) => {
+  const { user } = await userWithStores(t);
+  await user.stop();
+  const file = storeFile(user, address);
+  const original = fs.readFileSync(file);
+  for (const [what, damage] of DAMAGES) {
+    const damaged = damage(original);
+    fs.writeFileSync(file, damaged);
+    await user.restart();
+    assert.equal((await user.cmd('getEccPubKey', { quarid: address })).code, 10000004, what);
+    assert.equal((await user.cmd('backupVkm', { quarid: address, pwd: 'a password' })).code, 10000004, what);
+    await user.stop();
+    assert.deepEqual(fs.readFileSync(file), damaged, what);
+  }
+});
