@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { createHash } = require('node:crypto');
 const { test } = require('node:test');
-const { Group } = require('./support/groups');
+const { Group, nameOf } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -127,7 +127,8 @@ for (const kind of ['c', 'n']) {
     const group = await Group.create(world, kind, ann);
     const config = { joinConfig: JSON.stringify({ text: 'Say who you are' }) };
     await world.service.call('groups.update', { address: group.address, config });
-    const apply = (user, remark) => group.cmd(user, 'applyToJoinGroup', { groupType: 4, remark });
+    const apply = (user, remark) =>
+      group.cmd(user, 'applyToJoinGroup', { groupType: 4, remark, memberName: nameOf(user) });
     const audit = ({ address }, approved) =>
       group.cmd(ann, 'auditApplicationOfJoiningGroup', { applicant: address, approved });
 
@@ -138,11 +139,15 @@ for (const kind of ['c', 'n']) {
     ]) {
       assert.equal((await apply(user, remark)).code, 0);
       assert.equal(group.member(user, user.address).status, 3);
-      if (kind === 'n')
-        await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
+      await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
     }
+    const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
+    assert.deepEqual(
+      groupApplyingMembers.map(({ quarid, memberName }) => [quarid, memberName]),
+      [[bob.address, 'Bob'], [cat.address, 'Cat']],
+    );
     if (kind === 'n') {
-      const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
+      // A C-group's application carries no remark.
       assert.equal(JSON.parse(groupApplyingMembers[0].ext).apply_remark, 'first\n\nsecond');
       await group.ok(ann, 'deleteGroupMemberExt', { quarid: bob.address, key: 'apply_remark' });
       assert.deepEqual(JSON.parse(group.member(ann, bob.address).ext), { applystatus: 'applying' });

@@ -123,4 +123,4 @@ class Group {
   }
 }
 
-module.exports = { Group };
+module.exports = { Group, nameOf };
