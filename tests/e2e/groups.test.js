@@ -297,3 +297,39 @@ test('an N-group shares its configuration, and lists its admins and invitees', a
     assert.equal((await other.ok(ann, 'getMyGroupCardId')).cardId, cardId);
   }
 });
+
+test('a member who was away sees the N-group as the server has it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat, dan] = await world.loggedIn(...USERS, 'dan@one.test');
+  const group = await Group.create(world, 'n', ann);
+  await group.admit(bob, cat);
+
+  await cat.stop();
+  await group.ok(ann, 'updateGroupCardInfo', { groupName: '周末' });
+  await group.admit(dan);
+  await group.ok(bob, 'leaveGroup');
+  await group.ok(ann, 'modifyMemberAdmin', { member: dan.address, isAdmin: 1 });
+  await group.event(dan, 'memberChangedInAdminRole', { isMyself: true, isAdmin: true });
+  await cat.restart();
+  await cat.login();
+
+  await group.expectMembers(cat, [ann, cat, dan]);
+  const seen = async () => {
+    const { groupName } = await group.ok(cat, 'getGroupInfoFromLocal');
+    const { admins } = await group.ok(cat, 'getAdminListFromLocal');
+    const { groups = [] } = await cat.cmd('searchGroup', { quarid: cat.address, searchTxt: 'zhoumo' });
+    return JSON.stringify({
+      groupName,
+      admins: admins.map(({ quarid }) => quarid).sort(),
+      found: groups.map(({ groupQuarid }) => groupQuarid),
+    });
+  };
+  const expected = JSON.stringify({
+    groupName: '周末',
+    admins: [ann.address, dan.address],
+    found: [group.address],
+  });
+  await waitUntil(async () => (await seen()) === expected).catch(async () =>
+    assert.equal(await seen(), expected),
+  );
+});
