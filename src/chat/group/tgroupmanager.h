@@ -17,9 +17,9 @@ namespace lvrx {
 struct GroupNotice;
 struct GroupNotifyEvent;
 
-// The group manager. It keeps nothing but its listeners and the groups that a pull left stale: every
-// operation works on the stored rows, so any number of them, and of events, may run at once. It must
-// outlive the requests it has sent.
+// The group manager. It keeps nothing but its listeners and the groups that a pull left stale:
+// every operation works on the stored rows, so any number of them, and of events, may run at once.
+// It must outlive the requests it has sent.
 class TGroupManagerImpl final : public IGroupManager {
  public:
   explicit TGroupManagerImpl(IClient& client) : client_(client), requester_(client) {}

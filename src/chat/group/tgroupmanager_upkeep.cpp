@@ -44,7 +44,8 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
     // A group that the pull removed, or that was never stored here, stays away.
     if (!findGroup(group)) continue;
     TGroupInfo info;
-    const GroupInfoQuery query{group.sessionId(), chatTypeOf(group), GroupRefresh::Everything, true};
+    const GroupInfoQuery query{group.sessionId(), chatTypeOf(group), GroupRefresh::Everything,
+                               true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
     }

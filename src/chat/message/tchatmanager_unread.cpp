@@ -110,8 +110,8 @@ void TChatManagerImpl::markMentionsRead(const std::string& sessionId) {
 }
 
 void TChatManagerImpl::refreshAtMsgCount(const std::string& sessionId) {
-  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(
-      sessionId, db_.refreshGroupAtMsgCount(sessionId));
+  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId,
+                                                             db_.refreshGroupAtMsgCount(sessionId));
 }
 
 void TChatManagerImpl::updateAtMsgCountForMessage(const TMessage& message) {
