@@ -5,6 +5,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { allHear, columnsOf, reply, textOf } = require('./support/chat');
 const { Group } = require('./support/groups');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const [REVOKED, DELETED] = [1, 4];
@@ -73,6 +74,47 @@ test("a group's members see what becomes of its messages", async (t) => {
       await group.ok(bob, 'setSessionDisturbStatus', { isDisturb: 1 });
       assert.equal((await group.ok(bob, 'getSession')).status & 0x44, 0x44);
       assert.equal((await group.ok(bob, 'getSessionDisturbStatusFromServer')).isDisturb, 1);
+    });
+  }
+});
+
+test('a mention counts for the members that it names until they read it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat] = await world.loggedIn('ann@one.test', 'bob@one.test', 'cat@one.test');
+
+  for (const kind of ['c', 'n']) {
+    await t.test(kind, async () => {
+      const group = await Group.create(world, kind, ann, { id: `mentions-${kind}` });
+      await group.admit(bob, cat);
+      const counts = async (user) =>
+        (await group.eventsSoFar(user, 'onGroupAtMsgCountChanged')).map(({ count }) => count);
+      // Each page load asks the server for the count.
+      async function serverCount(user) {
+        const before = (await counts(user)).length;
+        await group.history(user);
+        let seen;
+        await waitUntil(async () => (seen = await counts(user)).length > before);
+        return seen.at(-1);
+      }
+      const stored = async (user) => (await group.ok(user, 'getSession')).groupAtMsgCount;
+
+      for (const atQuarids of [bob.address, `${cat.address},${bob.address}`]) {
+        const { msgId } = await group.say(ann, 'look', { atQuarids });
+        await allHear([bob, cat], 'onRecvMsg', msgId);
+      }
+      await group.event(bob, 'onGroupAtMsgCountChanged', { count: 2 });
+      assert.deepEqual(await counts(cat), [1]);
+      assert.equal(await serverCount(cat), 1);
+      assert.equal(await serverCount(ann), 0);
+      assert.deepEqual(await counts(ann), [0], 'the sender is not mentioned');
+
+      // The page of mentions is where they are read.
+      const { msgList } = await group.ok(bob, 'getMessageList', { pageSize: 50, atFlag: 1 });
+      assert.equal(msgList.length, 2);
+      await group.event(bob, 'onGroupAtMsgCountChanged', { count: 0 });
+      assert.deepEqual([await stored(bob), await stored(cat)], [0, 1]);
+      await group.ok(bob, 'enterSession');
+      assert.equal(await serverCount(bob), 0);
     });
   }
 });

@@ -5,7 +5,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { createHash } = require('node:crypto');
 const { test } = require('node:test');
-const { Group } = require('./support/groups');
+const { Group, nameOf } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -127,7 +127,8 @@ for (const kind of ['c', 'n']) {
     const group = await Group.create(world, kind, ann);
     const config = { joinConfig: JSON.stringify({ text: 'Say who you are' }) };
     await world.service.call('groups.update', { address: group.address, config });
-    const apply = (user, remark) => group.cmd(user, 'applyToJoinGroup', { groupType: 4, remark });
+    const apply = (user, remark) =>
+      group.cmd(user, 'applyToJoinGroup', { groupType: 4, remark, memberName: nameOf(user) });
     const audit = ({ address }, approved) =>
       group.cmd(ann, 'auditApplicationOfJoiningGroup', { applicant: address, approved });
 
@@ -138,11 +139,15 @@ for (const kind of ['c', 'n']) {
     ]) {
       assert.equal((await apply(user, remark)).code, 0);
       assert.equal(group.member(user, user.address).status, 3);
-      if (kind === 'n')
-        await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
+      await group.event(ann, 'onRecvJoinApplication', { applicant: user.address });
     }
+    const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
+    assert.deepEqual(
+      groupApplyingMembers.map(({ quarid, memberName }) => [quarid, memberName]),
+      [[bob.address, 'Bob'], [cat.address, 'Cat']],
+    );
     if (kind === 'n') {
-      const { groupApplyingMembers } = await group.ok(ann, 'getGroupInfoFromLocal');
+      // A C-group's application carries no remark.
       assert.equal(JSON.parse(groupApplyingMembers[0].ext).apply_remark, 'first\n\nsecond');
       await group.ok(ann, 'deleteGroupMemberExt', { quarid: bob.address, key: 'apply_remark' });
       assert.deepEqual(JSON.parse(group.member(ann, bob.address).ext), { applystatus: 'applying' });
@@ -291,4 +296,40 @@ test('an N-group shares its configuration, and lists its admins and invitees', a
     await other.ok(ann, 'updateMemberCardInfo', { vcard });
     assert.equal((await other.ok(ann, 'getMyGroupCardId')).cardId, cardId);
   }
+});
+
+test('a member who was away sees the N-group as the server has it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat, dan] = await world.loggedIn(...USERS, 'dan@one.test');
+  const group = await Group.create(world, 'n', ann);
+  await group.admit(bob, cat);
+
+  await cat.stop();
+  await group.ok(ann, 'updateGroupCardInfo', { groupName: '周末' });
+  await group.admit(dan);
+  await group.ok(bob, 'leaveGroup');
+  await group.ok(ann, 'modifyMemberAdmin', { member: dan.address, isAdmin: 1 });
+  await group.event(dan, 'memberChangedInAdminRole', { isMyself: true, isAdmin: true });
+  await cat.restart();
+  await cat.login();
+
+  await group.expectMembers(cat, [ann, cat, dan]);
+  const seen = async () => {
+    const { groupName } = await group.ok(cat, 'getGroupInfoFromLocal');
+    const { admins } = await group.ok(cat, 'getAdminListFromLocal');
+    const { groups = [] } = await cat.cmd('searchGroup', { quarid: cat.address, searchTxt: 'zhoumo' });
+    return JSON.stringify({
+      groupName,
+      admins: admins.map(({ quarid }) => quarid).sort(),
+      found: groups.map(({ groupQuarid }) => groupQuarid),
+    });
+  };
+  const expected = JSON.stringify({
+    groupName: '周末',
+    admins: [ann.address, dan.address],
+    found: [group.address],
+  });
+  await waitUntil(async () => (await seen()) === expected).catch(async () =>
+    assert.equal(await seen(), expected),
+  );
 });

@@ -71,3 +71,40 @@ test('a session is archived, muted and deleted through the server', async (t) =>
     assert.deepEqual([(await copies(ann, stranger)).length, (await copies(stranger, ann)).length], [0, 1]);
   });
 });
+
+test("an archived contact's session reads back as archived everywhere", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = ann.sessionWith(bob);
+  const contactOf = (user) => user.query(`select * from Contact where quarid = '${bob.address}'`)[0];
+  // As an app keeps a contact: confirmed, and whether its chat is archived is none of its business.
+  const rename = (user, name) => user.ok('updateContact', { ...contactOf(user), name, status: 1 });
+  async function isArchived(user) {
+    const listed = async (archived) => {
+      const { sessionList = [] } = await user.cmd('getSessionList', { quarid: ann.address, archived });
+      return sessionList.filter((session) => session.sessionId === sessionId).map(({ status }) => status & ARCHIVED);
+    };
+    const seen = [await has(user, sessionId, ARCHIVED), await listed(1), await listed(0)];
+    if (JSON.stringify(seen) === JSON.stringify([true, [ARCHIVED], []])) return true;
+    if (JSON.stringify(seen) === JSON.stringify([false, [], [0]])) return false;
+    return JSON.stringify(seen);
+  }
+
+  await allHear([bob], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  await waitUntil(() => contactOf(ann));
+  await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: 1 });
+  await rename(ann, 'Bobby');
+  assert.equal(await isArchived(ann), true);
+
+  // A new device learns of the archive from the server's session list, beside the stored contact.
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  await waitUntil(async () => contactOf(laptop) && (await isArchived(laptop)) === true);
+  await rename(laptop, 'Robert');
+  assert.equal((await laptop.ok('getSession', { sessionId })).title, 'Robert');
+  assert.equal(await isArchived(laptop), true);
+
+  await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: 0 });
+  await laptop.waitForEvent('onSessionArchived', { sessionId, isArchived: false });
+  assert.equal(await isArchived(laptop), false);
+});

@@ -150,6 +150,9 @@ class IGroupManager {
   // answer to a waiting request and must go no further.
   virtual TError onSyncEvent(const QZLVRXHeader& header, const Json::Value& event,
                              bool offline) = 0;
+  // After a pull of the events of `own`: fetches once each group that a pulled notice could not
+  // change, since the list holds only some kinds of notice.
+  virtual void refreshGroupsAfterPull(const std::string& own) = 0;
 };
 
 }  // namespace lvrx

@@ -56,7 +56,9 @@ TError TClientManagerImpl::syncSessionEvent(const std::string& quarid, std::stri
   }
   const EventPull pull(*this, cursors_, std::bind_front(&TClientManagerImpl::dispatchEvent, this),
                        config_.getRequestTimeout());
-  if (TError result = pull.run({quarid, gateway}); !result.isSuccess()) return result;
+  const TError pulled = pull.run({quarid, gateway});
+  groupManager_->refreshGroupsAfterPull(quarid);
+  if (!pulled.isSuccess()) return pulled;
 
   MessageList topics;
   topicManager_->getTopicMessageListFromServer({.myQuarid = quarid, .pageSize = kTopicsAfterPull},

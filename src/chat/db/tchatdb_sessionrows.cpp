@@ -74,7 +74,7 @@ void resolveContactType(TSession& session) {
 
 void addContact(TSession& session, const Row& row) {
   session.contactType = row.get<ContactType>(kType);
-  session.status = row.getInt(kStatus);
+  session.status = contactSessionStatus(row.getInt(kStatus), session.status);
   if (!row.getText(kAvatar).empty()) session.avatar = row.getText(kAvatar);
   if (row.getText(kName).empty()) return;
   session.title = row.getText(kName);

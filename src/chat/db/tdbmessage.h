@@ -73,6 +73,7 @@ class MessageTables : public virtual DbAccess {
   // Sets an entry for each sender. True also for no reply.
   bool getReplyCountBySender(std::string_view sessionId, std::string_view parentId,
                              std::map<std::string, int>& out);
+  // The unread top-level messages whose mention list names the session's own address.
   int countMentionMessages(std::string_view sessionId);
   // Stores that count as the session's `groupAtMsgCount` and gives it.
   int refreshGroupAtMsgCount(std::string_view sessionId);

@@ -1,6 +1,8 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
 #include "chat/model/seqid.h"
+#include "chat/model/tmessage.h"
+#include "common/ids.h"
 
 namespace lvrx {
 namespace {
@@ -25,10 +27,15 @@ MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
       .where({"seqId % ? = 0", kSeqIdStep});
 }
 
+// The unread top-level messages that mention the session's own address.
 int countMentions(TChatDb& db, std::string_view sessionId) {
   MessageFilter filter(sessionId);
-  filter.topLevel().mentions(true).where(inState(AliveStatus::Live));
-  return db.queryValue<int>(filter.select("count(*)")).value_or(0);
+  filter.topLevel().mentions(true).where(inState(AliveStatus::Live)).where(kUnread);
+  const std::string own = sessionOwner(sessionId);
+  int count = 0;
+  db.forEachRow(filter.select("atQuarids"),
+                [&](const Row& row) { count += mentionListNames(row.getText(0), own) ? 1 : 0; });
+  return count;
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "chat/api/iclient.h"
 #include "chat/api/igrouplistener.h"
@@ -14,8 +17,9 @@ namespace lvrx {
 struct GroupNotice;
 struct GroupNotifyEvent;
 
-// The group manager. It keeps nothing but its listeners: every operation works on the stored rows,
-// so any number of them, and of events, may run at once. It must outlive the requests it has sent.
+// The group manager. It keeps nothing but its listeners and the groups that a pull left stale:
+// every operation works on the stored rows, so any number of them, and of events, may run at once.
+// It must outlive the requests it has sent.
 class TGroupManagerImpl final : public IGroupManager {
  public:
   explicit TGroupManagerImpl(IClient& client) : client_(client), requester_(client) {}
@@ -103,6 +107,7 @@ class TGroupManagerImpl final : public IGroupManager {
                      Completion done) override;
 
   TError onSyncEvent(const QZLVRXHeader& header, const Json::Value& event, bool offline) override;
+  void refreshGroupsAfterPull(const std::string& own) override;
 
  private:
   // --- Replies ---
@@ -175,6 +180,8 @@ class TGroupManagerImpl final : public IGroupManager {
   IClient& client_;
   GroupRequester requester_;
   ListenerList<IGroupListener> listeners_;
+  std::mutex staleMutex_;
+  std::set<std::pair<std::string, std::string>> staleGroups_;  // Own address and group address.
 };
 
 }  // namespace lvrx

@@ -111,6 +111,10 @@ TError TGroupManagerImpl::handleSyncEvent(const QZLVRXHeader& header, const Json
                                           bool offline) {
   GroupNotifyEvent event(json);
   if (!toGroupNotifyEvent(event, offline).isSuccess()) {
+    if (offline && event.group().isComplete()) {
+      const std::lock_guard lock(staleMutex_);
+      staleGroups_.emplace(event.to, event.groupQuarid);
+    }
     LOG_ERROR << " toGroupNotifyEvent failed";
     return {kErrFailed, "failed to be parsed into toGroupNotifyEvent"};
   }

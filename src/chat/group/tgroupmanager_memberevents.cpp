@@ -20,9 +20,18 @@ bool affectsOwn(const GroupNotice& notice, const GroupNotifyEvent& event) {
   return std::ranges::find(notice.affected, event.to) != notice.affected.end();
 }
 
+// A C-group's event names the applicant at its top level; the others' carried notice in its body.
+std::string applicantName(const GroupNotifyEvent& event) {
+  return event.hasPayload() ? readString(event.body(), "nickName") : event.name;
+}
+
+std::string applicationRemark(const GroupNotifyEvent& event) {
+  return readString(event.hasPayload() ? event.body() : *event.json, "remark");
+}
+
 void storeFirstApplication(const GroupNotifyEvent& event, const std::string& remark) {
   const MemberPtr applicant = makeMember(event.group(), event.quarid, MemberStatus::Applying);
-  setMemberName(*applicant, readString(event.body(), "nickName"));
+  setMemberName(*applicant, applicantName(event));
   applicant->ext = jsonObject({{kApplyStatus, kApplying}, {kApplyRemark, remark}}).toStyledString();
   db().saveGroupMemberList(event.to, {applicant});
 }
@@ -61,9 +70,9 @@ bool storeNewMember(const GroupNotifyEvent& event, const std::string& name) {
 }  // namespace
 
 void TGroupManagerImpl::onRecvJoinGroupApplication(const GroupNotifyEvent& event, bool) {
-  if (!event.hasPayload()) return;
+  if (event.quarid.empty()) return;
   const GroupRef group = event.group();
-  const std::string remark = readString(event.body(), "remark");
+  const std::string remark = applicationRemark(event);
   atomically(group, [&] {
     const MemberPtr known = findMember(group, event.quarid);
     known ? storeFurtherApplication(group, *known, remark) : storeFirstApplication(event, remark);

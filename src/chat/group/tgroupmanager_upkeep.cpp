@@ -9,6 +9,7 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/clock.h"
+#include "common/ids.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -24,6 +25,31 @@ TGroupInfo TGroupManagerImpl::syncGroup(const GroupRef& group, ChatType chatType
     LOG_ERROR << " failed to getGroupInfoFromServer for syncGroup";
   }
   return info;
+}
+
+void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
+  std::vector<GroupRef> stale;
+  {
+    const std::lock_guard lock(staleMutex_);
+    for (auto it = staleGroups_.begin(); it != staleGroups_.end();) {
+      if (accountAddress(it->first) != accountAddress(own)) {
+        ++it;
+        continue;
+      }
+      stale.push_back({it->first, it->second});
+      it = staleGroups_.erase(it);
+    }
+  }
+  for (const GroupRef& group : stale) {
+    // A group that the pull removed, or that was never stored here, stays away.
+    if (!findGroup(group)) continue;
+    TGroupInfo info;
+    const GroupInfoQuery query{group.sessionId(), chatTypeOf(group), GroupRefresh::Everything,
+                               true};
+    if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
+      LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
+    }
+  }
 }
 
 ChatType TGroupManagerImpl::chatTypeOf(const GroupRef& group) {

@@ -141,7 +141,10 @@ class TChatManagerImpl final : public IChatManager {
                                          const TError& serverResult);
   void cleanReplyUnreadCount(const std::string& sessionId, const std::string& parentMsgId,
                              bool mentions);
-  // Recounts and announces the session's mentions when `message` is a top-level one with some.
+  // Counts the unread mentions of the own address anew, stores the count and tells the listeners.
+  void refreshAtMsgCount(const std::string& sessionId);
+  void markMentionsRead(const std::string& sessionId);
+  // Recounts when a top-level message that names the own address comes, changes or goes.
   void updateAtMsgCountForMessage(const TMessage& message);
 
   // --- The server's session list ---

@@ -85,13 +85,19 @@ MessagePage TChatManagerImpl::loadMessageList(const MessagePageQuery& query,
                                               bool replyCountsLater) {
   failStaleSends(query.sessionId);
   const SessionPtr session = TSessionManager::findSession(query.sessionId);
-  if (session && (isCGroup(session->chatType) || session->chatType == ChatType::NGroup)) {
+  // The first page of mentions is where the user reads them; the server does not learn of that,
+  // so its count would bring back what this page clears.
+  const bool readsMentions = query.mentions && query.baseMsgId.empty();
+  const bool isGroup =
+      session && (isCGroup(session->chatType) || session->chatType == ChatType::NGroup);
+  if (isGroup && !readsMentions) {
     client_.postMessageTask(
         trace_task([this, id = query.sessionId] { syncGroupAtMsgCountFromServer(id); }));
   }
 
   MessagePage page = innerGetMessageList(query, /*parentMsgId=*/{}, session);
   refreshReplyCounts(query, page.messages, replyCountsLater);
+  if (session && readsMentions) markMentionsRead(query.sessionId);
   if (query.baseMsgId.empty() && !query.mentions) {
     reanchorNotices(query.sessionId, page.messages);
     if (session && session->lastSyncTime < loginTimestamp_) refreshSessionLater(*session, query);

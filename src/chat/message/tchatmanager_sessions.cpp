@@ -73,8 +73,9 @@ void TChatManagerImpl::updateSessionsByContacts(const ContactList& contacts) {
     if (!contact) continue;
     const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
     if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-      setParams(*session,
-                {.title = contact->name, .status = contact->status, .avatar = contact->avatar});
+      setParams(*session, {.title = contact->name,
+                           .status = contactSessionStatus(contact->status, session->status),
+                           .avatar = contact->avatar});
     }
   }
 }

@@ -96,18 +96,28 @@ void TChatManagerImpl::cleanReplyUnreadCount(const std::string& sessionId,
 
 void TChatManagerImpl::enterAtSession(const std::string& sessionId) {
   activeAtSession_.open(sessionId);
-  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true);
+  markMentionsRead(sessionId);
 }
 
 void TChatManagerImpl::quitAtSession(const std::string& sessionId) {
-  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true);
+  markMentionsRead(sessionId);
   activeAtSession_.close();
 }
 
+void TChatManagerImpl::markMentionsRead(const std::string& sessionId) {
+  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true);
+  refreshAtMsgCount(sessionId);
+}
+
+void TChatManagerImpl::refreshAtMsgCount(const std::string& sessionId) {
+  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId,
+                                                             db_.refreshGroupAtMsgCount(sessionId));
+}
+
 void TChatManagerImpl::updateAtMsgCountForMessage(const TMessage& message) {
-  if (!message.parentMsgId.empty() || !hasMentions(message)) return;
-  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(
-      message.sessionId, db_.refreshGroupAtMsgCount(message.sessionId));
+  if (!message.parentMsgId.empty()) return;
+  if (!mentionListNames(message.atQuarids, sessionOwner(message.sessionId))) return;
+  refreshAtMsgCount(message.sessionId);
 }
 
 int TChatManagerImpl::getQuaridUnreadCount(const std::string& quarid) {

@@ -29,4 +29,10 @@ constexpr int32_t withStatus(int32_t status, int32_t bits, bool on) {
   return on ? status | bits : status & ~bits;
 }
 
+// What a session of a stored contact shows: the contact's status, except whether it is archived.
+// That is the session's own, which the Session row keeps, since the server keeps it per session.
+constexpr int32_t contactSessionStatus(int32_t contactStatus, int32_t sessionStatus) {
+  return withStatus(contactStatus, kStatusArchived, hasStatus(sessionStatus, kStatusArchived));
+}
+
 }  // namespace lvrx

@@ -5,8 +5,18 @@
 #include "common/clock.h"
 #include "common/ids.h"
 #include "common/json.h"
+#include "common/text.h"
 
 namespace lvrx {
+
+bool mentionListNames(std::string_view atQuarids, std::string_view address) {
+  const std::string wanted = accountAddress(address);
+  if (wanted.empty()) return false;
+  for (const std::string& named : splitString(atQuarids, ',')) {
+    if (accountAddress(named) == wanted) return true;
+  }
+  return false;
+}
 
 TMessage::TMessage() : msgId(createGuid()) {}
 

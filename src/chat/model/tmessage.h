@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "chat/model/enums.h"
 #include "chat/model/fwd.h"
@@ -69,6 +70,11 @@ struct MessageRef {
   std::string sessionId;
   std::string msgId;
 };
+
+// Whether a mention list (`TMessage::atQuarids`) names `address`. The list has no word for
+// everybody: a mention of all members lists them all. Addresses compare as accounts do, without
+// blanks around them and without case.
+bool mentionListNames(std::string_view atQuarids, std::string_view address);
 
 // Reads a payload into `message`, which is made when empty; fields that a payload does not carry
 // keep their values. Code 4, and `message` untouched, unless `text` is a JSON object.

@@ -171,7 +171,10 @@ TError setStatus(IClient& client, TSession& session, int32_t status) {
   }
   contact->status =
       (contact->status & ~kStatusBitsKeptInContact) | (status & kStatusBitsKeptInContact);
-  return client.getContactManager().updateContact(contact, /*refreshCard=*/false);
+  const TError updated = client.getContactManager().updateContact(contact, /*refreshCard=*/false);
+  // The row keeps whether the session is archived; the contact's update wrote the old state there.
+  if (updated.isSuccess()) saveColumns(session, {{"status", std::to_string(status)}});
+  return updated;
 }
 
 TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {

@@ -16,7 +16,7 @@ void showContact(TSession& session, const TContact& contact) {
   session.title = contact.name;
   session.titlePinyin = contact.namePinyin;
   session.avatar = contact.avatar;
-  session.status = contact.status;
+  session.status = contactSessionStatus(contact.status, session.status);
 }
 
 std::string avatarUrlOf(const TSession& session) {

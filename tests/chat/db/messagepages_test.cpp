@@ -27,7 +27,8 @@ class MessagePages : public MessageDbTest {
       made->aliveStatus = AliveStatus{pick({0, 0, 0, 0, 1, 2, 3, 4, 5})};
       made->bodyType = BodyType{pick({1, 1, 7, 14})};
       made->parentMsgId = pick({"", "", "p", "q"});
-      made->atQuarids = pick({"", "", "a@x"});
+      made->atQuarids = pick(
+          {std::string(), std::string(), std::string("a@x"), "a@x," + kMe, " ME@" + kMe.substr(3)});
       made->from = pick({"a@x", "b@x", "c@x"});
       made->fileFormat = pick({"application/pdf", "video/3gpp", "image/png"});
       made->content = pick({"50% Off", "500 off", "a_b", "a\\b", "你好"});
@@ -199,7 +200,8 @@ TEST_F(MessagePages, CountsAndCheckpoints) {
                sender + "'");
   }
   expect(db.countMentionMessages(kSession),
-         "select count(*) from M where aliveStatus = 0 and" + kViews[1].sql);
+         "select count(*) from M where aliveStatus = 0 and not readed and" + kViews[1].sql +
+             "and ',' || replace(lower(atQuarids), ' ', '') || ',' like '%," + kMe + ",%'");
   EXPECT_EQ(db.refreshGroupAtMsgCount(kSession), db.countMentionMessages(kSession));
   expect(db.countMentionMessages(kSession), "select groupAtMsgCount from Session");
 

@@ -57,6 +57,11 @@ class Group {
     return user.waitForEvent(name, { sessionId: user.sessionWith(this), ...filter });
   }
 
+  /** All such events of this group so far. */
+  eventsSoFar(user, name, filter) {
+    return user.eventsSoFar(name, { sessionId: user.sessionWith(this), ...filter });
+  }
+
   refresh(user, others) {
     return this.ok(user, 'getGroupInfoFromServerWithoutMember', others);
   }
@@ -118,4 +123,4 @@ class Group {
   }
 }
 
-module.exports = { Group };
+module.exports = { Group, nameOf };

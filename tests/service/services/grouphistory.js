@@ -21,6 +21,10 @@ module.exports = (context) => {
   const groups = context.use('groups');
   const link = context.use('grouplink');
   const { STATUS } = context.use('mailboxes');
+  const unread = context.use('unread');
+
+  const names = (receivers, actor) =>
+    receivers.some((address) => address.trim().toLowerCase() === actor.toLowerCase());
 
   const countLive = (group, fits) =>
     [...group.messages.values()].filter((item) => item.status === STATUS.live && fits(item)).length;
@@ -50,9 +54,14 @@ module.exports = (context) => {
     });
   }
 
-  link.on({ c: 283, n: 'B11B' }, 'member', ({ group }) =>
-    gateway.ok({ msgCount: countLive(group, (item) => item.at && !item.parentMsgId) }),
-  );
+  // The top-level messages that name the member and came after the member last read the group.
+  link.on({ c: 283, n: 'B11B' }, 'member', ({ group, actor }) => {
+    const session = { groupQuarid: group.address };
+    const mentions = (item) =>
+      item.at && !item.parentMsgId && names(item.receivers, actor) &&
+      !unread.isRead(actor, session, item.heard);
+    return gateway.ok({ msgCount: countLive(group, mentions) });
+  });
 
   link.on({ c: 277, n: 'B115' }, 'anybody', ({ group, actor, body }) =>
     link.tell(group, [actor], BY_ARCHIVE_STATUS[body.archiveStatus], {}),

@@ -45,7 +45,9 @@ module.exports = (context) => {
     const seqId = threadOf(group, at, parentMsgId).length + 1;
     const message = group.kind === 'c' ? request.frame.toString('base64url') : body.message;
     const item = { msgId, seqId, from: actor, type, parentMsgId, timestamp: groups.now(), message };
-    group.messages.set(msgId, { ...item, at, status: 0, content: body.message });
+    const { receivers = [] } = body;
+    const heard = unread.tick();
+    group.messages.set(msgId, { ...item, at, receivers, heard, status: 0, content: body.message });
 
     const others = groups.others(group, actor);
     if (!parentMsgId)

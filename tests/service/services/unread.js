@@ -11,6 +11,10 @@ module.exports = (context) => {
   const gateway = context.use('gateway');
   const events = context.use('events');
   const accounts = new Map();
+  // When each owner last read each session, on a clock that also marks arrivals.
+  const readMarks = new Map();
+  const markKey = (owner, { from, groupQuarid }) => `${owner} ${groupQuarid ?? from}`;
+  let clock = 0;
 
   function countOf(owner, { from, groupQuarid }) {
     if (!accounts.has(owner)) accounts.set(owner, new Map());
@@ -25,10 +29,14 @@ module.exports = (context) => {
   );
   gateway.on(SYNC_SPACE, CLEAR_UNREAD, ({ sender, connection, json: { body } }) => {
     countOf(sender, body).unread = 0;
+    readMarks.set(markKey(sender, body), ++clock);
     events.publish(sender, { ...body, eventType: EVENT_UNREAD_CLEAR }, { except: connection });
   });
 
   return {
     raise: (owner, session) => void countOf(owner, session).unread++,
+    // A mark for something that arrives now; it is read once the owner clears the session after.
+    tick: () => ++clock,
+    isRead: (owner, session, mark) => mark <= (readMarks.get(markKey(owner, session)) ?? 0),
   };
 };
