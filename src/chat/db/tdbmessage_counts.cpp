@@ -29,7 +29,7 @@ MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
 // The account's own messages are read wherever they were written.
 Sql fromOthers(std::string_view sessionId) { return {R"("from" <> ?)", sessionOwner(sessionId)}; }
 
-// The checkpoints that count as unread, newest first.
+// The checkpoints that count as unread.
 MessageFilter unreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                                 bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
