@@ -122,7 +122,8 @@ bool TChatDb::createTable() {
     }
     LOG_INFO << sqlitedb::kLogPrefix << "create table Message:" << shard;
   }
-  // `Trash` stays empty: a message in the trash keeps its row and changes its `aliveStatus`.
+  // A message in the trash keeps its row and changes its `aliveStatus`; `Trash` keeps only the
+  // sessionId, msgId and aliveStatus of those that were revoked or burned, for their restore.
   return createMessageTable("Trash") &&
          std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); });
 }

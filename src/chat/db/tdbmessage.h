@@ -126,12 +126,15 @@ class MessageTables : public virtual DbAccess {
   // Removes the session's rows.
   bool removeSessionMessages(std::string_view sessionId);
 
-  // The trash. These touch neither reply counts nor sessions.
+  // The trash. These touch neither reply counts nor sessions. Only messages that show in their
+  // session go in, and a revoked or burned one comes out as it went in.
   bool moveMessageToTrash(std::string_view sessionId, std::string_view msgId);
   bool moveMessagesToTrash(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool restoreMessagesFromTrash(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool deleteTrashMessages(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool clearTrash(std::string_view myQuarid);
+  // A message in the trash that is revoked or burned stays there, and comes out in `state`.
+  bool withdrawInTrash(std::string_view sessionId, std::string_view msgId, AliveStatus state);
   // Appends them newest first. True also for an empty trash.
   bool getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out);
 };
