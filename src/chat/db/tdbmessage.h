@@ -41,10 +41,11 @@ class MessageTables : public virtual DbAccess {
   // comes newest first.
   bool getMessagePage(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
                       bool older, bool includeAll, std::string_view parentId, bool withMentions);
-  // The messages next to `seqId`, until `count` of a body type other than notice are among them.
-  // Newer ones are appended. True also for no row.
-  bool getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count, bool older,
-                          std::string_view parentId, bool withMentions, MessageList& out);
+  // The messages next to the stored message `msgId` in the page order (see messagefilter.h), until
+  // `count` of a body type other than notice are among them. Newer ones are appended. True also
+  // for no row.
+  bool getMessagesBeyond(std::string_view sessionId, std::string_view msgId, int count, bool older,
+                         std::string_view parentId, bool withMentions, MessageList& out);
   // True, with nothing added, for a `seqId` of 0 or less.
   bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit,
                               MessageList& out, bool includeAll, std::string_view parentId);
