@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "chat/db/tchatdb.h"
+#include "chat/model/seqid.h"
 
 namespace lvrx {
 
@@ -16,6 +17,9 @@ inline sqlitedb::Sql inState(AliveStatus state) {
 // between two checkpoints run out: then they follow their time, and the order they were stored in.
 inline constexpr std::string_view kPageOrder = "seqId, timestamp, rowid";
 inline constexpr std::string_view kPageOrderNewestFirst = "seqId desc, timestamp desc, rowid desc";
+
+// "seqId % 1000 = 0". The number stands in the text for the checkpoints' partial index.
+inline sqlitedb::Sql isCheckpoint() { return "seqId % " + std::to_string(kSeqIdStep) + " = 0"; }
 
 // Chooses among the messages of one session; each call narrows the choice. `MessageTables` explains
 // the filters.

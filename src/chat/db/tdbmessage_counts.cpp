@@ -1,6 +1,5 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
-#include "chat/model/seqid.h"
 #include "common/ids.h"
 
 namespace lvrx {
@@ -20,10 +19,7 @@ Sql repliesOf(std::string_view sessionId, std::string_view parentId) {
 
 MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
                           bool withMentions) {
-  return MessageFilter(sessionId)
-      .under(parentId)
-      .mentions(withMentions)
-      .where({"seqId % ? = 0", kSeqIdStep});
+  return MessageFilter(sessionId).under(parentId).mentions(withMentions).where(isCheckpoint());
 }
 
 // The account's own messages are read wherever they were written.
