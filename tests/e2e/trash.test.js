@@ -129,4 +129,11 @@ test('a revoke or a burn follows a message into the trash and out of it', async 
   await bob.ok('restoreMessages', { myQuarid: bob.address, messageIds: [twice] });
   assert.deepEqual(stateOf(bob, twice), [BURNED, '{}']);
   assert.equal(await trashCode(bob), 10016);
+
+  // A deleted message does not come back through the trash.
+  const gone = await delivered('deleted');
+  await bob.ok('deleteMessage', { sessionId: bob.sessionWith(ann), msgId: gone });
+  await bob.ok('setMessagesToTrashCan', { sessionId: bob.sessionWith(ann), messageIds: [gone] });
+  await bob.ok('restoreMessages', { myQuarid: bob.address, messageIds: [gone] });
+  assert.deepEqual(stateOf(bob, gone), [DELETED, '{}']);
 });
