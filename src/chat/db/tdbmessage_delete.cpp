@@ -38,12 +38,16 @@ bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msg
 constexpr std::string_view kMayBeTrashed = "and aliveStatus between 0 and 3";
 
 // A message in the trash has the trash's state, so the `Trash` table keeps the revoked or burned
-// state that it had, or has got since, for its restore. `condition` begins with "where".
+// state that it had, or has got since, for its restore.
+constexpr std::string_view kRememberState =
+    "insert or replace into Trash(sessionId, msgId, aliveStatus)";
+constexpr std::string_view kWithdrawnRows = "sessionId, msgId, aliveStatus";
+constexpr std::string_view kIfWithdrawn = "and aliveStatus in (1, 2)";
+
+// `condition` begins with "where".
 bool rememberWithdrawn(TChatDb& db, const std::string& table, const Sql& condition) {
-  return db.execSql(
-      "insert or replace into Trash(sessionId, msgId, aliveStatus) select sessionId, msgId,"
-      " aliveStatus from " +
-      table + condition + "and aliveStatus in (1, 2)");
+  return db.execSql(Sql(kRememberState) + "select" + kWithdrawnRows + "from" + table + condition +
+                    kIfWithdrawn);
 }
 
 bool moveToTrash(TChatDb& db, const std::string& table, const Sql& condition) {
@@ -122,8 +126,7 @@ bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe)
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  return db.execSql("insert or replace into Trash(sessionId, msgId, aliveStatus)" +
-                    filter.select("sessionId, msgId, aliveStatus") + "and aliveStatus in (1, 2)") &&
+  return db.execSql(Sql(kRememberState) + filter.select(kWithdrawnRows) + kIfWithdrawn) &&
          db.execSql(filter.update(toDeleted(wipe))) && transaction.commit();
 }
 
@@ -173,9 +176,8 @@ bool MessageTables::clearTrash(std::string_view myQuarid) {
 
 bool MessageTables::withdrawInTrash(std::string_view sessionId, std::string_view msgId,
                                     AliveStatus state) {
-  return chatDbOfSession(sessionId).execSql(
-      {"insert or replace into Trash(sessionId, msgId, aliveStatus) values (?, ?, ?)", sessionId,
-       msgId, state});
+  return chatDbOfSession(sessionId).execSql(Sql(kRememberState) +
+                                            Sql("values (?, ?, ?)", sessionId, msgId, state));
 }
 
 bool MessageTables::getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out) {
