@@ -73,3 +73,67 @@ test('the trash changes only when the server agrees', async (t) => {
     assert.equal(countOf(ann, DELETED), 24);
   });
 });
+
+test('a revoke or a burn follows a message into the trash and out of it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const [REVOKED, BURNED] = [1, 2];
+  const stateOf = (user, msgId) => columnsOf(user, msgId, 'aliveStatus', 'content');
+  const delivered = async (text, fields) => {
+    const msgId = await say(ann, bob, text, fields);
+    await bob.waitForEvent('onRecvMsg', { msgId });
+    return msgId;
+  };
+  const trash = (user, msgId) =>
+    user.ok('setMessageToTrashCan', { sessionId: user.sessionWith(user === ann ? bob : ann), messageId: msgId });
+  const restore = (user, msgId) => user.ok('restoreMessage', { myQuarid: user.address, messageId: msgId });
+  // The command says only whether the trash holds anything.
+  const trashCode = async (user) => (await user.cmd('getMessageIdsInTrashCan', { quarid: user.address })).code;
+  const listed = async (user, peer) => (await page(user, peer, { pageSize: 100 })).map(({ msgId }) => msgId);
+
+  // Revoked, then moved to the trash and back: still revoked.
+  const regretted = await delivered('regretted');
+  await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId: regretted });
+  await bob.waitForEvent('onMsgRevoked', { msgId: regretted });
+  for (const user of [ann, bob]) {
+    await trash(user, regretted);
+    await restore(user, regretted);
+    assert.equal(stateOf(user, regretted)[0], REVOKED, user.address);
+  }
+
+  // Revoked while in the trash: the text goes, the message stays there, and comes back revoked.
+  const kept = await delivered('kept in the trash');
+  await trash(bob, kept);
+  await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId: kept });
+  await bob.waitForEvent('onMsgRevoked', { msgId: kept });
+  assert.deepEqual(stateOf(bob, kept), [TRASHED, '{}']);
+  assert.equal(await trashCode(bob), 0);
+  assert.ok(!(await listed(bob, ann)).includes(kept));
+  await restore(bob, kept);
+  assert.deepEqual(stateOf(bob, kept), [REVOKED, '{}']);
+
+  // Burned on another of Bob's devices while in the trash, and burned before it went there.
+  const once = await delivered('read once', { msgType: 1 });
+  await trash(bob, once);
+  await world.service.call('events.publish', {
+    address: bob.address,
+    events: [{ from: ann.address, to: bob.address, eventType: 3, msgId: once }],
+  });
+  await bob.waitForEvent('onMsgBurned', { msgId: once });
+  assert.deepEqual(stateOf(bob, once), [TRASHED, '{}']);
+  await restore(bob, once);
+  assert.deepEqual(stateOf(bob, once), [BURNED, '{}']);
+  const twice = await delivered('read once more', { msgType: 1 });
+  await bob.ok('burnMessage', { sessionId: bob.sessionWith(ann), msgId: twice });
+  await trash(bob, twice);
+  await bob.ok('restoreMessages', { myQuarid: bob.address, messageIds: [twice] });
+  assert.deepEqual(stateOf(bob, twice), [BURNED, '{}']);
+  assert.equal(await trashCode(bob), 10016);
+
+  // A deleted message does not come back through the trash.
+  const gone = await delivered('deleted');
+  await bob.ok('deleteMessage', { sessionId: bob.sessionWith(ann), msgId: gone });
+  await bob.ok('setMessagesToTrashCan', { sessionId: bob.sessionWith(ann), messageIds: [gone] });
+  await bob.ok('restoreMessages', { myQuarid: bob.address, messageIds: [gone] });
+  assert.deepEqual(stateOf(bob, gone), [DELETED, '{}']);
+});

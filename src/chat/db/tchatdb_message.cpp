@@ -104,9 +104,9 @@ bool TChatDb::getLastMessage(std::string_view sessionId, MessagePtr& out, bool i
   filter.liveUnless(includeAll).under(parentId);
   if (bySeqId) filter.mentions(withMentions);
   if (!includeNotices) filter.where({"bodyType <> ?", BodyType::Notice});
-  return queryOneMessage(
-      filter.rows(bySeqId ? "order by seqId desc limit 1" : "order by timestamp desc limit 1"),
-      out);
+  return queryOneMessage(filter.rows(bySeqId ? Sql("order by") + kPageOrderNewestFirst + "limit 1"
+                                             : Sql("order by timestamp desc limit 1")),
+                         out);
 }
 
 MessagePtr TChatDb::getNewestMessage(std::string_view sessionId, bool includeNotices) {

@@ -15,20 +15,28 @@ constexpr const char* kMessageColumns =
     "lastReplyMsgId text,lastReplyMsgTime INT8,replyCount int,unreadReplyCount int,"
     "atQuarids text,lastSyncTimestamp INT8 default 0,nickName text,primary key (msgId));";
 
-// "%d" stands for the shard. All but the first keep pages and counts quick in long sessions.
+// "%d" stands for the shard. All but the first keep pages and counts quick in long sessions. The
+// page order is seqId, timestamp and rowid, so equal numbers need no sort; the indexes of older
+// files that lack the timestamp are dropped. The checkpoints' own index finds them among any number
+// of local messages; its condition is that of `isCheckpoint`, word for word.
 constexpr const char* kMessageIndexes[] = {
     "create INDEX if not exists Message%d_index on Message%d('sessionId' asc, 'msgId' asc,"
     "'seqId' asc,'msgType' asc,'from' asc,'to' ASC)",
     "create index if not exists Message%d_time on Message%d(sessionId, timestamp)",
-    "create index if not exists Message%d_seq on Message%d(sessionId, seqId)",
-    "create index if not exists Message%d_replies on Message%d(parentMsgId, sessionId, seqId)"
-    " where parentMsgId is not null",
+    "drop index if exists Message%d_seq",
+    "create index if not exists Message%d_seq_time on Message%d(sessionId, seqId, timestamp)",
+    "drop index if exists Message%d_replies",
+    "create index if not exists Message%d_reply_seq on Message%d(parentMsgId, sessionId, seqId,"
+    " timestamp) where parentMsgId is not null",
     "create index if not exists Message%d_reply_time on Message%d(parentMsgId, sessionId,"
     " timestamp) where parentMsgId is not null",
     "create index if not exists Message%d_mentions on Message%d(sessionId, aliveStatus)"
     " where atQuarids is not null",
-    "create index if not exists Message%d_mention_seq on Message%d(sessionId, seqId)"
-    " where atQuarids is not null",
+    "drop index if exists Message%d_mention_seq",
+    "create index if not exists Message%d_mention_seq_time on Message%d(sessionId, seqId,"
+    " timestamp) where atQuarids is not null",
+    "create index if not exists Message%d_checkpoints on Message%d(sessionId, seqId)"
+    " where seqId % 1000 = 0",
     "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
     "create index if not exists Message%d_unread on Message%d(sessionId) where readed is not 1",
 };
@@ -122,8 +130,9 @@ bool TChatDb::createTable() {
     }
     LOG_INFO << sqlitedb::kLogPrefix << "create table Message:" << shard;
   }
-  // `Trash` stays empty: a message in the trash keeps its row and changes its `aliveStatus`.
-  // Older files declared these columns "string", whose numeric affinity stores "007" as 7.
+  // A message in the trash keeps its row and changes its `aliveStatus`; `Trash` keeps only the
+  // sessionId, msgId and aliveStatus of those that were revoked or burned, for their restore.
+  // Older files declared the text columns below "string", whose numeric affinity stores "007" as 7.
   return createMessageTable("Trash") &&
          std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); }) &&
          declareAsText("Session", {"draft", "stickMsgId"}) &&

@@ -41,10 +41,11 @@ class MessageTables : public virtual DbAccess {
   // comes newest first.
   bool getMessagePage(std::string_view sessionId, int64_t seqId, int limit, MessageList& out,
                       bool older, bool includeAll, std::string_view parentId, bool withMentions);
-  // The messages next to `seqId`, until `count` of a body type other than notice are among them.
-  // Newer ones are appended. True also for no row.
-  bool getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count, bool older,
-                          std::string_view parentId, bool withMentions, MessageList& out);
+  // The messages next to the stored message `msgId` in the page order (see messagefilter.h), until
+  // `count` of a body type other than notice are among them. Newer ones are appended. True also
+  // for no row.
+  bool getMessagesBeyond(std::string_view sessionId, std::string_view msgId, int count, bool older,
+                         std::string_view parentId, bool withMentions, MessageList& out);
   // True, with nothing added, for a `seqId` of 0 or less.
   bool getMessagesBeforeSeqId(std::string_view sessionId, int64_t seqId, int limit,
                               MessageList& out, bool includeAll, std::string_view parentId);
@@ -83,6 +84,10 @@ class MessageTables : public virtual DbAccess {
   // Appends the checkpoints in any state from `lowest` to `highest`, ascending.
   bool getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
                            std::string_view parentId, bool withMentions, std::vector<int64_t>& out);
+  // Top-level messages without mentions, but for the newest `unread` that count as unread, become
+  // read: another device has read them.
+  void keepNewestUnread(std::string_view sessionId, int unread);
+  // The account's own messages count as read and are never counted as unread.
   // `msgId` stays as it is when no live checkpoint is read.
   void getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                   std::string_view parentId, bool withMentions);
@@ -123,12 +128,15 @@ class MessageTables : public virtual DbAccess {
   // Removes the session's rows.
   bool removeSessionMessages(std::string_view sessionId);
 
-  // The trash. These touch neither reply counts nor sessions.
+  // The trash. These touch neither reply counts nor sessions. Only messages that show in their
+  // session go in, and a revoked or burned one comes out as it went in.
   bool moveMessageToTrash(std::string_view sessionId, std::string_view msgId);
   bool moveMessagesToTrash(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool restoreMessagesFromTrash(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool deleteTrashMessages(std::string_view myQuarid, const std::set<std::string>& msgIds);
   bool clearTrash(std::string_view myQuarid);
+  // A message in the trash that is revoked or burned stays there, and comes out in `state`.
+  bool withdrawInTrash(std::string_view sessionId, std::string_view msgId, AliveStatus state);
   // Appends them newest first. True also for an empty trash.
   bool getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out);
 };

@@ -1,6 +1,5 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
-#include "chat/model/seqid.h"
 #include "chat/model/tmessage.h"
 #include "common/ids.h"
 
@@ -21,10 +20,18 @@ Sql repliesOf(std::string_view sessionId, std::string_view parentId) {
 
 MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
                           bool withMentions) {
-  return MessageFilter(sessionId)
-      .under(parentId)
-      .mentions(withMentions)
-      .where({"seqId % ? = 0", kSeqIdStep});
+  return MessageFilter(sessionId).under(parentId).mentions(withMentions).where(isCheckpoint());
+}
+
+// The account's own messages are read wherever they were written.
+Sql fromOthers(std::string_view sessionId) { return {R"("from" <> ?)", sessionOwner(sessionId)}; }
+
+// The checkpoints that count as unread.
+MessageFilter unreadCheckpoints(std::string_view sessionId, std::string_view parentId,
+                                bool withMentions) {
+  MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
+  filter.live().where(kUnread).where("readed = 0").where(fromOthers(sessionId));
+  return filter;
 }
 
 // The unread top-level messages that mention the session's own address.
@@ -84,7 +91,7 @@ bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowe
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
-  filter.live().where("readed = 1");
+  filter.live().where(Sql("(readed = 1 or not") + fromOthers(sessionId) + ")");
   msgId = chatDbOfSession(sessionId)
               .queryValue<std::string>(filter.select("msgId", "order by seqId desc limit 1"))
               .value_or(msgId);
@@ -92,9 +99,17 @@ void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::
 
 int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                                           bool withMentions) {
-  MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
-  filter.live().where(kUnread).where("readed = 0");
-  return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
+  return chatDbOfSession(sessionId)
+      .queryValue<int>(unreadCheckpoints(sessionId, parentId, withMentions).select("count(*)"))
+      .value_or(0);
+}
+
+void MessageTables::keepNewestUnread(std::string_view sessionId, int unread) {
+  const Sql newest = unreadCheckpoints(sessionId, /*parentId=*/{}, /*withMentions=*/false)
+                         .select("rowid", {"order by seqId desc limit ?", unread});
+  MessageFilter filter(sessionId);
+  filter.topLevel().mentions(false).where(kUnread).where("rowid not in (" + newest + ")");
+  chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
 }
 
 }  // namespace lvrx

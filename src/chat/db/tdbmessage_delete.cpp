@@ -33,25 +33,65 @@ bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msg
   return newest && newest->msgId == msgId;
 }
 
-// Moves the rows of all shards that meet one of `conditions` to `state`, in one transaction.
-bool moveRows(TChatDb& db, const std::vector<Sql>& conditions, AliveStatus state) {
-  return db.writeEach(conditions, [&](const Sql& condition) {
-    bool ran = true;
-    for (int shard = 0; shard < TChatDb::kShardCount; ++shard) {
-      ran &= db.update(TChatDb::messageTable(shard), toState(state), condition) >= 0;
-    }
-    return ran;
-  });
+// Only what shows in its session, or is there already, goes to the trash: a deleted message
+// must not come back through a restore.
+constexpr std::string_view kMayBeTrashed = "and aliveStatus between 0 and 3";
+
+// A message in the trash has the trash's state, so the `Trash` table keeps the revoked or burned
+// state that it had, or has got since, for its restore.
+constexpr std::string_view kRememberState =
+    "insert or replace into Trash(sessionId, msgId, aliveStatus)";
+constexpr std::string_view kWithdrawnRows = "sessionId, msgId, aliveStatus";
+constexpr std::string_view kIfWithdrawn = "and aliveStatus in (1, 2)";
+
+// `condition` begins with "where".
+bool rememberWithdrawn(TChatDb& db, const std::string& table, const Sql& condition) {
+  return db.execSql(Sql(kRememberState) + "select" + kWithdrawnRows + "from" + table + condition +
+                    kIfWithdrawn);
 }
 
-std::vector<Sql> withIds(const std::set<std::string>& msgIds, const Sql& rest = {}) {
+bool moveToTrash(TChatDb& db, const std::string& table, const Sql& condition) {
+  const Sql movable = condition + Sql(kMayBeTrashed);
+  return rememberWithdrawn(db, table, movable) &&
+         db.update(table, toState(AliveStatus::Trashed), movable) >= 0;
+}
+
+std::vector<Sql> withIds(const std::set<std::string>& msgIds) {
   std::vector<Sql> conditions = sqlitedb::inBatches(msgIds);
-  for (Sql& batch : conditions) batch = "where msgId in" + batch + rest;
+  for (Sql& batch : conditions) batch = "where msgId in" + batch;
   return conditions;
 }
 
-std::vector<Sql> trashedWithIds(const std::set<std::string>& msgIds) {
-  return withIds(msgIds, "and" + inState(AliveStatus::Trashed));
+// Runs `write` on each shard's table for each of `conditions` and then `after` with it, all in one
+// transaction.
+bool writeShards(TChatDb& db, const std::vector<Sql>& conditions, auto write, auto after) {
+  return db.writeEach(conditions, [&](const Sql& condition) {
+    bool ran = true;
+    for (int shard = 0; shard < TChatDb::kShardCount; ++shard) {
+      ran &= write(TChatDb::messageTable(shard), condition);
+    }
+    return ran && after(condition);
+  });
+}
+
+bool writeShards(TChatDb& db, const std::vector<Sql>& conditions, auto write) {
+  return writeShards(db, conditions, write, [](const Sql&) { return true; });
+}
+
+// What the `Trash` table keeps of the rows that meet `condition`, or of all, is no longer needed.
+auto forgetting(TChatDb& db, bool all = false) {
+  return [&db, all](const Sql& condition) {
+    return db.execSql(all ? Sql("delete from Trash") : "delete from Trash" + condition);
+  };
+}
+
+// Moves the trashed rows that meet one of `conditions` out of the trash, for good.
+bool deleteTrashed(TChatDb& db, const std::vector<Sql>& conditions, bool all) {
+  const auto write = [&](const std::string& table, const Sql& condition) {
+    const Sql trashed = condition + "and" + inState(AliveStatus::Trashed);
+    return db.update(table, toState(AliveStatus::Deleted), trashed) >= 0;
+  };
+  return writeShards(db, conditions, write, forgetting(db, all));
 }
 
 }  // namespace
@@ -65,7 +105,9 @@ bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view m
   // Begun only now: giving it up would undo the caller's transaction too.
   sqlitedb::Transaction transaction = db.beginTransaction();
   const bool wasLast = isLastMessage(db, sessionId, msgId);
-  if (db.update(TChatDb::messageTable(sessionId), toDeleted(wipe), {"where msgId = ?", msgId}) < 0)
+  const std::string table = TChatDb::messageTable(sessionId);
+  const Sql row("where msgId = ?", msgId);
+  if (!(wipe ? db.update(table, toDeleted(wipe), row) >= 0 : moveToTrash(db, table, row)))
     return false;
   if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live)
     uncountReply(db, sessionId, *message);
@@ -78,10 +120,14 @@ bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe)
   MessageFilter filter(sessionId);
   if (wipe) {
     filter.where("not" + inState(AliveStatus::Placeholder));
-  } else {
-    filter.live();
+    return chatDbOfSession(sessionId).execSql(filter.update(toDeleted(wipe)));
   }
-  return chatDbOfSession(sessionId).execSql(filter.update(toDeleted(wipe)));
+  filter.live();
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  return db.execSql(Sql(kRememberState) + filter.select(kWithdrawnRows) + kIfWithdrawn) &&
+         db.execSql(filter.update(toDeleted(wipe))) && transaction.commit();
 }
 
 bool MessageTables::removeSessionMessages(std::string_view sessionId) {
@@ -89,29 +135,49 @@ bool MessageTables::removeSessionMessages(std::string_view sessionId) {
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {
-  return chatDbOfSession(sessionId).update(TChatDb::messageTable(sessionId),
-                                           toState(AliveStatus::Trashed),
-                                           {"where msgId = ?", msgId}) > 0;
+  TChatDb& db = chatDbOfSession(sessionId);
+  const std::string table = TChatDb::messageTable(sessionId);
+  const Sql row("where msgId = ?", msgId);
+  const auto guard = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  return rememberWithdrawn(db, table, row + Sql(kMayBeTrashed)) &&
+         db.update(table, toState(AliveStatus::Trashed), row + Sql(kMayBeTrashed)) > 0 &&
+         transaction.commit();
 }
 
 bool MessageTables::moveMessagesToTrash(std::string_view myQuarid,
                                         const std::set<std::string>& msgIds) {
-  return moveRows(chatDb(myQuarid), withIds(msgIds), AliveStatus::Trashed);
+  TChatDb& db = chatDb(myQuarid);
+  return writeShards(db, withIds(msgIds), [&](const std::string& table, const Sql& condition) {
+    return moveToTrash(db, table, condition);
+  });
 }
 
 bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid,
                                              const std::set<std::string>& msgIds) {
-  return moveRows(chatDb(myQuarid), trashedWithIds(msgIds), AliveStatus::Live);
+  TChatDb& db = chatDb(myQuarid);
+  const auto restore = [&](const std::string& table, const Sql& condition) {
+    return db.execSql("update " + table +
+                      " set aliveStatus = coalesce((select aliveStatus from Trash"
+                      " where Trash.msgId = " +
+                      table + ".msgId), 0)" + condition + "and" + inState(AliveStatus::Trashed));
+  };
+  return writeShards(db, withIds(msgIds), restore, forgetting(db));
 }
 
 bool MessageTables::deleteTrashMessages(std::string_view myQuarid,
                                         const std::set<std::string>& msgIds) {
-  return moveRows(chatDb(myQuarid), trashedWithIds(msgIds), AliveStatus::Deleted);
+  return deleteTrashed(chatDb(myQuarid), withIds(msgIds), /*all=*/false);
 }
 
 bool MessageTables::clearTrash(std::string_view myQuarid) {
-  return moveRows(chatDb(myQuarid), {"where" + inState(AliveStatus::Trashed)},
-                  AliveStatus::Deleted);
+  return deleteTrashed(chatDb(myQuarid), {"where true"}, /*all=*/true);
+}
+
+bool MessageTables::withdrawInTrash(std::string_view sessionId, std::string_view msgId,
+                                    AliveStatus state) {
+  return chatDbOfSession(sessionId).execSql(Sql(kRememberState) +
+                                            Sql("values (?, ?, ?)", sessionId, msgId, state));
 }
 
 bool MessageTables::getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out) {

@@ -46,11 +46,11 @@ bool MessageTables::getMessagePage(std::string_view sessionId, int64_t seqId, in
       filter.rows(nearestFirst(older) + Sql("limit ?", limit)), out);
 }
 
-bool MessageTables::getMessagesBySeqId(std::string_view sessionId, int64_t seqId, int count,
-                                       bool older, std::string_view parentId, bool withMentions,
-                                       MessageList& out) {
+bool MessageTables::getMessagesBeyond(std::string_view sessionId, std::string_view msgId, int count,
+                                      bool older, std::string_view parentId, bool withMentions,
+                                      MessageList& out) {
   MessageFilter filter(sessionId);
-  filter.where(beyond(seqId, older)).live().under(parentId).mentions(withMentions);
+  filter.beyond(msgId, older).live().under(parentId).mentions(withMentions);
   MessageList page;
   int counted = 0;
   const auto take = [&](const sqlitedb::Row& row) {
@@ -58,8 +58,8 @@ bool MessageTables::getMessagesBySeqId(std::string_view sessionId, int64_t seqId
     if (page.back()->bodyType != BodyType::Notice) ++counted;
     return counted != count;
   };
-  if (!chatDbOfSession(sessionId).forEachRowWhile(filter.rows(nearestFirst(older)), take))
-    return false;
+  const Sql order = Sql("order by") + (older ? kPageOrderNewestFirst : kPageOrder);
+  if (!chatDbOfSession(sessionId).forEachRowWhile(filter.rows(order), take)) return false;
 
   if (older) std::ranges::reverse(page);
   out.insert(older ? out.begin() : out.end(), page.begin(), page.end());
@@ -93,9 +93,14 @@ bool MessageTables::getMessagesByBodyType(std::string_view sessionId, BodyType b
                                : db.getMessage(sessionId, anchorMsgId);
   if (!bound) return false;
   MessageFilter filter(sessionId);
-  filter.where({anchorMsgId.empty() ? "seqId <= ?" : "seqId < ?", bound->seqId});
+  if (anchorMsgId.empty()) {
+    filter.where({"seqId <= ?", bound->seqId});
+  } else {
+    filter.beyond(anchorMsgId, /*older=*/true);
+  }
   filter.ofType(bodyType).live().under(parentId).mentions(withMentions);
-  return db.queryMessageList(filter.rows(newestFirst(limit)), out);
+  return db.queryMessageList(
+      filter.rows(Sql("order by") + kPageOrderNewestFirst + Sql("limit ?", limit)), out);
 }
 
 bool MessageTables::getMessagesOfBodyType(std::string_view sessionId, BodyType bodyType,

@@ -21,8 +21,16 @@ MessagePtr mergeWithRow(const MessagePtr& fetched) {
   if (fetched->status == SendStatus::Sent) row->status = SendStatus::Sent;
   if (!isTakenBack(fetched->aliveStatus)) return row;
 
-  if (row->aliveStatus == AliveStatus::Live || row->aliveStatus == fetched->aliveStatus) {
-    row->aliveStatus = fetched->aliveStatus;
+  // A revoke or a burn reaches a message in the trash too, which stays there until it is restored.
+  const bool staysInTrash =
+      row->aliveStatus == AliveStatus::Trashed && fetched->aliveStatus != AliveStatus::Deleted;
+  if (staysInTrash && !LVRXDBImpl::getInstance().withdrawInTrash(row->sessionId, row->msgId,
+                                                                 fetched->aliveStatus)) {
+    return row;
+  }
+  if (row->aliveStatus == AliveStatus::Live || row->aliveStatus == fetched->aliveStatus ||
+      staysInTrash) {
+    if (!staysInTrash) row->aliveStatus = fetched->aliveStatus;
     row->from = fetched->from;  // Who revoked it.
     row->content = fetched->content;
     // An empty ext would not be written.

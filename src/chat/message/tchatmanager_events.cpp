@@ -1,4 +1,5 @@
 // The one entry for the gateway's chat events.
+#include "chat/db/tdbimpl.h"
 #include "chat/message/chatevents.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/sessionchanges.h"
@@ -70,6 +71,7 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
     setParams(*session, {.unreadCount = 0});
+    db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/false);
     listeners_.post (&IChatListener::onSyncUnreadCount)({session});
   }
   return {};

@@ -41,19 +41,24 @@ std::vector<int64_t> readCheckpoints(const ServerPageQuery& view, int64_t base,
   return checkpoints;
 }
 
-// The page of the `candidates` next to `base`. Of two with the same id the first counts.
-MessagePage cutPage(const MessagePageQuery& query, const TMessage& base,
-                    const MessageList& candidates) {
+// The page next to `base` of what was `fetched` and what is `stored` beyond it. Of two with the
+// same id the fetched one counts: it may know of a revoke that the stored copy does not.
+MessagePage cutPage(const MessagePageQuery& query, const TMessage& base, const MessageList& fetched,
+                    const MessageList& stored) {
   MessagePage page;
   std::set<std::string_view> taken;
-  for (const MessagePtr& message : candidates) {
-    const bool belongs = message->msgId == base.msgId ? query.baseMsgId.empty()
-                         : query.older                ? seqIdOf(*message) < seqIdOf(base)
-                                                      : seqIdOf(*message) > seqIdOf(base);
+  const auto take = [&](const MessagePtr& message, bool isBeyond) {
+    const bool belongs = message->msgId == base.msgId ? query.baseMsgId.empty() : isBeyond;
     if (belongs && isListed(*message) && taken.insert(message->msgId).second) {
       page.messages.push_back(message);
     }
+  };
+  // The server numbers its messages apart; stored ones may share the base's number.
+  for (const MessagePtr& message : fetched) {
+    take(message,
+         query.older ? seqIdOf(*message) < seqIdOf(base) : seqIdOf(*message) > seqIdOf(base));
   }
+  for (const MessagePtr& message : stored) take(message, /*isBeyond=*/true);
   MessageList& messages = page.messages;
   sortMessagesBySeqId(messages);
   page.hasMore = std::ssize(messages) > query.pageSize;
@@ -127,18 +132,16 @@ MessagePage TChatManagerImpl::innerGetMessageList(const MessagePageQuery& query,
   }
 
   MessageList stored;
-  db_.getMessagesBySeqId(sessionId, seqIdOf(*base), view.pageSize, view.older, parentMsgId,
-                         view.mentions, stored);
+  db_.getMessagesBeyond(sessionId, base->msgId, view.pageSize, view.older, parentMsgId,
+                        view.mentions, stored);
   if (query.baseMsgId.empty() && isListed(*base)) stored.push_back(base);
 
-  // What was fetched goes first: it may know of a revoke that the stored copy does not.
-  MessageList candidates;
+  MessageList fetched;
   view.seq = toServerSeqId(seqIdOf(*base));
   view.timeout = client_.getClientConfig().getRequestTimeout();
-  syncFromServer(readCheckpoints(view, seqIdOf(*base), stored), stored, view, candidates);
-  candidates.insert(candidates.end(), stored.begin(), stored.end());
+  syncFromServer(readCheckpoints(view, seqIdOf(*base), stored), stored, view, fetched);
 
-  MessagePage page = cutPage(query, *base, candidates);
+  MessagePage page = cutPage(query, *base, fetched, stored);
   LOG_INFO << "=== innerGetMessageList count " << sessionId << " inputSeqId:" << base->seqId
            << " firstSeqId:" << (page.messages.empty() ? 0 : page.messages.front()->seqId)
            << " pageSize:" << query.pageSize << " has more message : " << page.hasMore;

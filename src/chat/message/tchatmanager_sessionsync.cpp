@@ -6,6 +6,7 @@
 #include "chat/codec/requestbody.h"
 #include "chat/codec/requestheader.h"
 #include "chat/codec/sessionbodies.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatrequests.h"
 #include "chat/message/tchatmanager.h"
@@ -75,6 +76,8 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item) {
     LOG_ERROR_URGENT << "session:" << sessionId << " 's unread count less than zero. " << unread;
   }
   setParams(*session, {.unreadCount = unread});
+  // What the server no longer counts was read on another device.
+  if (unread >= 0) LVRXDBImpl::getInstance().keepNewestUnread(sessionId, unread);
   return true;
 }
 

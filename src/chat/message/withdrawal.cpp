@@ -28,7 +28,13 @@ MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgI
     before = findStoredMessage(sessionId, msgId);
     if (!before) return false;
     const auto after = std::make_shared<TMessage>(*before);
-    if (after->aliveStatus != AliveStatus::Deleted) after->aliveStatus = state;
+    // A revoke or a burn does not take a message out of the trash; a restore gives its state.
+    const bool staysInTrash = before->aliveStatus == AliveStatus::Trashed &&
+                              (state == AliveStatus::Revoked || state == AliveStatus::Burned);
+    if (staysInTrash && !LVRXDBImpl::getInstance().withdrawInTrash(sessionId, msgId, state)) {
+      return false;
+    }
+    if (after->aliveStatus != AliveStatus::Deleted && !staysInTrash) after->aliveStatus = state;
     if (content) after->content = *content;
     // An empty ext would not be written.
     if (content && after->bodyType == BodyType::Mail && !after->ext.empty()) {

@@ -17,7 +17,8 @@ inline bool isWithdrawn(const TMessage& message) {
          message.aliveStatus == AliveStatus::Burned || message.aliveStatus == AliveStatus::Deleted;
 }
 
-// Moves the message to `state`, except that a deleted one stays so. A `content` replaces its whole
+// Moves the message to `state`, except that a deleted one stays so and a revoked or burned one in
+// the trash stays there until it is restored. A `content` replaces its whole
 // body. Answers the message as it was before; null when it is not stored or could not be written.
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
                            AliveStatus state, const std::optional<std::string>& content);

@@ -205,7 +205,7 @@ TEST_F(Messages, NothingSucceedsWithoutATableOrADatabase) {
     std::vector<MessageRef> trash;
     EXPECT_FALSE(db.saveMessage(message("m", 1, sessionId)));
     EXPECT_FALSE(db.saveMessageList({message("m", 1, sessionId)}));
-    EXPECT_FALSE(db.getMessagesBySeqId(sessionId, 1, 1, true, "", false, page));
+    EXPECT_FALSE(db.getMessagesBeyond(sessionId, "m", 1, true, "", false, page));
     EXPECT_FALSE(db.getMessagePage(sessionId, 0, 1, page, true, false, "", false));
     EXPECT_FALSE(db.restoreMessagesFromTrash(sessionOwner(sessionId), {"m"}));
     EXPECT_FALSE(db.getTrashMessageIds(sessionOwner(sessionId), trash));

@@ -115,7 +115,7 @@ TEST_F(MessagePages, BySequenceNumber) {
                                        " limit 1 offset 4)";
       expectPage(
           [&](auto& out) {
-            db.getMessagesBySeqId(kSession, kMiddle, 5, older, view.parentId, view.mentions, out);
+            db.getMessagesBeyond(kSession, "m600", 5, older, view.parentId, view.mentions, out);
           },
           rows + (older ? "and seqId >= " : "and seqId <= ") + fifthCounted);
     }

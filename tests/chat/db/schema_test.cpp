@@ -63,6 +63,12 @@ void downgrade(const std::string& path, const Additions& additions, int version)
                        sqliteShell(path,
                                    "select 'drop index ' || name || ';' from sqlite_master where "
                                    "name like '%userOrder%' or sql like '% is not null'");
+  // Older files order pages by an index without the time, and have no checkpoint index.
+  for (int shard = 0; shard < TChatDb::kShardCount && &additions == &kChatAdditions; ++shard) {
+    const std::string table = TChatDb::messageTable(shard);
+    script += "drop index " + table + "_seq_time; drop index " + table +
+              "_checkpoints; create index " + table + "_seq on " + table + "(sessionId, seqId);";
+  }
   for (auto added = additions.lower_bound(version); added != additions.end(); ++added) {
     const auto& [table, columns] = added->second;
     for (int shard = 0; shard < (table == "Message" ? TChatDb::kShardCount : 1); ++shard) {
@@ -111,7 +117,7 @@ TEST_F(Schema, NewChatFile) {
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
           message);
-  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "20\n100\nwal");
+  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "20\n110\nwal");
 }
 
 TEST_F(Schema, NewDirectoryFile) {

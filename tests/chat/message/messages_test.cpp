@@ -87,6 +87,20 @@ TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
     ASSERT_TRUE(storeFetched({copy}));
     EXPECT_EQ(db.getMessage(sessionId, restored->msgId)->aliveStatus, AliveStatus::Live);
   }
+
+  // A copy that was revoked while the message lay in the trash: the text goes, and it stays there.
+  const MessagePtr trashed = store(5000, 40);
+  ASSERT_TRUE(db.moveMessageToTrash(sessionId, trashed->msgId));
+  trashed->aliveStatus = AliveStatus::Revoked;
+  trashed->content.clear();
+  ASSERT_TRUE(storeFetched({trashed}));
+  const auto stateOf = [&] {
+    const MessagePtr message = db.getMessage(sessionId, trashed->msgId);
+    return std::pair(message->aliveStatus, message->content);
+  };
+  EXPECT_EQ(stateOf(), std::pair(AliveStatus::Trashed, std::string()));
+  ASSERT_TRUE(db.restoreMessagesFromTrash(own, {trashed->msgId}));
+  EXPECT_EQ(stateOf(), std::pair(AliveStatus::Revoked, std::string()));
 }
 
 TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {

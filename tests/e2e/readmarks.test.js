@@ -1,0 +1,73 @@
+'use strict';
+// What counts as unread in a session, and what as read, on each of a user's devices.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { reply, say, unreadOf } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { World } = require('./support/world');
+
+const unreadRows = async (user, sessionId, parentMsgId) =>
+  (await user.ok('getSessionUnreadCount', { sessionId, parentMsgId })).unReadCount;
+
+const lastRead = async (user, sessionId) =>
+  (await user.ok('getLastReadMsgID', { sessionId })).lastReadMsgID;
+
+test('own messages are never unread, whichever the chat', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = ann.sessionWith(bob);
+
+  await say(ann, bob, 'one');
+  await say(ann, bob, 'two');
+  await say(ann, bob, 'three');
+  assert.deepEqual([await unreadRows(ann, sessionId), await unreadOf(ann, bob)], [0, 0]);
+
+  // Bob's message opens a thread in which Ann answers twice.
+  const parent = await say(bob, ann, 'a question');
+  await ann.waitForEvent('onRecvMsg', { msgId: parent });
+  await reply(ann, bob, parent, 'an answer');
+  await reply(ann, bob, parent, 'another');
+  assert.equal(await unreadRows(ann, sessionId, parent), 0);
+  assert.equal(await unreadRows(ann, sessionId), await unreadOf(ann, bob));
+
+  const group = await Group.create(world, 'd', ann);
+  await group.admit(bob);
+  assert.equal((await group.say(ann, 'to the group')).code, 0);
+  assert.equal(await unreadRows(ann, ann.sessionWith(group)), 0);
+
+  // Ann's own messages come before Bob's, which is what she read last.
+  await ann.ok('clearUnreadCount', { sessionId });
+  assert.equal(await lastRead(ann, sessionId), parent);
+});
+
+test('what another device read is read here too', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  const sessionId = bob.sessionWith(ann);
+  const msgIds = [];
+  for (const text of ['one', 'two', 'three']) msgIds.push(await say(ann, bob, text));
+  await Promise.all([bob, tablet].map((device) => device.waitForEvent('onRecvMsg', { msgId: msgIds[2] })));
+  assert.equal(await unreadRows(bob, sessionId), 3);
+
+  await tablet.ok('clearUnreadCount', { sessionId });
+  await bob.waitForEvent('onSyncUnreadCount', { myQuarid: bob.address });
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [0, 0]);
+  assert.equal(await lastRead(bob, sessionId), msgIds[2]);
+
+  // A device that was away learns the server's count when it logs in again: of three new
+  // messages, another device read the first two.
+  const later = [];
+  for (const text of ['four', 'five', 'six']) later.push(await say(ann, bob, text));
+  await bob.waitForEvent('onRecvMsg', { msgId: later[2] });
+  await bob.stop();
+  const counted = { code: 200, data: [{ from: ann.address, unread: 1 }] };
+  await world.service.call('gateway.fault', { kind: 'answer', match: { space: 3, command: 2 }, times: -1, payload: counted });
+  bob.start();
+  await bob.init();
+  await bob.login();
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
+  assert.equal(await lastRead(bob, sessionId), later[1]);
+});
