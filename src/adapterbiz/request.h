@@ -7,6 +7,7 @@
 
 #include "adapterbiz/eventposter.h"
 #include "adapterbiz/params.h"
+#include "common/json.h"
 #include "common/terror.h"
 
 namespace lvrx {
@@ -51,7 +52,7 @@ class Request : public Params {
 class Answer {
  public:
   Answer(const TError& result);
-  Answer(const Json::Value& value) : text_(value.toStyledString()) {}
+  Answer(const Json::Value& value) : text_(styledJson(value)) {}
   Answer(std::string text) : text_(std::move(text)) {}
 
   std::string text() && { return std::move(text_); }

@@ -8,6 +8,7 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/clock.h"
+#include "common/json.h"
 #include "common/jsonobject.h"
 #include "tlog/log.h"
 
@@ -23,7 +24,7 @@ bool affectsOwn(const GroupNotice& notice, const GroupNotifyEvent& event) {
 void storeFirstApplication(const GroupNotifyEvent& event, const std::string& remark) {
   const MemberPtr applicant = makeMember(event.group(), event.quarid, MemberStatus::Applying);
   setMemberName(*applicant, readString(event.body(), "nickName"));
-  applicant->ext = jsonObject({{kApplyStatus, kApplying}, {kApplyRemark, remark}}).toStyledString();
+  applicant->ext = styledJson(jsonObject({{kApplyStatus, kApplying}, {kApplyRemark, remark}}));
   db().saveGroupMemberList(event.to, {applicant});
 }
 
