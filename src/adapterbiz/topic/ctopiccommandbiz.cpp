@@ -61,13 +61,13 @@ Answer replyTopic(const Request& request) {
 Answer getTopicMessageList(const Request& request) {
   MessageList topics;
   const TError result =
-      topicManager().getTopicMessageList(request.quarid(), request.getStringParam("lastSessionId"),
+      topicManager().getTopicMessageList(request.account(), request.getStringParam("lastSessionId"),
                                          pageSizeOf(request), topics, pagesBackward(request));
   return topicList(result, topics);
 }
 
 Answer getTopicMessageListFromServer(const Request& request) {
-  const TopicPageQuery query{.myQuarid = request.quarid(),
+  const TopicPageQuery query{.myQuarid = request.account(),
                              .seq = request.getIntParam("seqId"),
                              .pageSize = pageSizeOf(request),
                              .before = pagesBackward(request),
