@@ -16,7 +16,6 @@
 #include "common/settings.h"
 #include "platform/codepage.h"
 #include "tlog/log.h"
-#include "vkm/vkmsdk.h"
 
 namespace lvrx {
 namespace {
@@ -68,9 +67,6 @@ bool TClientManagerImpl::init(const std::string& dataFolder, const std::string& 
     LOG_ERROR << "failed to open the account directory in " << dataFolder;
     return false;
   }
-  // An own account has a key store here: registering and logging in make it.
-  LVRXDBImpl::getInstance().userDb.setAccountCheck(
-      [](const std::string& address) { return vkm::findVKMSDK(address) != nullptr; });
   getFtsManager().setDataPath(dataFolder);
   TFileDBManagerImpl::getInstance().init(dataFolder);
   TFileNetManager::getInstance().setEnvironment({
