@@ -5,9 +5,11 @@
 #include "adapterbiz/listener/listeners.h"
 #include "adapterbiz/sdkconfig.h"
 #include "adapterbiz/vkmbridge.h"
+#include "chat/db/tdbimpl.h"
 #include "platform/codepage.h"
 #include "platform/crashdump.h"
 #include "tlog/log.h"
+#include "vkm/vkmsdk.h"
 
 namespace lvrx {
 namespace {
@@ -26,6 +28,13 @@ bool openHostStore(const SdkConfig& config) {
   vkm::vkmSetFolder(utf8ToLocal(config.sdkDir));
   vkm::vkmSetPasswordCallback(vkmPasswordCallback);
   return vkm::initSpareVKMSDK(kHostStoreName, vkm::kKeyTypeP521) != nullptr;
+}
+
+// Commands name own accounts, which have a key store here: registering and logging in make it. No
+// command makes a database for any other address.
+void admitOnlyOwnAccounts() {
+  LVRXDBImpl::getInstance().userDb.setAccountCheck(
+      [](const std::string& address) { return vkm::findVKMSDK(address) != nullptr; });
 }
 
 // The value of an answer's "code". In styled text only the root's members follow a single tab,
@@ -48,6 +57,7 @@ int CQZClientSDK::InitSDK(const std::string& configuration) {
   fillClientSettings(*config);
   setOnline(true);
   if (!openHostStore(*config)) return lastKeyStoreError();
+  admitOnlyOwnAccounts();
   if (!client().init(config->sdkDir, config->tempDownloadDir, config->logDir)) return kErrFailed;
   client().loadDns();
 

@@ -28,14 +28,14 @@ std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
       event["response"] = std::move(data);
       break;
     case EventShape::TextResponse:
-      event["response"] = data.toStyledString();
+      event["response"] = styledJson(data);
       break;
     case EventShape::Param:
       event["param"] = std::move(data);
       break;
   }
   event["funcID"] = name;
-  return event.toStyledString();
+  return styledJson(event);
 }
 
 void EventPoster::post(EventShape shape, const char* name, Json::Value data) const {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "adapterbiz/eventsink.h"
+#include "common/json.h"
 
 namespace lvrx {
 
@@ -29,7 +30,7 @@ class EventPoster {
   void post(EventShape shape, const char* name, Json::Value data) const;
 
   // An event that is nothing but its data.
-  void postUnnamed(const Json::Value& data) const { sink_->OnEvent(data.toStyledString()); }
+  void postUnnamed(const Json::Value& data) const { sink_->OnEvent(styledJson(data)); }
 
  private:
   IEventSink* sink_;

@@ -32,13 +32,13 @@ Json::Value signedBody(const std::string& address, const std::string& signedSuff
 std::string buildQueryBody(const std::string& address) {
   Json::Value body = signedBody(address);
   body["domain"] = addressDomain(address);
-  return body.toStyledString();
+  return styledJson(body);
 }
 
 std::string buildUpdateBody(const std::string& address, int searchStatus) {
   Json::Value body = signedBody(address, intToString(searchStatus));
   body["searchStatus"] = searchStatus;
-  return body.toStyledString();
+  return styledJson(body);
 }
 
 // Succeeds when the reply has a code, whichever that is.

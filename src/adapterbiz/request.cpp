@@ -15,8 +15,18 @@ EventPoster Request::events() const {
   return EventPoster(*sink_);
 }
 
+std::string Request::account(std::string_view name) const {
+  return accountAddress(getStringParam(name));
+}
+
+std::vector<std::string> Request::accounts(std::string_view name) const {
+  std::vector<std::string> addresses = getStringArrayParam(name);
+  for (std::string& address : addresses) address = accountAddress(address);
+  return addresses;
+}
+
 std::string Request::sessionIdOf(std::string_view ownName, std::string_view peerName) const {
-  return makeSessionId(getStringParam(ownName), getStringParam(peerName));
+  return makeSessionId(account(ownName), getStringParam(peerName));
 }
 
 std::string Request::requireString(std::string_view name) const {

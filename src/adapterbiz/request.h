@@ -4,9 +4,11 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "adapterbiz/eventposter.h"
 #include "adapterbiz/params.h"
+#include "common/json.h"
 #include "common/terror.h"
 
 namespace lvrx {
@@ -29,10 +31,16 @@ class Request : public Params {
 
   // The members that most commands share.
   std::string quarid() const { return getStringParam("quarid"); }
+  // An own address, as it names the account: trimmed and in lower case. Others' addresses are
+  // taken as given.
+  std::string account(std::string_view name = "quarid") const;
+  // As account(), for an array of own addresses.
+  std::vector<std::string> accounts(std::string_view name = "quarids") const;
   std::string sessionId() const { return getStringParam("sessionId"); }
   std::string msgId() const { return getStringParam("msgId"); }
 
-  // The session id made of the addresses in two members; "" when either is missing.
+  // The session id of the own address in one member with the peer in another; "" when either is
+  // missing.
   std::string sessionIdOf(std::string_view ownName, std::string_view peerName) const;
 
   // A text that is not empty; otherwise the command ends with -1 "NAME is empty", or with `error`.
@@ -51,7 +59,7 @@ class Request : public Params {
 class Answer {
  public:
   Answer(const TError& result);
-  Answer(const Json::Value& value) : text_(value.toStyledString()) {}
+  Answer(const Json::Value& value) : text_(styledJson(value)) {}
   Answer(std::string text) : text_(std::move(text)) {}
 
   std::string text() && { return std::move(text_); }

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <utility>
 
+#include "common/text.h"
+
 namespace lvrx {
 namespace {
 
@@ -51,20 +53,120 @@ bool hasComments(const Json::Value& value) {
          value.hasComment(Json::commentAfter);
 }
 
-// jsoncpp's quoted form of `text`, or false when it has a NUL (which its public quoting cannot
-// take). Printable ASCII other than quotes and backslashes stands for itself.
-bool appendQuoted(std::string_view text, std::string& out) {
-  constexpr auto kPlain = [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; };
-  if (std::ranges::all_of(text, kPlain)) {
-    out.append(1, '"').append(text).append(1, '"');
-    return true;
+// A text's escape; null for a byte that stands for itself.
+const char* shortEscape(char c) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    default:
+      return nullptr;
   }
-  if (text.find('\0') != std::string_view::npos) return false;
-  out += Json::valueToQuotedString(std::string(text).c_str());
-  return true;
 }
 
-// jsoncpp's text of a scalar, or false for a container or a text that it cannot quote.
+void appendHexEscape(unsigned unit, std::string& out) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kDigits[(unit >> shift) & 0xF];
+}
+
+// The code point of the sequence at `text[at]`, which must be well-formed; `at` passes it.
+unsigned decodeUtf8(std::string_view text, size_t& at) {
+  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned lead = byte(at);
+  const size_t length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  unsigned codePoint = lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) codePoint = codePoint << 6 | (byte(at + i) & 0x3F);
+  at += length;
+  return codePoint;
+}
+
+// The library's escaping of well-formed UTF-8.
+void appendEscaped(std::string_view text, std::string& out) {
+  out += '"';
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
+    if (const char* escape = shortEscape(c)) {
+      out += escape;
+      ++at;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      appendHexEscape(static_cast<unsigned char>(c), out);
+      ++at;
+    } else if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+      ++at;
+    } else if (const unsigned codePoint = decodeUtf8(text, at); codePoint < 0x10000) {
+      appendHexEscape(codePoint, out);
+    } else {
+      appendHexEscape(0xD800 + ((codePoint - 0x10000) >> 10), out);
+      appendHexEscape(0xDC00 + ((codePoint - 0x10000) & 0x3FF), out);
+    }
+  }
+  out += '"';
+}
+
+std::string_view textOf(const Json::Value& value) {
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  value.getString(&begin, &end);
+  return {begin, static_cast<size_t>(end - begin)};
+}
+
+bool hasBrokenText(const Json::Value& value) {
+  if (value.isString()) return !isValidUtf8(textOf(value));
+  if (!isContainer(value)) return false;
+  for (auto item = value.begin(), end = value.end(); item != end; ++item) {
+    if (value.isObject() && !isValidUtf8(item.name())) return true;
+    if (hasBrokenText(*item)) return true;
+  }
+  return false;
+}
+
+// Repairs every text and member name in place, keeping comments.
+void repairTexts(Json::Value& value) {
+  if (value.isString()) {
+    if (isValidUtf8(textOf(value))) return;
+    Json::Value repaired(toValidUtf8(textOf(value)));
+    value.swapPayload(repaired);
+    return;
+  }
+  if (value.isArray()) {
+    for (Json::Value& item : value) repairTexts(item);
+    return;
+  }
+  if (!value.isObject()) return;
+  for (const std::string& name : value.getMemberNames()) {
+    if (isValidUtf8(name)) {
+      repairTexts(value[name]);
+      continue;
+    }
+    Json::Value moved;
+    value.removeMember(name, &moved);
+    repairTexts(moved);
+    value[toValidUtf8(name)] = std::move(moved);
+  }
+}
+
+// What the library writes of `value`, its texts repaired first where they need it.
+std::string writeRepaired(const Json::StreamWriterBuilder& builder, const Json::Value& value) {
+  if (!hasBrokenText(value)) return Json::writeString(builder, value);
+  Json::Value repaired = value;
+  repairTexts(repaired);
+  return Json::writeString(builder, repaired);
+}
+
+// jsoncpp's text of a scalar, or false for a container.
 bool appendStyledScalar(const Json::Value& value, std::string& out) {
   switch (value.type()) {
     case Json::nullValue:
@@ -82,12 +184,9 @@ bool appendStyledScalar(const Json::Value& value, std::string& out) {
     case Json::booleanValue:
       out += Json::valueToString(value.asBool());
       return true;
-    case Json::stringValue: {
-      const char* begin = nullptr;
-      const char* end = nullptr;
-      value.getString(&begin, &end);
-      return appendQuoted({begin, end}, out);
-    }
+    case Json::stringValue:
+      appendJsonString(textOf(value), out);
+      return true;
     default:
       return false;
   }
@@ -103,7 +202,8 @@ std::optional<std::string> styledFlatObject(const Json::Value& value) {
     text += std::exchange(separator, ",\n\t");
     const char* nameEnd = nullptr;
     const char* name = member.memberName(&nameEnd);
-    if (hasComments(*member) || !appendQuoted({name, nameEnd}, text)) return std::nullopt;
+    if (hasComments(*member)) return std::nullopt;
+    appendJsonString({name, static_cast<size_t>(nameEnd - name)}, text);
     text += " : ";
     if (!appendStyledScalar(*member, text)) return std::nullopt;
   }
@@ -138,13 +238,29 @@ Json::Value parseJsonOrNull(std::string_view text) {
   return value;
 }
 
+void appendJsonString(std::string_view text, std::string& out) {
+  constexpr auto kPlain = [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; };
+  if (std::ranges::all_of(text, kPlain)) {
+    out.append(1, '"').append(text).append(1, '"');
+  } else if (isValidUtf8(text)) {
+    appendEscaped(text, out);
+  } else {
+    appendEscaped(toValidUtf8(text), out);
+  }
+}
+
+std::string styledJson(const Json::Value& value) {
+  std::string text = value.hasComment(Json::commentBefore) ? "\n" : "";
+  return text.append(jsonToString(value)).append(1, '\n');
+}
+
 std::string jsonToString(const Json::Value& value) {
   if (std::optional<std::string> text = styledFlatObject(value)) return std::move(*text);
-  return Json::writeString(styledBuilder(), value);
+  return writeRepaired(styledBuilder(), value);
 }
 
 std::string writeCompactJson(const Json::Value& value) {
-  return Json::writeString(compactBuilder(), value);
+  return writeRepaired(compactBuilder(), value);
 }
 
 std::string jsonToCompactText(const Json::Value& value) {

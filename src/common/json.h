@@ -26,7 +26,19 @@ inline TError parseJsonObject(std::string_view text, Json::Value& value) {
 // The object or array in `text`; null when there is none.
 Json::Value parseJsonOrNull(std::string_view text);
 
-// Indented by tabs, without a final line feed (Json::Value::toStyledString() adds one).
+// The writers below give the library's text, except that a text that is not well-formed UTF-8 is
+// first repaired by appendValidUtf8(): the library's escaping would take the byte after a broken
+// one with it, a closing quote too. All JSON that the engine writes comes from these functions.
+
+// `text` quoted and escaped as the library does it, after that repair: printable ASCII stands for
+// itself, everything else is an escape, "\u" and four lower-case hex digits where JSON has no
+// shorter one, and a pair of them beyond U+FFFF. For writers of their own, of names and values.
+void appendJsonString(std::string_view text, std::string& out);
+
+// The form that JavaScript receives: as Json::Value::toStyledString().
+std::string styledJson(const Json::Value& value);
+
+// Indented by tabs, without a final line feed (styledJson() adds one).
 std::string jsonToString(const Json::Value& value);
 
 // Any value without blanks or line breaks.

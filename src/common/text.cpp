@@ -17,6 +17,35 @@ constexpr size_t kMaxFormattedLength = 1023;
 constexpr char lowerCase(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 constexpr char upperCase(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+
+// The length of the well-formed sequence that `text` starts with; 0 when it starts none.
+size_t utf8SequenceLength(std::string_view text) {
+  const auto byte = [text](size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  if (lead < 0x80) return 1;
+  size_t length = 4;
+  unsigned char low = 0x80;  // The range of the second byte, narrowed for some leads.
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (size_t i = 2; i < length; ++i) {
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  }
+  return length;
+}
+
 std::string mapCharacters(std::string_view text, char (*map)(char)) {
   std::string mapped(text);
   std::ranges::transform(mapped, mapped.begin(), map);
@@ -109,6 +138,36 @@ std::string toUpper(std::string_view text) { return mapCharacters(text, upperCas
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
   return std::ranges::equal(a, b, {}, lowerCase, lowerCase);
+}
+
+bool isValidUtf8(std::string_view text) {
+  while (!text.empty()) {
+    const size_t length = utf8SequenceLength(text);
+    if (length == 0) return false;
+    text.remove_prefix(length);
+  }
+  return true;
+}
+
+void appendValidUtf8(std::string_view text, std::string& out) {
+  while (!text.empty()) {
+    size_t valid = 0;
+    for (size_t length; valid < text.size() && (length = utf8SequenceLength(text.substr(valid)));) {
+      valid += length;
+    }
+    out.append(text.substr(0, valid));
+    text.remove_prefix(valid);
+    if (text.empty()) break;
+    out.append(kReplacementCharacter);
+    text.remove_prefix(1);
+  }
+}
+
+std::string toValidUtf8(std::string_view text) {
+  std::string valid;
+  valid.reserve(text.size());
+  appendValidUtf8(text, valid);
+  return valid;
 }
 
 bool isOneOfAoeh(std::string_view text) { return text.size() == 1 && contains("aoeh", text); }

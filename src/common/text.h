@@ -54,6 +54,15 @@ inline bool contains(std::string_view text, std::string_view part) {
 constexpr bool isAsciiDigit(char c) { return c >= '0' && c <= '9'; }
 constexpr bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
+// Well-formed UTF-8 is that of the Unicode standard: no sequence overlong or longer than four
+// bytes, no surrogates, nothing beyond U+10FFFF.
+bool isValidUtf8(std::string_view text);
+
+// `text` with each byte that is not part of a well-formed sequence replaced by U+FFFD; every
+// other byte is kept. Texts from peers and servers are repaired so before JavaScript sees them.
+void appendValidUtf8(std::string_view text, std::string& out);
+std::string toValidUtf8(std::string_view text);
+
 // True for "a", "o", "e" and "h".
 bool isOneOfAoeh(std::string_view text);
 

@@ -35,7 +35,7 @@ std::string signedText(const QZLVRXHeader& header, std::string_view payload) {
 }
 
 bool encryptFor(const std::string& publicKey, std::string_view payload, std::string& encoded) {
-  const int result = vkm::vkmEncryptData(currentEncryptMethod(), publicKey, payload, encoded);
+  const int result = vkm::vkmSealFor(publicKey, payload, encoded);
   if (result == vkm::kOk) return true;
   encoded.clear();
   LOG_ERROR << "vkmEncryptData failed:" << result;
@@ -58,7 +58,7 @@ bool decryptAs(const std::string& owner, std::string_view payload, std::string& 
     LOG_ERROR << "unencrytoData IVKMSDK is NULL CAN'T vkmVerifySignature:";
     return false;
   }
-  const int result = store->vkmAsyDecrypt(currentEncryptMethod(), payload, decoded);
+  const int result = store->vkmAsyDecrypt(store->vkmGetKeyType(), payload, decoded);
   if (result != vkm::kOk) LOG_ERROR << "unencrytoData failed:" << result;
   return result == vkm::kOk;
 }

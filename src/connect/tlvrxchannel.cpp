@@ -102,7 +102,7 @@ void TLvrxChannelImpl::messageRecv(const QZLVRXHeader& header, const std::string
     return;
   }
   packet["packet"] = carried;
-  auto fanOut = [helper = listenerHelper_, header, text = packet.toStyledString()] {
+  auto fanOut = [helper = listenerHelper_, header, text = styledJson(packet)] {
     helper->messageRecv(header, text);
   };
   host_.postCallbackTask(trace_task(std::move(fanOut), __FILE__,

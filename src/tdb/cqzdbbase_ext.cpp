@@ -33,13 +33,13 @@ bool CQZDBBase::mergeExt(std::string_view table, const Sql& condition, const std
   Json::Value ext = objectIn(*stored);
   const Json::Value added = objectIn(json);
   for (const std::string& name : added.getMemberNames()) ext[name] = added[name];
-  return writeExt(table, condition, ext.toStyledString());
+  return writeExt(table, condition, lvrx::styledJson(ext));
 }
 
 bool CQZDBBase::removeExtKey(std::string_view table, const Sql& condition, const std::string& key) {
   const auto guard = lock();
   Json::Value ext = objectIn(readExt(table, condition).value_or(""));
-  return ext.removeMember(key, nullptr) && writeExt(table, condition, ext.toStyledString());
+  return ext.removeMember(key, nullptr) && writeExt(table, condition, lvrx::styledJson(ext));
 }
 
 bool CQZDBBase::updateExtColumn(std::string_view table, const Sql& condition,
@@ -49,7 +49,7 @@ bool CQZDBBase::updateExtColumn(std::string_view table, const Sql& condition,
   if (!stored) return false;
   Json::Value ext = objectIn(*stored);
   ext[key] = value;
-  return writeExt(table, condition, ext.toStyledString());
+  return writeExt(table, condition, lvrx::styledJson(ext));
 }
 
 }  // namespace sqlitedb

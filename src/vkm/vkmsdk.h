@@ -36,6 +36,9 @@ class IVKMSDK {
   // `createdTime` is decimal microseconds since 1970.
   virtual int vkmGetPublicKey(std::string& publicKey, std::string& createdTime) const = 0;
 
+  // The type of the store's key pair: the one that its envelopes are opened with.
+  virtual int vkmGetKeyType() const = 0;
+
   // Seals for, and opens with, the store's own key. Empty data cannot be sealed.
   virtual int vkmAsyEncrypt(int keyType, std::string_view data, std::string& envelope) const = 0;
   virtual int vkmAsyDecrypt(int keyType, std::string_view envelope, std::string& data) const = 0;
@@ -127,6 +130,10 @@ void vkmGetBackFileInfo(const std::vector<std::string>& paths,
 // Seals `data` for the holder of `publicKey`. Needs no store.
 int vkmEncryptData(int keyType, std::string_view publicKey, std::string_view data,
                    std::string& envelope);
+
+// As vkmEncryptData(), with the key type of the curve that `publicKey` is on: a peer's key need
+// not be of the type of the own ones. A key on no supported curve fails as under P-521.
+int vkmSealFor(std::string_view publicKey, std::string_view data, std::string& envelope);
 
 // AES-CBC for group content, with a key of 16, 24 or 32 bytes and an IV derived from it. With
 // `asText` the ciphertext is base64url text. Needs no store.

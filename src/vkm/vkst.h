@@ -29,6 +29,7 @@ class vkst final : public IVKMSDK {
   int vkmGetBkCFS(std::string& backupPath, std::string_view rk, std::string_view tip) override;
   int vkmRestoreCFS(const std::string& backupPath, std::string_view rk) override;
   int vkmCheckLoginKey(std::string_view loginKey) const override;
+  int vkmGetKeyType() const override { return keyInfo_.type; }
 
   const std::string& path() const { return path_; }
 

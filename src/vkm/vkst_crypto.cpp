@@ -65,4 +65,12 @@ int vkmEncryptData(int keyType, std::string_view publicKey, std::string_view dat
   return eciesEncrypt(readEcPublicKey(publicKey), data, envelope, suite->curve);
 }
 
+int vkmSealFor(std::string_view publicKey, std::string_view data, std::string& envelope) {
+  const EcKey key = readEcPublicKey(publicKey);
+  const auto isOnCurve = [&key](const KeySuite& suite) { return key.isOn(suite.curve); };
+  const auto suite = std::ranges::find_if(kKeySuites, isOnCurve);
+  const int keyType = suite == std::end(kKeySuites) ? kKeyTypeP521 : suite->type;
+  return vkmEncryptData(keyType, publicKey, data, envelope);
+}
+
 }  // namespace vkm

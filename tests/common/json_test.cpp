@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace lvrx {
 namespace {
@@ -75,7 +76,7 @@ TEST(Json, StyledTextIsTheLibrarys) {
   row["empty"] = "";
   row["plain"] = " !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}~";
   row["escapes"] = "\"quote\" \\ /\b\f\n\r\t\x01\x1f\x7f";
-  row["unicode"] = "\u00e9 \u4e2d \U0001f600 \xff\xfe broken";
+  row["unicode"] = "\u00e9 \u4e2d \U0001f600 \U0010ffff \x7f";
   row["ünïcode key\t"] = 1;
   row[""] = 2;
   row["Z"] = 3;
@@ -91,7 +92,35 @@ TEST(Json, StyledTextIsTheLibrarys) {
        {row, withNul, nested, parseJsonOrNull(commented), Json::Value(Json::objectValue),
         Json::Value(Json::arrayValue), Json::Value("text"), parseJsonOrNull(R"({"one":"1"})")}) {
     EXPECT_EQ(jsonToString(value), library(value));
+    EXPECT_EQ(styledJson(value), value.toStyledString());
   }
+}
+
+// The library takes the byte after a broken one with it, and at the end of a text the quote. Every
+// writer gives the library's text of the repaired value instead, whatever the shape around it.
+TEST(Json, BrokenUtf8IsRepairedByEveryWriter) {
+  const std::string broken = "bad\xC3good \x80 end\xC3";
+  const std::string repaired = "bad\uFFFDgood \uFFFD end\uFFFD";
+  const auto shapes = [](const std::string& text) {
+    Json::Value flat(Json::objectValue);
+    flat["text"] = text;
+    flat[text] = 1;
+    Json::Value nested = flat;
+    nested["list"].append(text);
+    Json::Value commented = parseJsonOrNull("{\"a\" : 1 // note\n}");
+    commented["b"] = text;
+    return std::vector<Json::Value>{flat, nested, commented, Json::Value(text)};
+  };
+  const std::vector<Json::Value> values = shapes(broken);
+  const std::vector<Json::Value> expected = shapes(repaired);
+  for (size_t i = 0; i < values.size(); ++i) {
+    EXPECT_EQ(styledJson(values[i]), expected[i].toStyledString());
+    EXPECT_EQ(jsonToString(values[i]), jsonToString(expected[i]));
+    EXPECT_EQ(writeCompactJson(values[i]), writeCompactJson(expected[i]));
+  }
+  std::string quoted;
+  appendJsonString(broken, quoted);
+  EXPECT_EQ(quoted, R"("bad\ufffdgood \ufffd end\ufffd")");
 }
 
 TEST(ServerResult, ReadsCodeMessageAndData) {

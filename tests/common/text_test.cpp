@@ -40,6 +40,40 @@ TEST(Text, CuttingAndJoining) {
   EXPECT_EQ(formatString("%5000d", 1).size(), 1023);
 }
 
+// Each byte outside the well-formed sequences of the Unicode standard becomes U+FFFD.
+TEST(Text, RepairsBrokenUtf8ByteByByte) {
+  using namespace std::string_literals;
+  const std::string kValid =
+      "a\0\x7f \u00e7 \u0800 \u20ac \ud7ff \ue000 \U00010000 \U0001f600 \U0010ffff"s;
+  const std::string r = "\uFFFD";
+  const auto times = [&r](int count) {
+    std::string text;
+    while (count-- > 0) text += r;
+    return text;
+  };
+  const struct {
+    const char* why;
+    std::string text;
+    std::string repaired;
+  } kCases[] = {
+      {"lone continuation", "a\x80z", "a" + r + "z"},
+      {"unfinished before a letter", "bad\xC3good", "bad" + r + "good"},
+      {"unfinished at the end", "end\xC3", "end" + r},
+      {"three of four", "\xF0\x9F\x98.", times(3) + "."},
+      {"overlong", "\xC0\xAF\xC1\xBF\xE0\x9F\xBF\xF0\x8F\xBF\xBF", times(11)},
+      {"surrogate", "\xED\xA0\x80", times(3)},
+      {"beyond U+10FFFF", "\xF4\x90\x80\x80\xF5\xFF", times(6)},
+  };
+  EXPECT_TRUE(isValidUtf8(kValid));
+  EXPECT_EQ(toValidUtf8(kValid), kValid);
+  for (const auto& [why, text, repaired] : kCases) {
+    EXPECT_FALSE(isValidUtf8(text)) << why;
+    EXPECT_EQ(toValidUtf8(text), repaired) << why;
+    EXPECT_EQ(toValidUtf8(kValid + text + kValid), kValid + repaired + kValid) << why;
+    EXPECT_TRUE(isValidUtf8(repaired)) << why;
+  }
+}
+
 TEST(Ids, SessionIds) {
   EXPECT_EQ(makeSessionId("me", "you"), "me:you");
   EXPECT_EQ(makeSessionId("me", ""), "");

@@ -2,8 +2,11 @@
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
 const { test } = require('node:test');
+const { say } = require('./support/chat');
 const { Group } = require('./support/groups');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const [ANN, BOB] = ['ann@one.test', 'bob@two.test'];
@@ -94,4 +97,34 @@ test('the small commands answer in the shapes that the app reads', async (t) => 
   assert.deepEqual([membership.isInGroup, membership.group.groupName], [1, 'Team']);
   const asGroup = { otherAccount: group.address, myQuarid: [ANN], type: 1 };
   assert.deepEqual((await ann.cmd('getAccountRelations', asGroup)).relevant, [ANN]);
+});
+
+test('an own address counts in any spelling, and no command makes files for a stranger', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn(ANN, 'bob@one.test');
+  const msgId = await say(ann, bob, 'findable words');
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  await Group.create(world, 'd', ann);
+  const search = { quarid: ANN, searchTxt: 'findable' };
+  await waitUntil(async () => (await ann.cmd('searchMsg', search)).messages, 'the index');
+  const files = () => fs.readdirSync(ann.sdkDir).sort();
+  const before = files();
+
+  // Avatar addresses carry a fresh signature each time.
+  const shown = (answer) => JSON.stringify(answer).replace(/signature=[^&"]*/g, '');
+  const commands = (own) => [
+    ['searchMsg', { ...search, quarid: own }],
+    ['getSessionList', { quarid: own }],
+    ['getGroupListFromLocal', { quarids: [own] }],
+    ['getContactList', { quarid: own }],
+    ['getTotalUnreadCount', { quarid: own }],
+  ];
+  const canonical = commands(ANN);
+  for (const [i, [command, params]] of commands(' Ann@One.TEST ').entries()) {
+    const expected = await ann.cmd(...canonical[i]);
+    assert.equal(expected.code ?? 0, 0, command);
+    assert.equal(shown(await ann.cmd(command, params)), shown(expected), command);
+  }
+  for (const [command, params] of commands('zed@one.test')) await ann.cmd(command, params);
+  assert.deepEqual(files(), before);
 });

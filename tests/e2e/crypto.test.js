@@ -2,14 +2,18 @@
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const crypto = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const peer = require('../service/crypto');
+const { say, textOf } = require('./support/chat');
+const { post } = require('./support/topics');
 const { World } = require('./support/world');
 
 const data = 'a secret text, 秘密, of more than two blocks';
 const fromText = (text) => Buffer.from(text, 'base64url');
+const SECP256K1 = 3;
 const failure = (code, param1 = '') => ({ code, param1, param2: '', param3: '' });
 
 test('the crypto commands', async (t) => {
@@ -121,4 +125,39 @@ test('the crypto commands', async (t) => {
 
   await ann.stop();
   assert.doesNotMatch(ann.logs() + ann.output(), /a secret text|0123456789abcdef|the zip password/);
+});
+
+test('accounts of two encryption methods talk both ways, in chats and topics', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised('ann@one.test');
+  await ann.ok('setLvrxEncryptMethod', { encryptMethod: SECP256K1 });
+  await ann.register();
+  await ann.login();
+  const [bob] = await world.loggedIn('bob@one.test');
+  const curveOf = async (user) => {
+    const key = await world.service.call('keys.get', { address: user.address });
+    return crypto.createPublicKey({ key: Buffer.from(key, 'base64url'), format: 'der', type: 'spki' })
+      .asymmetricKeyDetails.namedCurve;
+  };
+  assert.deepEqual([await curveOf(ann), await curveOf(bob)], ['secp256k1', 'secp521r1']);
+
+  for (const [from, to] of [[ann, bob], [bob, ann]]) {
+    const msgId = await say(from, to, `from ${from.address}`);
+    assert.equal(textOf(await to.waitForEvent('onRecvMsg', { msgId })), `from ${from.address}`);
+  }
+  for (const [from, to] of [[ann, bob], [bob, ann]]) {
+    const msgId = await post(from, `topic of ${from.address}`, { to: [to] });
+    const { message } = await to.waitForEvent('onRecvNewTopicMessage', { message: { msgId } });
+    assert.equal(textOf(message), `topic of ${from.address}`);
+  }
+
+  // The crypto commands seal for a key of either curve, and open with the own one.
+  const quarid = ann.address;
+  for (const keyType of [0, SECP256K1]) {
+    const other = peer.generateKeyPair(keyType);
+    const { param1: sealed } = await ann.ok('eccEncryptDataWithPK', { pubkey: other.publicKey, data });
+    assert.equal(peer.open(other.privateKey, sealed).toString(), data);
+  }
+  const { param1: own } = await ann.ok('eccEncryptData', { quarid, data });
+  assert.equal((await ann.ok('eccDecryptData', { quarid, data: own })).param1, data);
 });

@@ -27,7 +27,7 @@ Answer answerNull(const Request&) { return Json::Value(); }
 Answer getMyDefCards(const Request& request) {
   TError lastSuccess;
   CardList defaults;
-  for (const std::string& quarid : request.getStringArrayParam("quarids")) {
+  for (const std::string& quarid : request.accounts()) {
     CardList cards;
     const TError result = contactManager().getMyCards(quarid, cards);
     if (!result.isSuccess()) continue;
@@ -40,7 +40,7 @@ Answer getMyDefCards(const Request& request) {
 Answer getMyDefCardsFromLocal(const Request& request) {
   TError lastFailure;
   CardList defaults;
-  for (const std::string& quarid : request.getStringArrayParam("quarids")) {
+  for (const std::string& quarid : request.accounts()) {
     CardPtr card;
     const TError result = contactManager().getDefaultCard(quarid, card, /*fromCloud=*/true);
     if (!result.isSuccess()) {
@@ -54,7 +54,8 @@ Answer getMyDefCardsFromLocal(const Request& request) {
 
 Answer getDefaultCard(const Request& request) {
   CardPtr card;
-  const TError result = contactManager().getDefaultCard(request.quarid(), card, /*fromCloud=*/true);
+  const TError result =
+      contactManager().getDefaultCard(request.account(), card, /*fromCloud=*/true);
   Json::Value answer = card ? cardToJsonValue(*card) : Json::Value();
   setJsonMembers(answer, {{"code", result.code}, {"desc", result.desc}});
   return answer;
@@ -71,16 +72,16 @@ Answer updateMyCard(const Request& request) {
 }
 
 Answer deleteMyCard(const Request& request) {
-  return contactManager().deleteMyCard(request.quarid(), request.getIntParam("cardId", kNoCardId));
+  return contactManager().deleteMyCard(request.account(), request.getIntParam("cardId", kNoCardId));
 }
 
 Answer setDefaultCard(const Request& request) {
-  return contactManager().setDefaultCard(request.quarid(),
+  return contactManager().setDefaultCard(request.account(),
                                          request.getIntParam("cardId", kNoCardId));
 }
 
 Answer uploadPrivateSetting(const Request& request) {
-  return contactManager().uploadPrivateSetting(request.quarid(), request.getStringParam("key"),
+  return contactManager().uploadPrivateSetting(request.account(), request.getStringParam("key"),
                                                request.getStringParam("value"));
 }
 
@@ -88,12 +89,12 @@ Answer uploadPrivateSetting(const Request& request) {
 Answer getPrivateSetting(const Request& request) {
   std::string value = request.getStringParam("value");
   const TError result =
-      contactManager().getPrivateSetting(request.quarid(), request.getStringParam("key"), value);
+      contactManager().getPrivateSetting(request.account(), request.getStringParam("key"), value);
   return TError(result.code, value);
 }
 
 Answer deletePrivateSetting(const Request& request) {
-  return contactManager().deletePrivateSetting(request.quarid(), request.getStringParam("key"));
+  return contactManager().deletePrivateSetting(request.account(), request.getStringParam("key"));
 }
 
 }  // namespace

@@ -29,24 +29,24 @@ void completePublicKey(TContact& contact) {
 
 // The contact "quarid" of the account "myQuarid".
 TError findContact(const Request& request, ContactPtr& contact) {
-  return contactManager().getLocalContact(request.quarid(), request.getStringParam("myQuarid"),
-                                          contact, /*includeGroups=*/true);
+  return contactManager().getLocalContact(request.quarid(), request.account("myQuarid"), contact,
+                                          /*includeGroups=*/true);
 }
 
 Answer getContactList(const Request& request) {
   ContactList contacts;
-  contactManager().getContactList(request.quarid(), contacts, /*includeGroups=*/false);
+  contactManager().getContactList(request.account(), contacts, /*includeGroups=*/false);
   return contactListAnswer(contacts);
 }
 
 Answer getContactListFromServer(const Request& request) {
-  return contactManager().getContactListFromServer(request.quarid());
+  return contactManager().getContactListFromServer(request.account());
 }
 
 Answer queryContacts(const Request& request) {
   const ContactType type{request.getIntParam("type", -1)};
   ContactList contacts;
-  contactManager().getContactListByType(request.quarid(), type, contacts);
+  contactManager().getContactListByType(request.account(), type, contacts);
   return contactListAnswer(contacts);
 }
 
@@ -83,7 +83,7 @@ Answer updateContactStatus(const Request& request) {
 }
 
 Answer forceUpdateContactCard(const Request& request) {
-  return contactManager().forceUpdateContactCard(request.getStringParam("myQuarid"),
+  return contactManager().forceUpdateContactCard(request.account("myQuarid"),
                                                  request.getStringParam("toQuarid"),
                                                  request.getStringParam("cardContent"));
 }
@@ -91,10 +91,10 @@ Answer forceUpdateContactCard(const Request& request) {
 // The organisation's directory, department by department.
 Answer getSourceContactList(const Request& request) {
   std::vector<std::string> orgs;
-  contactManager().getOrgList(request.quarid(), /*srcUrl=*/{}, orgs);
+  contactManager().getOrgList(request.account(), /*srcUrl=*/{}, orgs);
   ContactList contacts;
   for (const std::string& org : orgs) {
-    contactManager().getContactListOfOrg(request.quarid(), /*srcUrl=*/{}, org, contacts);
+    contactManager().getContactListOfOrg(request.account(), /*srcUrl=*/{}, org, contacts);
   }
   for (const ContactPtr& contact : contacts) {
     LOG_INFO << "[contacttrace] GetSourceContactList return contact:" << contact->myQuarid << ":"
@@ -105,7 +105,7 @@ Answer getSourceContactList(const Request& request) {
 }
 
 Answer getSourceContactListFromServer(const Request& request) {
-  return contactManager().getOrgContactListFromServer(request.quarid());
+  return contactManager().getOrgContactListFromServer(request.account());
 }
 
 Answer getMailAddrGroup(const Request& request) {

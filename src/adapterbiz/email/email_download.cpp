@@ -7,6 +7,7 @@
 #include "adapterbiz/json/resultjson.h"
 #include "chat/db/tdbimpl.h"
 #include "common/files.h"
+#include "common/json.h"
 #include "common/task/trace.h"
 #include "platform/codepage.h"
 #include "tlog/log.h"
@@ -31,7 +32,7 @@ bool isIndexed(const std::string& path) {
 EmailMergeItem indexRow(const std::string& path, const MailSummary& mail) {
   const Json::Value ext =
       jsonObject({{"other", mail.other}, {"isMySelf", mail.isMySelf}, {"subject", mail.subject}});
-  return {.email = path, .ext = ext.toStyledString(), .time = mail.date};
+  return {.email = path, .ext = styledJson(ext), .time = mail.date};
 }
 
 }  // namespace

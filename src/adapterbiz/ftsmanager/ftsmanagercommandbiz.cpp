@@ -24,15 +24,15 @@ class Search {
   Answer inAccount(std::string (*toJson)(const TError&, const Records&), auto search,
                    const auto&... ids) const {
     Records records;
-    const bool found = (ftsManager().*search)(request.quarid(), ids..., text(), records);
+    const bool found = (ftsManager().*search)(request.account(), ids..., text(), records);
     const TError result(found ? kOk : kErrFailed, "");
-    log(request.quarid(), result, records.size());
+    log(request.account(), result, records.size());
     return found ? Answer(toJson(result, records)) : Answer(result);
   }
 
   // Gives the rows by address of `query(quarids, text, arguments...)`.
   auto acrossAccounts(auto query, const auto&... arguments) const {
-    const std::vector<std::string> quarids = request.getStringArrayParam("quarids");
+    const std::vector<std::string> quarids = request.accounts();
     auto byAccount = (ftsManager().*query)(quarids, text(), arguments...);
     size_t count = 0;
     for (const auto& [quarid, rows] : byAccount) count += rows.size();

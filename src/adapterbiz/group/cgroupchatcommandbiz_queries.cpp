@@ -20,7 +20,7 @@ constexpr int kDefaultPageNumAndSize = 20;
 // "code" and "desc" are those of the last address; without any the answer is null.
 Answer getGroupListFromLocal(const Request& request) {
   Json::Value answer;
-  for (const std::string& own : request.getStringArrayParam("quarids")) {
+  for (const std::string& own : request.accounts()) {
     if (own.empty()) continue;
     GroupList groups;
     const TError result = groupManager().getGroupListFromLocal(own, groups);
@@ -112,8 +112,8 @@ TError findOwnMember(const std::string& sessionId, const std::string& own, Membe
 Answer getMyGroupCardId(const Request& request) {
   MemberPtr own;
   CardList cards;
-  TError result = findOwnMember(request.sessionIdOf("quarid", "groupId"), request.quarid(), own);
-  if (result.isSuccess()) result = contactManager().getMyLocalCards(request.quarid(), cards);
+  TError result = findOwnMember(request.sessionIdOf("quarid", "groupId"), request.account(), own);
+  if (result.isSuccess()) result = contactManager().getMyLocalCards(request.account(), cards);
   const auto shown = std::ranges::find_if(
       cards, [&](const CardPtr& card) { return card->content == own->cardContent; });
   return errorToJsonValue(result,

@@ -8,6 +8,7 @@
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
 #include "chat/model/vcard.h"
+#include "common/json.h"
 
 namespace lvrx {
 namespace {
@@ -71,7 +72,7 @@ Json::Value wholeMessageToJsonValue(const TMessage& message) {
 }
 
 std::string messageToJson(const TMessage& message) {
-  return wholeMessageToJsonValue(message).toStyledString();
+  return styledJson(wholeMessageToJsonValue(message));
 }
 
 Json::Value sessionToJsonValue(const TSession& session) {
@@ -110,7 +111,7 @@ void appendSessionJson(Json::Value& object, const char* key, const TSession& ses
 std::string sessionToJson(const TSession& session, const TError& error) {
   Json::Value object = sessionToJsonValue(session);
   setJsonMembers(object, {{"code", error.code}, {"desc", error.desc}});
-  return object.toStyledString();
+  return styledJson(object);
 }
 
 }  // namespace lvrx

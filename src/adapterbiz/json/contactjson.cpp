@@ -105,7 +105,7 @@ std::string quaridDetailToJson(const Quarid& quarid, const TError& error) {
                              {"type", toNumber(quarid.type)},
                              {"lastInitialTime", quarid.lastInitialTime},
                          });
-  return object.toStyledString();
+  return styledJson(object);
 }
 
 Json::Value domainToJsonValue(const TDomain& domain) {

@@ -9,6 +9,7 @@
 #include "chat/model/vcard.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
+#include "common/json.h"
 #include "common/text.h"
 
 namespace lvrx {
@@ -57,7 +58,7 @@ std::string groupResultToJson(const TGroup& group, const TError& error) {
   Json::Value object = commonGroupMembers(group);
   setJsonMembers(object,
                  {{"code", error.code}, {"desc", error.desc}, {"creatorVCard", group.creatorCard}});
-  return object.toStyledString();
+  return styledJson(object);
 }
 
 std::string groupInfoToJson(const TGroupInfo& info) {
@@ -71,7 +72,7 @@ std::string groupInfoToJson(const TGroupInfo& info) {
   setListUnlessEmpty(object, "groupInvitingMembers", info.groupInvitingMembers, memberToJsonValue);
   setListUnlessEmpty(object, "groupApplyingMembers", info.groupApplyingMembers, memberToJsonValue);
   object["code"] = kOk;
-  return object.toStyledString();
+  return styledJson(object);
 }
 
 Json::Value groupInfoEventToJson(const std::string& sessionId, const TGroupInfo& info,

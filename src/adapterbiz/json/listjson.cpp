@@ -21,7 +21,7 @@ std::string listAnswer(const TError& error, const char* key, const Records& reco
                        Convert convert) {
   Json::Value answer = errorToJsonValue(error);
   setListUnlessEmpty(answer, key, records, convert);
-  return answer.toStyledString();
+  return styledJson(answer);
 }
 
 // `toRList` gives null where "rList" is to be left out.
@@ -33,7 +33,7 @@ std::string answerByAddress(const TError& error, const std::map<std::string, Row
     Json::Value& entry = data.append(jsonObject({{"quarid", address}}));
     if (Json::Value list = toRList(rows); !list.isNull()) entry["rList"] = std::move(list);
   }
-  return errorToJsonValue(error, {{"data", data.isNull() ? "" : data}}).toStyledString();
+  return styledJson(errorToJsonValue(error, {{"data", data.isNull() ? "" : data}}));
 }
 
 template <typename Rows, typename Convert>
@@ -94,7 +94,7 @@ Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarU
     if (!group.isObject()) continue;
     group["groupAvatarUrl"] =
         urls.get(readString(group, "myQuarid"), readString(group, "groupQuarid"));
-    list.append(group.toStyledString());
+    list.append(styledJson(group));
   }
   return list;
 }

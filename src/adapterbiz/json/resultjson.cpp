@@ -1,4 +1,5 @@
 #include "adapterbiz/json/resultjson.h"
+#include "common/json.h"
 
 namespace lvrx {
 
@@ -10,15 +11,15 @@ Json::Value errorToJsonValue(const TError& error, JsonMembers members) {
 
 // Most commands end in a plain success, whose text is written once.
 std::string errorToJson(const TError& error) {
-  static const std::string& kSuccess = *new std::string(errorToJsonValue({}).toStyledString());
+  static const std::string& kSuccess = *new std::string(styledJson(errorToJsonValue({})));
   if (error.code == kOk && error.desc.empty()) return kSuccess;
-  return errorToJsonValue(error).toStyledString();
+  return styledJson(errorToJsonValue(error));
 }
 
 std::string cryptoResultToJson(int code, const std::string& param1, const std::string& param2,
                                const std::string& param3) {
-  return jsonObject({{"code", code}, {"param1", param1}, {"param2", param2}, {"param3", param3}})
-      .toStyledString();
+  return styledJson(
+      jsonObject({{"code", code}, {"param1", param1}, {"param2", param2}, {"param3", param3}}));
 }
 
 }  // namespace lvrx

@@ -7,6 +7,7 @@
 #include "chat/model/quarid.h"
 #include "common/files.h"
 #include "common/ids.h"
+#include "common/json.h"
 #include "common/scopeexit.h"
 #include "common/settings.h"
 #include "common/text.h"
@@ -36,7 +37,7 @@ std::shared_ptr<vkm::IVKMSDK> openStore(const std::string& address, const std::s
 }
 
 std::string makeBackupDescription(const std::string& address) {
-  return jsonObject({{"des", address}, {"type", std::to_string(kBackupFileType)}}).toStyledString();
+  return styledJson(jsonObject({{"des", address}, {"type", std::to_string(kBackupFileType)}}));
 }
 
 std::string backupName(const std::string& address) { return address + "." + kBackupExtension; }
@@ -155,7 +156,7 @@ Answer vkmGetBackFileInfo(const Request& request) {
   LOG_INFO << "vkmGetBackFileInfo qurid: " << info.uid << ", path: " << path;
   const Json::Value owner = jsonObject(
       {{"createdWhen", info.time}, {"filePath", localToUtf8(path)}, {"quarid", info.uid}});
-  return TError(kOk, owner.toStyledString());
+  return TError(kOk, styledJson(owner));
 }
 
 Answer backFileInfoListJson(const std::vector<std::string>& paths) {

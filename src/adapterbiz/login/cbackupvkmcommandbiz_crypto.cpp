@@ -69,8 +69,7 @@ int aesDecrypt(const Request& request, std::string& out) {
 }
 
 int eccEncryptWithKey(const Request& request, std::string& out) {
-  return vkm::vkmEncryptData(vkm::kKeyTypeP521, request.getStringParam("pubkey"),
-                             request.getStringParam("data"), out);
+  return vkm::vkmSealFor(request.getStringParam("pubkey"), request.getStringParam("data"), out);
 }
 
 int zipFile(const Request& request, std::string&) {
@@ -96,11 +95,11 @@ int digestFile(const Request& request, std::string& out) {
 // The operations on the key store of "quarid".
 
 int eccEncrypt(const vkm::IVKMSDK& store, const Request& request, std::string& out) {
-  return store.vkmAsyEncrypt(vkm::kKeyTypeP521, request.getStringParam("data"), out);
+  return store.vkmAsyEncrypt(store.vkmGetKeyType(), request.getStringParam("data"), out);
 }
 
 int eccDecrypt(const vkm::IVKMSDK& store, const Request& request, std::string& out) {
-  return store.vkmAsyDecrypt(vkm::kKeyTypeP521, request.getStringParam("data"), out);
+  return store.vkmAsyDecrypt(store.vkmGetKeyType(), request.getStringParam("data"), out);
 }
 
 int eccPublicKey(const vkm::IVKMSDK& store, const Request&, std::string& out) {

@@ -26,7 +26,7 @@ Answer keyStoreValue(const char* name, const std::string& value) {
   return jsonObject({{"code", kOk}, {name, value}});
 }
 
-Answer initDB(const Request& request) { return client().initDB(request.quarid()); }
+Answer initDB(const Request& request) { return client().initDB(request.account()); }
 
 Answer login(const Request& request) {
   const std::string quarid = request.requireString("quarid");
@@ -35,25 +35,25 @@ Answer login(const Request& request) {
 }
 
 Answer logout(const Request& request) {
-  cancelTransferTasksOf(request.quarid());
-  return client().logout(request.quarid(), request.getBoolParam("force"));
+  cancelTransferTasksOf(request.account());
+  return client().logout(request.account(), request.getBoolParam("force"));
 }
 
 // The outcome of each step arrives as an event.
 Answer syncQuaridInfo(const Request& request) {
-  cancelTransferTasksOf(request.quarid());
+  cancelTransferTasksOf(request.account());
   const int loginType = request.getIntParam("loginType", kLoginTypeDefault);
   if (loginType < kLoginTypeDefault || loginType > kLastLoginType) {
     return TError(kErrBadParameter, "login type is invalid");
   }
-  client().syncQuaridInfo(request.quarid(), loginType, nullptr);
+  client().syncQuaridInfo(request.account(), loginType, nullptr);
   return TError();
 }
 
-Answer registerQuarid(const Request& request) { return client().registerQuarid(request.quarid()); }
+Answer registerQuarid(const Request& request) { return client().registerQuarid(request.account()); }
 
 Answer activateQuarid(const Request& request) {
-  return client().activateQuarid(request.quarid(), request.getStringParam("activationCode"));
+  return client().activateQuarid(request.account(), request.getStringParam("activationCode"));
 }
 
 Answer systemReset(const Request& request) {

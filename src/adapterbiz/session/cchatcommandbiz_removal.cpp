@@ -8,7 +8,7 @@
 namespace lvrx {
 namespace {
 
-std::string account(const Request& request) { return request.getStringParam("myQuarid"); }
+std::string account(const Request& request) { return request.account("myQuarid"); }
 
 std::string messageId(const Request& request) { return request.getStringParam("messageId"); }
 
@@ -31,7 +31,7 @@ Answer deleteMessage(const Request& request) {
 // Says only whether there are any.
 Answer getMessageIdsInTrashCan(const Request& request) {
   std::vector<MessageRef> messages;
-  const TError result = chatManager().getMessageIdsInTrashCan(request.quarid(), messages);
+  const TError result = chatManager().getMessageIdsInTrashCan(request.account(), messages);
   return result.isSuccess() && messages.empty() ? TError(kErrMessageNotFound, "") : result;
 }
 

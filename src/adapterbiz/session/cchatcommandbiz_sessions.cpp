@@ -55,7 +55,7 @@ bool fetchMissingGroupCards(const SessionList& sessions) {
 
 Answer getSessionList(const Request& request) {
   const auto list = [&] {
-    return chatManager().getSessionList({request.quarid()}, archiveFilter(request));
+    return chatManager().getSessionList({request.account()}, archiveFilter(request));
   };
   SessionList sessions = list();
   if (fetchMissingGroupCards(sessions)) sessions = list();
@@ -66,8 +66,8 @@ Answer getSessionList(const Request& request) {
 
 // Answers what is stored; the server's list follows as events.
 Answer getSessionListFromServer(const Request& request) {
-  return sessionListAnswer(chatManager().getSessionListAndSync(
-      request.getStringArrayParam("quarids"), archiveFilter(request)));
+  return sessionListAnswer(
+      chatManager().getSessionListAndSync(request.accounts(), archiveFilter(request)));
 }
 
 Answer deleteSession(const Request& request) {
@@ -113,12 +113,12 @@ Answer getUnreadCount(const Request& request) {
 }
 
 Answer getTotalUnreadCount(const Request& request) {
-  const int count = TSessionManager::getTotalUnreadCount(request.quarid());
+  const int count = TSessionManager::getTotalUnreadCount(request.account());
   return jsonObject({{"code", kOk}, {"totalUnreadCount", count}});
 }
 
 Answer getQuaridUnreadCount(const Request& request) {
-  return errorToJsonValue({}, {{"count", chatManager().getQuaridUnreadCount(request.quarid())}});
+  return errorToJsonValue({}, {{"count", chatManager().getQuaridUnreadCount(request.account())}});
 }
 
 Answer getSessionUnreadCount(const Request& request) {

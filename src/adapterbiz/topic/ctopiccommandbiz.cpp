@@ -18,12 +18,15 @@ int pageSizeOf(const Request& request) {
 
 bool pagesBackward(const Request& request) { return !request.getFlagParam("forward"); }
 
-// Answers the topic that `read` finds for the text member `key`.
-auto readTopic(TError (ITopicManager::*read)(const std::string&, MessagePtr&), const char* key) {
+std::string sessionIdOf(const Request& request) { return request.sessionId(); }
+std::string ownAddressOf(const Request& request) { return request.account("myQuarid"); }
+
+// Answers the topic that `read` finds for what `key` reads of the parameters.
+auto readTopic(TError (ITopicManager::*read)(const std::string&, MessagePtr&),
+               std::string (*key)(const Request&)) {
   return [read, key](const Request& request) -> Answer {
     MessagePtr topic;
-    Json::Value answer =
-        errorToJsonValue((topicManager().*read)(request.getStringParam(key), topic));
+    Json::Value answer = errorToJsonValue((topicManager().*read)(key(request), topic));
     if (topic) answer["message"] = messageToJsonValue(*topic);
     return answer;
   };
@@ -61,13 +64,13 @@ Answer replyTopic(const Request& request) {
 Answer getTopicMessageList(const Request& request) {
   MessageList topics;
   const TError result =
-      topicManager().getTopicMessageList(request.quarid(), request.getStringParam("lastSessionId"),
+      topicManager().getTopicMessageList(request.account(), request.getStringParam("lastSessionId"),
                                          pageSizeOf(request), topics, pagesBackward(request));
   return topicList(result, topics);
 }
 
 Answer getTopicMessageListFromServer(const Request& request) {
-  const TopicPageQuery query{.myQuarid = request.quarid(),
+  const TopicPageQuery query{.myQuarid = request.account(),
                              .seq = request.getIntParam("seqId"),
                              .pageSize = pageSizeOf(request),
                              .before = pagesBackward(request),
@@ -130,10 +133,10 @@ Answer quitTopicSession(const Request& request) {
 CTopicCommandBiz::CTopicCommandBiz() {
   addCommands({
       {Command::saveTopicMessage, answerNothing},
-      {Command::getTopicMessage, readTopic(&ITopicManager::getTopicMessage, "sessionId")},
+      {Command::getTopicMessage, readTopic(&ITopicManager::getTopicMessage, sessionIdOf)},
       {Command::getTopicMessageFromServer,
-       readTopic(&ITopicManager::getTopicMessageFromServer, "sessionId")},
-      {Command::getLastTopicMessage, readTopic(&ITopicManager::getLastTopicMessage, "myQuarid")},
+       readTopic(&ITopicManager::getTopicMessageFromServer, sessionIdOf)},
+      {Command::getLastTopicMessage, readTopic(&ITopicManager::getLastTopicMessage, ownAddressOf)},
       {Command::postTopicMessage, postTopicMessage},
       {Command::updateTopicMessage, answerNothing},
       {Command::deleteTopicMessage, deleteTopicMessage},

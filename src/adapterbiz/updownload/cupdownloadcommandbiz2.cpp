@@ -41,7 +41,7 @@ Handle makeDownloadHandle(const Listener& listener) {
 std::string registerTransfer(const Request& request, const std::string& sessionId = {}) {
   std::string id = request.getStringParam("identifier");
   if (id.empty()) id = createGuid();
-  addTransferTask(request.quarid(), id, sessionId);
+  addTransferTask(request.account(), id, sessionId);
   return id;
 }
 
@@ -65,13 +65,13 @@ Answer imageUploadStarted(const Request& request) {
 }
 
 Answer uploadFile(const Request& request, const Handle& handle) {
-  return TError(kOk, transfers().uploadFile(sourcePath(request), request.quarid(),
+  return TError(kOk, transfers().uploadFile(sourcePath(request), request.account(),
                                             request.getFlagParam("isCompress"), handle,
                                             registerTransfer(request)));
 }
 
 Answer uploadFileInGroup(const Request& request, const Handle& handle) {
-  transfers().uploadGroupImg(sourcePath(request), request.quarid(),
+  transfers().uploadGroupImg(sourcePath(request), request.account(),
                              request.getStringParam("groupQurid"), registerTransfer(request),
                              handle);
   return imageUploadStarted(request);
@@ -79,13 +79,13 @@ Answer uploadFileInGroup(const Request& request, const Handle& handle) {
 
 Answer uploadImg(const Request& request, const Handle& handle) {
   transfers().uploadImg(sourcePath(request), request.getStringParam("operatorQuarid"),
-                        request.quarid(), request.getStringParam("groupQurid"),
+                        request.account(), request.getStringParam("groupQurid"),
                         registerTransfer(request), handle);
   return imageUploadStarted(request);
 }
 
 Answer uploadFile2(const Request& request, const Handle& handle) {
-  transfers().uploadGroupFile(sourcePath(request), request.quarid(),
+  transfers().uploadGroupFile(sourcePath(request), request.account(),
                               request.getStringParam("groupQurid"), registerTransfer(request),
                               handle);
   return imageUploadStarted(request);
@@ -114,15 +114,15 @@ Answer cancelFile(const Request& request) {
 }
 
 Answer downloadFileUrl(const Request& request) {
-  const std::string url = transfers().getImageUrl(
-      request.getStringParam("myQurid"), request.quarid(), request.getStringParam("groupQuarid"));
+  const std::string url = transfers().getImageUrl(request.account("myQurid"), request.quarid(),
+                                                  request.getStringParam("groupQuarid"));
   return errorToJsonValue({}, {{"data", url}});
 }
 
 Answer downloadFileUrls(const Request& request) {
-  const std::vector<std::string> urls = transfers().getImageUrls(
-      request.getStringParam("myQurid"), request.getStringArrayParam("quarids"),
-      request.getStringParam("groupQuarid"));
+  const std::vector<std::string> urls =
+      transfers().getImageUrls(request.account("myQurid"), request.getStringArrayParam("quarids"),
+                               request.getStringParam("groupQuarid"));
   if (urls.empty()) return TError();
   return errorToJsonValue({}, {{"data", toJsonArray(urls)}});
 }

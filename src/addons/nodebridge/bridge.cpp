@@ -4,6 +4,7 @@
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/resetmarker.h"
 #include "adapterbiz/vkmbridge.h"
+#include "common/json.h"
 #include "http/curleasy.h"
 #include "platform/codepage.h"
 #include "platform/connectivity.h"
@@ -64,7 +65,7 @@ std::string Bridge::ClientInit(const std::optional<std::string>& configuration) 
 std::string Bridge::VkmInitialized(const std::string& folder) {
   const std::string localFolder = utf8ToLocal(folder);
   carryOutScheduledReset(localFolder);
-  return errorToJsonValue({}, {{"return", int{isVkmInitialized(localFolder)}}}).toStyledString();
+  return styledJson(errorToJsonValue({}, {{"return", int{isVkmInitialized(localFolder)}}}));
 }
 
 std::string Bridge::SystemReset(const std::string& folder) {

@@ -26,7 +26,7 @@ PollingGroups parseSetting(const std::string& text) {
 std::string writeSetting(const PollingGroups& groups) {
   Json::Value setting(Json::objectValue);
   for (const auto& [gateway, entries] : groups) setting[gateway] = toJsonArray(entries);
-  return setting.toStyledString();
+  return styledJson(setting);
 }
 
 void applyChanges(PollingGroups& groups, bool add, const PollingGroups& changes) {

@@ -50,7 +50,7 @@ std::set<std::string> TClientManagerImpl::getLoggedInQuarids() {
 }
 
 bool TClientManagerImpl::isQuaridLoggedIn(const std::string& quarid) {
-  return getLoggedInQuarids().contains(toLower(quarid));
+  return getLoggedInQuarids().contains(accountAddress(quarid));
 }
 
 bool TClientManagerImpl::vkmBatchResetLoginKey(const std::string& unitUid,

@@ -26,7 +26,7 @@ std::string TClientManagerImpl::getRequestWaitKey(QZLVRXHeader& header) {
   if (header.extraData.empty()) {
     Json::Value extraData;
     extraData["type"] = groupServiceOf(groupKindOf(*this, header.sender, header.receiver));
-    header.extraData = extraData.toStyledString();
+    header.extraData = styledJson(extraData);
   }
   return header.packetId + kSecondReplySuffix;
 }

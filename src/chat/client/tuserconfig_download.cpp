@@ -19,7 +19,7 @@ namespace {
 constexpr const char* kVersionKey = LVRXDBImpl::kConfigVersionKey;
 
 ConfigPtr makeEntry(std::string key, const Json::Value& value) {
-  return std::make_shared<TConfig>(TConfig{std::move(key), value.toStyledString()});
+  return std::make_shared<TConfig>(TConfig{std::move(key), styledJson(value)});
 }
 
 }  // namespace

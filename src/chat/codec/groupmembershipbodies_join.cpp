@@ -3,6 +3,7 @@
 #include "chat/db/tdbimpl.h"
 #include "chat/model/member.h"
 #include "common/clock.h"
+#include "common/json.h"
 #include "connect/keydirectory.h"
 
 namespace lvrx {
@@ -97,8 +98,7 @@ std::string makeRegisterDGroupRequest(IRequestHost& host, const TGroup& group,
                                           {"id", packetId},
                                           {"ts", nowMillis()},
                                           {"data", data}});
-  return jsonObject({{"body_type", toNumber(BodyType::Command)}, {"content", content}})
-      .toStyledString();
+  return styledJson(jsonObject({{"body_type", toNumber(BodyType::Command)}, {"content", content}}));
 }
 
 std::string makeInviteToGroupRequest(IRequestHost& host, const GroupRef& group,

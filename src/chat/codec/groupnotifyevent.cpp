@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "common/encoding.h"
+#include "common/json.h"
 #include "connect/qzlvrxheader.h"
 #include "connect/tlinkmanager.h"
 #include "tlog/log.h"
@@ -139,7 +140,7 @@ std::ostream& streamStyledJson(std::ostream& out, const GroupNotifyEvent& event)
   for (const char* key : kMaskedMembers) {
     if (hasMember(shown, key)) shown[key] = "***";
   }
-  return out << shown.toStyledString();
+  return out << styledJson(shown);
 }
 
 }  // namespace lvrx

@@ -14,19 +14,17 @@ Json::Value wrap(const char* key, Json::Value content) {
 
 }  // namespace
 
-std::string makeBodyRequest(Json::Value body) {
-  return wrap("body", std::move(body)).toStyledString();
-}
+std::string makeBodyRequest(Json::Value body) { return styledJson(wrap("body", std::move(body))); }
 
 std::string makeQueryRequest(Json::Value query) {
-  return wrap("query", std::move(query)).toStyledString();
+  return styledJson(wrap("query", std::move(query)));
 }
 
 std::string makeTypedRequest(std::string_view type, Json::Value body) {
   Json::Value request = wrap("body", std::move(body));
   request["type"] = std::string(type);
   request["ts"] = nowMillis();
-  return request.toStyledString();
+  return styledJson(request);
 }
 
 }  // namespace lvrx

@@ -68,7 +68,7 @@ TError TContactManagerImpl::getQuaridSpace(const std::string& sessionId, int typ
   if (!answered.isSuccess()) return answered;
 
   const TError result = statedResult(reply);
-  if (isDone(result.code)) space = member(reply, "data").toStyledString();
+  if (isDone(result.code)) space = styledJson(member(reply, "data"));
   return result;
 }
 

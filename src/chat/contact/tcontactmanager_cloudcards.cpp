@@ -8,6 +8,7 @@
 #include "chat/contact/contactstore.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/cardcloudjson.h"
+#include "common/json.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -41,7 +42,7 @@ TError TContactManagerImpl::uploadMyCardsToCloud(const std::string& myQuarid,
   for (const CardPtr& card : cards) {
     if (!card->isOrg) content.append(cardToCloudJson(*card));
   }
-  const TError result = putCloudContent(client_, myQuarid, kCardsKey, content.toStyledString());
+  const TError result = putCloudContent(client_, myQuarid, kCardsKey, styledJson(content));
   if (!isPlainSuccess(result)) {
     LOG_INFO << "TContactManagerImpl::uploadMyCardsToCloud result:" << result;
   }

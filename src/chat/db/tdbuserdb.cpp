@@ -1,5 +1,7 @@
 #include "chat/db/tdbuserdb.h"
 
+#include "common/files.h"
+#include "common/ids.h"
 #include "common/text.h"
 #include "tlog/log.h"
 
@@ -20,19 +22,28 @@ void TUserDb::setDir(const std::string& dir, TChatDb::Environment environment) {
   environment_ = std::move(environment);
 }
 
+void TUserDb::setAccountCheck(AccountCheck isOwn) {
+  const std::scoped_lock lock(openingMutex_);
+  isOwn_ = std::move(isOwn);
+}
+
 void TUserDb::setOpenListener(OpenListener listener) {
   const std::scoped_lock lock(openingMutex_);
   openListener_ = std::move(listener);
 }
 
 TChatDb* TUserDb::getDb(std::string_view myQuarid) {
-  const std::string address = toLower(myQuarid);
+  const std::string address = accountAddress(myQuarid);
   if (TChatDb* open = findDb(address)) return open;
   if (!isUsableAddress(address)) return nullptr;
 
   const std::scoped_lock opening(openingMutex_);
   if (TChatDb* open = findDb(address)) return open;
   if (dir_.empty()) return nullptr;
+  if (isOwn_ && !fileExists(getDbPath(address)) && !isOwn_(address)) {
+    LOG_INFO << kLogPrefix << "no database for an address that is not an own account";
+    return nullptr;
+  }
 
   std::unique_ptr<TChatDb> db = createDb(address);
   if (!db->getHandle()) {
@@ -53,7 +64,7 @@ TChatDb* TUserDb::findDb(const std::string& address) {
 
 std::string TUserDb::getDbPath(std::string_view myQuarid) {
   const std::scoped_lock lock(openingMutex_);
-  return dir_ + "/lvrx_" + toLower(myQuarid) + ".db";
+  return dir_ + "/lvrx_" + accountAddress(myQuarid) + ".db";
 }
 
 std::unique_ptr<TChatDb> TUserDb::createDb(const std::string& myQuarid) {

@@ -62,7 +62,7 @@ TLogAction::TLogAction(int type, std::string key, Values values)
     : type(type), key(std::move(key)), values(std::move(values)) {
   Json::Value object(Json::objectValue);
   for (const auto& [name, value] : this->values) object[name] = formatValue(value);
-  body = object.toStyledString();
+  body = styledJson(object);
 }
 
 TLogAction::TLogAction(int type, std::string key,

@@ -1,6 +1,7 @@
 #include "chat/group/grouprequester.h"
 
 #include "chat/codec/requestheader.h"
+#include "common/json.h"
 #include "common/jsonobject.h"
 #include "tlog/log.h"
 
@@ -30,7 +31,7 @@ TError noOwnMember() {
 AddressedRequest serviceQuery(const GroupRef& group, GroupKind kind, GroupRequest::Body body) {
   const char* service = kind == GroupKind::DGroup ? "A000" : "B000";
   return {.receiver = groupServiceAddress(group.address),
-          .extraData = jsonObject({{"type", service}}).toStyledString(),
+          .extraData = styledJson(jsonObject({{"type", service}})),
           .body = std::move(body)};
 }
 

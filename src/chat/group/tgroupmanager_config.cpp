@@ -47,7 +47,7 @@ TError TGroupManagerImpl::getGroupConfigFromServer(const std::string& sessionId,
   const GroupRef group = GroupRef::ofSession(sessionId);
   auto read = [=, this](std::string& text, const TError& result, const Json::Value& reply) {
     if (result.isSuccess()) {
-      text = member(reply, "data").toStyledString();
+      text = styledJson(member(reply, "data"));
       if (save) saveGroupConfig(group, text);
     } else if (result.code == kReplyForbidden || result.code == kReplyNotAcceptable) {
       listeners_.notify(&IGroupListener::onGroupForbidden, group.own);

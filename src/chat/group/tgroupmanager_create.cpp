@@ -66,8 +66,7 @@ TError TGroupManagerImpl::registerDGroup(const GroupPtr& group, Completion done)
   AddressedRequest request{
       .receiver = service,
       .packetId = packetId,
-      .extraData =
-          jsonObject({{"type", "C000"}, {"from", creator}, {"to", service}}).toStyledString(),
+      .extraData = styledJson(jsonObject({{"type", "C000"}, {"from", creator}, {"to", service}})),
       .body = [this, asked,
                packetId] { return makeRegisterDGroupRequest(client_, asked, packetId); },
   };

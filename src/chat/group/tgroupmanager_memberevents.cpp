@@ -8,6 +8,7 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/clock.h"
+#include "common/json.h"
 #include "common/jsonobject.h"
 #include "tlog/log.h"
 
@@ -32,7 +33,7 @@ std::string applicationRemark(const GroupNotifyEvent& event) {
 void storeFirstApplication(const GroupNotifyEvent& event, const std::string& remark) {
   const MemberPtr applicant = makeMember(event.group(), event.quarid, MemberStatus::Applying);
   setMemberName(*applicant, applicantName(event));
-  applicant->ext = jsonObject({{kApplyStatus, kApplying}, {kApplyRemark, remark}}).toStyledString();
+  applicant->ext = styledJson(jsonObject({{kApplyStatus, kApplying}, {kApplyRemark, remark}}));
   db().saveGroupMemberList(event.to, {applicant});
 }
 

@@ -36,9 +36,7 @@ Json::Value cardToCloudJson(const TCard& card) {
   return object;
 }
 
-std::string cardToCloudJsonText(const TCard& card) {
-  return cardToCloudJson(card).toStyledString();
-}
+std::string cardToCloudJsonText(const TCard& card) { return styledJson(cardToCloudJson(card)); }
 
 void cardFromCloudJson(const Json::Value& object, TCard& card) {
   for (const auto& [key, text] : kTexts) card.*text = readString(object, key);

@@ -51,7 +51,7 @@ std::string TMessage::toPayloadJsonWithChatType(ChatType payloadChatType) const 
   payload["transmit_type"] = toNumber(msgType);
   payload["nickName"] = nickName;
   if (!parentMsgId.empty()) payload["parentMsgId"] = parentMsgId;
-  return payload.toStyledString();
+  return styledJson(payload);
 }
 
 void TMessage::clearBody() {

@@ -3,6 +3,7 @@
 #include "chat/db/tdbimpl.h"
 #include "chat/ftsdb/tftshandle.h"
 #include "common/files.h"
+#include "common/ids.h"
 #include "common/text.h"
 
 namespace lvrx {
@@ -24,7 +25,7 @@ TFtsManagerImpl::~TFtsManagerImpl() {
 TFtsHandle* TFtsManagerImpl::getHandle(const std::string& quarid) {
   TChatDb* chat = databases_.getDb(quarid);
   const std::scoped_lock lock(mutex_);
-  return chat && !dataPath_.empty() ? handleOf(toLower(quarid), *chat) : nullptr;
+  return chat && !dataPath_.empty() ? handleOf(accountAddress(quarid), *chat) : nullptr;
 }
 
 void TFtsManagerImpl::resumeIndex(const std::string& address, TChatDb& chat) {

@@ -88,7 +88,7 @@ void showPeer(TSession& session, const Peer& peer) {
     session.contactType = *peer.type;
     if (*peer.type > ContactType::Person) session.status |= kStatusConfirmed;
   }
-  session.ext = ext.toStyledString();
+  session.ext = styledJson(ext);
 }
 
 // Another thread may have made the session, and counted messages in it, while the directory was

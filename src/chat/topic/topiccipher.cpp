@@ -57,17 +57,14 @@ TError encryptContent(IClient& client, const std::string& sender, const std::str
   std::string key;
   TError found = peer.empty() ? findOwnKey(sender, key) : findPeerKey(client, sender, peer, key);
   if (!found.isSuccess()) return found;
-  const int method = client.getClientConfig().getEncryptMethod();
-  return cipherResult(vkm::vkmEncryptData(method, key, payload, ciphertext),
-                      "failed to encrypt payload");
+  return cipherResult(vkm::vkmSealFor(key, payload, ciphertext), "failed to encrypt payload");
 }
 
-TError decryptonContent(IClient& client, const std::string& myQuarid, const std::string& ciphertext,
-                        std::string& payload) {
+TError decryptonContent(IClient& /*client*/, const std::string& myQuarid,
+                        const std::string& ciphertext, std::string& payload) {
   const auto store = vkm::findVKMSDK(myQuarid);
   if (!store) return noKeyStore(myQuarid);
-  const int method = client.getClientConfig().getEncryptMethod();
-  return cipherResult(store->vkmAsyDecrypt(method, ciphertext, payload),
+  return cipherResult(store->vkmAsyDecrypt(store->vkmGetKeyType(), ciphertext, payload),
                       "failed to decrypt payload");
 }
 

@@ -215,13 +215,20 @@ TEST_F(Schema, OnlyASoundAddressGetsAFile) {
   std::filesystem::create_directories(root.file("data/lvrx_a@b"));
   db.init(root.file("data"));
   for (const std::string& address : std::vector<std::string>{
-           "", "nobody", "a@b/../../evil", "a@b\\c", "a@b\n", std::string("a@c\0d", 5)}) {
+           "", "nobody", "a@b/../../evil", "a@b\\c", "a@\nb", std::string("a@c\0d", 5)}) {
     EXPECT_EQ(db.userDb.getDb(address), nullptr) << address;
     const auto message = std::make_shared<TMessage>();
     message->sessionId = address + ":peer@example.com";
     EXPECT_FALSE(db.saveMessage(message) || db.saveMessageList({message})) << address;
   }
-  EXPECT_EQ(db.getChatDb("Me@Example.com"), db.getChatDb(kMe));
+  EXPECT_EQ(db.getChatDb(" Me@Example.com\t"), db.getChatDb(kMe));
+  db.userDb.setAccountCheck(
+      [](const std::string& address) { return address == "own@example.com"; });
+  EXPECT_EQ(db.userDb.getDb("stranger@example.com"), nullptr);
+  EXPECT_NE(db.userDb.getDb(" Own@example.com"), nullptr);
+  db.userDb.clearDb();
+  EXPECT_NE(db.getChatDb(kMe), nullptr) << "a database on disk opens";
+  db.userDb.setAccountCheck({});
 
   LVRXDBImpl::destroyInstance();
   EXPECT_EQ(db.getDbHandle(kMe), nullptr);
@@ -229,7 +236,8 @@ TEST_F(Schema, OnlyASoundAddressGetsAFile) {
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root.path())) {
     if (entry.is_regular_file()) files.insert(entry.path().lexically_relative(root.path()));
   }
-  EXPECT_THAT(files, testing::ElementsAre("data/lvrx_me@example.com.db", "data/quarid.db"));
+  EXPECT_THAT(files, testing::ElementsAre("data/lvrx_me@example.com.db",
+                                          "data/lvrx_own@example.com.db", "data/quarid.db"));
 }
 
 }  // namespace

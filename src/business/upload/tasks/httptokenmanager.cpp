@@ -20,7 +20,7 @@ std::string buildTokenRequestBody() {
   Json::Value body;
   body["appType"] = HttpConfig::getInstance().getKrelType();
   body["isWriteAble"] = 1;
-  return body.toStyledString();
+  return lvrx::styledJson(body);
 }
 
 StorageToken tokenOf(const Json::Value& reply) {
