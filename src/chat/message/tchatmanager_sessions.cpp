@@ -104,16 +104,16 @@ TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int3
   return session ? setStatusFlag(client_, *session, bit, on) : TError();
 }
 
-void TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
-  setSessionStatusFlag(sessionId, kStatusTop, on);
+TError TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
+  return setSessionStatusFlag(sessionId, kStatusTop, on);
 }
 
-void TChatManagerImpl::setSessionVIPStatus(const std::string& sessionId, bool on) {
-  setSessionStatusFlag(sessionId, kStatusVip, on);
+TError TChatManagerImpl::setSessionVIPStatus(const std::string& sessionId, bool on) {
+  return setSessionStatusFlag(sessionId, kStatusVip, on);
 }
 
-void TChatManagerImpl::setSessionBlackListStatus(const std::string& sessionId, bool on) {
-  setSessionStatusFlag(sessionId, kStatusBlacklisted, on);
+TError TChatManagerImpl::setSessionBlackListStatus(const std::string& sessionId, bool on) {
+  return setSessionStatusFlag(sessionId, kStatusBlacklisted, on);
 }
 
 }  // namespace lvrx
