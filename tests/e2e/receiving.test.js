@@ -3,8 +3,14 @@
 // is stored.
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
 const { test } = require('node:test');
-const { page, say, unreadOf } = require('./support/chat');
+const { messageRows, page, say, unreadOf } = require('./support/chat');
+const { post } = require('./support/topics');
+const { isSuccess } = require('./support/user');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -43,4 +49,108 @@ test('a chat opened while the backlog is pulled announces each message once, and
   const heard = await announced(ann, bob);
   assert.deepEqual([...heard].sort(), [...sent].sort());
   assert.equal(await unreadOf(ann, bob), BACKLOG);
+});
+
+/**
+ * Puts the user's data folder on a small file system of its own, which the test ends with. Null
+ * when this machine lets no test mount one.
+ */
+function smallDisk(t, user) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-disk-'));
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=32m', 'tmpfs', folder], { stdio: 'pipe' });
+  } catch (error) {
+    fs.rmdirSync(folder);
+    return { skipped: `cannot mount a tmpfs here: ${error.stderr || error.message}`.trim() };
+  }
+  t.after(async () => {
+    await user.kill();
+    execFileSync('umount', [folder]);
+    fs.rmdirSync(folder);
+  });
+  user.sdkDir = folder;
+  user.config.dir.sdkDir = folder;
+  const filler = path.join(folder, 'filler');
+  return {
+    /** Takes every byte that is left. */
+    fill() {
+      const fd = fs.openSync(filler, 'w');
+      try {
+        for (const size of [1 << 20, 1 << 12, 1]) {
+          const chunk = Buffer.alloc(size);
+          try {
+            for (;;) fs.writeSync(fd, chunk);
+          } catch (error) {
+            if (error.code !== 'ENOSPC') throw error;
+          }
+        }
+      } finally {
+        fs.closeSync(fd);
+      }
+    },
+    free: () => fs.rmSync(filler),
+  };
+}
+
+const NOT_STORED = 10010;
+const PINNED = 0x10;
+
+test('on a full disk nothing is announced unless stored, and no command claims a write it lost', async (t) => {
+  const world = await World.start(t);
+  const ann = world.user('ann@one.test');
+  const disk = smallDisk(t, ann);
+  if (disk.skipped) return t.skip(disk.skipped);
+  await ann.init();
+  await ann.register();
+  const [bob] = await world.registered('bob@one.test');
+  await Promise.all([ann.login(), bob.login()]);
+  const sessionId = ann.sessionWith(bob);
+  const kept = await say(bob, ann, 'before the disk filled');
+  await ann.waitForEvent('onRecvMsg', { msgId: kept });
+  const topicId = await post(ann, 'plans', { to: [bob] });
+
+  disk.fill();
+  const lost = await say(bob, ann, 'while the disk was full');
+  // Handled: either announced, or given up as not stored.
+  await waitUntil(
+    async () =>
+      (await ann.eventsSoFar('onRecvMsg', { msgId: lost })).length > 0 ||
+      ann.logs().includes(`could not store received msgId:${lost}`),
+    'the push handled',
+  );
+  assert.deepEqual(await ann.eventsSoFar('onRecvMsg', { msgId: lost }), []);
+
+  const topic = ann.sessionWith(topicId);
+  const answers = {};
+  for (const [name, params] of [
+    ['setSessionTopStatus', { sessionId, isTop: 1 }],
+    ['setSessionVIPStatus', { sessionId, isVIP: 1 }],
+    ['clearUnreadCount', { sessionId }],
+    ['setDraft', { sessionId, content: 'unsaved' }],
+    ['setDraft', { sessionId: topic, content: 'unsaved' }],
+    ['updateSessionExt', { sessionId, key: 'colour', val: 'red' }],
+    ['updateSessionExtJson', { sessionId: topic, jsonExt: '{"colour":"red"}' }],
+    ['deleteMessage', { sessionId, msgId: kept }],
+  ]) {
+    answers[`${name} ${params.sessionId}`] = await ann.cmd(name, params);
+  }
+  for (const [what, { code, desc }] of Object.entries(answers)) {
+    assert.ok(!isSuccess(code) && desc, `${what} gave ${JSON.stringify(answers[what])}`);
+  }
+  for (const name of ['setSessionTopStatus', 'clearUnreadCount', 'deleteMessage']) {
+    assert.equal(answers[`${name} ${sessionId}`].code, NOT_STORED, name);
+  }
+  // What was not written is not shown either.
+  assert.equal((await ann.ok('getSession', { sessionId })).status & PINNED, 0);
+  assert.equal(await unreadOf(ann, bob), 1);
+  assert.equal((await ann.ok('getDraft', { sessionId })).content, '');
+
+  disk.free();
+  await waitUntil(async () => {
+    await page(ann, bob);
+    return (await announced(ann, bob)).includes(lost);
+  }, 'the lost message announced');
+  const heard = await announced(ann, bob);
+  assert.deepEqual(heard.filter((msgId) => msgId === lost), [lost]);
+  assert.equal(messageRows(ann, `msgId = '${lost}'`).length, 1);
 });

@@ -45,25 +45,25 @@ TError TChatManagerImpl::updateSession(const std::string& sessionId,
     LOG_ERROR << "TChatManagerImpl::updateSession sessionId is empty";
     return {kErrNoSuchSession, "sessionid is empty"};
   }
-  if (isTopicSessionId(sessionId)) {
-    db_.updateTopicSession(sessionId, columns);
+  const SessionPtr session =
+      isTopicSessionId(sessionId) ? nullptr : TSessionManager::findSession(sessionId);
+  if (isTopicSessionId(sessionId) ? db_.updateTopicSession(sessionId, columns)
+                                  : session && saveColumns(*session, columns)) {
     return {};
   }
-  const SessionPtr session = TSessionManager::findSession(sessionId);
-  if (session && saveColumns(*session, columns)) return {};
   LOG_ERROR << "TChatManagerImpl::updateSession key value failed";
   return {kErrNoSuchSession, "updateSession key value failed"};
 }
 
 TError TChatManagerImpl::updateSessionExtJson(const std::string& sessionId,
                                               const std::string& json) {
-  if (isTopicSessionId(sessionId)) {
-    db_.mergeTopicExt(sessionId, json);
-    return {};
-  }
-  const SessionPtr session = TSessionManager::findSession(sessionId);
-  const Json::Value members = parseJsonOrNull(json);
-  if (session && (!members.isObject() || mergeExt(*session, members))) return {};
+  const bool stored = [&] {
+    if (isTopicSessionId(sessionId)) return db_.mergeTopicExt(sessionId, json);
+    const SessionPtr session = TSessionManager::findSession(sessionId);
+    const Json::Value members = parseJsonOrNull(json);
+    return session && (!members.isObject() || mergeExt(*session, members));
+  }();
+  if (stored) return {};
   return {kErrExtNotSaved,
           "ERROR: failed to save session ext json. sessionId:" + sessionId + " json:" + json};
 }
