@@ -9,6 +9,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 const { messageRows, page, say, unreadOf } = require('./support/chat');
+const { Group } = require('./support/groups');
 const { post } = require('./support/topics');
 const { isSuccess } = require('./support/user');
 const { waitUntil } = require('./support/wait');
@@ -26,30 +27,42 @@ async function announced(user, peer) {
   return [...pushed, ...brought].map(({ msgId }) => msgId);
 }
 
-test('a chat opened while the backlog is pulled announces each message once, and counts it', async (t) => {
-  const world = await World.start(t);
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  await ann.stop();
-  const sent = [];
-  for (let i = 0; i < BACKLOG; i++) sent.push(await say(bob, ann, `while away ${i}`));
+// In a single chat the server's unread counts know no session yet; in a group they do.
+for (const kind of ['single', 'c']) {
+  test(`a chat opened while the backlog is pulled announces each message once, and counts it (${kind})`, async (t) => {
+    const world = await World.start(t);
+    const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+    let chat = ann;
+    let speak = (text) => say(bob, ann, text);
+    if (kind !== 'single') {
+      chat = await Group.create(world, kind, bob);
+      await chat.admit(ann);
+      speak = async (text) => (await chat.say(bob, text)).msgId;
+    }
+    await ann.stop();
+    const sent = [];
+    for (let i = 0; i < BACKLOG; i++) sent.push(await speak(`while away ${i}`));
 
-  // The window opens, and pages, before the pull of the backlog comes back.
-  await ann.restart();
-  await world.service.call('gateway.fault', { kind: 'hold', match: { ...PULL, sender: ann.address } });
-  await ann.ok('login', { quarid: ann.address });
-  await world.service.call('gateway.frames.wait', { ...PULL, sender: ann.address });
-  await page(ann, bob, { pageSize: 20 });
-  await world.service.call('gateway.release');
-  await waitUntil(async () => {
-    await page(ann, bob, { pageSize: 20 });
-    return new Set(await announced(ann, bob)).size === BACKLOG;
-  }, "every message announced");
+    // The window opens, and pages, before the pull of the backlog comes back.
+    const pull = { ...PULL, sender: ann.address };
+    await ann.restart();
+    await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    await ann.ok('login', { quarid: ann.address });
+    await world.service.call('gateway.frames.wait', pull);
+    const peer = kind === 'single' ? bob : chat;
+    await page(ann, peer, { pageSize: 20 });
+    await world.service.call('gateway.release');
+    await waitUntil(async () => {
+      await page(ann, peer, { pageSize: 20 });
+      return new Set(await announced(ann, bob)).size === BACKLOG;
+    }, 'every message announced');
 
-  await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
-  const heard = await announced(ann, bob);
-  assert.deepEqual([...heard].sort(), [...sent].sort());
-  assert.equal(await unreadOf(ann, bob), BACKLOG);
-});
+    await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+    const heard = await announced(ann, bob);
+    assert.deepEqual([...heard].sort(), [...sent].sort());
+    assert.equal(await unreadOf(ann, peer), BACKLOG);
+  });
+}
 
 /**
  * Puts the user's data folder on a small file system of its own, which the test ends with. Null
