@@ -64,6 +64,26 @@ for (const kind of ['single', 'c']) {
   });
 }
 
+test('what only the session list or a fetch by id brings is announced once', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  // An own message is not kept for the pulls of the other devices.
+  const own = await say(ann, bob, 'sent from the desktop');
+  await tablet.login();
+  const { msgList } = await tablet.waitForEvent('onRecvOfflineMsgs');
+  assert.deepEqual(msgList.map((text) => JSON.parse(text).msgId), [own]);
+
+  await world.service.call('messages.options', { deliver: false });
+  const missed = await say(bob, ann, 'never pushed');
+  await tablet.ok('getMessage', { sessionId: tablet.sessionWith(bob), msgId: missed });
+  const fetched = await tablet.waitForEvent('onRecvOfflineMsgs');
+  assert.deepEqual(fetched.msgList.map((text) => JSON.parse(text).msgId), [missed]);
+  await page(tablet, bob);
+  assert.deepEqual(await announced(tablet, bob), [missed]);
+  assert.equal(await unreadOf(tablet, bob), 1);
+});
+
 /**
  * Puts the user's data folder on a small file system of its own, which the test ends with. Null
  * when this machine lets no test mount one.
