@@ -28,7 +28,7 @@ async function announced(user, peer) {
 }
 
 // In a single chat the server's unread counts know no session yet; in a group they do.
-for (const kind of ['single', 'c']) {
+for (const kind of ['single', 'c', 'n']) {
   test(`a chat opened while the backlog is pulled announces each message once, and counts it (${kind})`, async (t) => {
     const world = await World.start(t);
     const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
@@ -47,17 +47,18 @@ for (const kind of ['single', 'c']) {
     const pull = { ...PULL, sender: ann.address };
     await ann.restart();
     await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    await world.service.call('gateway.frames.clear');
     await ann.ok('login', { quarid: ann.address });
     await world.service.call('gateway.frames.wait', pull);
     const peer = kind === 'single' ? bob : chat;
     await page(ann, peer, { pageSize: 20 });
     await world.service.call('gateway.release');
-    await waitUntil(async () => {
-      await page(ann, peer, { pageSize: 20 });
-      return new Set(await announced(ann, bob)).size === BACKLOG;
-    }, 'every message announced');
-
     await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+    await page(ann, peer, { pageSize: 20 });
+    await waitUntil(
+      async () => new Set(await announced(ann, bob)).size === BACKLOG,
+      'every message announced',
+    );
     const heard = await announced(ann, bob);
     assert.deepEqual([...heard].sort(), [...sent].sort());
     assert.equal(await unreadOf(ann, peer), BACKLOG);
