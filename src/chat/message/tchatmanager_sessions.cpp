@@ -45,12 +45,12 @@ TError TChatManagerImpl::updateSession(const std::string& sessionId,
     LOG_ERROR << "TChatManagerImpl::updateSession sessionId is empty";
     return {kErrNoSuchSession, "sessionid is empty"};
   }
-  const SessionPtr session =
-      isTopicSessionId(sessionId) ? nullptr : TSessionManager::findSession(sessionId);
-  if (isTopicSessionId(sessionId) ? db_.updateTopicSession(sessionId, columns)
-                                  : session && saveColumns(*session, columns)) {
-    return {};
-  }
+  const bool stored = [&] {
+    if (isTopicSessionId(sessionId)) return db_.updateTopicSession(sessionId, columns);
+    const SessionPtr session = TSessionManager::findSession(sessionId);
+    return session && saveColumns(*session, columns);
+  }();
+  if (stored) return {};
   LOG_ERROR << "TChatManagerImpl::updateSession key value failed";
   return {kErrNoSuchSession, "updateSession key value failed"};
 }
