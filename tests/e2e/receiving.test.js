@@ -32,12 +32,12 @@ for (const kind of ['single', 'c', 'n']) {
   test(`a chat opened while the backlog is pulled announces each message once, and counts it (${kind})`, async (t) => {
     const world = await World.start(t);
     const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-    let chat = ann;
+    let peer = bob;
     let speak = (text) => say(bob, ann, text);
     if (kind !== 'single') {
-      chat = await Group.create(world, kind, bob);
-      await chat.admit(ann);
-      speak = async (text) => (await chat.say(bob, text)).msgId;
+      const group = await Group.create(world, kind, bob);
+      await group.admit(ann);
+      [peer, speak] = [group, async (text) => (await group.say(bob, text)).msgId];
     }
     await ann.stop();
     const sent = [];
@@ -50,7 +50,6 @@ for (const kind of ['single', 'c', 'n']) {
     await world.service.call('gateway.frames.clear');
     await ann.ok('login', { quarid: ann.address });
     await world.service.call('gateway.frames.wait', pull);
-    const peer = kind === 'single' ? bob : chat;
     await page(ann, peer, { pageSize: 20 });
     await world.service.call('gateway.release');
     await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
