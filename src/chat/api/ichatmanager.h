@@ -53,10 +53,11 @@ class IChatManager {
 
   // --- Session settings ---
 
-  // These three set a status bit and tell no listener; an unknown session is ignored.
-  virtual void setSessionTopStatus(const std::string& sessionId, bool on) = 0;
-  virtual void setSessionVIPStatus(const std::string& sessionId, bool on) = 0;
-  virtual void setSessionBlackListStatus(const std::string& sessionId, bool on) = 0;
+  // These three set a status bit and tell no listener; an unknown session is ignored. They fail
+  // when the bit could not be stored.
+  virtual TError setSessionTopStatus(const std::string& sessionId, bool on) = 0;
+  virtual TError setSessionVIPStatus(const std::string& sessionId, bool on) = 0;
+  virtual TError setSessionBlackListStatus(const std::string& sessionId, bool on) = 0;
 
   // These two change the session only once the server has accepted.
   virtual TError setSessionArchiveStatus(const std::string& sessionId, bool archive) = 0;

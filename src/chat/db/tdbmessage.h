@@ -80,7 +80,7 @@ class MessageTables : public virtual DbAccess {
   int refreshGroupAtMsgCount(std::string_view sessionId);
 
   // Read marks and checkpoints.
-  void markMessagesRead(std::string_view sessionId, std::string_view parentId, bool withMentions);
+  bool markMessagesRead(std::string_view sessionId, std::string_view parentId, bool withMentions);
   // Appends the checkpoints in any state from `lowest` to `highest`, ascending.
   bool getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
                            std::string_view parentId, bool withMentions, std::vector<int64_t>& out);

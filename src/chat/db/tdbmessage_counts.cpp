@@ -71,11 +71,11 @@ int MessageTables::refreshGroupAtMsgCount(std::string_view sessionId) {
   return count;
 }
 
-void MessageTables::markMessagesRead(std::string_view sessionId, std::string_view parentId,
+bool MessageTables::markMessagesRead(std::string_view sessionId, std::string_view parentId,
                                      bool withMentions) {
   MessageFilter filter(sessionId);
   filter.under(parentId).mentions(withMentions).where(kUnread);
-  chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
+  return chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
 }
 
 bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,

@@ -77,15 +77,32 @@ bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& colu
   });
 }
 
-bool storeFetched(const MessageList& messages) {
+bool storeFetched(const MessageList& messages, MessageList* fresh) {
   if (messages.empty()) return true;
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   TChatDb* const chatDb = db.getChatDb(sessionOwner(messages.front()->sessionId));
   if (!chatDb) return false;
   const auto guard = chatDb->lock();
   MessageList rows;
-  std::ranges::transform(messages, std::back_inserter(rows), mergeWithRow);
-  return db.saveMessageList(rows);
+  MessageList added;
+  for (const MessagePtr& message : messages) {
+    rows.push_back(mergeWithRow(message));
+    if (rows.back() == message && isListed(*message)) added.push_back(message);
+  }
+  if (!db.saveMessageList(rows)) return false;
+  if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
+  return true;
+}
+
+Stored storeReceived(const MessagePtr& message, MessagePtr& row) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  const std::string own = sessionOwner(message->sessionId);
+  TChatDb* const chatDb = db.getChatDb(own);
+  if (!chatDb) return Stored::Failed;
+  const auto guard = chatDb->lock();
+  row = db.findMessage(own, message->msgId);
+  if (row) return Stored::Before;
+  return db.saveMessage(message) ? Stored::New : Stored::Failed;
 }
 
 bool countReplyAtParent(const TMessage& reply) {

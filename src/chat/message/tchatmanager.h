@@ -39,9 +39,9 @@ class TChatManagerImpl final : public IChatManager {
   TError deleteSingleSessionFromServer(const std::string& sessionId) override;
   TError deleteGroupSessionFromServer(const std::string& sessionId) override;
 
-  void setSessionTopStatus(const std::string& sessionId, bool on) override;
-  void setSessionVIPStatus(const std::string& sessionId, bool on) override;
-  void setSessionBlackListStatus(const std::string& sessionId, bool on) override;
+  TError setSessionTopStatus(const std::string& sessionId, bool on) override;
+  TError setSessionVIPStatus(const std::string& sessionId, bool on) override;
+  TError setSessionBlackListStatus(const std::string& sessionId, bool on) override;
   TError setSessionArchiveStatus(const std::string& sessionId, bool archive) override;
   TError setSessionDisturbStatus(const std::string& sessionId, bool disturb) override;
   TError getSessionDisturbStatusFromServer(const std::string& sessionId, bool& disturb) override;
@@ -181,8 +181,9 @@ class TChatManagerImpl final : public IChatManager {
   // With its number in the stored scale; null when the server gives none. Not stored.
   MessagePtr fetchGroupMessage(const std::string& sessionId, const std::string& msgId,
                                bool mentions);
-  // Also appends to `fresh` the messages that were not stored before.
-  TError syncSessionMessages(const ServerPageQuery& query, MessageList& page, MessageList& fresh);
+  // Counts as unread and announces, as offline messages, what a fetch from the server stored
+  // first. A message that a push or a pull stores first is announced there, so each once.
+  void announceFetched(const MessageList& fresh);
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
   TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
                         ServerPageQuery query, MessageList& page);

@@ -63,7 +63,12 @@ TError TChatManagerImpl::deleteMessage(const std::string& sessionId, const std::
   const MessagePtr message = findStoredMessage(sessionId, msgId);
   if (!message) return {kErrNothingToDelete, ""};
   if (TError result = deleteMessageFromServer(*message); !result.isSuccess()) return result;
-  return deleteLocally(*message, wipe) ? TError() : TError(kErrMessageNotFound, "");
+  if (deleteLocally(*message, wipe)) return {};
+  // The server has deleted it: the peer and the other devices hear of it.
+  if (findStoredMessage(sessionId, msgId)) {
+    return {kErrMessageNotSaved, "deleted on the server, but the delete was not stored here"};
+  }
+  return {kErrMessageNotFound, ""};
 }
 
 TError TChatManagerImpl::deleteMessagesFromServer(const std::string& sessionId,

@@ -1,4 +1,6 @@
 // Fetching messages from the server: by id, by page, and to fill the holes of a stored page.
+#include <map>
+
 #include "chat/api/igroupmanager.h"
 #include "chat/codec/byview.h"
 #include "chat/codec/commalist.h"
@@ -11,6 +13,7 @@
 #include "chat/message/tchatmanager.h"
 #include "chat/model/clientconfig.h"
 #include "chat/model/seqid.h"
+#include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
 #include "tlog/log.h"
@@ -54,9 +57,9 @@ GatewayRequest makeByIdRequest(IClient& client, const SessionParties& parties, b
                             makeQueryMessagesRequest(own, peer, msgIds, group), options);
 }
 
-// Null for an unreadable item. A message that is not stored yet is also appended to `fresh`.
+// Null for an unreadable item.
 MessagePtr readPageItem(IClient& client, const SessionParties& parties,
-                        const ServerPageQuery& query, const Json::Value& item, MessageList& fresh) {
+                        const ServerPageQuery& query, const Json::Value& item) {
   MessagePtr message;
   const int code = parseMessage(client, parties.own, parties.peer, item, message, query.chatType,
                                 readString(item, "shareKey"))
@@ -67,7 +70,6 @@ MessagePtr readPageItem(IClient& client, const SessionParties& parties,
     message->chatType = query.chatType;
     if (message->msgId != query.parentMsgId) message->parentMsgId = query.parentMsgId;
     message->unreadReplyCount = message->replyCount;
-    fresh.push_back(message);
   } else if (code != kAlreadyStored) {
     return nullptr;
   }
@@ -121,7 +123,9 @@ TError TChatManagerImpl::getMsgDetailByMsgIds(const std::string& quarid, const s
       LOG_ERROR << "failed to parse message " << readString(item, "msgId");
     }
   }
-  storeFetched(messages);
+  MessageList fresh;
+  storeFetched(messages, &fresh);
+  announceFetched(fresh);
   return {};
 }
 
@@ -136,12 +140,6 @@ MessagePtr TChatManagerImpl::fetchGroupMessage(const std::string& sessionId,
 }
 
 TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, MessageList& page) {
-  MessageList fresh;
-  return syncSessionMessages(query, page, fresh);
-}
-
-TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, MessageList& page,
-                                             MessageList& fresh) {
   TSessionManager::getSession(client_, query.sessionId, query.chatType, /*status=*/0,
                               /*create=*/true);
   SessionParties parties;
@@ -153,17 +151,31 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
   if (const Json::Value& items = member(reply, "data"); items.isArray()) {
     MessageList rows;
     for (const Json::Value& item : items) {
-      rows.push_back(readPageItem(client_, parties, query, item, fresh));
+      rows.push_back(readPageItem(client_, parties, query, item));
     }
     sortMessagesBySeqId(rows);
     const MessageList placeholders = makePlaceholders(query, rows);
     rows.insert(rows.end(), placeholders.begin(), placeholders.end());
-    storeFetched(rows);
+    MessageList fresh;
+    storeFetched(rows, &fresh);
+    announceFetched(fresh);
   }
   page.clear();
   db_.getMessagePage(query.sessionId, toLocalSeqId(query.seq), query.pageSize, page, query.older,
                      /*includeAll=*/false, query.parentMsgId, query.mentions);
   return {};
+}
+
+void TChatManagerImpl::announceFetched(const MessageList& fresh) {
+  if (fresh.empty()) return;
+  std::map<std::string, MessageList> bySession;
+  for (const MessagePtr& message : fresh) bySession[message->sessionId].push_back(message);
+  for (const auto& [sessionId, messages] : bySession) {
+    if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+      countFetchedAsUnread(client_, *session, messages);
+    }
+  }
+  listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
 }
 
 TError TChatManagerImpl::syncFromServer(const std::vector<int64_t>& checkpoints,

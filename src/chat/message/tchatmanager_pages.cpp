@@ -209,14 +209,13 @@ void TChatManagerImpl::refreshSessionLater(const TSession& session, const Messag
                                .older = query.older,
                                .pageSize = query.pageSize,
                                .timeout = kShortTimeout};
+  // What the page brings is announced as it is stored.
   client_.postMessageTask(trace_task([this, newest] {
     MessageList page;
-    MessageList fresh;
-    if (!syncSessionMessages(newest, page, fresh).isSuccess()) return;
+    if (!syncSessionMessages(newest, page).isSuccess()) return;
     if (const SessionPtr synced = TSessionManager::findSession(newest.sessionId)) {
       setParams(*synced, {.lastSyncTime = nowMillis()});
     }
-    if (!fresh.empty()) listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
   }));
 }
 

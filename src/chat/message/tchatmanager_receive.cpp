@@ -42,6 +42,12 @@ MessagePtr readMessage(const std::string& payload, const Json::Value& event,
   return message;
 }
 
+// Nothing is announced: the message comes again with a page from the server.
+TError notStored(const TMessage& message) {
+  LOG_ERROR << "could not store received msgId:" << message.msgId;
+  return {kErrMessageNotSaved, "fail to save message"};
+}
+
 TError unreadableMessage(const QZLVRXHeader& header) {
   LOG_ERROR << "failed to parse json: " << Origin{header};
   return {kErrJson, "onRecvOnlineNotification failed to parse message"};
@@ -110,11 +116,15 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
     return forgedSender();
   }
-  if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
-    return onRecvAgain(stored, *message, event);
+  MessagePtr stored;
+  switch (storeReceived(message, stored)) {
+    case Stored::Before:
+      return onRecvAgain(stored, *message, event);
+    case Stored::Failed:
+      return notStored(*message);
+    case Stored::New:
+      break;
   }
-
-  db_.saveMessage(message);
   updateContactLater(*message);
   const SessionPtr session = TSessionManager::getSession(
       client_, message->sessionId, message->chatType,
@@ -153,8 +163,8 @@ TError TChatManagerImpl::onMessageAnnounced(const Header& header, const Event& e
   }
   message->aliveStatus = AliveStatus::Deleted;
   message->readed |= activeSession_.is(message->sessionId) || message->from == own;
-  db_.saveMessage(message);
   logMessage(*message);
+  if (!db_.saveMessage(message)) return notStored(*message);
   notifyNewMessage(message);
   return {};
 }
@@ -194,13 +204,21 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
 
   const bool isNumbered =
       !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
-  if (const MessagePtr stored = db_.findMessage(header.receiver, message->msgId)) {
+  // A mention whose number had to be guessed is shown, but not stored under that number.
+  MessagePtr stored;
+  Stored where = Stored::New;
+  if (isNumbered) {
+    where = storeReceived(message, stored);
+  } else if ((stored = db_.findMessage(header.receiver, message->msgId))) {
+    where = Stored::Before;
+  }
+  if (where == Stored::Failed) return notStored(*message);
+  if (where == Stored::Before) {
     if (!isNumbered) message->seqId = stored->seqId;
     return onRecvAgain(stored, *message, event);
   }
 
   onIncomingMessage(client_, *session, header, /*carried=*/nullptr, *message, message->isOffline);
-  if (isNumbered) db_.saveMessage(message);
   updateAtMsgCountForMessage(*message);
   notifyNewMessage(message);
   return {};

@@ -87,7 +87,11 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
       isForReceiverOnly(*message)) {
     message->aliveStatus = AliveStatus::Deleted;
   }
-  if (!storeFetched({message})) LOG_ERROR << "addMessage failed for messageId " << message->msgId;
+  MessageList fresh;
+  if (!storeFetched({message}, &fresh)) {
+    LOG_ERROR << "addMessage failed for messageId " << message->msgId;
+  }
+  announceFetched(fresh);
   if (message->aliveStatus == AliveStatus::Revoked) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }

@@ -45,25 +45,25 @@ TError TChatManagerImpl::updateSession(const std::string& sessionId,
     LOG_ERROR << "TChatManagerImpl::updateSession sessionId is empty";
     return {kErrNoSuchSession, "sessionid is empty"};
   }
-  if (isTopicSessionId(sessionId)) {
-    db_.updateTopicSession(sessionId, columns);
-    return {};
-  }
-  const SessionPtr session = TSessionManager::findSession(sessionId);
-  if (session && saveColumns(*session, columns)) return {};
+  const bool stored = [&] {
+    if (isTopicSessionId(sessionId)) return db_.updateTopicSession(sessionId, columns);
+    const SessionPtr session = TSessionManager::findSession(sessionId);
+    return session && saveColumns(*session, columns);
+  }();
+  if (stored) return {};
   LOG_ERROR << "TChatManagerImpl::updateSession key value failed";
   return {kErrNoSuchSession, "updateSession key value failed"};
 }
 
 TError TChatManagerImpl::updateSessionExtJson(const std::string& sessionId,
                                               const std::string& json) {
-  if (isTopicSessionId(sessionId)) {
-    db_.mergeTopicExt(sessionId, json);
-    return {};
-  }
-  const SessionPtr session = TSessionManager::findSession(sessionId);
-  const Json::Value members = parseJsonOrNull(json);
-  if (session && (!members.isObject() || mergeExt(*session, members))) return {};
+  const bool stored = [&] {
+    if (isTopicSessionId(sessionId)) return db_.mergeTopicExt(sessionId, json);
+    const SessionPtr session = TSessionManager::findSession(sessionId);
+    const Json::Value members = parseJsonOrNull(json);
+    return session && (!members.isObject() || mergeExt(*session, members));
+  }();
+  if (stored) return {};
   return {kErrExtNotSaved,
           "ERROR: failed to save session ext json. sessionId:" + sessionId + " json:" + json};
 }
@@ -105,16 +105,16 @@ TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int3
   return session ? setStatusFlag(client_, *session, bit, on) : TError();
 }
 
-void TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
-  setSessionStatusFlag(sessionId, kStatusTop, on);
+TError TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
+  return setSessionStatusFlag(sessionId, kStatusTop, on);
 }
 
-void TChatManagerImpl::setSessionVIPStatus(const std::string& sessionId, bool on) {
-  setSessionStatusFlag(sessionId, kStatusVip, on);
+TError TChatManagerImpl::setSessionVIPStatus(const std::string& sessionId, bool on) {
+  return setSessionStatusFlag(sessionId, kStatusVip, on);
 }
 
-void TChatManagerImpl::setSessionBlackListStatus(const std::string& sessionId, bool on) {
-  setSessionStatusFlag(sessionId, kStatusBlacklisted, on);
+TError TChatManagerImpl::setSessionBlackListStatus(const std::string& sessionId, bool on) {
+  return setSessionStatusFlag(sessionId, kStatusBlacklisted, on);
 }
 
 }  // namespace lvrx

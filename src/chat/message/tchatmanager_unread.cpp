@@ -34,19 +34,26 @@ TError TChatManagerImpl::clearUnreadCount(const std::string& sessionId) {
     db_.markAllTopicsRead(sessionId);
     return {};
   }
+  const auto markRead = [&] {
+    return db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/false)
+               ? TError()
+               : TError(kErrSessionNotSaved, "read marks not stored");
+  };
   if (isTopicSessionId(sessionId)) {
     client_.getTopicManager().clearTopicUnreadCount(sessionId);
-  } else {
-    const SessionPtr session = TSessionManager::findSession(sessionId);
-    if (!session) {
-      LOG_ERROR << "getSession failed for sessionId " << sessionId;
-      return {kErrNoSuchSession, ""};
-    }
-    setParams(*session, {.unreadCount = 0});
-    if (TError reported = reportRead(client_, *session); !reported.isSuccess()) return reported;
+    return markRead();
   }
-  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/false);
-  return {};
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  if (!session) {
+    LOG_ERROR << "getSession failed for sessionId " << sessionId;
+    return {kErrNoSuchSession, ""};
+  }
+  // What is read here is stored before the other devices hear of it.
+  if (!setParams(*session, {.unreadCount = 0})) {
+    return {kErrSessionNotSaved, "unread count not stored"};
+  }
+  if (TError marked = markRead(); !marked.isSuccess()) return marked;
+  return reportRead(client_, *session);
 }
 
 std::string TChatManagerImpl::getActiveSessionId() { return activeSession_.id(); }

@@ -1,15 +1,19 @@
 #include "chat/session/sessionchanges.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "chat/api/ichatmanager.h"
 #include "chat/api/iclient.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/codec/extdata.h"
 #include "chat/model/tcontact.h"
+#include "chat/model/tmessage.h"
 #include "chat/session/sessionrow.h"
 #include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
 #include "common/json.h"
 #include "common/pinyin.h"
 #include "tlog/log.h"
@@ -32,6 +36,7 @@ class RowEdit {
 
   template <typename T>
   void set(const char* column, T TSession::*field, const std::type_identity_t<T>& value) {
+    undo_.push_back([this, field, before = session_.*field] { session_.*field = before; });
     session_.*field = value;
     if constexpr (std::is_integral_v<T>) {
       columns_[column] = std::to_string(value);
@@ -70,13 +75,15 @@ class RowEdit {
     return true;
   }
 
+  // A failed save leaves the caller's record as it was.
   bool save() {
-    return db_ && (columns_.empty() || db_->updateSession(session_.sessionId, columns_));
+    return keepIf(db_ && (columns_.empty() || db_->updateSession(session_.sessionId, columns_)));
   }
 
   bool saveOrInsert() {
     if (row_ || !db_) return save();
-    return db_->saveSessionList({std::make_shared<TSession>(session_)}, /*fillLastMsg=*/false);
+    return keepIf(
+        db_->saveSessionList({std::make_shared<TSession>(session_)}, /*fillLastMsg=*/false));
   }
 
  private:
@@ -85,6 +92,13 @@ class RowEdit {
   std::unique_lock<sqlitedb::CSqliteDB> guard_;
   SessionPtr row_;
   std::map<std::string, std::string> columns_;
+  std::vector<std::function<void()>> undo_;
+
+  bool keepIf(bool saved) {
+    if (!saved) std::for_each(undo_.rbegin(), undo_.rend(), [](const auto& step) { step(); });
+    undo_.clear();
+    return saved;
+  }
 };
 
 void advanceLastMessage(RowEdit& edit, TSession& session, const SessionParams& params) {
@@ -124,16 +138,16 @@ PeerUpdate readPeerUpdate(IClient& client, const TSession& session, const QZLVRX
   return update;
 }
 
-bool countsAsUnread(IClient& client, const TSession& session, const QZLVRXHeader& header,
+bool countsAsUnread(IClient& client, const TSession& session, const std::string& own,
                     const TMessage& message) {
   return session.sessionId != client.getChatManager().getActiveSessionId() &&
-         !hasStatus(session.status, kStatusBlacklisted) && message.from != header.receiver &&
+         !hasStatus(session.status, kStatusBlacklisted) && message.from != own &&
          message.bodyType != BodyType::Command;
 }
 
 }  // namespace
 
-void setParams(TSession& session, const SessionParams& params) {
+bool setParams(TSession& session, const SessionParams& params) {
   RowEdit edit(session);
   edit.setTitle(params.title.empty() ? session.title : params.title);
   advanceLastMessage(edit, session, params);
@@ -147,7 +161,9 @@ void setParams(TSession& session, const SessionParams& params) {
   setUnlessNegative("unreadCount", &TSession::unreadCount, params.unreadCount);
   setUnlessNegative("groupAtMsgCount", &TSession::groupAtMsgCount, params.groupAtMsgCount);
   setUnlessNegative("lastSyncTime", &TSession::lastSyncTime, params.lastSyncTime);
-  if (!edit.save()) LOG_ERROR << "updateSession failed";
+  if (edit.save()) return true;
+  LOG_ERROR << "updateSession failed";
+  return false;
 }
 
 bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns) {
@@ -163,12 +179,15 @@ void addToUnreadCount(TSession& session, int32_t amount) {
 }
 
 TError setStatus(IClient& client, TSession& session, int32_t status) {
-  session.status = status;
   const ContactPtr contact = storedContactOf(session.sessionId, /*includeDeleted=*/false);
   if (!contact) {
-    saveColumns(session, {{"status", std::to_string(status)}});
+    if (!saveColumns(session, {{"status", std::to_string(status)}})) {
+      return {kErrSessionNotSaved, "session status not stored"};
+    }
+    session.status = status;
     return {};
   }
+  session.status = status;
   contact->status =
       (contact->status & ~kStatusBitsKeptInContact) | (status & kStatusBitsKeptInContact);
   const TError updated = client.getContactManager().updateContact(contact, /*refreshCard=*/false);
@@ -198,7 +217,7 @@ bool setEmail(TSession& session, bool isEmail) {
 
 void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
                        const QZLVRXHeader* carried, const TMessage& message, bool isOffline) {
-  const bool unread = countsAsUnread(client, session, header, message);
+  const bool unread = countsAsUnread(client, session, header.receiver, message);
   const PeerUpdate peer = carried ? readPeerUpdate(client, session, *carried) : PeerUpdate();
 
   RowEdit edit(session);
@@ -210,6 +229,14 @@ void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& h
     edit.set("lastMsgTime", &TSession::lastMsgTime, message.timestamp);
   }
   edit.saveOrInsert();
+}
+
+void countFetchedAsUnread(IClient& client, TSession& session, const MessageList& messages) {
+  const std::string own = sessionOwner(session.sessionId);
+  const auto unread = std::ranges::count_if(messages, [&](const MessagePtr& message) {
+    return message->parentMsgId.empty() && countsAsUnread(client, session, own, *message);
+  });
+  if (unread > 0) addToUnreadCount(session, static_cast<int32_t>(unread));
 }
 
 }  // namespace lvrx

@@ -31,8 +31,12 @@ struct SessionParams {
   int64_t lastSyncTime = -1;
 };
 
-// Also saves the record's title when `params` has none. A failure is only logged.
-void setParams(TSession& session, const SessionParams& params);
+// A change of a session that could not be written.
+inline constexpr int kErrSessionNotSaved = 10010;
+
+// Also saves the record's title when `params` has none. False, with the record as it was, when the
+// row could not be written.
+bool setParams(TSession& session, const SessionParams& params);
 
 // Writes the columns as they are. Of the record, only `draft` follows.
 bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns);
@@ -41,7 +45,8 @@ bool saveColumns(TSession& session, const std::map<std::string, std::string>& co
 void addToUnreadCount(TSession& session, int32_t amount);
 
 // When the peer is a contact, the bits are kept there, which asks the server and so blocks. The
-// result is that of the contact's change.
+// result is that of the contact's change; otherwise kErrSessionNotSaved when the row could not be
+// written.
 TError setStatus(IClient& client, TSession& session, int32_t status);
 TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on);
 
@@ -55,5 +60,9 @@ bool setEmail(TSession& session, bool isEmail);
 // header of the `carried` frame, which may be null, and refreshes the last message.
 void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
                        const QZLVRXHeader* carried, const TMessage& message, bool isOffline);
+
+// Counts the messages of the session that a fetch from the server stored first, as
+// onIncomingMessage counts a pushed one.
+void countFetchedAsUnread(IClient& client, TSession& session, const MessageList& messages);
 
 }  // namespace lvrx

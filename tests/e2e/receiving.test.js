@@ -1,0 +1,189 @@
+'use strict';
+// Each received message reaches the app once, whichever way it is stored first, and only once it
+// is stored.
+
+const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { test } = require('node:test');
+const { messageRows, page, say, unreadOf } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { post } = require('./support/topics');
+const { isSuccess } = require('./support/user');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const PULL = { space: 3, command: 9 };
+const BACKLOG = 60;
+
+/** The ids of the messages from `peer` that `user` has heard of, as often as it has heard. */
+async function announced(user, peer) {
+  const from = peer.address;
+  const pushed = await user.eventsSoFar('onRecvMsg', { from });
+  const offline = user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) => msgList);
+  const brought = offline.map((text) => JSON.parse(text)).filter((message) => message.from === from);
+  return [...pushed, ...brought].map(({ msgId }) => msgId);
+}
+
+// In a single chat the server's unread counts know no session yet; in a group they do.
+for (const kind of ['single', 'c', 'n']) {
+  test(`a chat opened while the backlog is pulled announces each message once, and counts it (${kind})`, async (t) => {
+    const world = await World.start(t);
+    const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+    let peer = bob;
+    let speak = (text) => say(bob, ann, text);
+    if (kind !== 'single') {
+      const group = await Group.create(world, kind, bob);
+      await group.admit(ann);
+      [peer, speak] = [group, async (text) => (await group.say(bob, text)).msgId];
+    }
+    await ann.stop();
+    const sent = [];
+    for (let i = 0; i < BACKLOG; i++) sent.push(await speak(`while away ${i}`));
+
+    // The window opens, and pages, before the pull of the backlog comes back.
+    const pull = { ...PULL, sender: ann.address };
+    await ann.restart();
+    await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    await world.service.call('gateway.frames.clear');
+    await ann.ok('login', { quarid: ann.address });
+    await world.service.call('gateway.frames.wait', pull);
+    await page(ann, peer, { pageSize: 20 });
+    await world.service.call('gateway.release');
+    await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+    await page(ann, peer, { pageSize: 20 });
+    await waitUntil(
+      async () => new Set(await announced(ann, bob)).size === BACKLOG,
+      'every message announced',
+    );
+    const heard = await announced(ann, bob);
+    assert.deepEqual([...heard].sort(), [...sent].sort());
+    assert.equal(await unreadOf(ann, peer), BACKLOG);
+  });
+}
+
+test('what only the session list or a fetch by id brings is announced once', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  // An own message is not kept for the pulls of the other devices.
+  const own = await say(ann, bob, 'sent from the desktop');
+  await tablet.login();
+  const { msgList } = await tablet.waitForEvent('onRecvOfflineMsgs');
+  assert.deepEqual(msgList.map((text) => JSON.parse(text).msgId), [own]);
+
+  await world.service.call('messages.options', { deliver: false });
+  const missed = await say(bob, ann, 'never pushed');
+  await tablet.ok('getMessage', { sessionId: tablet.sessionWith(bob), msgId: missed });
+  const fetched = await tablet.waitForEvent('onRecvOfflineMsgs');
+  assert.deepEqual(fetched.msgList.map((text) => JSON.parse(text).msgId), [missed]);
+  await page(tablet, bob);
+  assert.deepEqual(await announced(tablet, bob), [missed]);
+  assert.equal(await unreadOf(tablet, bob), 1);
+});
+
+/**
+ * Puts the user's data folder on a small file system of its own, which the test ends with. Null
+ * when this machine lets no test mount one.
+ */
+function smallDisk(t, user) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-disk-'));
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=32m', 'tmpfs', folder], { stdio: 'pipe' });
+  } catch (error) {
+    fs.rmdirSync(folder);
+    return { skipped: `cannot mount a tmpfs here: ${error.stderr || error.message}`.trim() };
+  }
+  t.after(async () => {
+    await user.kill();
+    execFileSync('umount', [folder]);
+    fs.rmdirSync(folder);
+  });
+  user.sdkDir = folder;
+  user.config.dir.sdkDir = folder;
+  const filler = path.join(folder, 'filler');
+  return {
+    /** Takes every byte that is left. */
+    fill() {
+      const fd = fs.openSync(filler, 'w');
+      try {
+        for (const size of [1 << 20, 1 << 12, 1]) {
+          const chunk = Buffer.alloc(size);
+          try {
+            for (;;) fs.writeSync(fd, chunk);
+          } catch (error) {
+            if (error.code !== 'ENOSPC') throw error;
+          }
+        }
+      } finally {
+        fs.closeSync(fd);
+      }
+    },
+    free: () => fs.rmSync(filler),
+  };
+}
+
+const NOT_STORED = 10010;
+const PINNED = 0x10;
+
+test('on a full disk nothing is announced unless stored, and no command claims a write it lost', async (t) => {
+  const world = await World.start(t);
+  const ann = world.user('ann@one.test');
+  const disk = smallDisk(t, ann);
+  if (disk.skipped) return t.skip(disk.skipped);
+  await ann.init();
+  await ann.register();
+  const [bob] = await world.registered('bob@one.test');
+  await Promise.all([ann.login(), bob.login()]);
+  const sessionId = ann.sessionWith(bob);
+  const kept = await say(bob, ann, 'before the disk filled');
+  await ann.waitForEvent('onRecvMsg', { msgId: kept });
+  const topicId = await post(ann, 'plans', { to: [bob] });
+
+  disk.fill();
+  const lost = await say(bob, ann, 'while the disk was full');
+  // Handled: either announced, or given up as not stored.
+  await waitUntil(
+    async () =>
+      (await ann.eventsSoFar('onRecvMsg', { msgId: lost })).length > 0 ||
+      ann.logs().includes(`could not store received msgId:${lost}`),
+    'the push handled',
+  );
+  assert.deepEqual(await ann.eventsSoFar('onRecvMsg', { msgId: lost }), []);
+
+  const topic = ann.sessionWith(topicId);
+  const answers = {};
+  for (const [name, params] of [
+    ['setSessionTopStatus', { sessionId, isTop: 1 }],
+    ['setSessionVIPStatus', { sessionId, isVIP: 1 }],
+    ['clearUnreadCount', { sessionId }],
+    ['setDraft', { sessionId, content: 'unsaved' }],
+    ['setDraft', { sessionId: topic, content: 'unsaved' }],
+    ['updateSessionExt', { sessionId, key: 'colour', val: 'red' }],
+    ['updateSessionExtJson', { sessionId: topic, jsonExt: '{"colour":"red"}' }],
+    ['deleteMessage', { sessionId, msgId: kept }],
+  ]) {
+    answers[`${name} ${params.sessionId}`] = await ann.cmd(name, params);
+  }
+  for (const [what, { code, desc }] of Object.entries(answers)) {
+    assert.ok(!isSuccess(code) && desc, `${what} gave ${JSON.stringify(answers[what])}`);
+  }
+  for (const name of ['setSessionTopStatus', 'clearUnreadCount', 'deleteMessage']) {
+    assert.equal(answers[`${name} ${sessionId}`].code, NOT_STORED, name);
+  }
+  // What was not written is not shown either.
+  assert.equal((await ann.ok('getSession', { sessionId })).status & PINNED, 0);
+  assert.equal(await unreadOf(ann, bob), 1);
+  assert.equal((await ann.ok('getDraft', { sessionId })).content, '');
+
+  disk.free();
+  await waitUntil(async () => {
+    await page(ann, bob);
+    return (await announced(ann, bob)).includes(lost);
+  }, 'the lost message announced');
+  const heard = await announced(ann, bob);
+  assert.deepEqual(heard.filter((msgId) => msgId === lost), [lost]);
+  assert.equal(messageRows(ann, `msgId = '${lost}'`).length, 1);
+});
