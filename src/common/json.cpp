@@ -94,20 +94,25 @@ bool appendStyledScalar(const Json::Value& value, std::string& out) {
 }
 
 // The styled writer's text of a non-empty object of scalars without comments, such as a database
-// row, written without its stream and member lookups. Null for any other value.
-std::optional<std::string> styledFlatObject(const Json::Value& value) {
-  if (!value.isObject() || value.empty() || hasComments(value)) return std::nullopt;
-  std::string text = "{";
-  const char* separator = "\n\t";
+// row, written without its stream and member lookups, at `depth` levels. False for any other
+// value, with `out` unchanged.
+bool appendStyledFlatObject(const Json::Value& value, int depth, std::string& out) {
+  if (!value.isObject() || value.empty() || hasComments(value)) return false;
+  const size_t start = out.size();
+  const std::string indent(depth, '\t');
+  const std::string separator = ",\n" + indent + "\t";
+  out += '{';
   for (auto member = value.begin(), end = value.end(); member != end; ++member) {
-    text += std::exchange(separator, ",\n\t");
+    out.append(member == value.begin() ? std::string_view(separator).substr(1) : separator);
     const char* nameEnd = nullptr;
     const char* name = member.memberName(&nameEnd);
-    if (hasComments(*member) || !appendQuoted({name, nameEnd}, text)) return std::nullopt;
-    text += " : ";
-    if (!appendStyledScalar(*member, text)) return std::nullopt;
+    if (hasComments(*member) || !appendQuoted({name, nameEnd}, out)) break;
+    out += " : ";
+    if (!appendStyledScalar(*member, out)) break;
+    if (std::next(member) == end) return out.append("\n").append(indent).append("}"), true;
   }
-  return text + "\n}";
+  out.resize(start);
+  return false;
 }
 
 int replyCode(const Json::Value& code) {
@@ -138,9 +143,28 @@ Json::Value parseJsonOrNull(std::string_view text) {
   return value;
 }
 
+void appendStyledJson(const Json::Value& value, int depth, std::string& out) {
+  if (appendStyledFlatObject(value, depth, out)) return;
+  if (!isContainer(value) && !hasComments(value)) {
+    const size_t start = out.size();
+    if (appendStyledScalar(value, out)) return;
+    out.resize(start);
+  }
+  const std::string text = Json::writeString(styledBuilder(), value);
+  const std::string lineBreak = "\n" + std::string(depth, '\t');
+  for (size_t begin = 0;;) {
+    const size_t end = text.find('\n', begin);
+    out.append(text, begin, end - begin);
+    if (end == std::string::npos) return;
+    out += lineBreak;
+    begin = end + 1;
+  }
+}
+
 std::string jsonToString(const Json::Value& value) {
-  if (std::optional<std::string> text = styledFlatObject(value)) return std::move(*text);
-  return Json::writeString(styledBuilder(), value);
+  std::string text;
+  appendStyledJson(value, 0, text);
+  return text;
 }
 
 std::string writeCompactJson(const Json::Value& value) {

@@ -29,6 +29,10 @@ Json::Value parseJsonOrNull(std::string_view text);
 // Indented by tabs, without a final line feed (Json::Value::toStyledString() adds one).
 std::string jsonToString(const Json::Value& value);
 
+// jsonToString() of `value` as it stands `depth` levels deep in a larger styled text: each line
+// after the first is indented by that many more tabs.
+void appendStyledJson(const Json::Value& value, int depth, std::string& out);
+
 // Any value without blanks or line breaks.
 std::string writeCompactJson(const Json::Value& value);
 

@@ -1,5 +1,8 @@
 #include "adapterbiz/json/listjson.h"
 
+#include <algorithm>
+#include <memory>
+
 #include "adapterbiz/json/avatarurls.h"
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/contactjson.h"
@@ -16,31 +19,46 @@
 namespace lvrx {
 namespace {
 
+constexpr char kTruncated[] = "truncated";
+
 template <typename Records, typename Convert>
 std::string listAnswer(const TError& error, const char* key, const Records& records,
                        Convert convert) {
-  Json::Value answer = errorToJsonValue(error);
-  setListUnlessEmpty(answer, key, records, convert);
-  return answer.toStyledString();
+  StyledListAnswer answer(errorToJsonValue(error), key);
+  for (const auto& record : records) {
+    if (!answer.add(convert(*record))) break;
+  }
+  return std::move(answer).finish();
 }
 
-// `toRList` gives null where "rList" is to be left out.
+// `toRList` gives null where "rList" is to be left out. Each row counts as its objData, which is
+// nearly all of it.
 template <typename Rows, typename ToRList>
 std::string answerByAddress(const TError& error, const std::map<std::string, Rows>& rowsByAddress,
                             ToRList toRList) {
   Json::Value data;
+  ListBudget budget;
   for (const auto& [address, rows] : rowsByAddress) {
     Json::Value& entry = data.append(jsonObject({{"quarid", address}}));
-    if (Json::Value list = toRList(rows); !list.isNull()) entry["rList"] = std::move(list);
+    if (Json::Value list = toRList(rows, budget); !list.isNull()) entry["rList"] = std::move(list);
   }
-  return errorToJsonValue(error, {{"data", data.isNull() ? "" : data}}).toStyledString();
+  Json::Value answer = errorToJsonValue(error, {{"data", data.isNull() ? "" : data}});
+  if (budget.isCut()) answer[kTruncated] = true;
+  return answer.toStyledString();
 }
+
 
 template <typename Rows, typename Convert>
 std::string rowsByAddressAnswer(const TError& error, const std::map<std::string, Rows>& rows,
                                 Convert convert) {
-  return answerByAddress(error, rows, [&](const Rows& list) {
-    return list.empty() ? Json::Value("") : toJsonArray(list, convert);
+  return answerByAddress(error, rows, [&](const Rows& list, ListBudget& budget) {
+    if (list.empty()) return Json::Value("");
+    Json::Value array(Json::arrayValue);
+    for (const auto& row : list) {
+      if (!budget.take(row->objData.size())) break;
+      array.append(convert(row));
+    }
+    return array;
   });
 }
 
@@ -87,9 +105,11 @@ Json::Value listedMember(const Member& member) {
   });
 }
 
-Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarUrls& urls) {
+Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarUrls& urls,
+                                  ListBudget& budget) {
   Json::Value list;
   for (const std::string& text : texts) {
+    if (!budget.take(text.size())) break;
     Json::Value group = parseJsonOrNull(text);
     if (!group.isObject()) continue;
     group["groupAvatarUrl"] =
@@ -100,6 +120,43 @@ Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarU
 }
 
 }  // namespace
+
+bool ListBudget::take(size_t bytes) {
+  if (cut_ || (taken_ && bytes > kMaxListBytes - std::min(used_, kMaxListBytes))) {
+    cut_ = true;
+    return false;
+  }
+  used_ += bytes;
+  taken_ = true;
+  return true;
+}
+
+bool StyledListAnswer::add(const Json::Value& record) {
+  constexpr int kRecordDepth = 2;
+  const size_t before = records_.size();
+  if (before > 0) records_ += ",\n\t\t";
+  appendStyledJson(record, kRecordDepth, records_);
+  if (budget_.take(records_.size() - before)) return true;
+  records_.resize(before);
+  return false;
+}
+
+// The head is written with a null in place of the list, which then takes its place.
+std::string StyledListAnswer::finish() && {
+  if (!records_.empty()) head_[key_] = Json::Value();
+  if (budget_.isCut()) head_[kTruncated] = true;
+  std::string text = jsonToString(head_);
+  if (!records_.empty()) {
+    const std::string member = std::string("\n\t\"") + key_ + "\" : ";
+    const size_t at = text.find(member + "null") + member.size();
+    std::string whole;
+    whole.reserve(text.size() + records_.size() + 16);
+    whole.append(text, 0, at).append("\n\t[\n\t\t").append(records_).append("\n\t]");
+    std::string().swap(records_);
+    text = std::move(whole.append(text, at + 4));
+  }
+  return text + '\n';
+}
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions) {
   return listAnswer(error, "sessions", sessions, listedSession);
@@ -155,7 +212,9 @@ std::string groupInfosToJson(const TError& error,
                              const std::map<std::string, std::vector<std::string>>& groups) {
   AvatarUrls urls;
   return answerByAddress(error, groups,
-                         [&](const auto& texts) { return groupTextsWithAvatars(texts, urls); });
+                         [&](const auto& texts, ListBudget& budget) {
+                           return groupTextsWithAvatars(texts, urls, budget);
+                         });
 }
 
 Json::Value textToJsonValue(const std::string& text) {

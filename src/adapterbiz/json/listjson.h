@@ -8,6 +8,7 @@
 
 #include "chat/model/ftsrecord.h"
 #include "chat/model/fwd.h"
+#include "common/listlimit.h"
 #include "common/terror.h"
 
 // Whole answers that hold a list: "code", "desc" and an array, which an empty list leaves out.
@@ -27,6 +28,37 @@ Json::Value listOrNull(const char* key, const Records& records, Convert convert)
   setListUnlessEmpty(object, key, records, convert);
   return object;
 }
+
+// Room for the records of one list answer, counted in bytes.
+class ListBudget {
+ public:
+  // Whether a record of `bytes` still goes in; once one does not, none does.
+  bool take(size_t bytes);
+  bool isCut() const { return cut_; }
+
+ private:
+  size_t used_ = 0;
+  bool taken_ = false;
+  bool cut_ = false;
+};
+
+// The styled text of `head` with the array `key` of the records added and, when the budget ran
+// out, "truncated": true; the same text as Json::Value::toStyledString() of that whole tree, but
+// written a record at a time. No records leave `key` out.
+class StyledListAnswer {
+ public:
+  StyledListAnswer(Json::Value head, const char* key) : head_(std::move(head)), key_(key) {}
+
+  // False, with nothing added, when the record does not fit.
+  bool add(const Json::Value& record);
+  std::string finish() &&;
+
+ private:
+  Json::Value head_;
+  const char* key_;
+  std::string records_;
+  ListBudget budget_;
+};
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions);
 std::string messageListToJson(const TError& error, const MessageList& messages);

@@ -32,9 +32,11 @@ Answer getMessageList(const Request& request) {
       {request.getIntSetParam("bodyType"), request.getIntSetParam("aliveStatus")},
       std::bind_front(&IChatManager::getMessageListWithAsyncReplyCount, &chatManager()));
   if (messages.empty()) return TError(kErrFailed, "msgList is null");
-  Json::Value answer = errorToJsonValue({});
-  setListUnlessEmpty(answer, "msgList", messages, messageToJson);
-  return answer;
+  StyledListAnswer answer(errorToJsonValue({}), "msgList");
+  for (const MessagePtr& message : messages) {
+    if (!answer.add(messageToJson(*message))) break;
+  }
+  return std::move(answer).finish();
 }
 
 Answer getReplyList(const Request& request) {
