@@ -142,9 +142,9 @@ bool StyledListAnswer::add(const Json::Value& record) {
 }
 
 // The head is written with a null in place of the list, which then takes its place.
-std::string StyledListAnswer::finish() && {
+std::string StyledListAnswer::finish(bool cut) && {
   if (!records_.empty()) head_[key_] = Json::Value();
-  if (budget_.isCut()) head_[kTruncated] = true;
+  if (cut || budget_.isCut()) head_[kTruncated] = true;
   std::string text = jsonToString(head_);
   if (!records_.empty()) {
     const std::string member = std::string("\n\t\"") + key_ + "\" : ";

@@ -51,7 +51,8 @@ class StyledListAnswer {
 
   // False, with nothing added, when the record does not fit.
   bool add(const Json::Value& record);
-  std::string finish() &&;
+  // With `cut`, says that the list was cut even where all that was added fitted.
+  std::string finish(bool cut = false) &&;
 
  private:
   Json::Value head_;
