@@ -128,9 +128,13 @@ TEST(Converters, AListAnswerIsTheStyledTextOfItsTree) {
   TMessage message("ann@one.test", "bob@one.test", ChatType::Single, R"({"text":"\"hi\"\n"})");
   message.nickName = "\u00e9\U0001f600 \xff\x01\x7f";
   Json::Value nested = json(R"({"b":[1,2,{"c":[]}],"a":{"d":"x"},"e":{}})");
-  const Json::Value records[] = {commonMessageMembers(message), nested, Json::Value("a\tb"),
-                                 Json::Value(std::string("a\0b", 3)), Json::Value(-3),
-                                 Json::Value(Json::objectValue), json("[[],[1]]")};
+  const Json::Value records[] = {commonMessageMembers(message),
+                                 nested,
+                                 Json::Value("a\tb"),
+                                 Json::Value(std::string("a\0b", 3)),
+                                 Json::Value(-3),
+                                 Json::Value(Json::objectValue),
+                                 json("[[],[1]]")};
   const TError heads[] = {{}, {kErrFailed, "\"odd\"\n desc"}, {3, std::string("n\0l", 3)}};
   for (const TError& head : heads) {
     for (size_t count = 0; count <= std::size(records); ++count) {

@@ -47,7 +47,6 @@ std::string answerByAddress(const TError& error, const std::map<std::string, Row
   return answer.toStyledString();
 }
 
-
 template <typename Rows, typename Convert>
 std::string rowsByAddressAnswer(const TError& error, const std::map<std::string, Rows>& rows,
                                 Convert convert) {
@@ -211,10 +210,9 @@ std::string recordListToJson(const TError& error,
 std::string groupInfosToJson(const TError& error,
                              const std::map<std::string, std::vector<std::string>>& groups) {
   AvatarUrls urls;
-  return answerByAddress(error, groups,
-                         [&](const auto& texts, ListBudget& budget) {
-                           return groupTextsWithAvatars(texts, urls, budget);
-                         });
+  return answerByAddress(error, groups, [&](const auto& texts, ListBudget& budget) {
+    return groupTextsWithAvatars(texts, urls, budget);
+  });
 }
 
 Json::Value textToJsonValue(const std::string& text) {

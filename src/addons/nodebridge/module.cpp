@@ -49,7 +49,8 @@ class Call {
       std::string().swap(text);
       platform::releaseFreeMemory();
     }
-    return value ? value : toString(errorToJson({kErrFailed, "The answer is too large to pass on"}));
+    return value ? value
+                 : toString(errorToJson({kErrFailed, "The answer is too large to pass on"}));
   }
 
  private:
