@@ -1,5 +1,6 @@
 #include "chat/search/ftsdecoders.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "chat/model/member.h"
@@ -9,6 +10,7 @@
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
 #include "chat/model/ttopic.h"
+#include "chat/search/flatrow.h"
 #include "common/json.h"
 
 namespace lvrx {
@@ -24,12 +26,13 @@ class StoredRow {
 
   // A column that is missing or of another type reads as 0 or the empty text.
   template <typename Field>
-  void read(std::string_view column, Field& field) const {
+  bool read(std::string_view column, Field& field) const {
     if constexpr (std::is_same_v<Field, std::string>) {
       field = readString(object_, column);
     } else {
       field = static_cast<Field>(readInt64(object_, column));
     }
+    return true;
   }
 
  private:
@@ -143,32 +146,40 @@ ContactPtr ftsObjToContact(const std::string& objData) {
   return contact->type != ContactType::Group ? contact : nullptr;
 }
 
-MessagePtr ftsObjToMessage(const std::string& objData) {
-  const StoredRow row(objData);
-  if (!row) return nullptr;
+namespace {
+
+// Null also where `row` cannot read a column as the library would.
+template <typename Row>
+MessagePtr messageFromRow(const Row& row) {
   auto message = std::make_shared<TMessage>();
-  row.read("aliveStatus", message->aliveStatus);
-  row.read("msgId", message->msgId);
-  row.read("seqId", message->seqId);
-  row.read("sessionId", message->sessionId);
-  row.read("from", message->from);
-  row.read("to", message->to);
-  row.read("chatType", message->chatType);
-  row.read("timestamp", message->timestamp);
-  row.read("msgType", message->msgType);
-  row.read("bodyType", message->bodyType);
-  row.read("content", message->content);
-  row.read("readed", message->readed);
-  row.read("status", message->status);
-  row.read("ackStatus", message->ackStatus);
-  row.read("deliveredToReceiver", message->deliveredToReceiver);
-  row.read("eventType", message->eventType);
-  row.read("priority", message->priority);
-  row.read("fileFormat", message->fileFormat);
-  row.read("ext", message->ext);
-  row.read("parentMsgId", message->parentMsgId);
-  row.read("nickName", message->nickName);
-  row.read("atQuarids", message->atQuarids);
+  const bool read =
+      row.read("aliveStatus", message->aliveStatus) && row.read("msgId", message->msgId) &&
+      row.read("seqId", message->seqId) && row.read("sessionId", message->sessionId) &&
+      row.read("from", message->from) && row.read("to", message->to) &&
+      row.read("chatType", message->chatType) && row.read("timestamp", message->timestamp) &&
+      row.read("msgType", message->msgType) && row.read("bodyType", message->bodyType) &&
+      row.read("content", message->content) && row.read("readed", message->readed) &&
+      row.read("status", message->status) && row.read("ackStatus", message->ackStatus) &&
+      row.read("deliveredToReceiver", message->deliveredToReceiver) &&
+      row.read("eventType", message->eventType) && row.read("priority", message->priority) &&
+      row.read("fileFormat", message->fileFormat) && row.read("ext", message->ext) &&
+      row.read("parentMsgId", message->parentMsgId) && row.read("nickName", message->nickName) &&
+      row.read("atQuarids", message->atQuarids);
+  if (!read) return nullptr;
+  return message;
+}
+
+}  // namespace
+
+// Rows are read without a tree where that gives the same, which is nearly always.
+MessagePtr ftsObjToMessage(const std::string& objData) {
+  MessagePtr message;
+  if (const std::optional<FlatRow> flat = FlatRow::scan(objData)) message = messageFromRow(*flat);
+  if (!message) {
+    const StoredRow row(objData);
+    if (!row) return nullptr;
+    message = messageFromRow(row);
+  }
   return message->aliveStatus == AliveStatus::Live ? message : nullptr;
 }
 
