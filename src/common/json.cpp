@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 namespace lvrx {
@@ -115,6 +116,37 @@ bool appendStyledFlatObject(const Json::Value& value, int depth, std::string& ou
   return false;
 }
 
+Json::Value toJsonValue(const StyledMember& member) {
+  return std::visit(
+      [](auto value) {
+        using Type = decltype(value);
+        if constexpr (std::is_same_v<Type, std::string_view>) {
+          return Json::Value(value.data(), value.data() + value.size());
+        } else if constexpr (std::is_same_v<Type, int64_t>) {
+          return Json::Value(Json::Int64{value});
+        } else if constexpr (std::is_same_v<Type, uint64_t>) {
+          return Json::Value(Json::UInt64{value});
+        } else {
+          return Json::Value(value);
+        }
+      },
+      member.value);
+}
+
+void appendStyledMemberValue(const StyledMember& member, std::string& out) {
+  std::visit(
+      [&](auto value) {
+        if constexpr (std::is_same_v<decltype(value), int64_t>) {
+          out += Json::valueToString(Json::LargestInt{value});
+        } else if constexpr (std::is_same_v<decltype(value), uint64_t>) {
+          out += Json::valueToString(Json::LargestUInt{value});
+        } else if constexpr (std::is_same_v<decltype(value), bool>) {
+          out += Json::valueToString(value);
+        }
+      },
+      member.value);
+}
+
 int replyCode(const Json::Value& code) {
   if (code.isInt()) return code.asInt();
   if (!code.isString()) return kErrBadReply;
@@ -165,6 +197,39 @@ std::string jsonToString(const Json::Value& value) {
   std::string text;
   appendStyledJson(value, 0, text);
   return text;
+}
+
+Json::Value toJsonObject(std::span<const StyledMember> members) {
+  Json::Value object(Json::objectValue);
+  for (const StyledMember& member : members) {
+    object[std::string(member.name)] = toJsonValue(member);
+  }
+  return object;
+}
+
+bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out) {
+  std::ranges::sort(members, {}, &StyledMember::name);
+  if (members.empty() ||
+      std::ranges::adjacent_find(members, {}, &StyledMember::name) != members.end()) {
+    return false;
+  }
+  const size_t start = out.size();
+  const std::string indent(depth, '\t');
+  const std::string separator = ",\n" + indent + "\t";
+  out += '{';
+  for (const StyledMember& member : members) {
+    out.append(&member == members.data() ? std::string_view(separator).substr(1) : separator);
+    if (!appendQuoted(member.name, out)) break;
+    out += " : ";
+    if (const auto* text = std::get_if<std::string_view>(&member.value)) {
+      if (!appendQuoted(*text, out)) break;
+    } else {
+      appendStyledMemberValue(member, out);
+    }
+    if (&member == &members.back()) return out.append("\n").append(indent).append("}"), true;
+  }
+  out.resize(start);
+  return false;
 }
 
 std::string writeCompactJson(const Json::Value& value) {

@@ -149,6 +149,30 @@ TEST(Converters, AListAnswerIsTheStyledTextOfItsTree) {
   }
 }
 
+TEST(Converters, AMessageListIsTheStyledTextOfItsTree) {
+  MessageList messages;
+  for (const std::string& text :
+       {std::string("plain"), std::string("\"q\"\n\x01 \u00e9\xff"), std::string("n\0l", 3)}) {
+    auto message = std::make_shared<TMessage>("ann@one.test", "bob@one.test", ChatType::DGroup,
+                                              R"({"text":")" + text + "\"}");
+    message->nickName = text;
+    message->seqId = 18446744073709551615U;
+    message->timestamp = -9223372036854775807 - 1;
+    message->readed = true;
+    messages.push_back(message);
+  }
+  for (size_t count = 0; count <= messages.size(); ++count) {
+    const MessageList some(messages.begin(), messages.begin() + count);
+    Json::Value tree = errorToJsonValue({kErrFailed, "x"});
+    for (const MessagePtr& message : some) {
+      Json::Value object = commonMessageMembers(*message);
+      object["seqId"] = message->seqId;
+      tree["messages"].append(object);
+    }
+    EXPECT_EQ(messageListToJson({kErrFailed, "x"}, some), tree.toStyledString()) << count;
+  }
+}
+
 TEST(Converters, AListAnswerStopsAtItsLimitAndSaysSo) {
   const std::string large(kMaxListBytes / 2 + 1, 'x');
   StyledListAnswer answer(errorToJsonValue({}), "messages");

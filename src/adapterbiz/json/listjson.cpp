@@ -68,10 +68,12 @@ Json::Value listedSession(const TSession& session) {
   return object;
 }
 
-Json::Value listedMessage(const TMessage& message) {
-  Json::Value object = commonMessageMembers(message);
-  object["seqId"] = message.seqId;
-  return object;
+std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1> listedMessage(
+    const TMessage& message) {
+  std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1> members;
+  std::ranges::copy(messageMembers(message), members.begin());
+  members.back() = {"seqId", uint64_t{message.seqId}};
+  return members;
 }
 
 Json::Value listedGroup(const TGroup& group) {
@@ -130,11 +132,26 @@ bool ListBudget::take(size_t bytes) {
   return true;
 }
 
+constexpr int kRecordDepth = 2;
+
 bool StyledListAnswer::add(const Json::Value& record) {
-  constexpr int kRecordDepth = 2;
   const size_t before = records_.size();
   if (before > 0) records_ += ",\n\t\t";
   appendStyledJson(record, kRecordDepth, records_);
+  return keepIfFits(before);
+}
+
+bool StyledListAnswer::add(std::span<StyledMember> record) {
+  const size_t before = records_.size();
+  if (before > 0) records_ += ",\n\t\t";
+  if (!appendStyledMembers(record, kRecordDepth, records_)) {
+    records_.resize(before);
+    return add(toJsonObject(record));
+  }
+  return keepIfFits(before);
+}
+
+bool StyledListAnswer::keepIfFits(size_t before) {
   if (budget_.take(records_.size() - before)) return true;
   records_.resize(before);
   return false;
@@ -162,7 +179,11 @@ std::string sessionListToJson(const TError& error, const SessionList& sessions) 
 }
 
 std::string messageListToJson(const TError& error, const MessageList& messages) {
-  return listAnswer(error, "messages", messages, listedMessage);
+  StyledListAnswer answer(errorToJsonValue(error), "messages");
+  for (const MessagePtr& message : messages) {
+    if (auto members = listedMessage(*message); !answer.add(members)) break;
+  }
+  return std::move(answer).finish();
 }
 
 std::string groupListToJson(const TError& error, const GroupList& groups) {

@@ -8,6 +8,7 @@
 
 #include "chat/model/ftsrecord.h"
 #include "chat/model/fwd.h"
+#include "common/json.h"
 #include "common/listlimit.h"
 #include "common/terror.h"
 
@@ -51,10 +52,14 @@ class StyledListAnswer {
 
   // False, with nothing added, when the record does not fit.
   bool add(const Json::Value& record);
+  // The same for the flat record of these members, which it sorts.
+  bool add(std::span<StyledMember> record);
   // With `cut`, says that the list was cut even where all that was added fitted.
   std::string finish(bool cut = false) &&;
 
  private:
+  bool keepIfFits(size_t before);
+
   Json::Value head_;
   const char* key_;
   std::string records_;
