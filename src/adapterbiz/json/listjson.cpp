@@ -171,7 +171,8 @@ std::string StyledListAnswer::finish(bool cut) && {
     std::string().swap(records_);
     text = std::move(whole.append(text, at + 4));
   }
-  return text + '\n';
+  text += '\n';
+  return text;
 }
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions) {

@@ -132,7 +132,9 @@ class Scanner {
 
 std::optional<FlatRow> FlatRow::scan(std::string_view text) {
   Scanner scanner(text);
+  constexpr size_t kColumnsOfARow = 32;
   FlatRow row;
+  row.members_.reserve(kColumnsOfARow);
   if (!scanner.skipTo('{')) return std::nullopt;
   if (scanner.skipTo('}')) return row;
   do {
@@ -142,18 +144,13 @@ std::optional<FlatRow> FlatRow::scan(std::string_view text) {
     if (!scanner.scalar(member.value)) return std::nullopt;
   } while (scanner.skipTo(','));
   if (!scanner.skipTo('}')) return std::nullopt;
-  // The library keeps the last of members with the same name.
-  for (size_t index = 0; index < row.members_.size(); ++index) {
-    for (size_t later = index + 1; later < row.members_.size(); ++later) {
-      if (row.members_[index].name == row.members_[later].name) return std::nullopt;
-    }
-  }
   return row;
 }
 
+// The library keeps the last of members with the same name.
 const FlatRow::Scalar* FlatRow::find(std::string_view column) const {
-  for (const Member& member : members_) {
-    if (member.name == column) return &member.value;
+  for (auto member = members_.rbegin(); member != members_.rend(); ++member) {
+    if (member->name == column) return &member->value;
   }
   return nullptr;
 }
