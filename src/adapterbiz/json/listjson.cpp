@@ -133,46 +133,65 @@ bool ListBudget::take(size_t bytes) {
 }
 
 constexpr int kRecordDepth = 2;
+constexpr std::string_view kPlaceholder = "null";
+
+StyledListAnswer::StyledListAnswer(Json::Value head, const char* key)
+    : head_(std::move(head)), key_(key) {
+  const std::string skeleton = skeletonText();
+  text_.assign(skeleton, 0, listPlace(skeleton));
+  text_ += "\n\t[\n\t\t";
+  listStart_ = text_.size();
+}
+
+std::string StyledListAnswer::skeletonText() const {
+  Json::Value skeleton = head_;
+  skeleton[key_] = Json::Value();
+  return jsonToString(skeleton);
+}
+
+size_t StyledListAnswer::listPlace(const std::string& skeleton) const {
+  const std::string member = std::string("\n\t\"") + key_ + "\" : ";
+  return skeleton.find(member + std::string(kPlaceholder)) + member.size();
+}
+
+void StyledListAnswer::expect(size_t records) {
+  if (count_ == 0) return;
+  const size_t each = (text_.size() - listStart_) / count_;
+  text_.reserve(text_.size() + std::min(each * records, kMaxListBytes) * 9 / 8);
+}
 
 bool StyledListAnswer::add(const Json::Value& record) {
-  const size_t before = records_.size();
-  if (before > 0) records_ += ",\n\t\t";
-  appendStyledJson(record, kRecordDepth, records_);
+  const size_t before = text_.size();
+  if (count_ > 0) text_ += ",\n\t\t";
+  appendStyledJson(record, kRecordDepth, text_);
   return keepIfFits(before);
 }
 
 bool StyledListAnswer::add(std::span<StyledMember> record) {
-  const size_t before = records_.size();
-  if (before > 0) records_ += ",\n\t\t";
-  if (!appendStyledMembers(record, kRecordDepth, records_)) {
-    records_.resize(before);
+  const size_t before = text_.size();
+  if (count_ > 0) text_ += ",\n\t\t";
+  if (!appendStyledMembers(record, kRecordDepth, text_)) {
+    text_.resize(before);
     return add(toJsonObject(record));
   }
   return keepIfFits(before);
 }
 
 bool StyledListAnswer::keepIfFits(size_t before) {
-  if (budget_.take(records_.size() - before)) return true;
-  records_.resize(before);
+  if (budget_.take(text_.size() - before)) return ++count_, true;
+  text_.resize(before);
   return false;
 }
 
-// The head is written with a null in place of the list, which then takes its place.
+// "truncated" sorts after the list, so what comes before it is the same either way.
 std::string StyledListAnswer::finish(bool cut) && {
-  if (!records_.empty()) head_[key_] = Json::Value();
   if (cut || budget_.isCut()) head_[kTruncated] = true;
-  std::string text = jsonToString(head_);
-  if (!records_.empty()) {
-    const std::string member = std::string("\n\t\"") + key_ + "\" : ";
-    const size_t at = text.find(member + "null") + member.size();
-    std::string whole;
-    whole.reserve(text.size() + records_.size() + 16);
-    whole.append(text, 0, at).append("\n\t[\n\t\t").append(records_).append("\n\t]");
-    std::string().swap(records_);
-    text = std::move(whole.append(text, at + 4));
-  }
-  text += '\n';
-  return text;
+  if (count_ == 0) return jsonToString(head_) + '\n';
+  const std::string skeleton = skeletonText();
+  text_ += "\n\t]";
+  text_.append(skeleton, listPlace(skeleton) + kPlaceholder.size());
+  text_ += '\n';
+  return std::move(text_);
 }
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions) {
@@ -183,6 +202,7 @@ std::string messageListToJson(const TError& error, const MessageList& messages) 
   StyledListAnswer answer(errorToJsonValue(error), "messages");
   for (const MessagePtr& message : messages) {
     if (auto members = listedMessage(*message); !answer.add(members)) break;
+    if (message == messages.front()) answer.expect(messages.size() - 1);
   }
   return std::move(answer).finish();
 }

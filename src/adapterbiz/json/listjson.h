@@ -45,10 +45,13 @@ class ListBudget {
 
 // The styled text of `head` with the array `key` of the records added and, when the budget ran
 // out, "truncated": true; the same text as Json::Value::toStyledString() of that whole tree, but
-// written a record at a time. No records leave `key` out.
+// written a record at a time. No records leave `key` out. `key` sorts before "truncated".
 class StyledListAnswer {
  public:
-  StyledListAnswer(Json::Value head, const char* key) : head_(std::move(head)), key_(key) {}
+  StyledListAnswer(Json::Value head, const char* key);
+
+  // Makes room for about this many more records like those so far.
+  void expect(size_t records);
 
   // False, with nothing added, when the record does not fit.
   bool add(const Json::Value& record);
@@ -59,10 +62,15 @@ class StyledListAnswer {
 
  private:
   bool keepIfFits(size_t before);
+  // The styled text of `head_` with null in place of the list, and where that null stands.
+  std::string skeletonText() const;
+  size_t listPlace(const std::string& skeleton) const;
 
   Json::Value head_;
   const char* key_;
-  std::string records_;
+  std::string text_;  // Up to the list, and its records.
+  size_t listStart_ = 0;
+  size_t count_ = 0;
   ListBudget budget_;
 };
 

@@ -101,6 +101,15 @@ bool TFtsHandle::searchWithMaster(const std::string& text, int32_t mask,
   });
 }
 
+bool TFtsHandle::forEachObjData(const std::string& text, int32_t mask, const std::string& masterId,
+                                const std::function<void(std::string_view)>& visit) {
+  RowBudget budget;
+  return forEachMatch(text, {"objData", mask, andEqualsIfSet("masterId", masterId)},
+                      [&](const Row& row) {
+                        if (budget.take(row.getBlob(0))) visit(row.getBlob(0));
+                      });
+}
+
 bool TFtsHandle::searchGroupedByType(const std::string& text, int32_t mask,
                                      std::map<int32_t, Texts>& out) {
   RowBudget budget;

@@ -19,7 +19,7 @@ namespace {
 // A row of the chat database as a JSON object, read by column name.
 class StoredRow {
  public:
-  explicit StoredRow(const std::string& objData) : object_(parseJsonOrNull(objData)) {}
+  explicit StoredRow(std::string_view objData) : object_(parseJsonOrNull(objData)) {}
 
   explicit operator bool() const { return object_.isObject(); }
   const Json::Value& object() const { return object_; }
@@ -41,7 +41,7 @@ class StoredRow {
 
 }  // namespace
 
-SessionPtr ftsObjToSession(const std::string& objData) {
+SessionPtr ftsObjToSession(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto session = std::make_shared<TSession>();
@@ -51,7 +51,7 @@ SessionPtr ftsObjToSession(const std::string& objData) {
   return session;
 }
 
-GroupPtr ftsObjToGroup(const std::string& objData) {
+GroupPtr ftsObjToGroup(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto group = std::make_shared<TGroup>();
@@ -73,7 +73,7 @@ GroupPtr ftsObjToGroup(const std::string& objData) {
   return group;
 }
 
-CardPtr ftsObjToCard(const std::string& objData) {
+CardPtr ftsObjToCard(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto card = std::make_shared<TCard>();
@@ -92,7 +92,7 @@ CardPtr ftsObjToCard(const std::string& objData) {
   return card;
 }
 
-TopicPtr ftsObjToTopic(const std::string& objData) {
+TopicPtr ftsObjToTopic(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto topic = std::make_shared<TTopic>();
@@ -121,7 +121,7 @@ TopicPtr ftsObjToTopic(const std::string& objData) {
   return topic;
 }
 
-ContactPtr ftsObjToContact(const std::string& objData) {
+ContactPtr ftsObjToContact(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto contact = std::make_shared<TContact>();
@@ -172,7 +172,7 @@ MessagePtr messageFromRow(const Row& row) {
 }  // namespace
 
 // Rows are read without a tree where that gives the same, which is nearly always.
-MessagePtr ftsObjToMessage(const std::string& objData) {
+MessagePtr ftsObjToMessage(std::string_view objData) {
   MessagePtr message;
   if (const std::optional<FlatRow> flat = FlatRow::scan(objData)) message = messageFromRow(*flat);
   if (!message) {
@@ -183,7 +183,7 @@ MessagePtr ftsObjToMessage(const std::string& objData) {
   return message->aliveStatus == AliveStatus::Live ? message : nullptr;
 }
 
-MemberPtr ftsObjToGroupMember(const std::string& objData) {
+MemberPtr ftsObjToGroupMember(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto member = std::make_shared<Member>();
