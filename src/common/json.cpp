@@ -208,7 +208,9 @@ Json::Value toJsonObject(std::span<const StyledMember> members) {
 }
 
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out) {
-  std::ranges::sort(members, {}, &StyledMember::name);
+  if (!std::ranges::is_sorted(members, {}, &StyledMember::name)) {
+    std::ranges::sort(members, {}, &StyledMember::name);
+  }
   if (members.empty() ||
       std::ranges::adjacent_find(members, {}, &StyledMember::name) != members.end()) {
     return false;

@@ -44,7 +44,8 @@ struct StyledMember {
 // The object of these members.
 Json::Value toJsonObject(std::span<const StyledMember> members);
 
-// appendStyledJson() of toJsonObject(members), written directly; sorts `members` by name. False,
+// appendStyledJson() of toJsonObject(members), written directly; sorts `members` by name unless
+// they are sorted, which is quicker. False,
 // with `out` unchanged, where a name repeats or a text cannot be written so.
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 
 #include "adapterbiz/json/avatarurls.h"
 #include "adapterbiz/json/chatjson.h"
@@ -68,12 +69,22 @@ Json::Value listedSession(const TSession& session) {
   return object;
 }
 
-std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1> listedMessage(
-    const TMessage& message) {
-  std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1> members;
+using ListedMessage = std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1>;
+
+// In the order of their names, which is the same for every message.
+ListedMessage listedMessage(const TMessage& message) {
+  ListedMessage members;
   std::ranges::copy(messageMembers(message), members.begin());
   members.back() = {"seqId", uint64_t{message.seqId}};
-  return members;
+  static const auto kOrder = [&] {
+    std::array<size_t, std::tuple_size_v<ListedMessage>> order;
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, {}, [&](size_t index) { return members[index].name; });
+    return order;
+  }();
+  ListedMessage sorted;
+  std::ranges::transform(kOrder, sorted.begin(), [&](size_t index) { return members[index]; });
+  return sorted;
 }
 
 Json::Value listedGroup(const TGroup& group) {
