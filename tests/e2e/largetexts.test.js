@@ -5,6 +5,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
+const { sanitizer } = require('./support/sanitizers');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -59,6 +60,8 @@ test('large texts from a stranger give bounded list answers that say they were c
     require('node:vm').runInNewContext('gc')();
     return process.memoryUsage.rss();
   })) / MIB;
+  // A sanitizer's allocator keeps what is freed for a while, to catch late uses.
+  if (sanitizer) return;
   assert.ok(peakMib < 1024, `peak ${peakMib} MiB`);
   assert.ok(residentMib < 400 && idle < 400, `resident ${residentMib} MiB, then ${idle} MiB`);
 });
