@@ -1,6 +1,8 @@
-// The part of search.js that needs no module. Leaves the account "many@one.test" with 100,000
-// indexed messages in the folder that it is given, then answers each line of standard input, a
-// search text, with the time of a bare MATCH for it.
+// The part of search.js and volume.js that needs no module. Leaves the account "many@one.test"
+// with 100,000 indexed messages in the folder that it is given (with "common" as a second argument,
+// "few@one.test" with 10,000 and "many@one.test" with 50,000, every fourth saying "common"), then
+// answers each line of standard input, a search text, with the time of a bare MATCH for it on the
+// index of "many@one.test".
 
 #include <sqlite3.h>
 
@@ -25,11 +27,12 @@ using sqlitedb::CSqliteDBStatement;
 constexpr char kMany[] = "many@one.test";
 constexpr int kManyMessages = 100'000;
 
-// An account whose messages are twelve random words each; one in 2,000 also says "needle".
+// An account whose messages are twelve random words each; one in 2,000 also says "needle", and
+// with `commonEvery` one in that many says "common".
 class History {
  public:
-  History(const std::string& folder, const std::string& address, int length)
-      : folder_(folder), address_(address) {
+  History(const std::string& folder, const std::string& address, int length, int commonEvery = 0)
+      : folder_(folder), address_(address), commonEvery_(commonEvery) {
     MessageList messages(length);
     std::ranges::generate(messages, [this] { return next(); });
     require(db_.saveMessageList(messages));
@@ -55,6 +58,7 @@ class History {
     constexpr int kWords = 12;
     constexpr int kPeers = 50;
     std::string text = ++count_ % 2000 == 0 ? "needle" : "";
+    if (commonEvery_ > 0 && count_ % commonEvery_ == 0) text += " common";
     for (int word = 0; word < kWords; ++word) {
       text += ' ';
       for (auto letters = 2 + random_() % 6; letters > 0; --letters) {
@@ -72,6 +76,7 @@ class History {
   LVRXDBImpl& db_ = LVRXDBImpl::getInstance();
   std::string folder_;
   std::string address_;
+  int commonEvery_;
   std::mt19937 random_;
   int count_ = 0;
   std::optional<TFtsHandle> index_;
@@ -116,6 +121,24 @@ void answerWithMatchTimes(CSqliteDB& index) {
   }
 }
 
+void openIndex(CSqliteDB& index, const std::string& folder) {
+  index.open(folder + "/fts_" + kMany + ".sqlite", "");
+  require(registerQztoken(index.getHandle()));
+}
+
+int runCommon(const std::string& folder) {
+  constexpr int kCommonEvery = 4;
+  LVRXDBImpl::getInstance().init(folder);
+  History few(folder, "few@one.test", 10'000, kCommonEvery);
+  History many(folder, kMany, 50'000, kCommonEvery);
+  few.buildIndex();
+  many.buildIndex();
+  CSqliteDB index;
+  openIndex(index, folder);
+  answerWithMatchTimes(index);
+  return EXIT_SUCCESS;
+}
+
 int run(const std::string& folder) {
   LVRXDBImpl::getInstance().init(folder);
   History few(folder, "few@one.test", 1'000);
@@ -123,8 +146,8 @@ int run(const std::string& folder) {
   few.buildIndex();
   const double rebuild = microsecondsPerCall(1, 1, [&] { many.buildIndex(); });
 
-  CSqliteDB index(folder + "/fts_" + kMany + ".sqlite", "");
-  require(registerQztoken(index.getHandle()));
+  CSqliteDB index;
+  openIndex(index, folder);
   Report report;
   report.add("search.rebuild", "us", rebuild, timeBareInserts(index), 5);
   compare(
@@ -136,4 +159,7 @@ int run(const std::string& folder) {
 }  // namespace
 }  // namespace lvrx::bench
 
-int main(int argc, char** argv) { return argc == 2 ? lvrx::bench::run(argv[1]) : EXIT_FAILURE; }
+int main(int argc, char** argv) {
+  if (argc == 3 && argv[2] == std::string_view("common")) return lvrx::bench::runCommon(argv[1]);
+  return argc == 2 ? lvrx::bench::run(argv[1]) : EXIT_FAILURE;
+}

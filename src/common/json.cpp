@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <memory>
-#include <optional>
 #include <sstream>
+#include <type_traits>
 #include <utility>
 
 #include "common/text.h"
@@ -193,21 +193,59 @@ bool appendStyledScalar(const Json::Value& value, std::string& out) {
 }
 
 // The styled writer's text of a non-empty object of scalars without comments, such as a database
-// row, written without its stream and member lookups. Null for any other value.
-std::optional<std::string> styledFlatObject(const Json::Value& value) {
-  if (!value.isObject() || value.empty() || hasComments(value)) return std::nullopt;
-  std::string text = "{";
-  const char* separator = "\n\t";
+// row, written without its stream and member lookups, at `depth` levels. False for any other
+// value, with `out` unchanged.
+bool appendStyledFlatObject(const Json::Value& value, int depth, std::string& out) {
+  if (!value.isObject() || value.empty() || hasComments(value)) return false;
+  const size_t start = out.size();
+  const std::string indent(depth, '\t');
+  const std::string separator = ",\n" + indent + "\t";
+  out += '{';
   for (auto member = value.begin(), end = value.end(); member != end; ++member) {
-    text += std::exchange(separator, ",\n\t");
+    out.append(member == value.begin() ? std::string_view(separator).substr(1) : separator);
     const char* nameEnd = nullptr;
     const char* name = member.memberName(&nameEnd);
-    if (hasComments(*member)) return std::nullopt;
-    appendJsonString({name, static_cast<size_t>(nameEnd - name)}, text);
-    text += " : ";
-    if (!appendStyledScalar(*member, text)) return std::nullopt;
+    if (hasComments(*member)) break;
+    appendJsonString({name, static_cast<size_t>(nameEnd - name)}, out);
+    out += " : ";
+    if (!appendStyledScalar(*member, out)) break;
+    if (std::next(member) == end) return out.append("\n").append(indent).append("}"), true;
   }
-  return text + "\n}";
+  out.resize(start);
+  return false;
+}
+
+Json::Value toJsonValue(const StyledMember& member) {
+  return std::visit(
+      [](auto value) {
+        using Type = decltype(value);
+        if constexpr (std::is_same_v<Type, std::string_view>) {
+          return Json::Value(value.data(), value.data() + value.size());
+        } else if constexpr (std::is_same_v<Type, int64_t>) {
+          return Json::Value(Json::Int64{value});
+        } else if constexpr (std::is_same_v<Type, uint64_t>) {
+          return Json::Value(Json::UInt64{value});
+        } else {
+          return Json::Value(value);
+        }
+      },
+      member.value);
+}
+
+void appendStyledMemberValue(const StyledMember& member, std::string& out) {
+  std::visit(
+      [&](auto value) {
+        if constexpr (std::is_same_v<decltype(value), std::string_view>) {
+          appendJsonString(value, out);
+        } else if constexpr (std::is_same_v<decltype(value), int64_t>) {
+          out += Json::valueToString(Json::LargestInt{value});
+        } else if constexpr (std::is_same_v<decltype(value), uint64_t>) {
+          out += Json::valueToString(Json::LargestUInt{value});
+        } else {
+          out += Json::valueToString(value);
+        }
+      },
+      member.value);
 }
 
 int replyCode(const Json::Value& code) {
@@ -254,9 +292,53 @@ std::string styledJson(const Json::Value& value) {
   return text.append(jsonToString(value)).append(1, '\n');
 }
 
+void appendStyledJson(const Json::Value& value, int depth, std::string& out) {
+  if (appendStyledFlatObject(value, depth, out)) return;
+  if (!isContainer(value) && !hasComments(value) && appendStyledScalar(value, out)) return;
+  const std::string text = writeRepaired(styledBuilder(), value);
+  const std::string lineBreak = "\n" + std::string(depth, '\t');
+  for (size_t begin = 0;;) {
+    const size_t end = text.find('\n', begin);
+    out.append(text, begin, end - begin);
+    if (end == std::string::npos) return;
+    out += lineBreak;
+    begin = end + 1;
+  }
+}
+
 std::string jsonToString(const Json::Value& value) {
-  if (std::optional<std::string> text = styledFlatObject(value)) return std::move(*text);
-  return writeRepaired(styledBuilder(), value);
+  std::string text;
+  appendStyledJson(value, 0, text);
+  return text;
+}
+
+Json::Value toJsonObject(std::span<const StyledMember> members) {
+  Json::Value object(Json::objectValue);
+  for (const StyledMember& member : members) {
+    object[std::string(member.name)] = toJsonValue(member);
+  }
+  return object;
+}
+
+bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out) {
+  if (!std::ranges::is_sorted(members, {}, &StyledMember::name)) {
+    std::ranges::sort(members, {}, &StyledMember::name);
+  }
+  if (members.empty() ||
+      std::ranges::adjacent_find(members, {}, &StyledMember::name) != members.end()) {
+    return false;
+  }
+  const std::string indent(depth, '\t');
+  const std::string separator = ",\n" + indent + "\t";
+  out += '{';
+  for (const StyledMember& member : members) {
+    out.append(&member == members.data() ? std::string_view(separator).substr(1) : separator);
+    appendJsonString(member.name, out);
+    out += " : ";
+    appendStyledMemberValue(member, out);
+  }
+  out.append("\n").append(indent).append("}");
+  return true;
 }
 
 std::string writeCompactJson(const Json::Value& value) {

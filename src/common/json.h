@@ -3,8 +3,10 @@
 #include <json/json.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/terror.h"
@@ -40,6 +42,24 @@ std::string styledJson(const Json::Value& value);
 
 // Indented by tabs, without a final line feed (styledJson() adds one).
 std::string jsonToString(const Json::Value& value);
+
+// jsonToString() of `value` as it stands `depth` levels deep in a larger styled text: each line
+// after the first is indented by that many more tabs.
+void appendStyledJson(const Json::Value& value, int depth, std::string& out);
+
+// A member of a flat object, for writing records without building their tree.
+struct StyledMember {
+  std::string_view name;
+  std::variant<int64_t, uint64_t, bool, std::string_view> value;
+};
+
+// The object of these members.
+Json::Value toJsonObject(std::span<const StyledMember> members);
+
+// appendStyledJson() of toJsonObject(members), written directly; sorts `members` by name unless
+// they are sorted, which is quicker. False, with `out` unchanged, where there are none or a name
+// repeats.
+bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
 
 // Any value without blanks or line breaks.
 std::string writeCompactJson(const Json::Value& value);

@@ -1,5 +1,6 @@
 #include "platform/system.h"
 
+#include <malloc.h>
 #include <sys/random.h>
 #include <unistd.h>
 
@@ -36,5 +37,9 @@ void fillRandom(std::span<uint8_t> bytes) {
     bytes = bytes.subspan(count);
   }
 }
+
+// glibc keeps freed blocks of its arenas for reuse, so a burst of large texts would otherwise stay
+// resident for good.
+void releaseFreeMemory() { malloc_trim(0); }
 
 }  // namespace lvrx::platform

@@ -21,4 +21,7 @@ bool terminalSupportsColor();
 // Fills `bytes` from the system's secure generator.
 void fillRandom(std::span<uint8_t> bytes);
 
+// Hands memory that the allocator holds free back to the system, after a large temporary.
+void releaseFreeMemory();
+
 }  // namespace lvrx::platform

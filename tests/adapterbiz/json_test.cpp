@@ -4,6 +4,7 @@
 #include "adapterbiz/json/contactjson.h"
 #include "adapterbiz/json/listjson.h"
 #include "adapterbiz/json/recordreaders.h"
+#include "adapterbiz/json/resultjson.h"
 #include "chat/model/member.h"
 #include "chat/model/tcontact.h"
 #include "chat/model/tgroup.h"
@@ -120,6 +121,79 @@ TEST(Converters, EmptyListsHaveTheirOwnForms) {
                      {"quarid":"bob", "rList":[{"objData":"{}", "type":2, "recordCnt":7}]}])"));
   EXPECT_EQ(json(groupInfosToJson({}, {{"ann", {"{", "[]"}}}))["data"],
             json(R"([{"quarid":"ann"}])"));
+}
+
+// A list answer is written a record at a time; it must be the library's text of the whole tree.
+TEST(Converters, AListAnswerIsTheStyledTextOfItsTree) {
+  TMessage message("ann@one.test", "bob@one.test", ChatType::Single, R"({"text":"\"hi\"\n"})");
+  message.nickName = "\u00e9\U0001f600 \xff\x01\x7f";
+  Json::Value nested = json(R"({"b":[1,2,{"c":[]}],"a":{"d":"x"},"e":{}})");
+  const Json::Value records[] = {commonMessageMembers(message),
+                                 nested,
+                                 Json::Value("a\tb"),
+                                 Json::Value(std::string("a\0b", 3)),
+                                 Json::Value(-3),
+                                 Json::Value(Json::objectValue),
+                                 json("[[],[1]]")};
+  const TError heads[] = {{}, {kErrFailed, "\"odd\"\n desc"}, {3, std::string("n\0l", 3)}};
+  for (const TError& head : heads) {
+    for (size_t count = 0; count <= std::size(records); ++count) {
+      StyledListAnswer answer(errorToJsonValue(head), "messages");
+      Json::Value tree = errorToJsonValue(head);
+      for (size_t index = 0; index < count; ++index) {
+        EXPECT_TRUE(answer.add(records[index]));
+        tree["messages"].append(records[index]);
+      }
+      EXPECT_EQ(std::move(answer).finish(), tree.toStyledString()) << head.desc << count;
+    }
+  }
+}
+
+TEST(Converters, AMessageListIsTheStyledTextOfItsTree) {
+  MessageList messages;
+  for (const std::string& text :
+       {std::string("plain"), std::string("\"q\"\n\x01 \u00e9\xff"), std::string("n\0l", 3)}) {
+    auto message = std::make_shared<TMessage>("ann@one.test", "bob@one.test", ChatType::DGroup,
+                                              R"({"text":")" + text + "\"}");
+    message->nickName = text;
+    message->seqId = 18446744073709551615U;
+    message->timestamp = -9223372036854775807 - 1;
+    message->readed = true;
+    messages.push_back(message);
+  }
+  for (size_t count = 0; count <= messages.size(); ++count) {
+    const MessageList some(messages.begin(), messages.begin() + count);
+    Json::Value tree = errorToJsonValue({kErrFailed, "x"});
+    for (const MessagePtr& message : some) {
+      Json::Value object = commonMessageMembers(*message);
+      object["seqId"] = message->seqId;
+      tree["messages"].append(object);
+    }
+    EXPECT_EQ(messageListToJson({kErrFailed, "x"}, some), tree.toStyledString()) << count;
+  }
+}
+
+TEST(Converters, AListAnswerStopsAtItsLimitAndSaysSo) {
+  const std::string large(kMaxListBytes / 2 + 1, 'x');
+  StyledListAnswer answer(errorToJsonValue({}), "messages");
+  EXPECT_TRUE(answer.add(Json::Value(large + large)));  // The first always goes in.
+  EXPECT_FALSE(answer.add(Json::Value("small")));
+  EXPECT_FALSE(answer.add(Json::Value("small")));
+  Json::Value tree = errorToJsonValue({});
+  tree["messages"].append(large + large);
+  tree["truncated"] = true;
+  EXPECT_EQ(std::move(answer).finish(), tree.toStyledString());
+
+  StyledListAnswer two(errorToJsonValue({}), "messages");
+  EXPECT_TRUE(two.add(Json::Value(large)));
+  EXPECT_FALSE(two.add(Json::Value(large)));
+  EXPECT_GT(json(std::move(two).finish())["truncated"], false);
+
+  ListBudget budget;
+  EXPECT_TRUE(budget.take(kMaxListBytes - 1));
+  EXPECT_TRUE(budget.take(1));
+  EXPECT_FALSE(budget.take(1));
+  EXPECT_TRUE(budget.isCut());
 }
 
 }  // namespace

@@ -21,24 +21,24 @@ bool isOwnAddressAdmin(const TGroup& group) {
 
 }  // namespace
 
-Json::Value commonMessageMembers(const TMessage& message) {
-  return jsonObject({
+MessageMembers messageMembers(const TMessage& message) {
+  return {{
       {"msgId", message.msgId},
       {"sessionId", message.sessionId},
       {"from", message.from},
       {"to", message.to},
-      {"chatType", toNumber(message.chatType)},
+      {"chatType", int64_t{toNumber(message.chatType)}},
       {"timestamp", message.timestamp},
-      {"msgType", toNumber(message.msgType)},
-      {"bodyType", toNumber(message.bodyType)},
+      {"msgType", int64_t{toNumber(message.msgType)}},
+      {"bodyType", int64_t{toNumber(message.bodyType)}},
       {"content", message.content},
       {"readed", message.readed},
-      {"status", toNumber(message.status)},
-      {"aliveStatus", toNumber(message.aliveStatus)},
-      {"ackStatus", message.ackStatus},
+      {"status", int64_t{toNumber(message.status)}},
+      {"aliveStatus", int64_t{toNumber(message.aliveStatus)}},
+      {"ackStatus", int64_t{message.ackStatus}},
       {"deliveredToReceiver", message.deliveredToReceiver},
-      {"eventType", message.eventType},
-      {"priority", message.priority},
+      {"eventType", int64_t{message.eventType}},
+      {"priority", int64_t{message.priority}},
       {"fileFormat", message.fileFormat},
       {"senderKey", message.senderKey},
       {"receiverKey", message.receiverKey},
@@ -46,11 +46,15 @@ Json::Value commonMessageMembers(const TMessage& message) {
       {"parentMsgId", message.parentMsgId},
       {"lastReplyMsgId", message.lastReplyMsgId},
       {"lastReplyMsgTime", message.lastReplyMsgTime},
-      {"replyCount", message.replyCount},
-      {"unreadReplyCount", message.unreadReplyCount},
+      {"replyCount", int64_t{message.replyCount}},
+      {"unreadReplyCount", int64_t{message.unreadReplyCount}},
       {"atQuarids", message.atQuarids},
       {"nickName", message.nickName},
-  });
+  }};
+}
+
+Json::Value commonMessageMembers(const TMessage& message) {
+  return toJsonObject(messageMembers(message));
 }
 
 Json::Value messageToJsonValue(const TMessage& message) {

@@ -2,15 +2,19 @@
 
 #include <json/json.h>
 
+#include <array>
 #include <string>
 
 #include "chat/model/fwd.h"
+#include "common/json.h"
 #include "common/terror.h"
 
 // Messages and sessions as JavaScript sees them.
 namespace lvrx {
 
-// The members that every form of a message has.
+// The members that every form of a message has; the texts are views into `message`.
+using MessageMembers = std::array<StyledMember, 27>;
+MessageMembers messageMembers(const TMessage& message);
 Json::Value commonMessageMembers(const TMessage& message);
 
 // A message inside another object; a vCard message also has its parsed "vcard".

@@ -1,5 +1,9 @@
 #include "adapterbiz/json/listjson.h"
 
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
 #include "adapterbiz/json/avatarurls.h"
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/contactjson.h"
@@ -16,31 +20,45 @@
 namespace lvrx {
 namespace {
 
+constexpr char kTruncated[] = "truncated";
+
 template <typename Records, typename Convert>
 std::string listAnswer(const TError& error, const char* key, const Records& records,
                        Convert convert) {
-  Json::Value answer = errorToJsonValue(error);
-  setListUnlessEmpty(answer, key, records, convert);
-  return styledJson(answer);
+  StyledListAnswer answer(errorToJsonValue(error), key);
+  for (const auto& record : records) {
+    if (!answer.add(convert(*record))) break;
+  }
+  return std::move(answer).finish();
 }
 
-// `toRList` gives null where "rList" is to be left out.
+// `toRList` gives null where "rList" is to be left out. Each row counts as its objData, which is
+// nearly all of it.
 template <typename Rows, typename ToRList>
 std::string answerByAddress(const TError& error, const std::map<std::string, Rows>& rowsByAddress,
                             ToRList toRList) {
   Json::Value data;
+  ListBudget budget;
   for (const auto& [address, rows] : rowsByAddress) {
     Json::Value& entry = data.append(jsonObject({{"quarid", address}}));
-    if (Json::Value list = toRList(rows); !list.isNull()) entry["rList"] = std::move(list);
+    if (Json::Value list = toRList(rows, budget); !list.isNull()) entry["rList"] = std::move(list);
   }
-  return styledJson(errorToJsonValue(error, {{"data", data.isNull() ? "" : data}}));
+  Json::Value answer = errorToJsonValue(error, {{"data", data.isNull() ? "" : data}});
+  if (budget.isCut()) answer[kTruncated] = true;
+  return styledJson(answer);
 }
 
 template <typename Rows, typename Convert>
 std::string rowsByAddressAnswer(const TError& error, const std::map<std::string, Rows>& rows,
                                 Convert convert) {
-  return answerByAddress(error, rows, [&](const Rows& list) {
-    return list.empty() ? Json::Value("") : toJsonArray(list, convert);
+  return answerByAddress(error, rows, [&](const Rows& list, ListBudget& budget) {
+    if (list.empty()) return Json::Value("");
+    Json::Value array(Json::arrayValue);
+    for (const auto& row : list) {
+      if (!budget.take(row->objData.size())) break;
+      array.append(convert(row));
+    }
+    return array;
   });
 }
 
@@ -51,10 +69,22 @@ Json::Value listedSession(const TSession& session) {
   return object;
 }
 
-Json::Value listedMessage(const TMessage& message) {
-  Json::Value object = commonMessageMembers(message);
-  object["seqId"] = message.seqId;
-  return object;
+using ListedMessage = std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1>;
+
+// In the order of their names, which is the same for every message.
+ListedMessage listedMessage(const TMessage& message) {
+  ListedMessage members;
+  std::ranges::copy(messageMembers(message), members.begin());
+  members.back() = {"seqId", uint64_t{message.seqId}};
+  static const auto kOrder = [&] {
+    std::array<size_t, std::tuple_size_v<ListedMessage>> order;
+    std::iota(order.begin(), order.end(), 0);
+    std::ranges::sort(order, {}, [&](size_t index) { return members[index].name; });
+    return order;
+  }();
+  ListedMessage sorted;
+  std::ranges::transform(kOrder, sorted.begin(), [&](size_t index) { return members[index]; });
+  return sorted;
 }
 
 Json::Value listedGroup(const TGroup& group) {
@@ -87,9 +117,11 @@ Json::Value listedMember(const Member& member) {
   });
 }
 
-Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarUrls& urls) {
+Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarUrls& urls,
+                                  ListBudget& budget) {
   Json::Value list;
   for (const std::string& text : texts) {
+    if (!budget.take(text.size())) break;
     Json::Value group = parseJsonOrNull(text);
     if (!group.isObject()) continue;
     group["groupAvatarUrl"] =
@@ -101,12 +133,89 @@ Json::Value groupTextsWithAvatars(const std::vector<std::string>& texts, AvatarU
 
 }  // namespace
 
+bool ListBudget::take(size_t bytes) {
+  if (cut_ || (taken_ && bytes > kMaxListBytes - std::min(used_, kMaxListBytes))) {
+    cut_ = true;
+    return false;
+  }
+  used_ += bytes;
+  taken_ = true;
+  return true;
+}
+
+constexpr int kRecordDepth = 2;
+constexpr std::string_view kPlaceholder = "null";
+
+StyledListAnswer::StyledListAnswer(Json::Value head, const char* key)
+    : head_(std::move(head)), key_(key) {
+  const std::string skeleton = skeletonText();
+  text_.assign(skeleton, 0, listPlace(skeleton));
+  text_ += "\n\t[\n\t\t";
+  listStart_ = text_.size();
+}
+
+std::string StyledListAnswer::skeletonText() const {
+  Json::Value skeleton = head_;
+  skeleton[key_] = Json::Value();
+  return jsonToString(skeleton);
+}
+
+size_t StyledListAnswer::listPlace(const std::string& skeleton) const {
+  const std::string member = std::string("\n\t\"") + key_ + "\" : ";
+  return skeleton.find(member + std::string(kPlaceholder)) + member.size();
+}
+
+void StyledListAnswer::expect(size_t records) {
+  if (count_ == 0) return;
+  const size_t each = (text_.size() - listStart_) / count_;
+  text_.reserve(text_.size() + std::min(each * records, kMaxListBytes) * 9 / 8);
+}
+
+bool StyledListAnswer::add(const Json::Value& record) {
+  const size_t before = text_.size();
+  if (count_ > 0) text_ += ",\n\t\t";
+  appendStyledJson(record, kRecordDepth, text_);
+  return keepIfFits(before);
+}
+
+bool StyledListAnswer::add(std::span<StyledMember> record) {
+  const size_t before = text_.size();
+  if (count_ > 0) text_ += ",\n\t\t";
+  if (!appendStyledMembers(record, kRecordDepth, text_)) {
+    text_.resize(before);
+    return add(toJsonObject(record));
+  }
+  return keepIfFits(before);
+}
+
+bool StyledListAnswer::keepIfFits(size_t before) {
+  if (budget_.take(text_.size() - before)) return ++count_, true;
+  text_.resize(before);
+  return false;
+}
+
+// "truncated" sorts after the list, so what comes before it is the same either way.
+std::string StyledListAnswer::finish(bool cut) && {
+  if (cut || budget_.isCut()) head_[kTruncated] = true;
+  if (count_ == 0) return jsonToString(head_) + '\n';
+  const std::string skeleton = skeletonText();
+  text_ += "\n\t]";
+  text_.append(skeleton, listPlace(skeleton) + kPlaceholder.size());
+  text_ += '\n';
+  return std::move(text_);
+}
+
 std::string sessionListToJson(const TError& error, const SessionList& sessions) {
   return listAnswer(error, "sessions", sessions, listedSession);
 }
 
 std::string messageListToJson(const TError& error, const MessageList& messages) {
-  return listAnswer(error, "messages", messages, listedMessage);
+  StyledListAnswer answer(errorToJsonValue(error), "messages");
+  for (const MessagePtr& message : messages) {
+    if (auto members = listedMessage(*message); !answer.add(members)) break;
+    if (message == messages.front()) answer.expect(messages.size() - 1);
+  }
+  return std::move(answer).finish();
 }
 
 std::string groupListToJson(const TError& error, const GroupList& groups) {
@@ -154,8 +263,9 @@ std::string recordListToJson(const TError& error,
 std::string groupInfosToJson(const TError& error,
                              const std::map<std::string, std::vector<std::string>>& groups) {
   AvatarUrls urls;
-  return answerByAddress(error, groups,
-                         [&](const auto& texts) { return groupTextsWithAvatars(texts, urls); });
+  return answerByAddress(error, groups, [&](const auto& texts, ListBudget& budget) {
+    return groupTextsWithAvatars(texts, urls, budget);
+  });
 }
 
 Json::Value textToJsonValue(const std::string& text) {

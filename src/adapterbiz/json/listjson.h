@@ -8,6 +8,8 @@
 
 #include "chat/model/ftsrecord.h"
 #include "chat/model/fwd.h"
+#include "common/json.h"
+#include "common/listlimit.h"
 #include "common/terror.h"
 
 // Whole answers that hold a list: "code", "desc" and an array, which an empty list leaves out.
@@ -27,6 +29,50 @@ Json::Value listOrNull(const char* key, const Records& records, Convert convert)
   setListUnlessEmpty(object, key, records, convert);
   return object;
 }
+
+// Room for the records of one list answer, counted in bytes.
+class ListBudget {
+ public:
+  // Whether a record of `bytes` still goes in; once one does not, none does.
+  bool take(size_t bytes);
+  bool isCut() const { return cut_; }
+
+ private:
+  size_t used_ = 0;
+  bool taken_ = false;
+  bool cut_ = false;
+};
+
+// The styled text of `head` with the array `key` of the records added and, when the budget ran
+// out, "truncated": true; the same text as Json::Value::toStyledString() of that whole tree, but
+// written a record at a time. No records leave `key` out. `key` sorts before "truncated".
+class StyledListAnswer {
+ public:
+  StyledListAnswer(Json::Value head, const char* key);
+
+  // Makes room for about this many more records like those so far.
+  void expect(size_t records);
+
+  // False, with nothing added, when the record does not fit.
+  bool add(const Json::Value& record);
+  // The same for the flat record of these members, which it sorts.
+  bool add(std::span<StyledMember> record);
+  // With `cut`, says that the list was cut even where all that was added fitted.
+  std::string finish(bool cut = false) &&;
+
+ private:
+  bool keepIfFits(size_t before);
+  // The styled text of `head_` with null in place of the list, and where that null stands.
+  std::string skeletonText() const;
+  size_t listPlace(const std::string& skeleton) const;
+
+  Json::Value head_;
+  const char* key_;
+  std::string text_;  // Up to the list, and its records.
+  size_t listStart_ = 0;
+  size_t count_ = 0;
+  ListBudget budget_;
+};
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions);
 std::string messageListToJson(const TError& error, const MessageList& messages);

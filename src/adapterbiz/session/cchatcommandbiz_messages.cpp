@@ -27,14 +27,14 @@ MessagePageQuery pageQuery(const Request& request, int defaultSize, bool older) 
 }
 
 Answer getMessageList(const Request& request) {
-  const MessageList messages = collectFilteredPage(
+  const auto [messages, cut] = collectFilteredPage(
       pageQuery(request, kDefaultPageSize, !request.getFlagParam("forward")),
       {request.getIntSetParam("bodyType"), request.getIntSetParam("aliveStatus")},
       std::bind_front(&IChatManager::getMessageListWithAsyncReplyCount, &chatManager()));
   if (messages.empty()) return TError(kErrFailed, "msgList is null");
-  Json::Value answer = errorToJsonValue({});
-  setListUnlessEmpty(answer, "msgList", messages, messageToJson);
-  return answer;
+  StyledListAnswer answer(errorToJsonValue({}), "msgList");
+  for (const MessagePtr& message : messages) answer.add(messageToJson(*message));
+  return std::move(answer).finish(cut);
 }
 
 Answer getReplyList(const Request& request) {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <set>
 
+#include "adapterbiz/json/listjson.h"
 #include "chat/api/chatqueries.h"
 
 namespace lvrx {
@@ -13,9 +14,14 @@ struct PageFilter {
   std::set<int> aliveStates;
 };
 
+struct FilteredPage {
+  MessageList messages;
+  bool cut = false;  // Ended early, at the bytes that a list answer carries.
+};
+
 // The `query.pageSize` messages nearest to the base that pass the filter, oldest first. Fetches
 // further pages for as long as too few have passed.
-MessageList collectFilteredPage(MessagePageQuery query, const PageFilter& filter,
-                                const std::function<MessagePage(const MessagePageQuery&)>& fetch);
+FilteredPage collectFilteredPage(MessagePageQuery query, const PageFilter& filter,
+                                 const std::function<MessagePage(const MessagePageQuery&)>& fetch);
 
 }  // namespace lvrx

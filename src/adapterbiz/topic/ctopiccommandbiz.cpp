@@ -33,9 +33,11 @@ auto readTopic(TError (ITopicManager::*read)(const std::string&, MessagePtr&),
 }
 
 Answer topicList(const TError& result, const MessageList& topics) {
-  Json::Value answer = errorToJsonValue(result);
-  setListUnlessEmpty(answer, "messages", topics, messageToJsonValue);
-  return answer;
+  StyledListAnswer answer(errorToJsonValue(result), "messages");
+  for (const MessagePtr& topic : topics) {
+    if (!answer.add(messageToJsonValue(*topic))) break;
+  }
+  return std::move(answer).finish();
 }
 
 // Sends the message that "createMessage" prepared. It is kept until that succeeds.

@@ -8,7 +8,9 @@
 #include <string>
 
 #include "adapterbiz/iactioncommandbiz.h"
+#include "adapterbiz/json/resultjson.h"
 #include "addons/nodebridge/bridge.h"
+#include "platform/system.h"
 
 namespace lvrx {
 namespace {
@@ -37,15 +39,30 @@ class Call {
     return text;
   }
 
-  // No C++ exception may unwind into the host, so one becomes an error answer.
+  // No C++ exception may unwind into the host, so one becomes an error answer; so does a text
+  // that JavaScript cannot hold.
   napi_value answer(const std::function<std::string()>& produce) const {
-    const std::string text = answerOrError(produce);
-    napi_value value = nullptr;
-    napi_create_string_utf8(env_, text.data(), text.size(), &value);
-    return value;
+    constexpr size_t kLargeAnswer = 1 << 20;
+    std::string text = answerOrError(produce);
+    napi_value value = toString(text);
+    if (text.size() >= kLargeAnswer) {
+      std::string().swap(text);
+      platform::releaseFreeMemory();
+    }
+    return value ? value
+                 : toString(errorToJson({kErrFailed, "The answer is too large to pass on"}));
   }
 
  private:
+  // Null when the host refused, with no exception left pending.
+  napi_value toString(const std::string& text) const {
+    napi_value value = nullptr;
+    if (napi_create_string_utf8(env_, text.data(), text.size(), &value) == napi_ok) return value;
+    napi_value ignored;
+    napi_get_and_clear_last_exception(env_, &ignored);
+    return nullptr;
+  }
+
   napi_env env_;
   std::array<napi_value, 2> arguments_{};
   size_t count_ = arguments_.size();

@@ -60,6 +60,9 @@ class TFtsHandle {
   }
   bool searchWithMaster(const std::string& text, int32_t mask, const std::string& masterId,
                         const std::string& subId, FtsRelationList& out);
+  // The same rows' `objData` alone, each valid during its call only.
+  bool forEachObjData(const std::string& text, int32_t mask, const std::string& masterId,
+                      const std::function<void(std::string_view)>& visit);
   // Both give each row's `objData`, by its kind or by its `field_ext1`.
   bool searchGroupedByType(const std::string& text, int32_t mask, std::map<int32_t, Texts>& out);
   bool searchByExt(const std::string& text, int32_t kind, const Texts& extValues,

@@ -2,6 +2,7 @@
 
 #include "chat/ftsdb/sourcetables.h"
 #include "chat/ftsdb/tftshandle.h"
+#include "common/listlimit.h"
 #include "common/text.h"
 
 namespace lvrx {
@@ -49,6 +50,19 @@ std::string quoteWords(const std::string& text) {
   return query;
 }
 
+// Rows past twice the limit of a list answer could not be shown, and are left unread.
+class RowBudget {
+ public:
+  bool take(std::string_view objData) {
+    if (used_ > 2 * kMaxListBytes) return false;
+    used_ += objData.size();
+    return true;
+  }
+
+ private:
+  size_t used_ = 0;
+};
+
 Sql andEqualsIfSet(const char* column, const std::string& value) {
   return value.empty() ? Sql() : Sql("and") + column + Sql("= ?", value);
 }
@@ -79,16 +93,29 @@ bool TFtsHandle::searchWithMaster(const std::string& text, int32_t mask,
                                   FtsRelationList& out) {
   const Match match{"masterId, subId, type, objData", mask,
                     andEqualsIfSet("masterId", masterId) + andEqualsIfSet("subId", subId)};
+  RowBudget budget;
   return forEachMatch(text, match, [&](const Row& row) {
+    if (!budget.take(row.getBlob(3))) return;
     out.push_back(std::make_shared<TFtsTableRelation>(
         TFtsTableRelation{row.getText(0), row.getText(1), row.getInt(2), row.getText(3)}));
   });
 }
 
+bool TFtsHandle::forEachObjData(const std::string& text, int32_t mask, const std::string& masterId,
+                                const std::function<void(std::string_view)>& visit) {
+  RowBudget budget;
+  return forEachMatch(text, {"objData", mask, andEqualsIfSet("masterId", masterId)},
+                      [&](const Row& row) {
+                        if (budget.take(row.getBlob(0))) visit(row.getBlob(0));
+                      });
+}
+
 bool TFtsHandle::searchGroupedByType(const std::string& text, int32_t mask,
                                      std::map<int32_t, Texts>& out) {
-  return forEachMatch(text, {"type, objData", mask},
-                      [&](const Row& row) { out[row.getInt(0)].push_back(row.getText(1)); });
+  RowBudget budget;
+  return forEachMatch(text, {"type, objData", mask}, [&](const Row& row) {
+    if (budget.take(row.getBlob(1))) out[row.getInt(0)].push_back(row.getText(1));
+  });
 }
 
 bool TFtsHandle::searchByExt(const std::string& text, int32_t kind, const Texts& extValues,
@@ -96,8 +123,10 @@ bool TFtsHandle::searchByExt(const std::string& text, int32_t kind, const Texts&
   const Match match{"field_ext1, objData", kind,
                     Sql("and type = ?", kind) + andEqualsIfSet("masterId", masterId) +
                         andOneOfIfAny("field_ext1", extValues)};
-  return forEachMatch(text, match,
-                      [&](const Row& row) { out[row.getText(0)].push_back(row.getText(1)); });
+  RowBudget budget;
+  return forEachMatch(text, match, [&](const Row& row) {
+    if (budget.take(row.getBlob(1))) out[row.getText(0)].push_back(row.getText(1));
+  });
 }
 
 bool TFtsHandle::queryGroupInfosWithChatType(const std::string& text, const Texts& chatTypes,

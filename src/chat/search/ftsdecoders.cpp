@@ -1,5 +1,6 @@
 #include "chat/search/ftsdecoders.h"
 
+#include <optional>
 #include <type_traits>
 
 #include "chat/model/member.h"
@@ -9,6 +10,7 @@
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
 #include "chat/model/ttopic.h"
+#include "chat/search/flatrow.h"
 #include "common/json.h"
 
 namespace lvrx {
@@ -17,19 +19,20 @@ namespace {
 // A row of the chat database as a JSON object, read by column name.
 class StoredRow {
  public:
-  explicit StoredRow(const std::string& objData) : object_(parseJsonOrNull(objData)) {}
+  explicit StoredRow(std::string_view objData) : object_(parseJsonOrNull(objData)) {}
 
   explicit operator bool() const { return object_.isObject(); }
   const Json::Value& object() const { return object_; }
 
   // A column that is missing or of another type reads as 0 or the empty text.
   template <typename Field>
-  void read(std::string_view column, Field& field) const {
+  bool read(std::string_view column, Field& field) const {
     if constexpr (std::is_same_v<Field, std::string>) {
       field = readString(object_, column);
     } else {
       field = static_cast<Field>(readInt64(object_, column));
     }
+    return true;
   }
 
  private:
@@ -38,7 +41,7 @@ class StoredRow {
 
 }  // namespace
 
-SessionPtr ftsObjToSession(const std::string& objData) {
+SessionPtr ftsObjToSession(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto session = std::make_shared<TSession>();
@@ -48,7 +51,7 @@ SessionPtr ftsObjToSession(const std::string& objData) {
   return session;
 }
 
-GroupPtr ftsObjToGroup(const std::string& objData) {
+GroupPtr ftsObjToGroup(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto group = std::make_shared<TGroup>();
@@ -70,7 +73,7 @@ GroupPtr ftsObjToGroup(const std::string& objData) {
   return group;
 }
 
-CardPtr ftsObjToCard(const std::string& objData) {
+CardPtr ftsObjToCard(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto card = std::make_shared<TCard>();
@@ -89,7 +92,7 @@ CardPtr ftsObjToCard(const std::string& objData) {
   return card;
 }
 
-TopicPtr ftsObjToTopic(const std::string& objData) {
+TopicPtr ftsObjToTopic(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto topic = std::make_shared<TTopic>();
@@ -118,7 +121,7 @@ TopicPtr ftsObjToTopic(const std::string& objData) {
   return topic;
 }
 
-ContactPtr ftsObjToContact(const std::string& objData) {
+ContactPtr ftsObjToContact(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto contact = std::make_shared<TContact>();
@@ -143,36 +146,44 @@ ContactPtr ftsObjToContact(const std::string& objData) {
   return contact->type != ContactType::Group ? contact : nullptr;
 }
 
-MessagePtr ftsObjToMessage(const std::string& objData) {
-  const StoredRow row(objData);
-  if (!row) return nullptr;
+namespace {
+
+// Null also where `row` cannot read a column as the library would.
+template <typename Row>
+MessagePtr messageFromRow(const Row& row) {
   auto message = std::make_shared<TMessage>();
-  row.read("aliveStatus", message->aliveStatus);
-  row.read("msgId", message->msgId);
-  row.read("seqId", message->seqId);
-  row.read("sessionId", message->sessionId);
-  row.read("from", message->from);
-  row.read("to", message->to);
-  row.read("chatType", message->chatType);
-  row.read("timestamp", message->timestamp);
-  row.read("msgType", message->msgType);
-  row.read("bodyType", message->bodyType);
-  row.read("content", message->content);
-  row.read("readed", message->readed);
-  row.read("status", message->status);
-  row.read("ackStatus", message->ackStatus);
-  row.read("deliveredToReceiver", message->deliveredToReceiver);
-  row.read("eventType", message->eventType);
-  row.read("priority", message->priority);
-  row.read("fileFormat", message->fileFormat);
-  row.read("ext", message->ext);
-  row.read("parentMsgId", message->parentMsgId);
-  row.read("nickName", message->nickName);
-  row.read("atQuarids", message->atQuarids);
+  const bool read =
+      row.read("aliveStatus", message->aliveStatus) && row.read("msgId", message->msgId) &&
+      row.read("seqId", message->seqId) && row.read("sessionId", message->sessionId) &&
+      row.read("from", message->from) && row.read("to", message->to) &&
+      row.read("chatType", message->chatType) && row.read("timestamp", message->timestamp) &&
+      row.read("msgType", message->msgType) && row.read("bodyType", message->bodyType) &&
+      row.read("content", message->content) && row.read("readed", message->readed) &&
+      row.read("status", message->status) && row.read("ackStatus", message->ackStatus) &&
+      row.read("deliveredToReceiver", message->deliveredToReceiver) &&
+      row.read("eventType", message->eventType) && row.read("priority", message->priority) &&
+      row.read("fileFormat", message->fileFormat) && row.read("ext", message->ext) &&
+      row.read("parentMsgId", message->parentMsgId) && row.read("nickName", message->nickName) &&
+      row.read("atQuarids", message->atQuarids);
+  if (!read) return nullptr;
+  return message;
+}
+
+}  // namespace
+
+// Rows are read without a tree where that gives the same, which is nearly always.
+MessagePtr ftsObjToMessage(std::string_view objData) {
+  MessagePtr message;
+  if (const std::optional<FlatRow> flat = FlatRow::scan(objData)) message = messageFromRow(*flat);
+  if (!message) {
+    const StoredRow row(objData);
+    if (!row) return nullptr;
+    message = messageFromRow(row);
+  }
   return message->aliveStatus == AliveStatus::Live ? message : nullptr;
 }
 
-MemberPtr ftsObjToGroupMember(const std::string& objData) {
+MemberPtr ftsObjToGroupMember(std::string_view objData) {
   const StoredRow row(objData);
   if (!row) return nullptr;
   auto member = std::make_shared<Member>();

@@ -3,21 +3,22 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "chat/model/fwd.h"
 
 namespace lvrx {
 
 // Each gives null for a text that is no JSON object, as that of a hidden row is not.
-SessionPtr ftsObjToSession(const std::string& objData);
-GroupPtr ftsObjToGroup(const std::string& objData);
-CardPtr ftsObjToCard(const std::string& objData);
-TopicPtr ftsObjToTopic(const std::string& objData);
+SessionPtr ftsObjToSession(std::string_view objData);
+GroupPtr ftsObjToGroup(std::string_view objData);
+CardPtr ftsObjToCard(std::string_view objData);
+TopicPtr ftsObjToTopic(std::string_view objData);
 // Null also for a group that is stored as a contact.
-ContactPtr ftsObjToContact(const std::string& objData);
+ContactPtr ftsObjToContact(std::string_view objData);
 // Null also for a message that is not live.
-MessagePtr ftsObjToMessage(const std::string& objData);
+MessagePtr ftsObjToMessage(std::string_view objData);
 // Null also for a member that is not active.
-MemberPtr ftsObjToGroupMember(const std::string& objData);
+MemberPtr ftsObjToGroupMember(std::string_view objData);
 
 }  // namespace lvrx

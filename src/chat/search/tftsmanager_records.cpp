@@ -32,12 +32,12 @@ bool TFtsManagerImpl::searchRecords(const std::string& quarid, const std::string
                                     int32_t mask, const std::string& masterId, auto decode,
                                     List& out) {
   TFtsHandle* handle = getHandle(quarid);
-  FtsRelationList rows;
-  if (!handle || !handle->searchWithMaster(text, mask, masterId, "", rows)) return false;
-  for (const auto& row : rows) {
-    if (auto record = decode(row->objData)) out.push_back(std::move(record));
-  }
-  return !rows.empty();
+  bool found = false;
+  const auto take = [&](std::string_view objData) {
+    found = true;
+    if (auto record = decode(objData)) out.push_back(std::move(record));
+  };
+  return handle && handle->forEachObjData(text, mask, masterId, take) && found;
 }
 
 bool TFtsManagerImpl::searchSession(const std::string& quarid, const std::string& text,
@@ -47,7 +47,7 @@ bool TFtsManagerImpl::searchSession(const std::string& quarid, const std::string
 
 bool TFtsManagerImpl::searchContact(const std::string& quarid, const std::string& text,
                                     ContactList& contacts) {
-  const auto decodeIfWanted = [&](const std::string& objData) {
+  const auto decodeIfWanted = [&](std::string_view objData) {
     const ContactPtr contact = ftsObjToContact(objData);
     return contact && isWanted(*contact, text) ? contact : nullptr;
   };
