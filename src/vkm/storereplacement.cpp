@@ -1,9 +1,11 @@
 #include "vkm/storereplacement.h"
 
+#include <algorithm>
 #include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "common/files.h"
 #include "common/text.h"
@@ -42,6 +44,22 @@ bool isStoreFileName(std::string_view name) {
   return name.size() == 32 && name.find_first_not_of("0123456789abcdef") == name.npos;
 }
 
+// The store files that a journal names. One that is not a whole list of store file names is
+// damaged; since it was written only once every copy existed, every copy in the folder is named.
+std::vector<std::string> namesInJournal(const std::string& folder, const std::string& journal) {
+  std::vector<std::string> names = lvrx::splitString(journal, kSeparator);
+  if (!names.empty() && names.back().empty()) names.pop_back();
+  if (journal.ends_with(kSeparator) && std::ranges::all_of(names, isStoreFileName)) return names;
+  vkmlog::log("the journal of the reset is damaged; finishing with every copy in ", folder);
+  names.clear();
+  for (std::string name : lvrx::fileNamesIn(folder)) {
+    if (!name.ends_with(kCopyExtension)) continue;
+    name.resize(name.size() - kCopyExtension.size());
+    if (isStoreFileName(name)) names.push_back(std::move(name));
+  }
+  return names;
+}
+
 }  // namespace
 
 StoreReplacement::StoreReplacement(std::string folder) : folder_(std::move(folder)) {}
@@ -77,21 +95,24 @@ bool StoreReplacement::commit() {
   return true;
 }
 
+bool unfinishedStoreReplacement(const std::string& folder) {
+  return lvrx::fileExists(journalPath(folder));
+}
+
 void finishStoreReplacement(const std::string& folder) {
   const std::optional<std::string> journal = lvrx::readFile(journalPath(folder));
   if (!journal) return;
   bool finished = true;
-  for (const std::string& name : lvrx::splitString(*journal, kSeparator)) {
+  for (const std::string& name : namesInJournal(folder, *journal)) {
     const std::string path = lvrx::joinPath(folder, name);
     // A store without a copy was replaced before the interruption.
-    if (isStoreFileName(name) && lvrx::fileExists(copyPathOf(path)) &&
-        !lvrx::replaceFile(copyPathOf(path), path)) {
+    if (lvrx::fileExists(copyPathOf(path)) && !lvrx::replaceFile(copyPathOf(path), path)) {
       vkmlog::log("cannot replace the store ", path);
       finished = false;
     }
   }
   lvrx::syncDirectoryOf(journalPath(folder));
-  if (!finished) return;  // The next start tries again.
+  if (!finished) return;  // The next start tries again, with the copies that are left.
   removeJournal(folder);
   vkmlog::log("finished the interrupted reset of the login key in ", folder);
 }

@@ -36,7 +36,11 @@ class StoreReplacement {
 };
 
 // At the start of the library: finishes the replacement that a journal names. Copies without a
-// journal belong to a batch that never began to move, and are left to removeStrayCopies().
+// journal belong to a batch that never began to move, and are left to removeStrayCopies(). When a
+// move fails, the journal and the copies that are left stay for the next start.
 void finishStoreReplacement(const std::string& folder);
+
+// Whether a journal is left, so that the copies of the folder are still needed.
+bool unfinishedStoreReplacement(const std::string& folder);
 
 }  // namespace vkm

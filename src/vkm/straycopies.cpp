@@ -58,7 +58,10 @@ bool isStray(std::string_view name) {
 }  // namespace
 
 void removeStrayCopies(const std::string& folder) {
+  // The copies of a reset that could not be finished are needed by the next start.
+  const bool keepCopies = unfinishedStoreReplacement(folder);
   for (const std::string& name : lvrx::fileNamesIn(folder)) {
+    if (keepCopies && name.ends_with(".bak")) continue;
     if (isStray(name) && lvrx::removeFile(lvrx::joinPath(folder, name))) {
       vkmlog::log("removed the leftover of an interrupted write: ", name);
     }

@@ -11,9 +11,11 @@ class LoginKey : public KeyStoreTest {
     for (const std::string& uid : uids) publicKeys.push_back(folder.publicKeyOf(uid));
   }
 
+  using Files = std::vector<std::pair<std::string, bool>>;
+
   // Each store file, and whether a copy lies beside it.
-  std::vector<std::pair<std::string, bool>> files() const {
-    std::vector<std::pair<std::string, bool>> state;
+  Files files() const {
+    Files state;
     for (const std::string& uid : uids) {
       const std::string path = folder.storePath(uid);
       state.emplace_back(lvrx::readFile(path).value(), lvrx::fileExists(path + ".bak"));
@@ -21,8 +23,25 @@ class LoginKey : public KeyStoreTest {
     return state;
   }
 
+  // As a reset from `before` to `after` that a crash cut short before the stores `unmoved` moved.
+  void cutShort(const Files& before, const Files& after,
+                std::initializer_list<size_t> unmoved) const {
+    for (const size_t i : unmoved) {
+      lvrx::writeFile(folder.storePath(uids[i]), before[i].first);
+      lvrx::writeFile(folder.storePath(uids[i]) + ".bak", after[i].first);
+    }
+  }
+
+  // A journal's text, naming the stores `named`.
+  std::string journalOf(std::initializer_list<size_t> named) const {
+    std::string text;
+    for (const size_t i : named) text += lvrx::fileNameOf(folder.storePath(uids[i])) + "\n";
+    return text;
+  }
+
   const std::vector<std::string> uids{"a", "b", "c", "d", "e"};
   const std::string oldKey = folder.loginKey;
+  const std::string journal = folder.path() + "/keyreset.journal";
   std::vector<std::string> publicKeys;
 };
 
@@ -122,24 +141,57 @@ TEST_F(LoginKey, TheNextStartSettlesAResetThatACrashCutShort) {
   const auto before = files();
   ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b"}, oldKey, "new key"));
   const auto after = files();
-  const std::string a = folder.storePath("a");
-  const std::string b = folder.storePath("b");
-  const std::string journal = folder.path() + "/keyreset.journal";
 
   // Cut short between the moves: "a" has moved, "b" has not.
-  lvrx::writeFile(b, before[1].first);
-  lvrx::writeFile(b + ".bak", after[1].first);
-  lvrx::writeFile(journal, lvrx::fileNameOf(a) + "\n" + lvrx::fileNameOf(b) + "\n");
+  cutShort(before, after, {1});
+  lvrx::writeFile(journal, journalOf({0, 1}));
   restartLibrary(folder);
   EXPECT_TRUE(files() == after);
   EXPECT_FALSE(lvrx::fileExists(journal));
 
   // Cut short before the journal: every store keeps its old content.
-  lvrx::writeFile(b + ".bak", before[1].first);
+  lvrx::writeFile(folder.storePath("b") + ".bak", before[1].first);
   restartLibrary(folder);
   EXPECT_TRUE(files() == after);
   folder.loginKey = "new key";
   for (size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(folder.publicKeyOf(uids[i]), publicKeys[i]);
+}
+
+TEST_F(LoginKey, AResetThatTheStartCannotFinishKeepsItsCopiesAndJournal) {
+  const auto before = files();
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b"}, oldKey, "new key"));
+  const auto after = files();
+
+  // Cut short before any move, and a directory stands where "b" is to go.
+  cutShort(before, after, {0, 1});
+  const std::string b = folder.storePath("b");
+  lvrx::removeFile(b);
+  ASSERT_TRUE(lvrx::createDirectories(b + "/in the way"));
+  lvrx::writeFile(journal, journalOf({0, 1}));
+  restartLibrary(folder);
+  EXPECT_TRUE(lvrx::fileExists(b + ".bak"));
+  EXPECT_TRUE(lvrx::fileExists(journal));
+
+  lvrx::removeDirectory(b);
+  restartLibrary(folder);
+  EXPECT_TRUE(files() == after);
+  EXPECT_FALSE(lvrx::fileExists(journal));
+}
+
+// The journal of a reset that began to move, cut, zeroed or emptied by damage to the disk.
+TEST_F(LoginKey, ADamagedJournalStillFinishesTheReset) {
+  const auto before = files();
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b", "c"}, oldKey, "new key"));
+  const auto after = files();
+  const std::string names = journalOf({0, 1, 2});
+  for (const std::string& damaged :
+       {names.substr(0, names.size() / 2), std::string(names.size(), '\0'), std::string()}) {
+    cutShort(before, after, {1, 2});
+    lvrx::writeFile(journal, damaged);
+    restartLibrary(folder);
+    EXPECT_TRUE(files() == after) << damaged.size();
+    EXPECT_FALSE(lvrx::fileExists(journal));
+  }
 }
 
 TEST(StrayCopies, TheStartDeletesWhatInterruptedWritesLeftAndNothingElse) {
