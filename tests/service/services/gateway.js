@@ -41,7 +41,7 @@ module.exports = (context) => {
   const faults = context.faults('gateway.fault', Object.keys(kinds));
   const received = context.journal('gateway.frames');
   const accepted = context.journal('gateway.accepted');
-  const options = { verify: true, record: true, hangUp: false };
+  const options = { verify: true, record: true, hangUp: false, pong: true };
   const connections = new Set();
   const privateKeys = new Map();
   const routes = [];
@@ -101,7 +101,7 @@ module.exports = (context) => {
     const request = readRequest(connection, frame);
     if (options.record) received.add(request);
     if (request.space === CONTROL_SPACE && request.command === PING) {
-      return connection.send({ space: CONTROL_SPACE, command: PONG });
+      return options.pong && connection.send({ space: CONTROL_SPACE, command: PONG });
     }
     const fault = faults.take(request);
     if (!fault) return connection.send(await run(connection, request));
@@ -149,6 +149,7 @@ module.exports = (context) => {
   context.control('gateway.connections', select);
   context.control('gateway.push', ({ address, ...packet }) => push(address, packet));
   context.control('gateway.close', (which) => forEach(select(which), (c) => c.socket.destroy()));
+  context.control('gateway.silence', (which) => forEach(select(which), (c) => c.silence()));
   context.control('gateway.write', ({ bytes, ...which }) =>
     forEach(select(which), (c) => c.socket.write(Buffer.from(bytes, 'base64'))),
   );
