@@ -11,8 +11,9 @@ using platform::File;
 
 constexpr size_t kBlockSize = 32 * 1024;
 
+// Regular files only: a device or a pipe may never end, and a directory is no content.
 File openForReading(const std::string& path) {
-  return isDirectory(path) ? File() : File(path.c_str(), File::Mode::Read);
+  return File::openRegular(path.c_str(), File::Mode::Read);
 }
 
 // Stops with false when `consume` answers false.
@@ -53,12 +54,12 @@ bool copyFile(const std::string& source, const std::string& target) {
   File from = openForReading(source);
   if (!from.isOpen()) return false;
   if (isSameFile(source, target)) return true;
-  File to(target.c_str(), File::Mode::Overwrite);
+  File to = File::openRegular(target.c_str(), File::Mode::Overwrite);
   return forEachBlock(from, [&](std::string_view block) { return to.write(block); }) && to.close();
 }
 
 bool writeFile(const std::string& path, std::string_view content) {
-  File file(path.c_str(), File::Mode::Overwrite);
+  File file = File::openRegular(path.c_str(), File::Mode::Overwrite);
   return file.write(content) && file.close();
 }
 

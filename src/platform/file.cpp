@@ -27,13 +27,28 @@ int openFlags(File::Mode mode) {
 
 }  // namespace
 
-File::File(const char* path, Mode mode, Access access) {
+File::File(const char* path, Mode mode, Access access) { open(path, mode, access, false); }
+
+File File::openRegular(const char* path, Mode mode, Access access) {
+  File file;
+  file.open(path, mode, access, true);
+  return file;
+}
+
+void File::open(const char* path, Mode mode, Access access, bool regularOnly) {
   const bool isPrivate = access == Access::Private && mode != Mode::Read;
   const mode_t permissions = isPrivate ? kUserOnly : kPermissionsBeforeUmask;
-  descriptor_ = TEMP_FAILURE_RETRY(open(path, openFlags(mode), permissions));
+  // With O_NONBLOCK, opening a pipe does not wait for its other end.
+  const int flags = openFlags(mode) | (regularOnly ? O_NONBLOCK : 0);
+  descriptor_ = TEMP_FAILURE_RETRY(::open(path, flags, permissions));
   struct stat status;
-  if (isPrivate && isOpen() && fstat(descriptor_, &status) == 0 &&
-      (status.st_mode & kGroupAndOther) != 0) {
+  if (!isOpen() || fstat(descriptor_, &status) != 0) return;
+  if (regularOnly && (!S_ISREG(status.st_mode) ||
+                      fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) != 0)) {
+    close();
+    return;
+  }
+  if (isPrivate && (status.st_mode & kGroupAndOther) != 0) {
     fchmod(descriptor_, userPartOf(status.st_mode));
   }
 }

@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const peer = require('../service/crypto');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const data = 'a secret text, 秘密, of more than two blocks';
@@ -101,6 +102,28 @@ test('the crypto commands', async (t) => {
     assert.deepEqual(contents(), before);
   });
 
+  await t.test('devices and pipes are refused at once, and leave nothing behind', async () => {
+    const key = 'the zip password';
+    const [source, archive, dest, pipe] = ['source.txt', 'archive.zip', 'dest', 'pipe'].map(inFolder);
+    write('source.txt', data);
+    execFileSync('mkfifo', [pipe]);
+    for (const special of ['/dev/zero', pipe]) {
+      for (const [command, params, code] of [
+        ['sha256Withfile', { path: special }, -1],
+        ['aesEncryptFile', { key, path: special, dest: archive }, 1],
+        ['aesDecryptFile', { key, path: special, dest }, 1],
+        ['aesDecryptFile', { key: '', path: special, dest }, 1],
+      ]) {
+        assert.deepEqual(await ann.cmd(command, params), failure(code), `${command} ${special}`);
+      }
+    }
+    for (const command of ['aesEncryptFile', 'aesDecryptFile']) {
+      assert.equal((await ann.cmd(command, { key: '', path: source, dest: pipe })).code, 1, command);
+    }
+    assert.deepEqual(fs.readdirSync(world.folder).filter((name) => name.endsWith('.part')), []);
+    assert.ok(fs.statSync(pipe).isFIFO());
+  });
+
   await t.test('bad parameters are refused by the command or by the library', async () => {
     const key = '0123456789abcdef';
     for (const [command, params, ...answer] of [
@@ -121,4 +144,23 @@ test('the crypto commands', async (t) => {
 
   await ann.stop();
   assert.doesNotMatch(ann.logs() + ann.output(), /a secret text|0123456789abcdef|the zip password/);
+});
+
+test('a partial output that a killed process left behind is removed at the next start', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised();
+  const [source, dest] = ['large', 'dest'].map((name) => path.join(world.folder, name));
+  fs.truncateSync(fs.openSync(source, 'w'), 2 ** 30); // Sparse: it takes no room but is slow to copy.
+  const staged = () => fs.readdirSync(world.folder).filter((name) => name.endsWith('.part'));
+
+  const copying = ann.cmd('aesDecryptFile', { key: '', path: source, dest }).catch(() => 'killed');
+  await waitUntil(() => staged().length === 1, 'the staged copy');
+  await ann.kill();
+  assert.equal(await copying, 'killed');
+  assert.equal(staged().length, 1);
+
+  ann.start();
+  await ann.init();
+  assert.deepEqual(staged(), []);
+  assert.ok(!fs.existsSync(dest));
 });

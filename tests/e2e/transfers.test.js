@@ -61,9 +61,15 @@ test('transfers that fail, are refused or are cancelled', async (t) => {
     ...{ identifier: 'd1', success: 0, code: 404, sessionId: 's' },
     ...{ file: missing, filePath: '', fileName: '' },
   });
-  await ann.ok('uploadFile', { quarid, filePath: toPath, identifier: 'u1', isCompress: 1 });
-  const failure = await ann.waitForEvent('onUploadFinish', { identifier: 'u1', success: 0, url: '', pwd: '' });
-  assert.notEqual(failure.code, 0);
+  for (const [identifier, filePath, isCompress] of [
+    ['u1', toPath, 1],
+    ['u2', '/dev/zero', 0],
+    ['u3', '/dev/zero', 1],
+  ]) {
+    await ann.ok('uploadFile', { quarid, filePath, identifier, isCompress });
+    const failure = await ann.waitForEvent('onUploadFinish', { identifier, success: 0, url: '', pwd: '' });
+    assert.notEqual(failure.code, 0);
+  }
 
   const kept = writeFile(ann, 'kept', 'kept');
   for (const command of ['downloadFile', 'downloadFileWithForceLoad']) {
