@@ -102,6 +102,27 @@ test('the crypto commands', async (t) => {
     assert.deepEqual(contents(), before);
   });
 
+  await t.test('names outside ASCII are marked as UTF-8, and read with or without the mark', async () => {
+    const key = 'the zip password';
+    const names = ['报告 Größe.txt', 'plain.txt'];
+    const [archive, byZip, dest] = ['names.zip', 'byzip.zip', 'dest'].map(inFolder);
+    const entries = (file) => {
+      const script = `import json, sys, zipfile
+print(json.dumps([[i.filename, i.flag_bits & 0x800] for i in zipfile.ZipFile(sys.argv[1]).infolist()]))`;
+      return JSON.parse(execFileSync('python3', ['-c', script, file]));
+    };
+    for (const [name, flag] of [[names[0], 0x800], [names[1], 0]]) {
+      write(name, data);
+      await ann.ok('aesEncryptFile', { key, path: inFolder(name), dest: archive });
+      assert.deepEqual(entries(archive), [[name, flag]]);
+      assert.equal(await result('aesDecryptFile', { key, path: archive, dest }), name);
+    }
+    // zip marks no name, and leaves readers to guess its code page.
+    execFileSync('zip', ['-q', '-j', '-P', key, byZip, inFolder(names[0])]);
+    assert.notDeepEqual(entries(byZip), [[names[0], 0x800]]);
+    assert.equal(await result('aesDecryptFile', { key, path: byZip, dest }), names[0]);
+  });
+
   await t.test('devices and pipes are refused at once, and leave nothing behind', async () => {
     const key = 'the zip password';
     const [source, archive, dest, pipe] = ['source.txt', 'archive.zip', 'dest', 'pipe'].map(inFolder);
