@@ -8,7 +8,7 @@ const frames = require('../core/frames');
 const { GatewayConnection } = require('../core/gatewayconnection');
 const { gatewayFaults } = require('../core/gatewayfaults');
 const { matches } = require('../core/journal');
-const { parseJson } = require('../core/json');
+const { blameBody, parseJson } = require('../core/json');
 
 const GATEWAYS = ['gateway', 'gateway2'];
 const CONTROL_SPACE = 0;
@@ -92,6 +92,9 @@ module.exports = (context) => {
     try {
       return replyTo(request, await handle(connection, request));
     } catch (error) {
+      if (blameBody(request, error, `gateway ${request.space}/${request.command}`)) {
+        return replyTo(request, statusFor(request, 400, 'unreadable body'));
+      }
       console.error(error);
       return replyTo(request, statusFor(request, 500, error.message));
     }
