@@ -1,6 +1,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const { randomBytes } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -43,6 +44,10 @@ test('a file reaches another account unchanged, plain and compressed', async (t)
     uniqueFilepath: path.join(ann.folder, 'Bericht 报告(1).pdf'),
     uniqueFilename: 'Bericht 报告(1).pdf',
   });
+  const pipe = path.join(ann.folder, 'pipe.txt');
+  execFileSync('mkfifo', [pipe]);
+  const unique = await ann.cmd('getUniqueFilename', { filename: pipe });
+  assert.equal(unique.uniqueFilename, 'pipe(1).txt');
   await Promise.all([ann.stop(), bob.stop()]);
   assert.match(ann.logs(), /onFileUploadBlk: /);
   assert.ok(!(ann.logs() + bob.logs()).includes(zipPassword));
