@@ -25,11 +25,19 @@ int openFlags(File::Mode mode) {
   return O_CLOEXEC | O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
 }
 
+bool makeBlocking(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  return flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
 File::File(const char* path, Mode mode, Access access) { open(path, mode, access, false); }
 
 File File::openRegular(const char* path, Mode mode, Access access) {
+  // Opening a device may already do something, such as rewinding a tape.
+  struct stat status;
+  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) return {};
   File file;
   file.open(path, mode, access, true);
   return file;
@@ -43,8 +51,7 @@ void File::open(const char* path, Mode mode, Access access, bool regularOnly) {
   descriptor_ = TEMP_FAILURE_RETRY(::open(path, flags, permissions));
   struct stat status;
   if (!isOpen() || fstat(descriptor_, &status) != 0) return;
-  if (regularOnly && (!S_ISREG(status.st_mode) ||
-                      fcntl(descriptor_, F_SETFL, fcntl(descriptor_, F_GETFL) & ~O_NONBLOCK) != 0)) {
+  if (regularOnly && !(S_ISREG(status.st_mode) && makeBlocking(descriptor_))) {
     close();
     return;
   }
