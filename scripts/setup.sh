@@ -42,6 +42,10 @@ for group in "$@"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+    echo "Missing Debian packages: ${missing[*]}. Installing them needs root or sudo." >&2
+    exit 1
+  fi
   echo "Installing ${missing[*]}"
   as_root apt-get update -qq
   if [[ " ${missing[*]} " == *" dovecot-imapd "* ]] && ! is_installed dovecot-core; then

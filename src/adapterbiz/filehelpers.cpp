@@ -67,7 +67,7 @@ int copyFileTo(const std::string& directory, const std::string& source,
 }
 
 bool canOpenFile(const std::string& path) {
-  return platform::File(path.c_str(), platform::File::Mode::Read).isOpen();
+  return platform::File::openRegular(path.c_str(), platform::File::Mode::Read).isOpen();
 }
 
 std::string numberedFilename(std::string path, int number) {
@@ -78,7 +78,12 @@ std::string numberedFilename(std::string path, int number) {
 
 std::string makeUniqueFilename(const std::string& path) {
   std::string candidate = path;
-  for (int number = 1; canOpenFile(candidate); ++number) candidate = numberedFilename(path, number);
+  // Whatever is there is taken: a file that cannot be read, a pipe, a link that leads nowhere.
+  const auto isTaken = [](const std::string& each) {
+    std::error_code ignored;
+    return std::filesystem::exists(std::filesystem::symlink_status(each, ignored));
+  };
+  for (int number = 1; isTaken(candidate); ++number) candidate = numberedFilename(path, number);
   return candidate;
 }
 

@@ -32,12 +32,13 @@ std::string ensureTrailingSeparator(std::string path);
 // -1 with an earlier file of that name left intact.
 int copyFileTo(const std::string& directory, const std::string& source, const std::string& newName);
 
+// Whether `path` is a regular file that can be read.
 bool canOpenFile(const std::string& path);
 
 // "a.txt" becomes "a(2).txt", and "report" becomes "report2".
 std::string numberedFilename(std::string path, int number);
 
-// `path` itself, or else the first of its numbered forms that cannot be opened.
+// `path` itself, or else the first of its numbered forms at which there is nothing at all.
 std::string makeUniqueFilename(const std::string& path);
 
 }  // namespace lvrx

@@ -39,6 +39,15 @@ std::string Request::requireString(std::string_view name, const TError& error) c
   return value;
 }
 
+std::string Request::searchText(std::string_view name) const {
+  std::string text = getStringParam(name);
+  if (text.size() > kMaxSearchTextBytes) {
+    throw Refusal{{kErrBadParameter, std::string(name) + " is longer than " +
+                                         std::to_string(kMaxSearchTextBytes) + " bytes"}};
+  }
+  return text;
+}
+
 int Request::requireInt(std::string_view name, const TError& error) const {
   const std::optional<int> value = findInt(name);
   if (!value) throw Refusal{error};

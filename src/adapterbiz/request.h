@@ -47,6 +47,11 @@ class Request : public Params {
   std::string requireString(std::string_view name) const;
   std::string requireString(std::string_view name, const TError& error) const;
 
+  // A text to search for. One longer than kMaxSearchTextBytes ends the command with code 3: the
+  // index splits it into a term for each character, and a long one would block for seconds.
+  static constexpr size_t kMaxSearchTextBytes = 2048;
+  std::string searchText(std::string_view name) const;
+
   // An integer; otherwise the command ends with `error`.
   int requireInt(std::string_view name, const TError& error) const;
 

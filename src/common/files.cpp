@@ -39,6 +39,8 @@ bool localPathExists(const std::string& localPath) { return fileExists(ansiToUtf
 
 bool isDirectory(const std::string& path) { return fs::is_directory(statusOf(path)); }
 
+bool isRegularFile(const std::string& path) { return fs::is_regular_file(statusOf(path)); }
+
 bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return fs::equivalent(a, b, error);

@@ -14,6 +14,9 @@ namespace lvrx {
 bool fileExists(const std::string& path);
 bool localPathExists(const std::string& localPath);
 bool isDirectory(const std::string& path);
+// Also through links. Only such a file has content to read or room to write: a device or a pipe
+// may never end.
+bool isRegularFile(const std::string& path);
 
 // Whether both paths lead to one existing file.
 bool isSameFile(const std::string& a, const std::string& b);
@@ -45,7 +48,8 @@ bool moveFile(const std::string& source, const std::string& target);
 // Renames within one device, replacing `target` in one step.
 bool replaceFile(const std::string& source, const std::string& target);
 
-// Creates or overwrites `target`. Copying a file onto itself succeeds and changes nothing.
+// Creates or overwrites `target`. Copying a file onto itself succeeds and changes nothing. The
+// readers and writers of content below take regular files only, and fail for anything else.
 bool copyFile(const std::string& source, const std::string& target);
 // The same, but the target is for the user alone and on the disk when this returns.
 bool copyPrivateFile(const std::string& source, const std::string& target);

@@ -13,8 +13,9 @@ using platform::File;
 
 constexpr size_t kBlockSize = 32 * 1024;
 
+// Regular files only: a device or a pipe may never end, and a directory is no content.
 File openForReading(const std::string& path) {
-  return isDirectory(path) ? File() : File(path.c_str(), File::Mode::Read);
+  return File::openRegular(path.c_str(), File::Mode::Read);
 }
 
 // Stops with false when `consume` answers false.
@@ -58,7 +59,7 @@ bool copyInto(const std::string& source, const std::string& target, File::Access
   File from = openForReading(source);
   if (!from.isOpen()) return false;
   if (isSameFile(source, target)) return true;
-  File to(target.c_str(), File::Mode::Overwrite, access);
+  File to = File::openRegular(target.c_str(), File::Mode::Overwrite, access);
   return forEachBlock(from, [&](std::string_view block) { return to.write(block); }) &&
          (!durable || to.sync()) && to.close();
 }
@@ -74,7 +75,7 @@ bool copyPrivateFile(const std::string& source, const std::string& target) {
 }
 
 bool writeFile(const std::string& path, std::string_view content) {
-  File file(path.c_str(), File::Mode::Overwrite);
+  File file = File::openRegular(path.c_str(), File::Mode::Overwrite);
   return file.write(content) && file.close();
 }
 

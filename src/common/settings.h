@@ -49,6 +49,10 @@ inline constexpr Setting kImagePlaintext{"LVRX_IMAGE_PLAINTEXT",
 // The domain under which HttpConfig holds the addresses of the storage token service.
 inline constexpr Setting kTokenDomain{"LVRX_TOKEN_DOMAIN", ""};
 
+// Whole seconds from one ping of a gateway connection to the next. Two that go without any frame
+// in return end the connection.
+inline constexpr Setting kPingInterval{"LVRX_PING_INTERVAL", "31"};
+
 // A PEM file of certificate authorities to trust besides the system's.
 inline constexpr Setting kExtraCaFile{"LVRX_EXTRA_CA_FILE", ""};
 

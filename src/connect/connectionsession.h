@@ -73,6 +73,8 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
 
  private:
   using Clock = std::chrono::steady_clock;
+  // The connection counts as lost when a ping is due and this many went without any frame.
+  static constexpr int kMaxUnansweredPings = 2;
   enum class LoginCause { Caller, Automatic };
 
   struct LoginOutcome {
@@ -144,6 +146,7 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
   gloox::ConnectionError lastError_ = gloox::ConnNotConnected;
   bool disconnectNotified_ = false;
   bool heardFromPeer_ = false;  // On this connection.
+  int unansweredPings_ = 0;     // Written on this connection since its last frame.
   Clock::time_point lastPingTime_ = Clock::now();
 };
 

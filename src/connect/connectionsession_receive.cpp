@@ -37,6 +37,7 @@ void ConnectionSession::handleReceivedData(const gloox::ConnectionBase*, const s
   while (!stopped_) {
     const auto frame = recvBuffer_.next();
     if (!frame) break;
+    unansweredPings_ = 0;
     LOG_INFO << prefix() << kTag << "next packet size:" << frame->prefix.frameSize();
     runGuarded(name_, [&] { handlePacket(*frame); });
   }

@@ -47,7 +47,14 @@ void ConnectionSession::runShortPass() {
 void ConnectionSession::runLongPass() {
   if (!isConnected()) return reconnect();
   receive();
-  if (Clock::now() - lastPingTime_ >= options_.timings.pingInterval) sendPing();
+  if (Clock::now() - lastPingTime_ < options_.timings.pingInterval) return;
+  // A peer that keeps the socket open but answers nothing would otherwise be kept for good.
+  if (unansweredPings_ >= kMaxUnansweredPings) {
+    LOG_WARNING << prefix() << kThreadTag << "no frame since " << unansweredPings_
+                << " pings from server:" << name_;
+    return connection_.fail(gloox::ConnIoError, DisconnectOrigin::FromRecv);
+  }
+  sendPing();
 }
 
 void ConnectionSession::receive() {
@@ -67,6 +74,7 @@ void ConnectionSession::reconnect() {
 
   recvBuffer_.clear();
   heardFromPeer_ = false;
+  unansweredPings_ = 0;
   lastError_ = connection_.connect();
   LOG_INFO << prefix() << kThreadTag << "connect to server:" << name_ << " result:" << lastError_
            << ":" << connectionErrorName(lastError_);
@@ -74,7 +82,10 @@ void ConnectionSession::reconnect() {
 
 void ConnectionSession::sendPing() {
   const bool written = doSend(callback_.genPingData());
-  if (written) lastPingTime_ = Clock::now();
+  if (written) {
+    lastPingTime_ = Clock::now();
+    ++unansweredPings_;
+  }
   LOG_INFO << prefix() << "[ping]send ping package to server:" << name_ << "result:" << written;
 }
 

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "common/settings.h"
 #include "common/text.h"
 #include "connect/connectionsession.h"
 #include "tlog/log.h"
@@ -16,6 +17,12 @@ std::optional<SessionManager::HostAndPort> parseOrComplain(const std::string& ad
 }
 
 }  // namespace
+
+SessionManager::SessionManager() {
+  if (const int seconds = toInt(settings::kPingInterval.value()); seconds > 0) {
+    timings_.pingInterval = std::chrono::seconds(seconds);
+  }
+}
 
 SessionManager& SessionManager::getInstance() {
   static auto* const instance = new SessionManager;

@@ -61,7 +61,7 @@ class SessionManager {
  private:
   using Table = std::map<std::string, SessionPtr>;
 
-  SessionManager() = default;
+  SessionManager();  // The ping interval comes from the settings.
 
   SessionTimings timings_;
 

@@ -103,7 +103,8 @@ int HttpOperation::request(std::string& response, std::string_view method) {
 
 int HttpOperation::upload(std::string& response, const ProgressFunction& progress) {
   if (url_.empty() || (localPath_.empty() && !uploadBuffer_)) return kHttpBadArgument;
-  if (!localPath_.empty() && !lvrx::fileExists(localPath_)) return kHttpFileMissing;
+  // libcurl reads the file itself, and would not stop reading a device.
+  if (!localPath_.empty() && !lvrx::isRegularFile(localPath_)) return kHttpFileMissing;
   return exchangeText(Kind::Upload, response, [&](curl::curl_easy& easy) {
     MultipartForm form(easy);
     for (const auto& [name, value] : formFields_) form.addField(name, value);

@@ -25,15 +25,37 @@ int openFlags(File::Mode mode) {
   return O_CLOEXEC | O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
 }
 
+bool makeBlocking(int descriptor) {
+  const int flags = fcntl(descriptor, F_GETFL);
+  return flags >= 0 && fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 }  // namespace
 
-File::File(const char* path, Mode mode, Access access) {
+File::File(const char* path, Mode mode, Access access) { open(path, mode, access, false); }
+
+File File::openRegular(const char* path, Mode mode, Access access) {
+  // Opening a device may already do something, such as rewinding a tape.
+  struct stat status;
+  if (stat(path, &status) == 0 && !S_ISREG(status.st_mode)) return {};
+  File file;
+  file.open(path, mode, access, true);
+  return file;
+}
+
+void File::open(const char* path, Mode mode, Access access, bool regularOnly) {
   const bool isPrivate = access == Access::Private && mode != Mode::Read;
   const mode_t permissions = isPrivate ? kUserOnly : kPermissionsBeforeUmask;
-  descriptor_ = TEMP_FAILURE_RETRY(open(path, openFlags(mode), permissions));
+  // With O_NONBLOCK, opening a pipe does not wait for its other end.
+  const int flags = openFlags(mode) | (regularOnly ? O_NONBLOCK : 0);
+  descriptor_ = TEMP_FAILURE_RETRY(::open(path, flags, permissions));
   struct stat status;
-  if (isPrivate && isOpen() && fstat(descriptor_, &status) == 0 &&
-      (status.st_mode & kGroupAndOther) != 0) {
+  if (!isOpen() || fstat(descriptor_, &status) != 0) return;
+  if (regularOnly && !(S_ISREG(status.st_mode) && makeBlocking(descriptor_))) {
+    close();
+    return;
+  }
+  if (isPrivate && (status.st_mode & kGroupAndOther) != 0) {
     fchmod(descriptor_, userPartOf(status.st_mode));
   }
 }

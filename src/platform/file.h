@@ -25,6 +25,10 @@ class File {
   File& operator=(File&& other) noexcept;
   ~File() { close(); }
 
+  // As the constructor, but nothing is opened unless `path` leads to a regular file: a device, a
+  // pipe or a directory could be read or written without end, or block the opening itself.
+  static File openRegular(const char* path, Mode mode, Access access = Access::Umask);
+
   // A new file that only the user can read. Its path is `path` with a random ending, and is stored
   // there.
   static File createTemporary(std::string& path);
@@ -42,6 +46,8 @@ class File {
   bool close();          // False when the system reports a late write error.
 
  private:
+  void open(const char* path, Mode mode, Access access, bool regularOnly);
+
   int descriptor_ = -1;
 };
 

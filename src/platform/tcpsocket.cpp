@@ -39,6 +39,19 @@ bool connectTo(int descriptor, const addrinfo& address, milliseconds timeout) {
 
 bool mayRetry() { return errno == EAGAIN || errno == EINTR; }
 
+// A peer that vanished without a close (a host that slept, a NAT that forgot the link) is reported
+// as a failed read within about a minute: probes after 20 idle seconds, and at most 50 seconds for
+// anything unanswered.
+void watchForDeadPeer(int descriptor) {
+  const int on = 1, idleSeconds = 20, probeSeconds = 10, probes = 3;
+  const unsigned int userTimeoutMs = 50'000;
+  setsockopt(descriptor, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &idleSeconds, sizeof idleSeconds);
+  setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &probeSeconds, sizeof probeSeconds);
+  setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+  setsockopt(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeoutMs, sizeof userTimeoutMs);
+}
+
 }  // namespace
 
 bool waitUntilReadable(int descriptor, milliseconds timeout) {
@@ -59,6 +72,7 @@ TcpSocket::ConnectResult TcpSocket::connect(const std::string& host, uint16_t po
     if (descriptor_ >= 0 && connectTo(descriptor_, *address, timeout)) {
       const int on = 1;
       setsockopt(descriptor_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+      watchForDeadPeer(descriptor_);
       return ConnectResult::Connected;
     }
     close();

@@ -11,7 +11,8 @@ namespace lvrx::platform {
 // For a socket that a library owns. False on time-out; an error counts as something to read.
 bool waitUntilReadable(int descriptor, std::chrono::milliseconds timeout);
 
-// A TCP client socket that sends small writes at once, raises no signal and bounds every wait.
+// A TCP client socket that sends small writes at once, raises no signal and bounds every wait. A
+// peer that is gone without a close shows as a failed read within about a minute.
 // Once it is connected, one thread may read while another writes and a third shuts it down.
 class TcpSocket {
  public:

@@ -14,7 +14,7 @@ std::optional<BackupHeader> readHeader(const std::string& path) {
     vkmlog::log("vkmGetBackFileInfo file is not exist,file:", path);
     return std::nullopt;
   }
-  File file(path.c_str(), File::Mode::Read);
+  File file = File::openRegular(path.c_str(), File::Mode::Read);
   std::string start(sizeof(BackupHeader), '\0');
   if (!file.isOpen() || !file.read(start)) {
     vkmlog::log("vkmGetBackFileInfo open file failed,file:", path);

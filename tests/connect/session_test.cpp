@@ -57,7 +57,7 @@ TEST_F(LongSession, ACutInMidFrameFailsEachPendingRequestOnce) {
 }
 
 TEST_F(LongSession, PingsAndHandsUpPushes) {
-  useTimings({.receive = 5ms, .pingInterval = 10ms});
+  useTimings({.receive = 5ms, .pingInterval = 100ms});
   ASSERT_EQ(login().code, 200);
   received(CMD_C_PING, 2);
   service_.call("gateway.push",

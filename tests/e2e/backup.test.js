@@ -1,6 +1,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -145,4 +146,16 @@ test('a restore can be made to check the key with the service', async (t) => {
   };
   assert.deepEqual(await restoreBackupOf(device), { code: 11, desc: 'pubkey verify failed.' });
   assert.deepEqual(await restoreBackupOf(ann), { code: 0, desc: quarid });
+});
+
+test('a device or a pipe is read as no backup', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.registered(quarid);
+  const pipe = path.join(world.folder, 'pipe');
+  execFileSync('mkfifo', [pipe]);
+  for (const filePath of ['/dev/zero', pipe]) {
+    const restore = { filePath, quarid, pwd };
+    assert.deepEqual(await ann.cmd('restoreVkm', restore), { code: 10000004, desc: 'internal error' });
+    assert.deepEqual(await ann.cmd('vkmGetBackFileInfo', { filePath }), { code: -1, desc: 'quarid is null' });
+  }
 });

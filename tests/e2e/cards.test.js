@@ -1,6 +1,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -121,11 +122,14 @@ test('the vCard commands write what an independent parser reads', async (t) => {
   await ann.ok('vcardCreateFromVcf', { saveFilePath, vcfContent: content });
   assert.deepEqual(readVCard(fs.readFileSync(saveFilePath)), expected);
   const { vcard } = await ann.ok('vcardParse', { vcardContent: content });
+  const pipe = path.join(ann.folder, 'pipe');
+  execFileSync('mkfifo', [pipe]);
   assert.deepEqual([vcard.N.m_value, vcard.EMAIL[1].m_value, vcard.TEL], ['李四', 'b@x', null]);
 
   for (const [command, params, code, desc] of [
     ['vcardParse', { vcardContent: 'one line' }, 0, ''],
     ['vcardCreateFromVcf', { vcfContent: content }, -1, 'create vcard failed.'],
+    ['vcardCreateFromVcf', { saveFilePath: pipe, vcfContent: content }, -1, 'create vcard failed.'],
     ['vcardCreateFromJson', { vcard: { TEL: {}, ADR: '' } }, -1, 'ADR field not array'],
   ]) {
     assert.deepEqual(await ann.cmd(command, params), { code, desc });

@@ -9,6 +9,7 @@ const { test } = require('node:test');
 const peer = require('../service/crypto');
 const { say, textOf } = require('./support/chat');
 const { post } = require('./support/topics');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const data = 'a secret text, 秘密, of more than two blocks';
@@ -105,6 +106,49 @@ test('the crypto commands', async (t) => {
     assert.deepEqual(contents(), before);
   });
 
+  await t.test('names outside ASCII are marked as UTF-8, and read with or without the mark', async () => {
+    const key = 'the zip password';
+    const names = ['报告 Größe.txt', 'plain.txt'];
+    const [archive, byZip, dest] = ['names.zip', 'byzip.zip', 'dest'].map(inFolder);
+    const entries = (file) => {
+      const script = `import json, sys, zipfile
+print(json.dumps([[i.filename, i.flag_bits & 0x800] for i in zipfile.ZipFile(sys.argv[1]).infolist()]))`;
+      return JSON.parse(execFileSync('python3', ['-c', script, file]));
+    };
+    for (const [name, flag] of [[names[0], 0x800], [names[1], 0]]) {
+      write(name, data);
+      await ann.ok('aesEncryptFile', { key, path: inFolder(name), dest: archive });
+      assert.deepEqual(entries(archive), [[name, flag]]);
+      assert.equal(await result('aesDecryptFile', { key, path: archive, dest }), name);
+    }
+    // zip marks no name, and leaves readers to guess its code page.
+    execFileSync('zip', ['-q', '-j', '-P', key, byZip, inFolder(names[0])]);
+    assert.notDeepEqual(entries(byZip), [[names[0], 0x800]]);
+    assert.equal(await result('aesDecryptFile', { key, path: byZip, dest }), names[0]);
+  });
+
+  await t.test('devices and pipes are refused at once, and leave nothing behind', async () => {
+    const key = 'the zip password';
+    const [source, archive, dest, pipe] = ['source.txt', 'archive.zip', 'dest', 'pipe'].map(inFolder);
+    write('source.txt', data);
+    execFileSync('mkfifo', [pipe]);
+    for (const special of ['/dev/zero', pipe]) {
+      for (const [command, params, code] of [
+        ['sha256Withfile', { path: special }, -1],
+        ['aesEncryptFile', { key, path: special, dest: archive }, 1],
+        ['aesDecryptFile', { key, path: special, dest }, 1],
+        ['aesDecryptFile', { key: '', path: special, dest }, 1],
+      ]) {
+        assert.deepEqual(await ann.cmd(command, params), failure(code), `${command} ${special}`);
+      }
+    }
+    for (const command of ['aesEncryptFile', 'aesDecryptFile']) {
+      assert.equal((await ann.cmd(command, { key: '', path: source, dest: pipe })).code, 1, command);
+    }
+    assert.deepEqual(fs.readdirSync(world.folder).filter((name) => name.endsWith('.part')), []);
+    assert.ok(fs.statSync(pipe).isFIFO());
+  });
+
   await t.test('bad parameters are refused by the command or by the library', async () => {
     const key = '0123456789abcdef';
     for (const [command, params, ...answer] of [
@@ -160,4 +204,23 @@ test('accounts of two encryption methods talk both ways, in chats and topics', a
   }
   const { param1: own } = await ann.ok('eccEncryptData', { quarid, data });
   assert.equal((await ann.ok('eccDecryptData', { quarid, data: own })).param1, data);
+});
+
+test('a partial output that a killed process left behind is removed at the next start', async (t) => {
+  const world = await World.start(t);
+  const ann = await world.initialised();
+  const [source, dest] = ['large', 'dest'].map((name) => path.join(world.folder, name));
+  fs.truncateSync(fs.openSync(source, 'w'), 2 ** 30); // Sparse: it takes no room but is slow to copy.
+  const staged = () => fs.readdirSync(world.folder).filter((name) => name.endsWith('.part'));
+
+  const copying = ann.cmd('aesDecryptFile', { key: '', path: source, dest }).catch(() => 'killed');
+  await waitUntil(() => staged().length === 1, 'the staged copy');
+  await ann.kill();
+  assert.equal(await copying, 'killed');
+  assert.equal(staged().length, 1);
+
+  ann.start();
+  await ann.init();
+  assert.deepEqual(staged(), []);
+  assert.ok(!fs.existsSync(dest));
 });

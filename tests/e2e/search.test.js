@@ -114,3 +114,28 @@ test('a deleted index is rebuilt, and every command finds its kind by pinyin', a
   const refusal = await ann.cmd('queryTopicInfos', { quarids: [ann.address], searchTxt: 7 });
   assert.deepEqual(refusal, { code: -1, desc: 'searchTxt field error.' });
 });
+
+test('every search refuses a text above 2 KiB at once, and takes one at the limit', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const group = await Group.create(world, 'd', ann);
+  await say(ann, bob, 'the Zanzibar plan');
+  await found(ann, 'searchMsg', 'anziba'.padEnd(2048), 'messages', 1);
+
+  const long = 'zhang san '.repeat(10_000);
+  const refused = { code: 3, desc: 'searchTxt is longer than 2048 bytes' };
+  const everyAccount = { quarids: [ann.address], dataType: 16, chatTypes: ['4'] };
+  for (const command of [
+    'searchSession', 'searchMsg', 'searchGroup', 'searchContact', 'searchCard', 'searchFile',
+    'searchEml', 'searchGMem', 'queryRelation', 'querySessionRecords', 'queryGroupInfos',
+    'queryGroupInfosWithChatType', 'queryTopicInfos',
+  ]) {
+    const params = { quarid: ann.address, sessionId: ann.sessionWith(bob), ...everyAccount };
+    assert.deepEqual(await ann.cmd(command, { ...params, searchTxt: long }), refused, command);
+  }
+  const inGroup = { sender: ann.address, groupId: group.address, requestTime: 0 };
+  assert.deepEqual(await ann.cmd('searchGroupMessages', { ...inGroup, query: long }), {
+    ...refused,
+    desc: 'query is longer than 2048 bytes',
+  });
+});

@@ -1,6 +1,7 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const { randomBytes } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -43,6 +44,10 @@ test('a file reaches another account unchanged, plain and compressed', async (t)
     uniqueFilepath: path.join(ann.folder, 'Bericht 报告(1).pdf'),
     uniqueFilename: 'Bericht 报告(1).pdf',
   });
+  const pipe = path.join(ann.folder, 'pipe.txt');
+  execFileSync('mkfifo', [pipe]);
+  const unique = await ann.cmd('getUniqueFilename', { filename: pipe });
+  assert.equal(unique.uniqueFilename, 'pipe(1).txt');
   await Promise.all([ann.stop(), bob.stop()]);
   assert.match(ann.logs(), /onFileUploadBlk: /);
   assert.ok(!(ann.logs() + bob.logs()).includes(zipPassword));
@@ -61,9 +66,15 @@ test('transfers that fail, are refused or are cancelled', async (t) => {
     ...{ identifier: 'd1', success: 0, code: 404, sessionId: 's' },
     ...{ file: missing, filePath: '', fileName: '' },
   });
-  await ann.ok('uploadFile', { quarid, filePath: toPath, identifier: 'u1', isCompress: 1 });
-  const failure = await ann.waitForEvent('onUploadFinish', { identifier: 'u1', success: 0, url: '', pwd: '' });
-  assert.notEqual(failure.code, 0);
+  for (const [identifier, filePath, isCompress] of [
+    ['u1', toPath, 1],
+    ['u2', '/dev/zero', 0],
+    ['u3', '/dev/zero', 1],
+  ]) {
+    await ann.ok('uploadFile', { quarid, filePath, identifier, isCompress });
+    const failure = await ann.waitForEvent('onUploadFinish', { identifier, success: 0, url: '', pwd: '' });
+    assert.notEqual(failure.code, 0);
+  }
 
   const kept = writeFile(ann, 'kept', 'kept');
   for (const command of ['downloadFile', 'downloadFileWithForceLoad']) {

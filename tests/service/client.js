@@ -9,15 +9,32 @@ class StandInService {
   /** For example `{http: "http://127.0.0.1:40123"}`. */
   endpoints;
 
-  #child = spawn(process.execPath, [`${__dirname}/main.js`], { stdio: ['pipe', 'pipe', 'inherit'] });
-  #closed = once(this.#child, 'close');
+  #child;
+  #closed;
   #pending = new Map();
   #nextId = 1;
+  #log;
 
-  static async start() {
-    const service = new StandInService();
+  /** With `keepLog`, what the service logs is kept for `log()` rather than shown. */
+  static async start({ keepLog = false } = {}) {
+    const service = new StandInService(keepLog);
     service.endpoints = await service.#listen();
     return service;
+  }
+
+  constructor(keepLog) {
+    const stdio = ['pipe', 'pipe', keepLog ? 'pipe' : 'inherit'];
+    this.#child = spawn(process.execPath, [`${__dirname}/main.js`], { stdio });
+    this.#closed = once(this.#child, 'close');
+    if (keepLog) {
+      this.#log = [];
+      this.#child.stderr.on('data', (chunk) => this.#log.push(chunk));
+    }
+  }
+
+  /** What the service has logged so far, when it was started with `keepLog`. */
+  log() {
+    return Buffer.concat(this.#log).toString();
   }
 
   /** Makes a control call; rejects when the service reports an error or has ended. */

@@ -17,6 +17,7 @@ class Search {
     if (!request.findString("searchTxt")) {
       throw Request::Refusal{{kErrFailed, "searchTxt field error."}};
     }
+    text_ = request.searchText("searchTxt");
   }
 
   // Runs `search(quarid, ids..., text, records)`. Finding nothing is an error.
@@ -43,13 +44,14 @@ class Search {
   const Request& request;
 
  private:
-  std::string text() const { return request.getStringParam("searchTxt"); }
+  const std::string& text() const { return text_; }
 
   void log(const std::string& quarids, const TError& result, size_t rows) const {
     LOG_INFO << logTag_ << " quarid:" << quarids << " code:" << result.code << " rows:" << rows;
   }
 
   const char* logTag_;
+  std::string text_;
 };
 
 Answer searchSession(const Search& search) {

@@ -122,7 +122,7 @@ Answer getMyGroupCardId(const Request& request) {
 
 Answer searchGroupMessages(const Request& request) {
   const GroupMessageSearch search{
-      .keyword = request.getStringParam("query"),
+      .keyword = request.searchText("query"),
       .requestTime = request.getInt64Param("requestTime"),
       .pageNum = request.getIntParam("pageNum", kDefaultPageNumAndSize),
       .pageSize = request.getIntParam("pageSize", kDefaultPageNumAndSize),

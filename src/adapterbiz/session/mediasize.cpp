@@ -4,8 +4,7 @@
 #define UNICODE
 #include <MediaInfo/MediaInfo.h>
 
-#include <filesystem>
-
+#include "common/files.h"
 #include "platform/codepage.h"
 #include "platform/utf8locale.h"
 
@@ -13,7 +12,7 @@ namespace lvrx {
 
 MediaSize readMediaSize(const std::string& path, MediaKind kind) {
   // The library would also fetch a URL, walk a folder or wait on a pipe.
-  if (std::error_code ignored; !std::filesystem::is_regular_file(path, ignored)) return {};
+  if (!isRegularFile(path)) return {};
 
   // It turns the wide path back into bytes by the locale.
   const platform::Utf8Locale locale;

@@ -8,18 +8,48 @@
 namespace lvrx {
 
 namespace fs = std::filesystem;
+namespace {
+
+std::string& notesFolder() {
+  static auto* const folder = new std::string;
+  return *folder;
+}
+
+std::string stagedName(const std::string& guid) { return "." + guid + ".part"; }
+
+}  // namespace
+
+void StagedFile::keepNotesIn(const std::string& folder) {
+  if (!createDirectories(folder)) return;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string note = entry.path();
+    // A note names nothing but a staged file, whatever its content.
+    const std::string path = readFile(note).value_or("");
+    if (fileNameOf(path) == stagedName(entry.path().filename())) removeFile(path);
+    removeFile(note);
+  }
+  notesFolder() = folder;
+}
 
 StagedFile::StagedFile(std::string destination, Access access)
     : destination_(std::move(destination)),
-      path_(fs::path(destination_).replace_filename("." + createGuid() + ".part")),
+      guid_(createGuid()),
+      path_(fs::path(destination_).replace_filename(stagedName(guid_))),
+      note_(notesFolder().empty() ? "" : joinPath(notesFolder(), guid_)),
       access_(access) {
+  std::error_code ignored;
+  if (!note_.empty()) writeFile(note_, fs::absolute(path_, ignored).string());
   // Writers that come later truncate the file but keep its mode.
   if (access_ == Access::Private) {
     const platform::File created(path_.c_str(), platform::File::Mode::Overwrite, access_);
   }
 }
 
-StagedFile::~StagedFile() { removeFile(path_); }
+StagedFile::~StagedFile() {
+  removeFile(path_);
+  if (!note_.empty()) removeFile(note_);
+}
 
 bool StagedFile::commit() {
   std::error_code ignored;

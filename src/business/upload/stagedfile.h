@@ -12,6 +12,10 @@ class StagedFile {
  public:
   using Access = platform::File::Access;
 
+  // Keeps a note in `folder` of each staged file while it exists, and deletes what the notes there
+  // name: files that a process ended before it could. Call it before any file is staged.
+  static void keepNotesIn(const std::string& folder);
+
   // Private: the file is for the user alone from the start, and `destination` after commit().
   // Umask: an existing destination keeps its permissions, a new one gets the umask's.
   explicit StagedFile(std::string destination, Access access = Access::Umask);
@@ -26,7 +30,9 @@ class StagedFile {
 
  private:
   const std::string destination_;
+  const std::string guid_;
   const std::string path_;
+  const std::string note_;  // Empty without a folder for notes.
   const Access access_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <minizip/zip.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -9,6 +10,7 @@
 #include "business/upload/tzipcommon.h"
 #include "business/upload/zipcipher.h"
 #include "common/files.h"
+#include "platform/codepage.h"
 #include "platform/system.h"
 #include "tlog/log.h"
 
@@ -18,6 +20,14 @@ namespace {
 constexpr int kMemoryLevel = 8;
 constexpr size_t kBlockSize = 16384;
 constexpr int64_t kMaxSize = 0xFFFFFFFE;  // Without zip64, sizes and offsets have 32 bits.
+// The entry flag that says its name is UTF-8; without it, readers take the name as code page 437.
+constexpr uLong kUtf8NameFlag = 1 << 11;
+
+uLong nameFlags(const std::string& name) {
+  const bool ascii = std::ranges::all_of(name, [](char c) { return (c & 0x80) == 0; });
+  // Only a name that is UTF-8 may claim to be: one that is not would change in the round trip.
+  return !ascii && wideToUtf8(utf8ToWide(name.c_str()).c_str()) == name ? kUtf8NameFlag : 0;
+}
 
 struct Checksum {
   void add(std::string_view block) {
@@ -100,7 +110,7 @@ bool addFileToZip(zipFile archive, const std::string& name, const std::string& s
       archive, name.c_str(), &noDateOrAttributes, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
       Z_DEFAULT_COMPRESSION, /*raw=*/1, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY,
       /*password=*/nullptr, /*crcForCrypting=*/0, /*versionMadeBy=*/0,
-      password.empty() ? 0 : ZipCipher::kEncryptedFlag, /*zip64=*/0);
+      (password.empty() ? 0 : ZipCipher::kEncryptedFlag) | nameFlags(name), /*zip64=*/0);
   if (error != ZIP_OK) {
     LOG_ERROR << "zipfile zipOpenNewFileInZip5:" << name << " err:" << error;
     return false;

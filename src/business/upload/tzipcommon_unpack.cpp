@@ -126,6 +126,11 @@ bool extract_currentfile(unzFile archive, const std::string& destination,
 
 bool unZlibFiletmp(const std::string& zipPath, const std::string& destination,
                    const std::string& password, std::string& entryName, StagedFile::Access access) {
+  // minizip's own opening would wait on a pipe, and its reads never end on a device.
+  if (!isRegularFile(zipPath)) {
+    LOG_ERROR << "unzipfile not a file:" << zipPath << " dest: " << destination;
+    return false;
+  }
   const std::unique_ptr<void, int (*)(unzFile)> archive(unzOpen64(zipPath.c_str()), unzClose);
   if (!archive) {
     LOG_ERROR << "unzipfile unzOpen64:" << zipPath << " dest: " << destination;

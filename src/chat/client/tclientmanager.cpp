@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "business/upload/stagedfile.h"
 #include "business/upload/tfiledbmanager.h"
 #include "business/upload/tfilenetmanager.h"
 #include "chat/client/contactkeydirectory.h"
@@ -19,6 +20,10 @@
 
 namespace lvrx {
 namespace {
+
+// Beside the accounts: notes of the files being staged, for the next start to clear up after a
+// process that was killed.
+constexpr char kStagedNotesFolder[] = "staged";
 
 DeviceInfo deviceOf(const LoginInfo& info) {
   return {info.deviceId,  info.deviceType, info.appVersion,
@@ -55,6 +60,7 @@ TClientManagerImpl::~TClientManagerImpl() = default;
 bool TClientManagerImpl::init(const std::string& dataFolder, const std::string& downloadFolder,
                               const std::string& logFolder) {
   for (const auto& folder : {logFolder, downloadFolder, dataFolder}) createDirectories(folder);
+  if (!dataFolder.empty()) StagedFile::keepNotesIn(joinPath(dataFolder, kStagedNotesFolder));
   tlog::setLogPath(utf8ToLocal(logFolder));
   LOG_INFO << "TClientManagerImpl::init lvrxPath:" << dataFolder
            << " DownLoadPath:" << downloadFolder << " logPath:" << logFolder;

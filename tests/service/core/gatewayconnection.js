@@ -28,7 +28,13 @@ class GatewayConnection {
   }
 
   send(packet) {
-    this.socket.write(this.frameOf(packet));
+    if (!this.silent) this.socket.write(this.frameOf(packet));
+  }
+
+  /** Keeps the socket open, but reads and writes nothing more, as a link that died unnoticed. */
+  silence() {
+    this.silent = true;
+    this.socket.pause();
   }
 
   /** Sends the first half of the packet's frame and closes. */

@@ -9,4 +9,15 @@ function parseJson(text) {
   }
 }
 
-module.exports = { parseJson };
+/**
+ * Whether a handler that failed was given a body, empty or not, that is not the JSON object or array
+ * it expects. The fault is then the client's: it gets a 400, and the log one line without a stack.
+ * A multipart body has no text and is never blamed.
+ */
+function blameBody({ text, json }, error, where) {
+  if (typeof text !== 'string' || (json !== null && typeof json === 'object')) return false;
+  console.error(`${where}: unreadable body: ${error.message}`);
+  return true;
+}
+
+module.exports = { blameBody, parseJson };

@@ -8,7 +8,7 @@ const frames = require('../core/frames');
 const { GatewayConnection } = require('../core/gatewayconnection');
 const { gatewayFaults } = require('../core/gatewayfaults');
 const { matches } = require('../core/journal');
-const { parseJson } = require('../core/json');
+const { blameBody, parseJson } = require('../core/json');
 
 const GATEWAYS = ['gateway', 'gateway2'];
 const CONTROL_SPACE = 0;
@@ -41,7 +41,7 @@ module.exports = (context) => {
   const faults = context.faults('gateway.fault', Object.keys(kinds));
   const received = context.journal('gateway.frames');
   const accepted = context.journal('gateway.accepted');
-  const options = { verify: true, record: true, hangUp: false };
+  const options = { verify: true, record: true, hangUp: false, pong: true };
   const connections = new Set();
   const privateKeys = new Map();
   const routes = [];
@@ -92,6 +92,9 @@ module.exports = (context) => {
     try {
       return replyTo(request, await handle(connection, request));
     } catch (error) {
+      if (blameBody(request, error, `gateway ${request.space}/${request.command}`)) {
+        return replyTo(request, statusFor(request, 400, 'unreadable body'));
+      }
       console.error(error);
       return replyTo(request, statusFor(request, 500, error.message));
     }
@@ -101,7 +104,7 @@ module.exports = (context) => {
     const request = readRequest(connection, frame);
     if (options.record) received.add(request);
     if (request.space === CONTROL_SPACE && request.command === PING) {
-      return connection.send({ space: CONTROL_SPACE, command: PONG });
+      return options.pong && connection.send({ space: CONTROL_SPACE, command: PONG });
     }
     const fault = faults.take(request);
     if (!fault) return connection.send(await run(connection, request));
@@ -149,6 +152,7 @@ module.exports = (context) => {
   context.control('gateway.connections', select);
   context.control('gateway.push', ({ address, ...packet }) => push(address, packet));
   context.control('gateway.close', (which) => forEach(select(which), (c) => c.socket.destroy()));
+  context.control('gateway.silence', (which) => forEach(select(which), (c) => c.silence()));
   context.control('gateway.write', ({ bytes, ...which }) =>
     forEach(select(which), (c) => c.socket.write(Buffer.from(bytes, 'base64'))),
   );

@@ -5,6 +5,7 @@ const { EventEmitter, once } = require('node:events');
 const http = require('node:http');
 const { setTimeout: sleep } = require('node:timers/promises');
 const { readRequest, summarize } = require('../core/httprequest');
+const { blameBody } = require('../core/json');
 
 class Reply {
   constructor(status, body = '', headers = {}) {
@@ -74,8 +75,15 @@ module.exports = (context) => {
       const match = method === request.method && pattern.exec(request.path);
       if (!match) continue;
       const params = Object.entries(match.groups ?? {}).map(([k, v]) => [k, decodeURIComponent(v)]);
-      const result = await handler({ ...request, params: Object.fromEntries(params) });
-      return result instanceof Reply ? result : new Reply(200, result);
+      try {
+        const result = await handler({ ...request, params: Object.fromEntries(params) });
+        return result instanceof Reply ? result : new Reply(200, result);
+      } catch (error) {
+        if (blameBody(request, error, `http ${request.method} ${request.path}`)) {
+          return new Reply(400, 'unreadable body');
+        }
+        throw error;
+      }
     }
     return new Reply(404, 'not found');
   }
