@@ -214,7 +214,8 @@ test('a partial output that a killed process left behind is removed at the next 
   const world = await World.start(t);
   const ann = await world.initialised();
   const [source, dest] = ['large', 'dest'].map((name) => path.join(world.folder, name));
-  fs.truncateSync(fs.openSync(source, 'w'), 2 ** 30); // Sparse: it takes no room but is slow to copy.
+  fs.writeFileSync(source, '');
+  fs.truncateSync(source, 2 ** 30); // Sparse: it takes no room but is slow to copy.
   const staged = () => fs.readdirSync(world.folder).filter((name) => name.endsWith('.part'));
 
   const copying = ann.cmd('aesDecryptFile', { key: '', path: source, dest }).catch(() => 'killed');
