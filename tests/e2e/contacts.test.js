@@ -194,3 +194,27 @@ test('mail groups are listed at once and follow the service in the background', 
   await answer({ add: [{ quarid: all, name: 'Everybody', type: 5 }] });
   assert.deepEqual(await beforeAndAfterSync(), [['Developers'], ['Everybody']]);
 });
+
+test('a contact list of large cards is cut, and says so', async (t) => {
+  const MIB = 2 ** 20;
+  const [ann] = await (await World.start(t)).loggedIn(ANN);
+  const peers = ['p1', 'p2', 'p3', 'p4', 'p5'].map((name) => `${name}@one.test`);
+  for (const peer of peers) {
+    await ann.ok('createContact', person(peer, peer, { cardContent: `${peer} ${'x'.repeat(10 * MIB)}` }));
+  }
+  const lists = await ann.run((host, quarid) => {
+    const answers = [
+      host.command('getContactList', { quarid }),
+      host.command('queryContacts', { quarid, type: 1 }),
+    ];
+    return answers.map((text) => {
+      const { truncated, contactList } = JSON.parse(text);
+      return { truncated, bytes: text.length, count: contactList.length };
+    });
+  }, ANN);
+  for (const { truncated, bytes, count } of lists) {
+    assert.equal(truncated, true);
+    assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${bytes} bytes`);
+    assert.ok(count >= 1 && count < peers.length, `${count} contacts`);
+  }
+});

@@ -115,10 +115,14 @@ test('the crypto commands', async (t) => {
 print(json.dumps([[i.filename, i.flag_bits & 0x800] for i in zipfile.ZipFile(sys.argv[1]).infolist()]))`;
       return JSON.parse(execFileSync('python3', ['-c', script, file]));
     };
+    // unzip reads the mark only on entries that say they were made on Unix.
+    const unzipped = (file) =>
+      execFileSync('unzip', ['-Z1', file], { env: { ...process.env, LC_ALL: 'C.UTF-8' } }).toString();
     for (const [name, flag] of [[names[0], 0x800], [names[1], 0]]) {
       write(name, data);
       await ann.ok('aesEncryptFile', { key, path: inFolder(name), dest: archive });
       assert.deepEqual(entries(archive), [[name, flag]]);
+      assert.equal(unzipped(archive), `${name}\n`);
       assert.equal(await result('aesDecryptFile', { key, path: archive, dest }), name);
     }
     // zip marks no name, and leaves readers to guess its code page.
@@ -210,7 +214,8 @@ test('a partial output that a killed process left behind is removed at the next 
   const world = await World.start(t);
   const ann = await world.initialised();
   const [source, dest] = ['large', 'dest'].map((name) => path.join(world.folder, name));
-  fs.truncateSync(fs.openSync(source, 'w'), 2 ** 30); // Sparse: it takes no room but is slow to copy.
+  fs.writeFileSync(source, '');
+  fs.truncateSync(source, 2 ** 30); // Sparse: it takes no room but is slow to copy.
   const staged = () => fs.readdirSync(world.folder).filter((name) => name.endsWith('.part'));
 
   const copying = ann.cmd('aesDecryptFile', { key: '', path: source, dest }).catch(() => 'killed');

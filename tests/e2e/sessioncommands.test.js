@@ -81,3 +81,29 @@ test('sendMessage takes the content of a parked message, and only of that', asyn
   assert.equal(textOf(JSON.parse((await ann.ok('getMessage', draft)).message)), 'uploaded');
   assert.equal((await ann.cmd('sendReplyMessage', draft)).desc, 'msgId not found');
 });
+
+test('a session list of large records is cut, and says so', async (t) => {
+  const MIB = 2 ** 20;
+  const [ann] = await (await World.start(t)).loggedIn('ann@one.test');
+  const peers = ['p1', 'p2', 'p3', 'p4', 'p5'].map((name) => `${name}@one.test`);
+  for (const peer of peers) {
+    const sessionId = `${ann.address}:${peer}`;
+    await ann.ok('getSession', { sessionId, chatType: 0, create: 1 });
+    await ann.ok('setDraft', { sessionId, content: `${peer} ${'x'.repeat(10 * MIB)}` });
+  }
+  const lists = await ann.run((host, quarid) => {
+    const answers = [
+      host.command('getSessionList', { quarid, archived: -1 }),
+      host.command('getSessionListFromServer', { quarids: [quarid], archived: -1 }),
+    ];
+    return answers.map((text) => {
+      const { code, truncated, sessionList } = JSON.parse(text);
+      return { code, truncated, bytes: text.length, count: sessionList.length };
+    });
+  }, ann.address);
+  for (const { code, truncated, bytes, count } of lists) {
+    assert.deepEqual([code, truncated], [0, true]);
+    assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${bytes} bytes`);
+    assert.ok(count >= 1 && count < peers.length, `${count} sessions`);
+  }
+});

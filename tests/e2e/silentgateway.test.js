@@ -30,11 +30,14 @@ for (const [why, silence] of SILENCES) {
     const { length: before } = await service.call('gateway.accepted', { gateway: 'gateway' });
 
     await silence(service, ann.address);
+    // Pushed into the silence, it is pulled after the new connection's login.
+    const during = await say(bob, ann, 'during the silence');
     await service.call('gateway.accepted.wait', { gateway: 'gateway', count: before + 1 });
     await service.call('gateway.options', { pong: true });
     // The silent connection may linger at the service; the message reaches the new one.
     const msgId = await say(bob, ann, 'after the silence');
     await ann.waitForEvent('onRecvMsg', { msgId });
+    await ann.waitForEvent('onRecvMsg', { msgId: during });
     assert.match(ann.logs(), /no frame since 2 pings/);
   });
 }

@@ -14,8 +14,14 @@
 namespace lvrx {
 namespace {
 
-Json::Value contactListAnswer(const ContactList& contacts) {
-  return listOrNull("contactList", contacts, contactToJsonValue);
+// Bare: only the list, or null. A contact's cards are what the peer published, so the list is cut
+// like a page.
+std::string contactListAnswer(const ContactList& contacts) {
+  StyledListAnswer answer(Json::Value(), "contactList");
+  for (const ContactPtr& contact : contacts) {
+    if (!answer.add(contactToJsonValue(*contact))) break;
+  }
+  return std::move(answer).finish();
 }
 
 // The contact goes without a key when the lookup fails.

@@ -26,13 +26,17 @@ ArchiveStatus archiveFilter(const Request& request) {
   return ArchiveStatus{request.getIntParam("archived")};
 }
 
-Json::Value sessionListAnswer(const SessionList& sessions) {
-  if (sessions.empty()) {
-    return errorToJsonValue({kErrFailed, "sessionList is null"}, {{"myQuarid", ""}});
+// A session's record holds what peers send (its ext, its name), so the list is cut like a page.
+std::string sessionListAnswer(const SessionList& sessions, const char* funcID = nullptr) {
+  Json::Value head = sessions.empty()
+                         ? errorToJsonValue({kErrFailed, "sessionList is null"}, {{"myQuarid", ""}})
+                         : errorToJsonValue({}, {{"myQuarid", sessions.front()->myQuarid}});
+  if (funcID) head["funcID"] = funcID;
+  StyledListAnswer answer(std::move(head), "sessionList");
+  for (const SessionPtr& session : sessions) {
+    if (!answer.add(sessionToJsonValue(*session))) break;
   }
-  Json::Value answer = errorToJsonValue({}, {{"myQuarid", sessions.front()->myQuarid}});
-  setListUnlessEmpty(answer, "sessionList", sessions, sessionToJsonValue);
-  return answer;
+  return std::move(answer).finish();
 }
 
 bool lacksGroupCard(const TSession& session) {
@@ -59,9 +63,7 @@ Answer getSessionList(const Request& request) {
   };
   SessionList sessions = list();
   if (fetchMissingGroupCards(sessions)) sessions = list();
-  Json::Value answer = sessionListAnswer(sessions);
-  answer["funcID"] = "getSessionList";
-  return answer;
+  return sessionListAnswer(sessions, "getSessionList");
 }
 
 // Answers what is stored; the server's list follows as events.

@@ -23,6 +23,12 @@ constexpr int64_t kMaxSize = 0xFFFFFFFE;  // Without zip64, sizes and offsets ha
 // The entry flag that says its name is UTF-8; without it, readers take the name as code page 437.
 constexpr uLong kUtf8NameFlag = 1 << 11;
 
+// unzip takes the flag only on an entry made on Unix, and turns the name of one made on FAT from
+// code page 437 whatever the flag says. So a marked entry says Unix (zip's format 2.0), with the
+// attributes of a file that the user may write and others read; the others stay as they were.
+constexpr uLong kMadeOnUnix = (3 << 8) | 20;
+constexpr uLong kUnixFileAttributes = 0100644UL << 16;
+
 uLong nameFlags(const std::string& name) {
   const bool ascii = std::ranges::all_of(name, [](char c) { return (c & 0x80) == 0; });
   // Only a name that is UTF-8 may claim to be: one that is not would change in the round trip.
@@ -105,12 +111,14 @@ bool addFileToZip(zipFile archive, const std::string& name, const std::string& s
                   const std::string& password) {
   const auto sum = fileCrc(source);
   if (!sum) return false;
-  const zip_fileinfo noDateOrAttributes{};
+  const uLong names = nameFlags(name);
+  zip_fileinfo noDate{};
+  if (names == kUtf8NameFlag) noDate.external_fa = kUnixFileAttributes;
   const int error = zipOpenNewFileInZip4_64(
-      archive, name.c_str(), &noDateOrAttributes, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
+      archive, name.c_str(), &noDate, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
       Z_DEFAULT_COMPRESSION, /*raw=*/1, -MAX_WBITS, kMemoryLevel, Z_DEFAULT_STRATEGY,
-      /*password=*/nullptr, /*crcForCrypting=*/0, /*versionMadeBy=*/0,
-      (password.empty() ? 0 : ZipCipher::kEncryptedFlag) | nameFlags(name), /*zip64=*/0);
+      /*password=*/nullptr, /*crcForCrypting=*/0, names == kUtf8NameFlag ? kMadeOnUnix : 0,
+      (password.empty() ? 0 : ZipCipher::kEncryptedFlag) | names, /*zip64=*/0);
   if (error != ZIP_OK) {
     LOG_ERROR << "zipfile zipOpenNewFileInZip5:" << name << " err:" << error;
     return false;
