@@ -127,4 +127,11 @@ test('an own address counts in any spelling, and no command makes files for a st
   }
   for (const [command, params] of commands('zed@one.test')) await ann.cmd(command, params);
   assert.deepEqual(files(), before);
+
+  // A message written from the account in another spelling is sent from it, in its one session.
+  const sent = await say(ann, bob, 'from a spelling', { from: ' Ann@One.TEST ' });
+  assert.equal((await bob.waitForEvent('onRecvMsg', { msgId: sent })).from, ANN);
+  const { sessionList } = await ann.ok('getSessionList', { quarid: ANN });
+  const withBob = sessionList.map(({ sessionId }) => sessionId).filter((id) => id.includes('bob'));
+  assert.deepEqual(withBob, [ann.sessionWith(bob)]);
 });

@@ -113,8 +113,14 @@ test('a mention counts for the members that it names until they read it', async 
       assert.equal(msgList.length, 2);
       await group.event(bob, 'onGroupAtMsgCountChanged', { count: 0 });
       assert.deepEqual([await stored(bob), await stored(cat)], [0, 1]);
-      await group.ok(bob, 'enterSession');
+      // The server hears nothing of that page; its count does not bring them back.
       assert.equal(await serverCount(bob), 0);
+      await group.ok(bob, 'enterSession');
+      await group.ok(bob, 'quitSession');
+      assert.equal(await serverCount(bob), 0);
+      const { msgId } = await group.say(ann, 'again', { atQuarids: bob.address });
+      await allHear([bob], 'onRecvMsg', msgId);
+      assert.equal(await serverCount(bob), 1);
     });
   }
 });

@@ -5,6 +5,7 @@
 #include "chat/model/tcard.h"
 #include "chat/model/tcontact.h"
 #include "chat/model/tmessage.h"
+#include "common/ids.h"
 #include "common/json.h"
 
 namespace lvrx {
@@ -51,9 +52,10 @@ MessagePtr jsonToMessage(const std::string& text) {
   const Params json = Params::parse(text).value_or(Params());
   if (!json.has("content")) return std::make_shared<TMessage>();
 
-  auto message =
-      std::make_shared<TMessage>(json.getStringParam("from"), json.getStringParam("to"),
-                                 ChatType{json.getIntParam("chatType")}, contentOf(json));
+  // The sender is the account, however the app spells it.
+  auto message = std::make_shared<TMessage>(
+      accountAddress(json.getStringParam("from")), json.getStringParam("to"),
+      ChatType{json.getIntParam("chatType")}, contentOf(json));
   message->bodyType = BodyType{json.getIntParam("bodyType")};
   message->msgType = MsgType{json.getIntParam("msgType", toNumber(MsgType::Notification))};
   message->receiverKey = json.getStringParam("receiverKey");

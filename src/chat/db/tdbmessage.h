@@ -76,6 +76,8 @@ class MessageTables : public virtual DbAccess {
                              std::map<std::string, int>& out);
   // The unread top-level messages whose mention list names the session's own address.
   int countMentionMessages(std::string_view sessionId);
+  // Those of them that were read here.
+  int countReadMentionMessages(std::string_view sessionId);
   // Stores that count as the session's `groupAtMsgCount` and gives it.
   int refreshGroupAtMsgCount(std::string_view sessionId);
 

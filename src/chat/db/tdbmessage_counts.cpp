@@ -34,10 +34,11 @@ MessageFilter unreadCheckpoints(std::string_view sessionId, std::string_view par
   return filter;
 }
 
-// The unread top-level messages that mention the session's own address.
-int countMentions(TChatDb& db, std::string_view sessionId) {
+// The unread, or the read, top-level messages that mention the session's own address.
+int countMentions(TChatDb& db, std::string_view sessionId, bool read = false) {
   MessageFilter filter(sessionId);
-  filter.topLevel().mentions(true).where(inState(AliveStatus::Live)).where(kUnread);
+  filter.topLevel().mentions(true).where(inState(AliveStatus::Live));
+  filter.where(read ? std::string_view("readed = 1") : kUnread);
   const std::string own = sessionOwner(sessionId);
   int count = 0;
   db.forEachRow(filter.select("atQuarids"),
@@ -61,6 +62,10 @@ bool MessageTables::getReplyCountBySender(std::string_view sessionId, std::strin
 
 int MessageTables::countMentionMessages(std::string_view sessionId) {
   return countMentions(chatDbOfSession(sessionId), sessionId);
+}
+
+int MessageTables::countReadMentionMessages(std::string_view sessionId) {
+  return countMentions(chatDbOfSession(sessionId), sessionId, /*read=*/true);
 }
 
 int MessageTables::refreshGroupAtMsgCount(std::string_view sessionId) {

@@ -1,7 +1,10 @@
 // What the gateway keeps about a session: archived, deleted, its mentions and its ext data.
+#include <algorithm>
+
 #include "chat/api/itopicmanager.h"
 #include "chat/codec/messagebodies.h"
 #include "chat/codec/sessionbodies.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatrequests.h"
 #include "chat/message/tchatmanager.h"
@@ -89,7 +92,11 @@ TError TChatManagerImpl::syncGroupAtMsgCountFromServer(const std::string& sessio
   const TError result = askGateway(client_, makeMentionCountRequest(client_, parties), reply);
   if (!result.isSuccess()) return result;
 
-  const int count = readInt(member(reply, "data"), "msgCount");
+  // The server does not hear of the mentions read on the mention page, and may count them still;
+  // it does know of those that have not reached this device.
+  const int notReadHere =
+      readInt(member(reply, "data"), "msgCount") - db_.countReadMentionMessages(sessionId);
+  const int count = std::max(db_.countMentionMessages(sessionId), notReadHere);
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
     setParams(*session, {.groupAtMsgCount = count});
   }
