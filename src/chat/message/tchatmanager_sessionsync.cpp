@@ -180,6 +180,8 @@ TError TChatManagerImpl::syncUnreadCount(const std::string& quarid, bool& change
     const SessionPtr session = applyUnreadCount(quarid, item);
     if (!session) continue;
     changed = true;
+    // A negative count was not applied.
+    if (readInt(item, "unread") < 0) continue;
     const std::scoped_lock lock(serverCountsMutex_);
     serverCountTimes_[session->sessionId] = asked;
   }
