@@ -11,6 +11,7 @@ const path = require('node:path');
 const { World } = require('../tests/e2e/support/world');
 const { encodeFrame } = require('../tests/service/core/frames');
 const { median, report } = require('./support/report');
+const { fillSession } = require('./support/sessions');
 
 const BURST = 2000;
 const TEXT = 'A line of ordinary length, 也有一些中文 🙂';
@@ -93,16 +94,12 @@ async function sendAndReceive(ann, bob) {
 
 /** Milliseconds for the newest page and one from the middle of a session of `count` messages. */
 async function pageTime(user, peer, count) {
-  const { sessionId, msgTableName } = await user.ok('getSession', {
-    sessionId: user.sessionWith(peer),
-    create: 1,
-  });
-  user.query(`
-    with recursive numbers(n) as (select 1 union all select n + 1 from numbers where n < ${count})
-    insert or ignore into ${msgTableName}
-      (sessionId, "from", "to", msgId, seqId, timestamp, bodyType, aliveStatus, status, readed, content)
-    select '${sessionId}', '${peer}', '${user.address}', 'm' || n, n * 1000, n, 1, 0, 1, 1,
-           json_object('text', '${TEXT}') from numbers`);
+  const { sessionId } = await fillSession(
+    user,
+    peer,
+    count,
+    `'${peer}', '${user.address}', 'm' || n, n * 1000, n, 1, 0, 1, 1, json_object('text', '${TEXT}')`,
+  );
 
   const readPages = (host, queries) =>
     Array.from({ length: 300 }, () => {

@@ -6,21 +6,19 @@
 const assert = require('node:assert/strict');
 const { World } = require('../tests/e2e/support/world');
 const { median, report } = require('./support/report');
+const { fillSession } = require('./support/sessions');
 
 const TEXT = 'A line of ordinary length, 也有一些中文 🙂';
 
 /** Milliseconds for the newest page of the session once it holds `count` messages. */
 async function newestPageTime(user, peer, count) {
-  const { sessionId, msgTableName } = await user.ok('getSession', {
-    sessionId: user.sessionWith(peer),
-    create: 1,
-  });
-  user.query(`
-    with recursive numbers(n) as (select 1 union all select n + 1 from numbers where n < ${count})
-    insert or ignore into ${msgTableName}
-      (sessionId, "from", "to", msgId, seqId, timestamp, bodyType, aliveStatus, status, readed, content)
-    select '${sessionId}', '${user.address}', '${peer}', 'm' || n, min(999 + n, 1999),
-           n, 1, 0, 2 - (n = 1), 1, json_object('text', '${TEXT}') from numbers`);
+  const { sessionId } = await fillSession(
+    user,
+    peer,
+    count,
+    `'${user.address}', '${peer}', 'm' || n, min(999 + n, 1999), n, 1, 0, 2 - (n = 1), 1,
+     json_object('text', '${TEXT}')`,
+  );
 
   const readPages = (host, query) =>
     Array.from({ length: 300 }, () => {

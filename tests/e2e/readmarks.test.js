@@ -3,7 +3,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { reply, say, unreadOf } = require('./support/chat');
+const { page, reply, say, unreadOf } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { World } = require('./support/world');
 
@@ -70,4 +70,45 @@ test('what another device read is read here too', async (t) => {
   await bob.login();
   assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
   assert.equal(await lastRead(bob, sessionId), later[1]);
+});
+
+const PULL = { space: 3, command: 9 };
+// The events of some time ago are no longer kept for pulls.
+const pullsNothing = (world, user) =>
+  world.service.call('gateway.fault', {
+    kind: 'answer',
+    match: { ...PULL, sender: user.address },
+    times: 1,
+    payload: { code: 200, data: { events: [], lastEventSeqId: 0, maxEventSeqId: 0 } },
+  });
+
+test('what the server counted, or left out as read, pages bring without counting it again', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const read = [];
+  for (const text of ['one', 'two', 'three']) read.push(await say(bob, ann, text));
+  await ann.waitForEvent('onRecvMsg', { msgId: read[2] });
+  await ann.ok('clearUnreadCount', { sessionId: ann.sessionWith(bob) });
+
+  // A new device: of what another device read, only the session list and pages bring anything.
+  const desktop = await world.secondDevice(ann);
+  await pullsNothing(world, ann);
+  await desktop.login();
+  const sessionId = desktop.sessionWith(bob);
+  assert.deepEqual([await unreadRows(desktop, sessionId), await unreadOf(desktop, bob)], [0, 0]);
+  assert.equal(await lastRead(desktop, sessionId), read[2]);
+  assert.equal((await page(desktop, bob)).length, 3);
+  assert.deepEqual([await unreadRows(desktop, sessionId), await unreadOf(desktop, bob)], [0, 0]);
+
+  // The device comes back after 30 more, which nobody read; a page brings 20 of them.
+  await desktop.stop();
+  for (let i = 0; i < 30; i++) await say(bob, ann, `later ${i}`);
+  desktop.start();
+  await desktop.init();
+  await pullsNothing(world, ann);
+  await desktop.login();
+  assert.equal(await unreadOf(desktop, bob), 30);
+  assert.equal((await page(desktop, bob, { pageSize: 20 })).length, 20);
+  assert.equal(await unreadOf(desktop, bob), 30);
+  assert.ok((await unreadRows(desktop, sessionId)) <= 30);
 });

@@ -32,6 +32,7 @@ void InitialSync::run() const {
   syncChat();
   report(SyncInfoType::Chat, {});
   syncSessionLists();
+  takeCountsOfListedSessions();
   report(SyncInfoType::SessionLists, {});
   const TError organisation = syncOrganisation();
   report(SyncInfoType::Organisation, organisation);
@@ -97,6 +98,14 @@ void InitialSync::syncSessionLists() const {
          .archiveStatus = ArchiveStatus::Archived},
         topics);
   });
+}
+
+// The session lists make the sessions that a new device did not have when it took the server's
+// counts, and count the last message they store as unread, though another device may have read it.
+void InitialSync::takeCountsOfListedSessions() const {
+  bool changed = false;
+  client_.getChatManager().syncUnreadCount(quarid_, changed, /*gateway=*/{});
+  if (changed) announceSessions();
 }
 
 TError InitialSync::syncOrganisation() const {

@@ -27,6 +27,7 @@ class InitialSync {
   void syncChat() const;
   void pullEvents(const std::string& gateway, bool countsTaken) const;
   void syncSessionLists() const;
+  void takeCountsOfListedSessions() const;
   TError syncOrganisation() const;
   void syncOtherGateways() const;
   void syncGatewaySessions(const std::string& gateway) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <optional>
 
@@ -184,6 +185,8 @@ class TChatManagerImpl final : public IChatManager {
   // Counts as unread and announces, as offline messages, what a fetch from the server stored
   // first. A message that a push or a pull stores first is announced there, so each once.
   void announceFetched(const MessageList& fresh);
+  // 0 when the server's count has not been taken since the start.
+  int64_t serverCountTime(const std::string& sessionId);
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
   TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
                         ServerPageQuery query, MessageList& page);
@@ -285,6 +288,11 @@ class TChatManagerImpl final : public IChatManager {
 
   std::mutex checkedSessionsMutex_;
   std::set<std::string> checkedSessions_;  // See failStaleSends.
+
+  // When each session's unread count was last asked of the server, in ms. That count includes the
+  // messages that had come by then, though some are stored only later.
+  std::mutex serverCountsMutex_;
+  std::map<std::string, int64_t> serverCountTimes_;
 
   // Held while one event is handled. Recursive, because an event may carry another.
   std::recursive_mutex eventMutex_;

@@ -13,6 +13,7 @@
 #include "chat/model/clientconfig.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
+#include "common/clock.h"
 #include "common/ids.h"
 #include "common/json.h"
 #include "common/scopeexit.h"
@@ -64,13 +65,13 @@ void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Val
   }
 }
 
-// False for a session that is not stored.
-bool applyUnreadCount(const std::string& quarid, const Json::Value& item) {
+// Null for a session that is not stored.
+SessionPtr applyUnreadCount(const std::string& quarid, const Json::Value& item) {
   const std::string group = readString(item, "groupQuarid");
   const std::string sessionId =
       makeSessionId(quarid, group.empty() ? readString(item, "from") : group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
-  if (!session) return false;
+  if (!session) return nullptr;
   const int unread = readInt(item, "unread");
   if (unread < 0) {
     LOG_ERROR_URGENT << "session:" << sessionId << " 's unread count less than zero. " << unread;
@@ -78,7 +79,7 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item) {
   setParams(*session, {.unreadCount = unread});
   // What the server no longer counts was read on another device.
   if (unread >= 0) LVRXDBImpl::getInstance().keepNewestUnread(sessionId, unread);
-  return true;
+  return session;
 }
 
 }  // namespace
@@ -169,13 +170,21 @@ TError TChatManagerImpl::syncUnreadCount(const std::string& quarid, bool& change
   Json::Value query;
   query["from"] = quarid;
   Json::Value reply;
+  const int64_t asked = nowMillis();
   const TError result =
       sendAndRead(client_, header, makeQueryRequest(query), reply, kOverShortLink);
   if (reply.isArray()) return {kErrJson, ""};
   if (!result.isSuccess()) return result;
 
-  for (const Json::Value& item : readArray(reply, "data"))
-    changed |= applyUnreadCount(quarid, item);
+  for (const Json::Value& item : readArray(reply, "data")) {
+    const SessionPtr session = applyUnreadCount(quarid, item);
+    if (!session) continue;
+    changed = true;
+    // A negative count was not applied.
+    if (readInt(item, "unread") < 0) continue;
+    const std::scoped_lock lock(serverCountsMutex_);
+    serverCountTimes_[session->sessionId] = asked;
+  }
   return {};
 }
 
