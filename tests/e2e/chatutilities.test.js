@@ -5,6 +5,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 // A black picture of 3 by 2 pixels, and one grey frame of 64 by 48.
@@ -77,6 +78,9 @@ test('settings outlive the process, and a downloaded module is answered', async 
   ]);
 
   await world.service.call('configlists.trusted', { changes: [{ trustedCommunicationId: '1', domain: 'two.test' }] });
+  // Until the router document has arrived, the engine knows no URL to ask and the fault goes unused.
+  // Its copy on disk is written once the document has been read.
+  await waitUntil(() => fs.existsSync(path.join(ann.downloadDir, 'smartDns.json')), 'the router document');
   const module = 'TRUSTED_COMMUNICATION';
   await world.service.call('http.fault', { kind: 'answer', match: { path: '/frontend/*' }, status: 503 });
   assert.equal((await ann.cmd('queryNetModule', { module })).desc, 'queryNetModule function return fail');

@@ -7,11 +7,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { killDuring, randomSource } = require('./support/kills');
+const { sanitizer } = require('./support/sanitizers');
 const { World } = require('./support/world');
 
 const SEED = process.env.LVRX_SEED ?? '1';
-// A fault that shows in one round of 25 escapes 80 rounds less than once in 25 runs.
-const ROUNDS = 80;
+// A fault that shows in one round of 25 escapes 80 rounds less than once in 25 runs. A sanitized
+// build is there to find memory and thread errors, which a few rounds go through as well.
+const ROUNDS = sanitizer ? 8 : 80;
 const address = 'ann@one.test';
 const HOST_STORE = 'hvkm';
 const SHARED_STORE = '---zgh--zhyejiofyall--ocn---';

@@ -31,7 +31,11 @@ function answersAndMemory(host, commands) {
   return { answers, peakMib: kib('VmHWM') / 1024, residentMib: kib('VmRSS') / 1024 };
 }
 
-test('large texts from a stranger give bounded list answers that say they were cut', async (t) => {
+// The threads do nothing with a large text that they do not with the small ones of other tests,
+// and ThreadSanitizer takes minutes over these 40 MiB.
+const skip = sanitizer?.name === 'tsan' && 'large texts take no other paths between threads';
+
+test('large texts from a stranger give bounded list answers that say they were cut', { skip }, async (t) => {
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
   const ids = [];

@@ -10,6 +10,10 @@ delete process.env.LD_PRELOAD;
 const POLL_INTERVAL_MS = 2;
 let poller;
 
+// The parent may let go of the channel while a poll is under way, before 'disconnect' arrives here.
+// What is then left to tell has nobody to hear it, and an unheard 'error' would end the process.
+const tell = (message) => process.send(message, () => {});
+
 const host = {
   engine,
   require,
@@ -18,7 +22,7 @@ const host = {
   command: (funcID, param) => engine.GetDataAction(JSON.stringify({ funcID, param })),
 
   drainEvents() {
-    for (let event; (event = engine.GetDataAction('event')) !== ''; ) process.send({ event });
+    for (let event; (event = engine.GetDataAction('event')) !== ''; ) tell({ event });
   },
 
   startPolling() {
@@ -35,9 +39,9 @@ const host = {
 process.on('message', async ({ id, source, args }) => {
   try {
     const result = await new Function(`return ${source}`)()(host, ...args);
-    process.send({ id, result });
+    tell({ id, result });
   } catch (error) {
-    process.send({ id, error: error.stack });
+    tell({ id, error: error.stack });
   }
 });
 

@@ -27,8 +27,9 @@ const LAUNCHES = {
   }),
 };
 
-/** The `env` and `execArgv` that the module of LVRX_BUILD needs; undefined for a plain one. */
-const sanitizer = LAUNCHES[process.env.LVRX_BUILD]?.();
+/** The `name`, `env` and `execArgv` of the module of LVRX_BUILD; undefined for a plain one. */
+const build = process.env.LVRX_BUILD;
+const sanitizer = LAUNCHES[build] && { name: build, ...LAUNCHES[build]() };
 
 /** Fails the test file if a process's output holds a report, whatever the test made of its end. */
 function failOnReport(output) {
