@@ -43,6 +43,13 @@ class ListBudget {
   bool cut_ = false;
 };
 
+// Appends `record` to the array `list` when its styled text still fits the budget. For answers
+// that hold more than one list, where a tree is built.
+bool appendWithin(Json::Value& list, Json::Value record, ListBudget& budget);
+
+// Marks `answer` as cut when the budget ran out.
+void markIfCut(Json::Value& answer, const ListBudget& budget);
+
 // The styled text of `head` with the array `key` of the records added and, when the budget ran
 // out, "truncated": true; the same text as Json::Value::toStyledString() of that whole tree, but
 // written a record at a time. No records leave `key` out. `key` sorts before "truncated".
