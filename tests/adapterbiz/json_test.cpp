@@ -196,5 +196,28 @@ TEST(Converters, AListAnswerStopsAtItsLimitAndSaysSo) {
   EXPECT_TRUE(budget.isCut());
 }
 
+TEST(Converters, AListEventComesInPartsWithinTheLimit) {
+  const std::string large(kMaxListBytes / 2 + 1, 'x');
+  const std::vector<std::string> records = {large, large, "small", large + large, "small"};
+  const auto identity = [](const std::string& record) { return Json::Value(record); };
+  std::vector<std::vector<std::string>> parts;
+  const Json::Value head = jsonObject({{"code", 0}});
+  postListInParts(head, "list", records, identity, [&](Json::Value part) {
+    EXPECT_EQ(part["code"], 0);
+    parts.emplace_back();
+    for (const Json::Value& record : part["list"]) parts.back().push_back(record.asString());
+  });
+  const std::vector<std::vector<std::string>> expected = {
+      {large}, {large, "small"}, {large + large}, {"small"}};
+  EXPECT_EQ(parts, expected);
+
+  parts.clear();
+  postListInParts(head, "list", std::vector<std::string>(), identity, [&](Json::Value part) {
+    EXPECT_EQ(part, head);
+    parts.emplace_back();
+  });
+  EXPECT_EQ(parts.size(), 1u);
+}
+
 }  // namespace
 }  // namespace lvrx

@@ -135,3 +135,26 @@ test('the vCard commands write what an independent parser reads', async (t) => {
     assert.deepEqual(await ann.cmd(command, params), { code, desc });
   }
 });
+
+test('a list of large own cards is cut, and says so', async (t) => {
+  const MIB = 2 ** 20;
+  const [ann] = await (await World.start(t)).loggedIn(quarid);
+  ann.query(`insert into BizCard (quarid, name, content, editable, isDefault, isOrg)
+    select '${quarid}', 'large', replace(hex(zeroblob(${5 * MIB})), '0', 'x'), 1, 0, 0
+    from (select 1 union all select 2 union all select 3 union all select 4)`);
+  const lists = await ann.run(
+    (host, params) =>
+      ['getMyCards', 'getMyCardsFromLocal'].map((name) => {
+        const text = host.command(name, params);
+        const { code, truncated, cardList } = JSON.parse(text);
+        return { name, code, truncated, bytes: text.length, count: cardList.length };
+      }),
+    { quarid },
+  );
+  for (const { name, code, truncated, bytes, count } of lists) {
+    assert.deepEqual([name, code, truncated], [name, 0, true]);
+    assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${name}: ${bytes} bytes`);
+    // Four large cards, and room for three.
+    assert.ok(count >= 3 && count <= 4, `${name}: ${count}`);
+  }
+});

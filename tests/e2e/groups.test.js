@@ -333,3 +333,46 @@ test('a member who was away sees the N-group as the server has it', async (t) =>
     assert.equal(await seen(), expected),
   );
 });
+
+test('group lists, member lists and group infos of large cards are cut, and say so', async (t) => {
+  const MIB = 2 ** 20;
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn(USERS[0]);
+  const group = await Group.create(world, 'c', ann);
+  const large = `replace(hex(zeroblob(${5 * MIB})), '0', 'x')`;
+  const peers = ['p1', 'p2', 'p3', 'p4'];
+  const [info] = group.rows(ann, 'GroupInfo');
+  const columns = Object.keys(info).filter(
+    (column) => !['groupQuarid', 'groupCard'].includes(column),
+  );
+  for (const peer of peers) {
+    ann.query(`insert into GroupInfo (groupQuarid, groupCard, ${columns})
+      select 'g.${peer}@one.test', ${large}, ${columns}
+      from GroupInfo where groupQuarid = '${group.address}'`);
+    for (const [status, name] of [[0, peer], [2, `${peer}.invited`]]) {
+      ann.query(`insert into GroupMember (groupQuarid, memberQuarid, cardContent, amIadmin, status)
+        values ('${group.address}', '${name}@one.test', ${large}, 1, ${status})`);
+    }
+  }
+  const lists = await ann.run(
+    (host, params) =>
+      [
+        ['getGroupListFromLocal', 'groupList'],
+        ['getAdminListFromLocal', 'admins'],
+        ['getGroupInvitingMembers', 'members'],
+        ['getGroupInfoFromLocal', 'groupMembers', 'groupInvitingMembers'],
+      ].map(([name, ...keys]) => {
+        // Each list has four large records; one list answer has room for three.
+        const text = host.command(name, params);
+        const answer = JSON.parse(text);
+        const count = keys.reduce((sum, key) => sum + (answer[key]?.length ?? 0), 0);
+        return { name, code: answer.code, truncated: answer.truncated, bytes: text.length, count };
+      }),
+    group.params(ann, { quarids: [ann.address] }),
+  );
+  for (const { name, code, truncated, bytes, count } of lists) {
+    assert.deepEqual([name, code, truncated], [name, 0, true]);
+    assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${name}: ${bytes} bytes`);
+    assert.ok(count >= 3 && count <= 4, `${name}: ${count}`);
+  }
+});

@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { compose, page, say, textOf, unreadOf } = require('./support/chat');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 test('a session is counted, opened, read and deleted', async (t) => {
@@ -106,4 +107,22 @@ test('a session list of large records is cut, and says so', async (t) => {
     assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${bytes} bytes`);
     assert.ok(count >= 1 && count < peers.length, `${count} sessions`);
   }
+});
+
+test('a session list event of large records comes whole, in events of bounded size', async (t) => {
+  const MIB = 2 ** 20;
+  const [ann] = await (await World.start(t)).loggedIn('ann@one.test');
+  const sessionIds = ['p1', 'p2', 'p3', 'p4', 'p5'].map((name) => `${ann.address}:${name}@one.test`);
+  for (const sessionId of sessionIds) {
+    await ann.ok('getSession', { sessionId, chatType: 0, create: 1 });
+    await ann.ok('setDraft', { sessionId, content: `${sessionId} ${'x'.repeat(10 * MIB)}` });
+  }
+  await ann.restart();
+  await ann.login();
+  const events = () => ann.events.all.filter(({ name }) => name === 'onSyncSessionList');
+  const listed = () =>
+    new Set(events().flatMap(({ data }) => data.sessionList ?? []).map((s) => s.sessionId));
+  await waitUntil(() => sessionIds.every((id) => listed().has(id)), 'every session listed');
+  // A part holds at most 32 MiB of records, unless a single record is larger.
+  for (const { text } of events()) assert.ok(text.length < 33 * MIB, `${text.length} bytes`);
 });

@@ -17,9 +17,11 @@ template <TError (IContactManager::*read)(const std::string&, CardList&)>
 Answer listCards(const Request& request) {
   CardList cards;
   (contactManager().*read)(request.requireString("quarid"), cards);
-  Json::Value answer = errorToJsonValue({});
-  setListUnlessEmpty(answer, "cardList", cards, cardToJsonValue);
-  return answer;
+  StyledListAnswer answer(errorToJsonValue({}), "cardList");
+  for (const CardPtr& card : cards) {
+    if (!answer.add(cardToJsonValue(*card))) break;
+  }
+  return std::move(answer).finish();
 }
 
 Answer answerNull(const Request&) { return Json::Value(); }

@@ -1,11 +1,14 @@
 // Reading groups, their members and their messages.
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "adapterbiz/engine.h"
 #include "adapterbiz/group/backgroundquery.h"
 #include "adapterbiz/group/cgroupchatcommandbiz.h"
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/groupjson.h"
+#include "adapterbiz/json/listjson.h"
 #include "adapterbiz/json/resultjson.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/igroupmanager.h"
@@ -17,20 +20,26 @@ namespace {
 
 constexpr int kDefaultPageNumAndSize = 20;
 
-// "code" and "desc" are those of the last address; without any the answer is null.
+// "code" and "desc" are those of the last address; without any the answer is null. A group's
+// record holds its card, so the list is cut like a page.
 Answer getGroupListFromLocal(const Request& request) {
-  Json::Value answer;
+  Json::Value head;
+  std::vector<std::pair<GroupPtr, int32_t>> listed;
   for (const std::string& own : request.accounts()) {
     if (own.empty()) continue;
     GroupList groups;
     const TError result = groupManager().getGroupListFromLocal(own, groups);
-    setJsonMembers(answer, {{"code", result.code}, {"desc", result.desc}});
-    for (const GroupPtr& group : groups) {
+    setJsonMembers(head, {{"code", result.code}, {"desc", result.desc}});
+    for (GroupPtr& group : groups) {
       const int32_t status = statusOfGroup(*group, kStatusConfirmed);
-      if (!hasStatus(status, kStatusDeleted)) appendGroupJson(answer, "groupList", *group, status);
+      if (!hasStatus(status, kStatusDeleted)) listed.emplace_back(std::move(group), status);
     }
   }
-  return answer;
+  StyledListAnswer answer(std::move(head), "groupList");
+  for (const auto& [group, status] : listed) {
+    if (!answer.add(listedGroupToJsonValue(*group, status))) break;
+  }
+  return std::move(answer).finish();
 }
 
 Answer infoOrError(const TError& result, const TGroupInfo& info) {
@@ -72,10 +81,13 @@ Answer startGroupInfoQuery(const Request& request) {
 Answer memberList(const Request& request, const char* key,
                   TError (IGroupManager::*read)(const std::string&, MemberList&)) {
   MemberList members;
-  Json::Value answer = errorToJsonValue(
-      (groupManager().*read)(request.sessionIdOf("quarid", "groupQuarid"), members));
-  appendMemberListJson(answer, key, members);
-  return answer;
+  const TError result =
+      (groupManager().*read)(request.sessionIdOf("quarid", "groupQuarid"), members);
+  StyledListAnswer answer(errorToJsonValue(result), key);
+  for (const MemberPtr& member : members) {
+    if (!answer.add(memberWithCardToJsonValue(*member))) break;
+  }
+  return std::move(answer).finish();
 }
 
 Answer getAdminListFromLocal(const Request& request) {

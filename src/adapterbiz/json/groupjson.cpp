@@ -68,9 +68,16 @@ std::string groupInfoToJson(const TGroupInfo& info) {
     setJsonMembers(object,
                    {{"remark", info.group->remarkName}, {"stickMsgId", info.group->stickMsgId}});
   }
-  setListUnlessEmpty(object, "groupMembers", info.groupMembers, memberToJsonValue);
-  setListUnlessEmpty(object, "groupInvitingMembers", info.groupInvitingMembers, memberToJsonValue);
-  setListUnlessEmpty(object, "groupApplyingMembers", info.groupApplyingMembers, memberToJsonValue);
+  // Members' cards are what they published, so the three lists share one list answer's room.
+  ListBudget budget;
+  for (const auto& [key, members] : {std::pair{"groupMembers", &info.groupMembers},
+                                     {"groupInvitingMembers", &info.groupInvitingMembers},
+                                     {"groupApplyingMembers", &info.groupApplyingMembers}}) {
+    for (const MemberPtr& member : *members) {
+      if (!appendWithin(object[key], memberToJsonValue(*member), budget)) break;
+    }
+  }
+  markIfCut(object, budget);
   object["code"] = kOk;
   return styledJson(object);
 }
@@ -88,9 +95,12 @@ Json::Value groupInfoEventToJson(const std::string& sessionId, const TGroupInfo&
                             {"stickMsg", group.stickMsgId},
                             {"note", noteOf(group.groupCard, "")},
                             {"groupMembers", Json::arrayValue}});
+    ListBudget budget;
     for (const MemberPtr& member : info.groupMembers) {
-      if (member->status == status) object["groupMembers"].append(memberToJsonValue(*member));
+      if (member->status != status) continue;
+      if (!appendWithin(object["groupMembers"], memberToJsonValue(*member), budget)) break;
     }
+    markIfCut(object, budget);
   }
   setJsonMembers(object, {{"code", error.code}, {"desc", error.desc}, {"sessionId", sessionId}});
   return object;
@@ -122,10 +132,6 @@ Json::Value listedGroupToJsonValue(const TGroup& group, int32_t status) {
   return item;
 }
 
-void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, int32_t status) {
-  object[key].append(listedGroupToJsonValue(group, status));
-}
-
 Json::Value memberToJsonValue(const Member& member) {
   Json::Value object = commonMemberMembers(member);
   object["ext"] = member.ext;
@@ -151,14 +157,6 @@ Json::Value memberWithCardToJsonValue(const Member& member) {
   object["timestamp"] = member.timestamp;
   vcardTextToJson(member.cardContent, object["vcard"]);
   return object;
-}
-
-void appendMemberJson(Json::Value& object, const char* key, const Member& member) {
-  object[key].append(memberWithCardToJsonValue(member));
-}
-
-void appendMemberListJson(Json::Value& object, const char* key, const MemberList& members) {
-  for (const MemberPtr& member : members) appendMemberJson(object, key, *member);
 }
 
 }  // namespace lvrx

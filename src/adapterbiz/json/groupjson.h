@@ -19,10 +19,12 @@ Json::Value commonGroupMembers(const TGroup& group);
 
 std::string groupResultToJson(const TGroup& group, const TError& error);
 
-// The group, if there is one, and those of its member lists that are not empty. Always code 0.
+// The group, if there is one, and those of its member lists that are not empty, cut like a list
+// answer. Always code 0.
 std::string groupInfoToJson(const TGroupInfo& info);
 
-// The data of the event that answers a query, with the members of `status` alone.
+// The data of the event that answers a query, with the members of `status` alone, cut like a list
+// answer.
 Json::Value groupInfoEventToJson(const std::string& sessionId, const TGroupInfo& info,
                                  const TError& error, MemberStatus status, int mentionCount);
 
@@ -31,7 +33,6 @@ int32_t statusOfGroup(const TGroup& group, int32_t fallback);
 
 // A group in a list. May wait for the network when the group has no stored image URL.
 Json::Value listedGroupToJsonValue(const TGroup& group, int32_t status);
-void appendGroupJson(Json::Value& object, const char* key, const TGroup& group, int32_t status);
 
 // A member with the properties of its vCard beside its own.
 Json::Value memberToJsonValue(const Member& member);
@@ -39,7 +40,5 @@ void mergeVCardIntoJson(Json::Value& object, const VCard& card);
 
 // A member with its parsed "vcard".
 Json::Value memberWithCardToJsonValue(const Member& member);
-void appendMemberJson(Json::Value& object, const char* key, const Member& member);
-void appendMemberListJson(Json::Value& object, const char* key, const MemberList& members);
 
 }  // namespace lvrx

@@ -44,7 +44,7 @@ std::string answerByAddress(const TError& error, const std::map<std::string, Row
     if (Json::Value list = toRList(rows, budget); !list.isNull()) entry["rList"] = std::move(list);
   }
   Json::Value answer = errorToJsonValue(error, {{"data", data.isNull() ? "" : data}});
-  if (budget.isCut()) answer[kTruncated] = true;
+  markIfCut(answer, budget);
   return styledJson(answer);
 }
 
@@ -141,6 +141,16 @@ bool ListBudget::take(size_t bytes) {
   used_ += bytes;
   taken_ = true;
   return true;
+}
+
+bool appendWithin(Json::Value& list, Json::Value record, ListBudget& budget) {
+  if (!budget.take(jsonToString(record).size())) return false;
+  list.append(std::move(record));
+  return true;
+}
+
+void markIfCut(Json::Value& answer, const ListBudget& budget) {
+  if (budget.isCut()) answer[kTruncated] = true;
 }
 
 constexpr int kRecordDepth = 2;

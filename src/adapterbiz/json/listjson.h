@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "chat/model/ftsrecord.h"
@@ -42,6 +43,34 @@ class ListBudget {
   bool taken_ = false;
   bool cut_ = false;
 };
+
+// Appends `record` to the array `list` when its styled text still fits the budget. For answers
+// that hold more than one list, where a tree is built.
+bool appendWithin(Json::Value& list, Json::Value record, ListBudget& budget);
+
+// Hands `post` the records as `head` with an array `key` of them, in as many parts as it takes to
+// keep each within one list answer's bytes (a larger record goes alone): so a list event of any
+// length comes whole, as several events of its name. No records give `head` alone.
+template <typename Records, typename Convert, typename Post>
+void postListInParts(const Json::Value& head, const char* key, const Records& records,
+                     Convert convert, Post post) {
+  Json::Value part = head;
+  ListBudget budget;
+  for (const auto& record : records) {
+    Json::Value value = convert(record);
+    const size_t bytes = jsonToString(value).size();
+    if (!budget.take(bytes)) {
+      post(std::exchange(part, head));
+      budget = {};
+      budget.take(bytes);
+    }
+    part[key].append(std::move(value));
+  }
+  post(std::move(part));
+}
+
+// Marks `answer` as cut when the budget ran out.
+void markIfCut(Json::Value& answer, const ListBudget& budget);
 
 // The styled text of `head` with the array `key` of the records added and, when the budget ran
 // out, "truncated": true; the same text as Json::Value::toStyledString() of that whole tree, but

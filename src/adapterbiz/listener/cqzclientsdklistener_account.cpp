@@ -1,4 +1,5 @@
 #include "adapterbiz/json/contactjson.h"
+#include "adapterbiz/json/listjson.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/listener/cqzclientsdklistener.h"
 #include "chat/model/tcontact.h"
@@ -8,11 +9,15 @@ namespace {
 
 using enum EventShape;
 
-Json::Value contactListData(const ContactList& contacts) {
-  if (contacts.empty()) return errorToJsonValue({kErrFailed, "contactsList is null"});
-  Json::Value data = errorToJsonValue({});
-  appendContactListJson(data, "contactsList", contacts);
-  return data;
+template <typename Post>
+void postContactList(const ContactList& contacts, Post post) {
+  if (contacts.empty()) return post(errorToJsonValue({kErrFailed, "contactsList is null"}));
+  postListInParts(
+      errorToJsonValue({}), "contactsList", contacts,
+      [](const ContactPtr& contact) {
+        return contact ? contactToJsonValue(*contact) : Json::Value();
+      },
+      post);
 }
 
 std::string sessionIdOf(const ContactPtr& contact) {
@@ -54,7 +59,9 @@ void CQZClientSDKListener::onContactChanged(const std::string& sessionId) {
 }
 
 void CQZClientSDKListener::onAddrGroupUpdated(const ContactList& contacts) {
-  events_.post(TextResponse, "onAddrGroupUpdated", contactListData(contacts));
+  postContactList(contacts, [&](Json::Value part) {
+    events_.post(TextResponse, "onAddrGroupUpdated", std::move(part));
+  });
 }
 
 void CQZClientSDKListener::onAddContact(const ContactPtr& contact) {
@@ -66,7 +73,7 @@ void CQZClientSDKListener::onUpdateContact(const ContactPtr& contact) {
 }
 
 void CQZClientSDKListener::handleContactList(const ContactList& contacts) {
-  events_.postUnnamed(contactListData(contacts));
+  postContactList(contacts, [&](const Json::Value& part) { events_.postUnnamed(part); });
 }
 
 void CQZClientSDKListener::handleCard(const CardPtr& card) {

@@ -29,21 +29,24 @@ Json::Value sessionWithAvatar(const TSession& session) {
   return object;
 }
 
-Json::Value sessionsAsTexts(const SessionList& sessions) {
-  Json::Value data = errorToJsonValue(listError(sessions));
-  setListUnlessEmpty(data, "sessionList", sessions,
-                     [](const TSession& session) { return sessionToJson(session, {}); });
-  return data;
+// Each session as its JSON text.
+void postSessionTexts(const EventPoster& events, const char* name, const SessionList& sessions,
+                      Json::Value head) {
+  postListInParts(
+      head, "sessionList", sessions,
+      [](const SessionPtr& session) { return sessionToJson(*session, {}); },
+      [&](Json::Value part) { events.post(TextResponse, name, std::move(part)); });
 }
 
 }  // namespace
 
 void CQZClientSDKListener::onSyncSessionList(const SessionList& sessions, const std::string&) {
-  Json::Value data = errorToJsonValue(listError(sessions), {{"myQuarid", ownerOf(sessions)}});
-  setListUnlessEmpty(data, "sessionList", sessions, sessionWithAvatar);
   LOG_INFO << "event onSyncSessionList quarid:" << ownerOf(sessions)
            << " count:" << sessions.size();
-  events_.post(Flat, "onSyncSessionList", std::move(data));
+  postListInParts(
+      errorToJsonValue(listError(sessions), {{"myQuarid", ownerOf(sessions)}}), "sessionList",
+      sessions, [](const SessionPtr& session) { return sessionWithAvatar(*session); },
+      [&](Json::Value part) { events_.post(Flat, "onSyncSessionList", std::move(part)); });
 }
 
 void CQZClientSDKListener::onSyncSession(const SessionPtr& session) {
@@ -53,13 +56,12 @@ void CQZClientSDKListener::onSyncSession(const SessionPtr& session) {
 }
 
 void CQZClientSDKListener::onSyncBatchSession(const SessionList& sessions) {
-  events_.post(TextResponse, "onSyncBatchSession", sessionsAsTexts(sessions));
+  postSessionTexts(events_, "onSyncBatchSession", sessions, errorToJsonValue(listError(sessions)));
 }
 
 void CQZClientSDKListener::onSyncUnreadCount(const SessionList& sessions) {
-  Json::Value data = sessionsAsTexts(sessions);
-  data["myQuarid"] = ownerOf(sessions);
-  events_.post(TextResponse, "onSyncUnreadCount", std::move(data));
+  postSessionTexts(events_, "onSyncUnreadCount", sessions,
+                   errorToJsonValue(listError(sessions), {{"myQuarid", ownerOf(sessions)}}));
 }
 
 void CQZClientSDKListener::onSessionArchived(const std::string& sessionId, bool archived) {
@@ -81,9 +83,10 @@ void CQZClientSDKListener::onRecvMsg(const MessageList& messages) {
 }
 
 void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
-  Json::Value data;
-  setListUnlessEmpty(data, "msgList", messages, messageToJson);
-  events_.post(TextResponse, "onRecvOfflineMsgs", std::move(data));
+  postListInParts(
+      Json::Value(), "msgList", messages,
+      [](const MessagePtr& message) { return messageToJson(*message); },
+      [&](Json::Value part) { events_.post(TextResponse, "onRecvOfflineMsgs", std::move(part)); });
 }
 
 void CQZClientSDKListener::onRecvMsgAck(const MessagePtr& message, int ack) {

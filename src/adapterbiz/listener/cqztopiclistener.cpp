@@ -7,9 +7,10 @@
 namespace lvrx {
 
 void CQZTopicListener::onSyncTopicMessageList(const MessageList& topics) {
-  Json::Value data(Json::objectValue);
-  setListUnlessEmpty(data, "messages", topics, messageToJsonValue);
-  post("onSyncTopicMessageList", std::move(data));
+  postListInParts(
+      Json::Value(Json::objectValue), "messages", topics,
+      [](const MessagePtr& topic) { return messageToJsonValue(*topic); },
+      [&](Json::Value part) { post("onSyncTopicMessageList", std::move(part)); });
 }
 
 void CQZTopicListener::onRecvNewTopicMessage(const MessagePtr& topic) {
