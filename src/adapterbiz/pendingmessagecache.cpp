@@ -1,13 +1,33 @@
 #include "adapterbiz/pendingmessagecache.h"
 
+#include <tuple>
+
+#include "chat/db/tdbimpl.h"
 #include "chat/model/tmessage.h"
 
 namespace lvrx {
+namespace {
+
+// Every field that a row keeps, including those that TMessage's comparison leaves out.
+bool readsBackAs(const TMessage& row, const TMessage& m) {
+  const auto rest = [](const TMessage& x) {
+    return std::tie(x.parentMsgId, x.lastReplyMsgId, x.lastReplyMsgTime, x.replyCount,
+                    x.unreadReplyCount, x.atQuarids, x.lastSyncTimestamp);
+  };
+  return row == m && rest(row) == rest(m);
+}
+
+}  // namespace
 
 PendingMessageCache& PendingMessageCache::instance() {
-  static PendingMessageCache& cache = *new PendingMessageCache;
+  static PendingMessageCache& cache =
+      *new PendingMessageCache([](const std::string& sessionId, const std::string& msgId) {
+        return LVRXDBImpl::getInstance().getMessage(sessionId, msgId);
+      });
   return cache;
 }
+
+PendingMessageCache::PendingMessageCache(Reader read) : read_(std::move(read)) {}
 
 void PendingMessageCache::put(const std::string& msgId, MessagePtr message) {
   std::lock_guard lock(mutex_);
@@ -18,8 +38,45 @@ MessagePtr PendingMessageCache::fetch(const std::string& msgId, const std::strin
   std::lock_guard lock(mutex_);
   const auto found = messages_.find(msgId);
   if (found == messages_.end()) return nullptr;
-  if (!content.empty()) found->second->content = content;
-  return found->second;
+  if (const auto* stored = std::get_if<Stored>(&found->second)) {
+    MessagePtr message = read_(stored->sessionId, msgId);
+    if (!message) return nullptr;
+    found->second = std::move(message);
+  } else if (const auto* unstored = std::get_if<std::unique_ptr<Unstored>>(&found->second)) {
+    const Unstored& lacks = **unstored;
+    MessagePtr message = read_(lacks.sessionId, lacks.msgId);
+    if (!message) return nullptr;
+    message->receiverKey = lacks.receiverKey;
+    message->isEmail = lacks.isEmail;
+    message->isOffline = lacks.isOffline;
+    message->suspicious = lacks.suspicious;
+    found->second = std::move(message);
+  }
+  const MessagePtr& message = std::get<MessagePtr>(found->second);
+  if (!content.empty()) message->content = content;
+  return message;
+}
+
+void PendingMessageCache::sendFailed(const std::string& msgId) {
+  std::lock_guard lock(mutex_);
+  const auto found = messages_.find(msgId);
+  if (found == messages_.end()) return;
+  const auto* held = std::get_if<MessagePtr>(&found->second);
+  if (!held) return;
+  const TMessage& message = **held;
+  const MessagePtr row = read_(message.sessionId, message.msgId);
+  if (!row || !readsBackAs(*row, message)) return;
+  if (message.msgId == msgId && message.receiverKey.empty() && !message.isEmail &&
+      !message.isOffline && message.suspicious == 0) {
+    found->second = Stored{message.sessionId};
+    return;
+  }
+  found->second = std::make_unique<Unstored>(Unstored{.sessionId = message.sessionId,
+                                                      .msgId = message.msgId,
+                                                      .receiverKey = message.receiverKey,
+                                                      .isEmail = message.isEmail,
+                                                      .isOffline = message.isOffline,
+                                                      .suspicious = message.suspicious});
 }
 
 bool PendingMessageCache::remove(const std::string& msgId) {

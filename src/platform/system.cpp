@@ -42,4 +42,12 @@ void fillRandom(std::span<uint8_t> bytes) {
 // resident for good.
 void releaseFreeMemory() { malloc_trim(0); }
 
+// glibc otherwise raises its mapping threshold to the size of each mapped block that is freed (up
+// to 32 MiB), after which large texts come from the arenas of the threads that receive, index and
+// answer them, and stay there when freed until something trims.
+void returnLargeBlocksWhenFreed() {
+  constexpr int kLargeBlock = 1 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
+
 }  // namespace lvrx::platform

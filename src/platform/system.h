@@ -24,4 +24,8 @@ void fillRandom(std::span<uint8_t> bytes);
 // Hands memory that the allocator holds free back to the system, after a large temporary.
 void releaseFreeMemory();
 
+// Makes the allocator map every block of a mebibyte or more on its own, so that freeing it returns
+// it to the system at once, on whichever thread it was freed. Once, at load.
+void returnLargeBlocksWhenFreed();
+
 }  // namespace lvrx::platform

@@ -14,6 +14,15 @@ const TEXTS = 5;
 const TEXT_BYTES = 8 * MIB;
 // The answers' limit is 32 MiB of records, and the first record always goes in.
 const MOST_ANSWER_BYTES = 32 * MIB + 2 * TEXT_BYTES;
+// Freed blocks that the allocator kept held about 230 MiB above idle for good.
+const MOST_RESIDENT_GROWTH_MIB = 96;
+
+/** Runs in a user's process: the resident MiB after a full garbage collection. */
+function residentAfterGc({ require }) {
+  require('node:v8').setFlagsFromString('--expose-gc');
+  require('node:vm').runInNewContext('gc')();
+  return process.memoryUsage.rss() / 2 ** 20;
+}
 
 /** Runs in the receiver's process: each command's raw answer, its length, and memory afterwards. */
 function answersAndMemory(host, commands) {
@@ -38,6 +47,7 @@ const skip = sanitizer?.name === 'tsan' && 'large texts take no other paths betw
 test('large texts from a stranger give bounded list answers that say they were cut', { skip }, async (t) => {
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const idle = await ann.run(residentAfterGc);
   const ids = [];
   for (let n = 0; n < TEXTS; n++) ids.push(await say(eve, ann, `needle${n} needle ${'x'.repeat(TEXT_BYTES)}`));
   await ann.waitForEvent('onRecvMsg', { msgId: ids.at(-1) });
@@ -59,13 +69,15 @@ test('large texts from a stranger give bounded list answers that say they were c
     assert.equal(parsed.truncated, true, name);
     assert.ok(parsed.count >= 1 && parsed.count < TEXTS, `${name}: ${parsed.count} records`);
   }
-  const idle = (await ann.run(({ require }) => {
-    require('node:v8').setFlagsFromString('--expose-gc');
-    require('node:vm').runInNewContext('gc')();
-    return process.memoryUsage.rss();
-  })) / MIB;
   // A sanitizer's allocator keeps what is freed for a while, to catch late uses.
   if (sanitizer) return;
   assert.ok(peakMib < 1024, `peak ${peakMib} MiB`);
-  assert.ok(residentMib < 400 && idle < 400, `resident ${residentMib} MiB, then ${idle} MiB`);
+  assert.ok(residentMib < 400, `resident ${residentMib} MiB`);
+  let resident;
+  await waitUntil(async () => {
+    resident = await ann.run(residentAfterGc);
+    return resident - idle < MOST_RESIDENT_GROWTH_MIB;
+  }, 'memory near idle again').catch((error) => {
+    throw new Error(`${error.message}: ${resident} MiB against ${idle} MiB idle`);
+  });
 });

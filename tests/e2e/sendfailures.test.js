@@ -106,6 +106,22 @@ describe('a send', { concurrency: 2 }, () => {
     assert.deepEqual(statusesOf(ann, draft), [SENT]);
   });
 
+  // The failed send is then held as its row alone, and the resend reads it back.
+  test('that is refused is stored, and its resend may change the text', async (t) => {
+    const { ann, bob, fault } = await start(t);
+    const draft = await compose(ann, bob, 'first');
+    await fault({ kind: 'answer', code: 500 });
+    assert.equal((await ann.cmd('sendMessage', draft)).code, 500);
+    assert.deepEqual(statusesOf(ann, draft), [FAILED]);
+
+    await ann.ok('sendMessage', { ...draft, content: '{"text":"second"}' });
+    assert.equal(textOf(await bob.waitForEvent('onRecvMsg', { msgId: draft.msgId })), 'second');
+    assert.deepEqual(
+      messageRows(ann, 'bodyType = 1').map(({ status, content }) => [status, JSON.parse(content).text]),
+      [[SENT, 'second']],
+    );
+  });
+
   test('never falls back to e-mail because the hosts service is down', async (t) => {
     const { world, ann } = await start(t);
     const [cat] = await world.loggedIn('cat@two.test');

@@ -80,7 +80,12 @@ TError sendBy(TError (IChatManager::*send)(const MessagePtr&), const MessagePtr&
               const Request& request) {
   if (!message) return {kErrFailed, "msgId not found"};
   const TError result = (chatManager().*send)(message);
-  if (result.isSuccess()) PendingMessageCache::instance().remove(request.msgId());
+  PendingMessageCache& cache = PendingMessageCache::instance();
+  if (result.isSuccess()) {
+    cache.remove(request.msgId());
+  } else {
+    cache.sendFailed(request.msgId());
+  }
   return result;
 }
 

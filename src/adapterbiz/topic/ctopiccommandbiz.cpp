@@ -46,7 +46,11 @@ Answer sendPrepared(const Request& request, const std::function<TError(const Mes
   const MessagePtr message = cache.fetch(request.msgId(), request.getStringParam("content"));
   if (!message) return TError(kErrFailed, "");
   const TError result = send(message);
-  if (result.isSuccess()) cache.remove(request.msgId());
+  if (result.isSuccess()) {
+    cache.remove(request.msgId());
+  } else {
+    cache.sendFailed(request.msgId());
+  }
   return result;
 }
 

@@ -1,6 +1,7 @@
 #include "chat/codec/carriedframe.h"
 
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "common/encoding.h"
@@ -13,20 +14,27 @@ namespace lvrx {
 // Everybody who asks for the same text at the same time shares one, and the first opens it.
 class CarriedFrame {
  public:
-  static std::shared_ptr<CarriedFrame> of(const std::string& text) {
+  static std::shared_ptr<CarriedFrame> of(std::string text) {
     const std::lock_guard lock(living().mutex);
-    std::weak_ptr<CarriedFrame>& entry = living().frames[text];
-    std::shared_ptr<CarriedFrame> frame = entry.lock();
-    if (!frame) entry = frame = std::make_shared<CarriedFrame>(text);
+    auto& frames = living().frames;
+    if (const auto found = frames.find(text); found != frames.end()) {
+      if (std::shared_ptr<CarriedFrame> frame = found->second.lock()) return frame;
+      frames.erase(found);
+    }
+    auto frame = std::make_shared<CarriedFrame>(std::move(text));
+    frames.emplace(frame->text_, frame);
     return frame;
   }
 
   explicit CarriedFrame(std::string text) : text_(std::move(text)) {}
 
+  // The entry's key is this frame's text, unless another frame has taken the entry since.
   ~CarriedFrame() {
     const std::lock_guard lock(living().mutex);
     const auto entry = living().frames.find(text_);
-    if (entry != living().frames.end() && entry->second.expired()) living().frames.erase(entry);
+    if (entry != living().frames.end() && entry->first.data() == text_.data()) {
+      living().frames.erase(entry);
+    }
   }
 
   void open() {
@@ -43,9 +51,10 @@ class CarriedFrame {
   }
 
  private:
+  // A frame's text can be tens of megabytes, so the key is a view of the frame's own.
   struct Registry {
     std::mutex mutex;
-    std::unordered_map<std::string, std::weak_ptr<CarriedFrame>> frames;
+    std::unordered_map<std::string_view, std::weak_ptr<CarriedFrame>> frames;
   };
 
   // Never destroyed: workers may outlive the exit handlers.
@@ -71,10 +80,10 @@ bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header, std::strin
 }
 
 std::shared_ptr<CarriedFrame> openAhead(const Json::Value& event, TaskQueue& queue) {
-  const std::string text = readString(event, "message");
+  std::string text = readString(event, "message");
   // An N-group's message comes without a frame.
   if (text.empty() || hasMember(event, "appQuarid")) return nullptr;
-  std::shared_ptr<CarriedFrame> frame = CarriedFrame::of(text);
+  std::shared_ptr<CarriedFrame> frame = CarriedFrame::of(std::move(text));
   queue.addTask([wanted = std::weak_ptr(frame)] {
     if (const auto stillWanted = wanted.lock()) stillWanted->open();
   });
