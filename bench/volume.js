@@ -4,17 +4,13 @@
 // against one that has searched 10,000 (search.cpp stores them).
 
 const assert = require('node:assert/strict');
-const { spawn } = require('node:child_process');
-const { once } = require('node:events');
 const fs = require('node:fs');
-const path = require('node:path');
-const readline = require('node:readline');
 const { World } = require('../tests/e2e/support/world');
 const { median, report } = require('./support/report');
+const { SearchProgram } = require('./support/searchprogram');
 
 const TURNS = 15;
 const TEXT = 'common';
-const PROGRAM = path.join(__dirname, '../build', process.env.LVRX_BUILD || 'release', 'bin/search_bench');
 
 /** Runs in the engine's process: the search's time, its records, and the resident MiB after it. */
 const timeSearch = (host, params) => {
@@ -24,17 +20,8 @@ const timeSearch = (host, params) => {
   return { us, hits: JSON.parse(answer).messages?.length, mib: process.memoryUsage.rss() / 2 ** 20 };
 };
 
-async function timeMatch(program, lines) {
-  program.stdin.write(`${TEXT}\n`);
-  for (;;) {
-    const { value: line, done } = await lines.next();
-    assert.ok(!done, 'search_bench ended early');
-    if (line.startsWith('match ')) return Number(line.split(' ')[1]);
-  }
-}
-
 /** The last of `TURNS` searches of the account in a process of its own; the median of times. */
-async function searchAccount(user, folder, count, program, lines) {
+async function searchAccount(user, folder, count, program) {
   user.config.dir.sdkDir = folder;
   await user.init();
   const [searches, matches] = [[], []];
@@ -43,7 +30,7 @@ async function searchAccount(user, folder, count, program, lines) {
     last = await user.run(timeSearch, { quarid: user.address, searchTxt: TEXT });
     assert.equal(last.hits, count / 4);
     searches.push(last.us);
-    if (program) matches.push(await timeMatch(program, lines));
+    if (program) matches.push(await program.timeMatch(TEXT));
   }
   await user.stop();
   return { search: median(searches), match: median(matches), mib: last.mib };
@@ -55,18 +42,15 @@ async function main() {
     const [few, many] = ['few@one.test', 'many@one.test'].map((address) => world.user(address));
     const folder = many.sdkDir;
     fs.mkdirSync(folder);
-    const program = spawn(PROGRAM, [folder, 'common'], { stdio: ['pipe', 'pipe', 'inherit'] });
-    const lines = readline.createInterface(program.stdout)[Symbol.asyncIterator]();
-    await timeMatch(program, lines);
+    const program = new SearchProgram(folder, ['common']);
+    await program.timeMatch(TEXT);
 
     const small = await searchAccount(few, folder, 10_000);
-    const large = await searchAccount(many, folder, 50_000, program, lines);
+    const large = await searchAccount(many, folder, 50_000, program);
     report({ name: 'volume.commonWordSearch', unit: 'us', value: large.search, floor: large.match, limit: 3 });
     report({ name: 'volume.memory', unit: 'MiB', value: large.mib, floor: small.mib, limit: 1.2 });
 
-    program.stdin.end();
-    const [code] = await once(program, 'exit');
-    if (code !== 0) process.exitCode = 1;
+    if (!(await program.stop())) process.exitCode = 1;
   } finally {
     await world.stop();
   }
