@@ -26,8 +26,7 @@ MessagePtr readResendable(const std::string& sessionId, const std::string& msgId
 }
 
 PendingMessageCache& PendingMessageCache::instance() {
-  static PendingMessageCache& cache =
-      *new PendingMessageCache(readResendable);
+  static PendingMessageCache& cache = *new PendingMessageCache(readResendable);
   return cache;
 }
 

@@ -368,7 +368,8 @@ test('group lists, member lists and group infos of large cards are cut, and say 
         const count = keys.reduce((sum, key) => sum + (answer[key]?.length ?? 0), 0);
         // A list that has no room left is left out, as an empty one is.
         const lists = keys.filter((key) => key in answer).map((key) => Array.isArray(answer[key]));
-        return { name, code: answer.code, truncated: answer.truncated, bytes: text.length, count, lists };
+        const { code, truncated } = answer;
+        return { name, code, truncated, bytes: text.length, count, lists };
       }),
     group.params(ann, { quarids: [ann.address] }),
   );
