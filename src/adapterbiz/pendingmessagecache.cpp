@@ -19,11 +19,14 @@ bool readsBackAs(const TMessage& row, const TMessage& m) {
 
 }  // namespace
 
+MessagePtr readResendable(const std::string& sessionId, const std::string& msgId) {
+  MessagePtr message = LVRXDBImpl::getInstance().getMessage(sessionId, msgId);
+  if (message && isErased(message->aliveStatus)) return nullptr;
+  return message;
+}
+
 PendingMessageCache& PendingMessageCache::instance() {
-  static PendingMessageCache& cache =
-      *new PendingMessageCache([](const std::string& sessionId, const std::string& msgId) {
-        return LVRXDBImpl::getInstance().getMessage(sessionId, msgId);
-      });
+  static PendingMessageCache& cache = *new PendingMessageCache(readResendable);
   return cache;
 }
 

@@ -29,7 +29,7 @@ class PendingMessageCache {
 
   // The message, or null. A `content` that is not empty replaces the message's. The entry stays,
   // so that a send that fails can be repeated; one that was read back holds the whole message
-  // again. Null as well when a failed send's row has gone since.
+  // again. Null as well when a failed send's row has gone or been deleted since.
   MessagePtr fetch(const std::string& msgId, const std::string& content);
 
   // After a send of the entry's message failed: where its row reads back the same in every field
@@ -60,5 +60,9 @@ class PendingMessageCache {
   std::mutex mutex_;
   std::map<std::string, Entry> messages_;
 };
+
+// A stored message that a send may repeat: null when there is none, or when it was deleted or
+// burned, which leaves its row without a body.
+MessagePtr readResendable(const std::string& sessionId, const std::string& msgId);
 
 }  // namespace lvrx

@@ -366,12 +366,16 @@ test('group lists, member lists and group infos of large cards are cut, and say 
         const text = host.command(name, params);
         const answer = JSON.parse(text);
         const count = keys.reduce((sum, key) => sum + (answer[key]?.length ?? 0), 0);
-        return { name, code: answer.code, truncated: answer.truncated, bytes: text.length, count };
+        // A list that has no room left is left out, as an empty one is.
+        const lists = keys.filter((key) => key in answer).map((key) => Array.isArray(answer[key]));
+        const { code, truncated } = answer;
+        return { name, code, truncated, bytes: text.length, count, lists };
       }),
     group.params(ann, { quarids: [ann.address] }),
   );
-  for (const { name, code, truncated, bytes, count } of lists) {
+  for (const { name, code, truncated, bytes, count, lists: shapes } of lists) {
     assert.deepEqual([name, code, truncated], [name, 0, true]);
+    assert.deepEqual(shapes, [true], `${name}: lists present`);
     assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${name}: ${bytes} bytes`);
     assert.ok(count >= 3 && count <= 4, `${name}: ${count}`);
   }

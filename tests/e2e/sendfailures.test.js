@@ -122,6 +122,29 @@ describe('a send', { concurrency: 2 }, () => {
     );
   });
 
+  // A delete leaves the row erased; sending that again would give the peer an empty message.
+  test('that is refused and then deleted is not sent again, before or after a restart', async (t) => {
+    const { ann, bob, fault } = await start(t);
+    const drafts = [];
+    for (const text of ['kept', 'restarted']) {
+      const draft = await compose(ann, bob, text);
+      await fault({ kind: 'answer', code: 500 });
+      assert.equal((await ann.cmd('sendMessage', draft)).code, 500);
+      await ann.ok('deleteMessage', draft);
+      drafts.push(draft);
+    }
+    const notFound = { code: -1, desc: 'msgId not found' };
+    assert.deepEqual(await ann.cmd('sendMessage', drafts[0]), notFound);
+    await ann.restart();
+    await ann.login();
+    assert.deepEqual(await ann.cmd('sendMessage', drafts[1]), notFound);
+
+    const later = await say(ann, bob, 'later');
+    await bob.waitForEvent('onRecvMsg', { msgId: later });
+    assert.deepEqual(messageRows(bob, 'bodyType = 1').map(({ msgId }) => msgId), [later]);
+    for (const draft of drafts) assert.deepEqual(statusesOf(ann, draft), [FAILED]);
+  });
+
   test('never falls back to e-mail because the hosts service is down', async (t) => {
     const { world, ann } = await start(t);
     const [cat] = await world.loggedIn('cat@two.test');

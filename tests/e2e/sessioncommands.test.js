@@ -125,4 +125,11 @@ test('a session list event of large records comes whole, in events of bounded si
   await waitUntil(() => sessionIds.every((id) => listed().has(id)), 'every session listed');
   // A part holds at most 32 MiB of records, unless a single record is larger.
   for (const { text } of events()) assert.ok(text.length < 33 * MIB, `${text.length} bytes`);
+  // Login raises the list more than once, from more than one thread; the parts of one list still
+  // come one after another, so every run of as many sessions as there are names each once.
+  const ids = events().flatMap(({ data }) => data.sessionList ?? []).map((s) => s.sessionId);
+  for (let start = 0; start < ids.length; start += sessionIds.length) {
+    const run = ids.slice(start, start + sessionIds.length);
+    assert.equal(new Set(run).size, run.length, `a list's parts interleaved: ${run}`);
+  }
 });

@@ -73,9 +73,11 @@ std::string groupInfoToJson(const TGroupInfo& info) {
   for (const auto& [key, members] : {std::pair{"groupMembers", &info.groupMembers},
                                      {"groupInvitingMembers", &info.groupInvitingMembers},
                                      {"groupApplyingMembers", &info.groupApplyingMembers}}) {
+    Json::Value list;
     for (const MemberPtr& member : *members) {
-      if (!appendWithin(object[key], memberToJsonValue(*member), budget)) break;
+      if (!appendWithin(list, memberToJsonValue(*member), budget)) break;
     }
+    if (!list.isNull()) object[key] = std::move(list);
   }
   markIfCut(object, budget);
   object["code"] = kOk;

@@ -143,6 +143,11 @@ bool ListBudget::take(size_t bytes) {
   return true;
 }
 
+std::mutex& listPartsMutex() {
+  static std::mutex& mutex = *new std::mutex;
+  return mutex;
+}
+
 bool appendWithin(Json::Value& list, Json::Value record, ListBudget& budget) {
   if (!budget.take(jsonToString(record).size())) return false;
   list.append(std::move(record));

@@ -3,6 +3,7 @@
 #include <json/json.h>
 
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,25 +49,31 @@ class ListBudget {
 // that hold more than one list, where a tree is built.
 bool appendWithin(Json::Value& list, Json::Value record, ListBudget& budget);
 
+// Held while the parts of one list are posted, so that those of lists posted at the same time on
+// other threads do not come between them.
+std::mutex& listPartsMutex();
+
 // Hands `post` the records as `head` with an array `key` of them, in as many parts as it takes to
 // keep each within one list answer's bytes (a larger record goes alone): so a list event of any
-// length comes whole, as several events of its name. No records give `head` alone.
+// length comes whole, as several events of its name one after another. No records give `head`
+// alone.
 template <typename Records, typename Convert, typename Post>
 void postListInParts(const Json::Value& head, const char* key, const Records& records,
                      Convert convert, Post post) {
-  Json::Value part = head;
+  std::vector<Json::Value> parts(1, head);
   ListBudget budget;
   for (const auto& record : records) {
     Json::Value value = convert(record);
     const size_t bytes = jsonToString(value).size();
     if (!budget.take(bytes)) {
-      post(std::exchange(part, head));
+      parts.push_back(head);
       budget = {};
       budget.take(bytes);
     }
-    part[key].append(std::move(value));
+    parts.back()[key].append(std::move(value));
   }
-  post(std::move(part));
+  const std::lock_guard lock(listPartsMutex());
+  for (Json::Value& part : parts) post(std::move(part));
 }
 
 // Marks `answer` as cut when the budget ran out.

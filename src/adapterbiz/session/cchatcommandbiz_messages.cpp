@@ -91,8 +91,7 @@ TError sendBy(TError (IChatManager::*send)(const MessagePtr&), const MessagePtr&
 
 Answer sendMessage(const Request& request) {
   MessagePtr message = pendingMessage(request);
-  if (!message)
-    message = LVRXDBImpl::getInstance().getMessage(request.sessionId(), request.msgId());
+  if (!message) message = readResendable(request.sessionId(), request.msgId());
   return sendBy(&IChatManager::sendMessage, message, request);
 }
 
