@@ -149,8 +149,8 @@ TEST(Json, RepairedNamesLoseNoMember) {
   }
 
   // Records written member by member: such names are left to the general writer.
-  std::vector<StyledMember> members{{"a\x80", int64_t{1}}, {"a\xFF", int64_t{2}},
-                                    {"a\uFFFD", int64_t{3}}};
+  std::vector<StyledMember> members{
+      {"a\x80", int64_t{1}}, {"a\xFF", int64_t{2}}, {"a\uFFFD", int64_t{3}}};
   std::string text;
   EXPECT_FALSE(appendStyledMembers(members, 0, text));
   EXPECT_EQ(text, "");
