@@ -17,6 +17,9 @@ bool isDirectory(const std::string& path);
 // Also through links. Only such a file has content to read or room to write: a device or a pipe
 // may never end.
 bool isRegularFile(const std::string& path);
+// A regular file, also through links, that this process may open to read: the readers below take
+// nothing else.
+bool isReadableFile(const std::string& path);
 
 // Whether both paths lead to one existing file.
 bool isSameFile(const std::string& a, const std::string& b);

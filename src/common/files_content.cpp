@@ -38,6 +38,8 @@ bool readFileBlocks(const std::string& path, const std::function<void(std::strin
   });
 }
 
+bool isReadableFile(const std::string& path) { return openForReading(path).isOpen(); }
+
 std::optional<std::string> readFile(const std::string& path) {
   std::string content;
   if (!readFileBlocks(path, [&](std::string_view block) { content += block; })) return std::nullopt;

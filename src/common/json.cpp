@@ -133,7 +133,17 @@ bool hasBrokenText(const Json::Value& value) {
   return false;
 }
 
-// Repairs every text and member name in place, keeping comments.
+// The repair of a member name that is not well-formed UTF-8, made unique in `object` by further
+// U+FFFD: two names may repair to the same text, or to one that the object has already.
+std::string repairedName(const Json::Value& object, std::string_view name) {
+  constexpr std::string_view kReplacement = "\uFFFD";
+  std::string repaired = toValidUtf8(name);
+  while (findMember(object, repaired)) repaired += kReplacement;
+  return repaired;
+}
+
+// Repairs every text and member name in place, keeping comments. Names that were well-formed stay
+// as they are; no member is lost.
 void repairTexts(Json::Value& value) {
   if (value.isString()) {
     if (isValidUtf8(textOf(value))) return;
@@ -146,15 +156,19 @@ void repairTexts(Json::Value& value) {
     return;
   }
   if (!value.isObject()) return;
+  std::vector<std::string> broken;
   for (const std::string& name : value.getMemberNames()) {
     if (isValidUtf8(name)) {
       repairTexts(value[name]);
-      continue;
+    } else {
+      broken.push_back(name);
     }
+  }
+  for (const std::string& name : broken) {
     Json::Value moved;
     value.removeMember(name, &moved);
     repairTexts(moved);
-    value[toValidUtf8(name)] = std::move(moved);
+    value[repairedName(value, name)] = std::move(moved);
   }
 }
 
@@ -205,8 +219,10 @@ bool appendStyledFlatObject(const Json::Value& value, int depth, std::string& ou
     out.append(member == value.begin() ? std::string_view(separator).substr(1) : separator);
     const char* nameEnd = nullptr;
     const char* name = member.memberName(&nameEnd);
-    if (hasComments(*member)) break;
-    appendJsonString({name, static_cast<size_t>(nameEnd - name)}, out);
+    const std::string_view nameText(name, static_cast<size_t>(nameEnd - name));
+    // A repaired name may be another member's; the general writer keeps them apart.
+    if (hasComments(*member) || !isValidUtf8(nameText)) break;
+    appendJsonString(nameText, out);
     out += " : ";
     if (!appendStyledScalar(*member, out)) break;
     if (std::next(member) == end) return out.append("\n").append(indent).append("}"), true;
@@ -324,8 +340,10 @@ bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string
   if (!std::ranges::is_sorted(members, {}, &StyledMember::name)) {
     std::ranges::sort(members, {}, &StyledMember::name);
   }
+  // A repaired name may be another member's; toJsonObject() and the writers keep them apart.
   if (members.empty() ||
-      std::ranges::adjacent_find(members, {}, &StyledMember::name) != members.end()) {
+      std::ranges::adjacent_find(members, {}, &StyledMember::name) != members.end() ||
+      !std::ranges::all_of(members, isValidUtf8, &StyledMember::name)) {
     return false;
   }
   const std::string indent(depth, '\t');

@@ -30,7 +30,9 @@ Json::Value parseJsonOrNull(std::string_view text);
 
 // The writers below give the library's text, except that a text that is not well-formed UTF-8 is
 // first repaired by appendValidUtf8(): the library's escaping would take the byte after a broken
-// one with it, a closing quote too. All JSON that the engine writes comes from these functions.
+// one with it, a closing quote too. A repaired member name that the object has already gets one
+// more U+FFFD until it is free, so that no member is lost. All JSON that the engine writes comes
+// from these functions.
 
 // `text` quoted and escaped as the library does it, after that repair: printable ASCII stands for
 // itself, everything else is an escape, "\u" and four lower-case hex digits where JSON has no
@@ -57,8 +59,8 @@ struct StyledMember {
 Json::Value toJsonObject(std::span<const StyledMember> members);
 
 // appendStyledJson() of toJsonObject(members), written directly; sorts `members` by name unless
-// they are sorted, which is quicker. False, with `out` unchanged, where there are none or a name
-// repeats.
+// they are sorted, which is quicker. False, with `out` unchanged, where there are none, a name
+// repeats or one is not well-formed UTF-8.
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
 
 // Any value without blanks or line breaks.

@@ -37,7 +37,7 @@ int vkmSetFolder(const std::string& folder) {
   vkmlog::log("vkmFolder is :", folder);
   library().folder = path;
   // No store is open yet, so nothing else is writing in the folder.
-  finishStoreReplacement(path);
+  settleStoreReplacement(path);
   removeStrayCopies(path);
   return kOk;
 }

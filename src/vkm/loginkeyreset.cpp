@@ -77,6 +77,12 @@ bool vkmBatchResetLoginKey(const std::vector<std::string>& uids, std::string_vie
     vkmlog::log("vkmBatchResetLoginKey vkmFolder is NULL!!");
     return false;
   }
+  // A new batch would write its copies and journal over those that an unsettled one still needs.
+  if (!settleStoreReplacement(library().folder)) {
+    vkmlog::log("vkmBatchResetLoginKey an earlier reset is not settled");
+    fail(kErrWriteFailed);
+    return false;
+  }
   const std::vector<std::string> listed = otherListedStores(uids);
   if (uids.size() + listed.size() > kMaxBatchSize) {
     vkmlog::log("vkmBatchResetLoginKey file count is too much");

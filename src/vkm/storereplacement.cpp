@@ -1,7 +1,7 @@
 #include "vkm/storereplacement.h"
 
 #include <algorithm>
-#include <map>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -16,25 +16,22 @@ namespace vkm {
 namespace {
 
 constexpr std::string_view kCopyExtension = ".bak";
+constexpr std::string_view kOldExtension = ".old";
 constexpr char kSeparator = '\n';
 
 std::string copyPathOf(const std::string& storePath) {
   return storePath + std::string(kCopyExtension);
 }
 
-std::string journalPath(const std::string& folder) {
-  return lvrx::joinPath(folder, kResetJournalName);
+std::string oldPathOf(const std::string& storePath) {
+  return storePath + std::string(kOldExtension);
 }
 
-void removeJournal(const std::string& folder) {
-  lvrx::removeFile(journalPath(folder));
-  lvrx::syncDirectoryOf(journalPath(folder));
-}
-
-void putBack(const std::map<std::string, std::string>& oldContents) {
-  for (const auto& [path, content] : oldContents) {
-    if (!lvrx::writeFileAtomically(path, content)) vkmlog::log("cannot put back the store ", path);
-  }
+// Removes the journal and waits until that is on the disk.
+bool removeJournal(const std::string& journal) {
+  const bool removed = lvrx::removeFile(journal);
+  lvrx::syncDirectoryOf(journal);
+  return removed;
 }
 
 // Only names of store files: the journal must not lead anywhere else.
@@ -45,19 +42,67 @@ bool isStoreFileName(std::string_view name) {
 }
 
 // The store files that a journal names. One that is not a whole list of store file names is
-// damaged; since it was written only once every copy existed, every copy in the folder is named.
-std::vector<std::string> namesInJournal(const std::string& folder, const std::string& journal) {
+// damaged; since it was written only once every store had its copies, the copies with one of
+// `extensions` name them all.
+std::vector<std::string> namesInJournal(const std::string& folder, const std::string& journal,
+                                        std::initializer_list<std::string_view> extensions) {
   std::vector<std::string> names = lvrx::splitString(journal, kSeparator);
   if (!names.empty() && names.back().empty()) names.pop_back();
   if (journal.ends_with(kSeparator) && std::ranges::all_of(names, isStoreFileName)) return names;
-  vkmlog::log("the journal of the reset is damaged; finishing with every copy in ", folder);
+  vkmlog::log("the journal of the reset is damaged; settling it by the copies in ", folder);
   names.clear();
   for (std::string name : lvrx::fileNamesIn(folder)) {
-    if (!name.ends_with(kCopyExtension)) continue;
-    name.resize(name.size() - kCopyExtension.size());
-    if (isStoreFileName(name)) names.push_back(std::move(name));
+    const auto extension = std::ranges::find_if(
+        extensions, [&](std::string_view ending) { return name.ends_with(ending); });
+    if (extension == extensions.end()) continue;
+    name.resize(name.size() - extension->size());
+    if (isStoreFileName(name) && std::ranges::count(names, name) == 0) {
+      names.push_back(std::move(name));
+    }
   }
   return names;
+}
+
+// Gives the store the content it had before the batch. A store without its copy has moved, and
+// gets its old content back. One whose copy is still there has not moved and loses both copies, the
+// new one first: where a crash leaves the old one, putting it back later changes nothing.
+bool putBack(const std::string& storePath) {
+  const std::string copy = copyPathOf(storePath);
+  const std::string old = oldPathOf(storePath);
+  if (lvrx::fileExists(copy)) {
+    return lvrx::removeFile(copy) && (!lvrx::fileExists(old) || lvrx::removeFile(old));
+  }
+  return !lvrx::fileExists(old) || lvrx::replaceFile(old, storePath);
+}
+
+// Puts back every store that the journal names; removes the journal once all are back.
+bool undo(const std::string& folder, const std::vector<std::string>& names) {
+  bool undone = true;
+  for (const std::string& name : names) {
+    const std::string path = lvrx::joinPath(folder, name);
+    if (!putBack(path)) {
+      vkmlog::log("cannot put back the store ", path);
+      undone = false;
+    }
+  }
+  const std::string journal = lvrx::joinPath(folder, kResetJournalName);
+  lvrx::syncDirectoryOf(journal);
+  return undone && removeJournal(journal);
+}
+
+// An earlier release's batch that began to move: each store with a copy left has not moved.
+bool finishEarlierReplacement(const std::string& folder, const std::string& journal) {
+  bool finished = true;
+  for (const std::string& name : namesInJournal(folder, journal, {kCopyExtension})) {
+    const std::string path = lvrx::joinPath(folder, name);
+    if (lvrx::fileExists(copyPathOf(path)) && !lvrx::replaceFile(copyPathOf(path), path)) {
+      vkmlog::log("cannot replace the store ", path);
+      finished = false;
+    }
+  }
+  const std::string journalPath = lvrx::joinPath(folder, kEarlierResetJournalName);
+  lvrx::syncDirectoryOf(journalPath);
+  return finished && removeJournal(journalPath);
 }
 
 }  // namespace
@@ -74,47 +119,62 @@ std::string StoreReplacement::add(const std::string& storePath) {
 }
 
 bool StoreReplacement::commit() {
-  std::string journal;
-  for (const std::string& path : storePaths_) journal += lvrx::fileNameOf(path) + kSeparator;
-  if (!lvrx::writeFileAtomically(journalPath(folder_), journal)) {
-    vkmlog::log("cannot write the journal of the reset in ", folder_);
-    return false;
-  }
-  std::map<std::string, std::string> replaced;
+  std::vector<std::string> names;
   for (const std::string& path : storePaths_) {
-    auto oldContent = lvrx::readFile(path);
-    if (!oldContent || !lvrx::replaceFile(copyPathOf(path), path)) {
-      putBack(replaced);
-      removeJournal(folder_);
+    const std::optional<std::string> content = lvrx::readFile(path);
+    if (!content || !lvrx::writeFileAtomically(oldPathOf(path), *content)) {
+      vkmlog::log("cannot keep the content of the store ", path);
+      for (const std::string& kept : storePaths_) lvrx::removeFile(oldPathOf(kept));
       return false;
     }
-    replaced.emplace(path, std::move(*oldContent));
+    names.push_back(lvrx::fileNameOf(path));
   }
-  lvrx::syncDirectoryOf(journalPath(folder_));
-  removeJournal(folder_);
+  std::string journal;
+  for (const std::string& name : names) journal += name + kSeparator;
+  const std::string journalPath = lvrx::joinPath(folder_, kResetJournalName);
+  if (!lvrx::writeFileAtomically(journalPath, journal)) {
+    vkmlog::log("cannot write the journal of the reset in ", folder_);
+    for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+    return false;
+  }
+
+  const bool moved = std::ranges::all_of(storePaths_, [](const std::string& path) {
+    if (lvrx::replaceFile(copyPathOf(path), path)) return true;
+    vkmlog::log("cannot replace the store ", path);
+    return false;
+  });
+  // The batch is made once its journal is gone.
+  bool made = moved;
+  if (made) {
+    lvrx::syncDirectoryOf(journalPath);
+    made = removeJournal(journalPath);
+  }
+  if (!made) {
+    if (!undo(folder_, names)) vkmlog::log("the next start puts back the stores in ", folder_);
+    return false;
+  }
+  for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
   return true;
 }
 
 bool unfinishedStoreReplacement(const std::string& folder) {
-  return lvrx::fileExists(journalPath(folder));
+  return lvrx::fileExists(lvrx::joinPath(folder, kResetJournalName)) ||
+         lvrx::fileExists(lvrx::joinPath(folder, kEarlierResetJournalName));
 }
 
-void finishStoreReplacement(const std::string& folder) {
-  const std::optional<std::string> journal = lvrx::readFile(journalPath(folder));
-  if (!journal) return;
-  bool finished = true;
-  for (const std::string& name : namesInJournal(folder, *journal)) {
-    const std::string path = lvrx::joinPath(folder, name);
-    // A store without a copy was replaced before the interruption.
-    if (lvrx::fileExists(copyPathOf(path)) && !lvrx::replaceFile(copyPathOf(path), path)) {
-      vkmlog::log("cannot replace the store ", path);
-      finished = false;
-    }
+bool settleStoreReplacement(const std::string& folder) {
+  bool settled = true;
+  if (const auto journal = lvrx::readFile(lvrx::joinPath(folder, kEarlierResetJournalName))) {
+    settled = finishEarlierReplacement(folder, *journal);
+    if (settled) vkmlog::log("finished the interrupted reset of the login key in ", folder);
   }
-  lvrx::syncDirectoryOf(journalPath(folder));
-  if (!finished) return;  // The next start tries again, with the copies that are left.
-  removeJournal(folder);
-  vkmlog::log("finished the interrupted reset of the login key in ", folder);
+  if (const auto journal = lvrx::readFile(lvrx::joinPath(folder, kResetJournalName))) {
+    const bool undone =
+        undo(folder, namesInJournal(folder, *journal, {kCopyExtension, kOldExtension}));
+    if (undone) vkmlog::log("undid the interrupted reset of the login key in ", folder);
+    settled = settled && undone;
+  }
+  return settled && !unfinishedStoreReplacement(folder);
 }
 
 }  // namespace vkm

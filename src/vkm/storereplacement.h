@@ -1,10 +1,15 @@
 // Replaces several store files by copies under a new key, all of them or none, also across a
-// crash: before the first move the batch is written to a journal in the folder,
+// crash. While a batch runs, beside each store file of the folder lie
 //
-//   keyreset.journal   the names of the store files to replace, one a line
+//   <store>.bak       its copy under the new key, written by the caller
+//   <store>.old       its content before the batch, kept before the first move
+//   keyreset.undo     the journal: the names of the store files, one a line, written once every
+//                     old content is kept and removed once every store has moved
 //
-// and the next start of the library finishes the moves that it names. Callers hold the library's
-// mutex.
+// Until its journal is removed the batch has not happened: whoever finds the journal, the next
+// start or the next batch, puts back the old content of each store that has moved. Earlier
+// releases wrote the journal "keyreset.journal" without keeping old content, and a start finishes
+// the moves of such a batch instead. Callers hold the library's mutex.
 #pragma once
 
 #include <set>
@@ -13,7 +18,8 @@
 
 namespace vkm {
 
-inline constexpr std::string_view kResetJournalName = "keyreset.journal";
+inline constexpr std::string_view kResetJournalName = "keyreset.undo";
+inline constexpr std::string_view kEarlierResetJournalName = "keyreset.journal";
 
 class StoreReplacement {
  public:
@@ -27,7 +33,8 @@ class StoreReplacement {
   // Returns the path at which the caller is to write the copy of a store file of the folder.
   std::string add(const std::string& storePath);
 
-  // Moves each copy over its store. If one move fails, puts back the stores replaced before it.
+  // Moves each copy over its store. If one move fails, puts back the stores replaced before it;
+  // what cannot be put back now is left, with the journal, to settleStoreReplacement().
   bool commit();
 
  private:
@@ -35,10 +42,10 @@ class StoreReplacement {
   std::set<std::string> storePaths_;
 };
 
-// At the start of the library: finishes the replacement that a journal names. Copies without a
-// journal belong to a batch that never began to move, and are left to removeStrayCopies(). When a
-// move fails, the journal and the copies that are left stay for the next start.
-void finishStoreReplacement(const std::string& folder);
+// Settles the batch that a journal of the folder names, as the start of the library and every
+// new batch must. True when no journal is left; when a store cannot be put back or moved, the
+// journal and the copies that are left stay for the next try.
+bool settleStoreReplacement(const std::string& folder);
 
 // Whether a journal is left, so that the copies of the folder are still needed.
 bool unfinishedStoreReplacement(const std::string& folder);

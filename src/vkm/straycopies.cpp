@@ -21,7 +21,7 @@ bool isHex(std::string_view text, std::string_view digits) {
 
 // What follows "<store name>.cfs" in the name of a copy of a reset, or of a draft of a new store.
 bool isCopySuffix(std::string_view suffix) {
-  if (suffix == ".bak") return true;
+  if (suffix == ".bak" || suffix == ".old") return true;
   return suffix.size() == 1 + kGuidTextSize && suffix[0] == '.' &&
          isHex(suffix.substr(1), "0123456789ABCDEF");
 }
@@ -40,6 +40,7 @@ bool removeTemporaryEnding(std::string_view name, std::string_view& suffix) {
 // "<store name>_s.cfs" is the intermediate file of a backup; a store file itself is no stray.
 bool isStray(std::string_view name) {
   if (lvrx::isTemporaryFileOf(name, kResetJournalName) ||
+      lvrx::isTemporaryFileOf(name, kEarlierResetJournalName) ||
       lvrx::isTemporaryFileOf(name, kStoreListName)) {
     return true;
   }
@@ -61,7 +62,7 @@ void removeStrayCopies(const std::string& folder) {
   // The copies of a reset that could not be finished are needed by the next start.
   const bool keepCopies = unfinishedStoreReplacement(folder);
   for (const std::string& name : lvrx::fileNamesIn(folder)) {
-    if (keepCopies && name.ends_with(".bak")) continue;
+    if (keepCopies && (name.ends_with(".bak") || name.ends_with(".old"))) continue;
     if (isStray(name) && lvrx::removeFile(lvrx::joinPath(folder, name))) {
       vkmlog::log("removed the leftover of an interrupted write: ", name);
     }

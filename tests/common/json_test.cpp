@@ -2,6 +2,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -121,6 +122,39 @@ TEST(Json, BrokenUtf8IsRepairedByEveryWriter) {
   std::string quoted;
   appendJsonString(broken, quoted);
   EXPECT_EQ(quoted, R"("bad\ufffdgood \ufffd end\ufffd")");
+}
+
+// "a\x80" and "a\xFF" both repair to "a\uFFFD", which the object has too: each writer keeps all
+// three members, a well-formed name as it was, in a flat object and deeper down.
+TEST(Json, RepairedNamesLoseNoMember) {
+  Json::Value flat(Json::objectValue);
+  flat["a\x80"] = 1;
+  flat["a\xFF"] = 2;
+  flat["a\uFFFD"] = 3;
+  Json::Value nested(Json::objectValue);
+  nested["inner"] = flat;
+  nested["list"].append(flat);
+  const auto kept = [](const Json::Value& object) {
+    std::vector<int> values;
+    for (const Json::Value& member : object) values.push_back(member.asInt());
+    std::ranges::sort(values);
+    return values == std::vector{1, 2, 3} && object["a\uFFFD"] == 3;
+  };
+  for (const std::string& text : {styledJson(flat), writeCompactJson(flat)}) {
+    EXPECT_TRUE(kept(parseJsonOrNull(text))) << text;
+  }
+  for (const std::string& text : {styledJson(nested), writeCompactJson(nested)}) {
+    const Json::Value parsed = parseJsonOrNull(text);
+    EXPECT_TRUE(kept(parsed["inner"]) && kept(parsed["list"][0])) << text;
+  }
+
+  // Records written member by member: such names are left to the general writer.
+  std::vector<StyledMember> members{
+      {"a\x80", int64_t{1}}, {"a\xFF", int64_t{2}}, {"a\uFFFD", int64_t{3}}};
+  std::string text;
+  EXPECT_FALSE(appendStyledMembers(members, 0, text));
+  EXPECT_EQ(text, "");
+  EXPECT_TRUE(kept(parseJsonOrNull(styledJson(toJsonObject(members)))));
 }
 
 TEST(ServerResult, ReadsCodeMessageAndData) {

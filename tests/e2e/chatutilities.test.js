@@ -2,6 +2,7 @@
 // The chat commands that work on this device alone.
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -29,7 +30,6 @@ test('getMediaInfo measures pictures and videos under any name and locale', asyn
     ['IMG_100.png', undefined, '3', '2'],
     ['假期 🙂.y4m', 1, '64', '48'],
     ['假期 🙂.y4m', 0, '', ''],
-    ['missing.png', 0, '', ''],
   ]) {
     const file = path.join(folder, name);
     assert.deepEqual(await ann.cmd('getMediaInfo', { path: file, type }), {
@@ -37,6 +37,28 @@ test('getMediaInfo measures pictures and videos under any name and locale', asyn
       desc: 'success',
       data: { path: file, width, height },
     });
+  }
+
+  // What is no file to read is an error, not a picture without a size.
+  const fifo = path.join(folder, 'pipe.png');
+  execFileSync('mkfifo', [fifo]);
+  const locked = path.join(folder, 'locked.png');
+  fs.copyFileSync(path.join(folder, 'IMG_100.png'), locked);
+  fs.chmodSync(locked, 0);
+  const link = path.join(folder, 'link.png');
+  fs.symlinkSync(locked, link);
+  const refused = ['', path.join(folder, '..'), path.join(folder, 'missing.png'), '/dev/zero', fifo];
+  if (process.getuid() !== 0) {
+    refused.push(link);
+  } else { // The superuser reads any file.
+    const { data } = await ann.ok('getMediaInfo', { path: link, type: 0 });
+    assert.deepEqual(data, { path: link, width: '3', height: '2' });
+  }
+  for (const file of refused) {
+    for (const type of [0, 1]) {
+      const answer = await ann.cmd('getMediaInfo', { path: file, type });
+      assert.deepEqual(answer, { code: -1, desc: 'the path leads to no file that can be read' }, file);
+    }
   }
 });
 

@@ -2,6 +2,7 @@
 // Key stores through crashes and damaged files. LVRX_SEED picks other moments to kill at.
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const { createHash } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
@@ -44,11 +45,56 @@ test(`a login-key reset killed at any moment leaves one key for all stores (seed
     const { code } = await initWith(keys[current]);
     const opening = keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
     assert.equal(opening.length, 1, `round ${round}: ${opening.length} keys open every store`);
-    const left = fs.readdirSync(user.sdkDir).filter((name) => /\.bak|journal/.test(name));
+    const left = fs.readdirSync(user.sdkDir).filter((name) => /\.bak|\.old|keyreset/.test(name));
     assert.deepEqual(left, [], `round ${round}`);
     current = keys.indexOf(opening[0]);
     if (code !== 0) assert.equal((await initWith(keys[current])).code, 0, `round ${round}`);
   }
+});
+
+/**
+ * Makes the store file one that cannot be replaced, as a file that another program holds open is
+ * on some systems: a file mounted on itself. Gives the function that undoes it, or the reason why
+ * this machine lets no test mount one.
+ */
+function pinned(file) {
+  try {
+    execFileSync('mount', ['--bind', file, file], { stdio: 'pipe' });
+  } catch (error) {
+    return { skipped: `cannot mount here: ${error.stderr || error.message}`.trim() };
+  }
+  return { release: () => execFileSync('umount', [file]) };
+}
+
+test(`a reset whose move fails, killed at any moment, leaves the old key for all stores (seed ${SEED})`, async (t) => {
+  const { user } = await userWithStores(t);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  const keys = [user.config.key.login, 'the other login key'];
+  const param = { oldKey: keys[0], newKey: keys[1] };
+  const initWith = (key) => user.tryInit({ ...user.config, key: { login: key } });
+  const left = () => fs.readdirSync(user.sdkDir).filter((name) => /\.bak|\.old|keyreset/.test(name));
+  const opening = () => keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
+  // The last to move, so that the others have moved and must be put back when it fails.
+  const last = stores.map((uid) => storeFile(user, uid)).sort().at(-1);
+  const { skipped, release } = pinned(last);
+  if (skipped) return t.skip(skipped);
+  try {
+    assert.notEqual((await user.cmd('resetLoginKey', param)).code, 0);
+    assert.deepEqual(opening(), [keys[0]]);
+    assert.deepEqual(left(), []);
+    const random = randomSource(`failed move ${SEED}`);
+    for (let round = 0; round < ROUNDS; round++) {
+      await killDuring(user, 'resetLoginKey', param, random() * 12);
+      user.start();
+      assert.equal((await initWith(keys[0])).code, 0, `round ${round}`);
+      assert.deepEqual(opening(), [keys[0]], `round ${round}`);
+      assert.deepEqual(left(), [], `round ${round}`);
+    }
+  } finally {
+    release();
+  }
+  await user.ok('resetLoginKey', param);
+  assert.deepEqual(opening(), [keys[1]]);
 });
 
 test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SEED})`, async (t) => {

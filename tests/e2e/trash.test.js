@@ -137,3 +137,29 @@ test('a revoke or a burn follows a message into the trash and out of it', async 
   await bob.ok('restoreMessages', { myQuarid: bob.address, messageIds: [gone] });
   assert.deepEqual(stateOf(bob, gone), [DELETED, '{}']);
 });
+
+test('whole rows that an older release left in the Trash table keep nothing in the trash', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = ann.sessionWith(bob);
+  const msgIds = [];
+  for (const text of ['first', 'second', 'third']) {
+    const msgId = await say(bob, ann, text);
+    await ann.waitForEvent('onRecvMsg', { msgId });
+    msgIds.push(msgId);
+  }
+  await ann.ok('setMessagesToTrashCan', { sessionId, messageIds: msgIds });
+  await ann.stop();
+  // Such a release copied the trashed rows there while it listed the trash, and a crash left them.
+  const copies = Array.from({ length: 10 }, (_, n) => `insert into Trash select * from Message${n} where aliveStatus = 3;`);
+  ann.query(copies.join('\n'));
+  ann.start();
+  await ann.init();
+  await ann.login();
+
+  await ann.ok('restoreMessages', { myQuarid: ann.address, messageIds: msgIds.slice(0, 2) });
+  assert.deepEqual(msgIds.map((msgId) => columnsOf(ann, msgId, 'aliveStatus')[0]), [LIVE, LIVE, TRASHED]);
+  assert.deepEqual((await page(ann, bob)).map(({ msgId }) => msgId).sort(), msgIds.slice(0, 2).sort());
+  // Nor does such a copy keep the text of what is still in the trash, or deleted later.
+  assert.deepEqual(ann.query('select msgId from Trash'), []);
+});

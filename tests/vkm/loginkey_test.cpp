@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "common/settings.h"
 #include "vkm/fixtures.h"
 #include "vkm/storereplacement.h"
@@ -13,7 +15,7 @@ class LoginKey : public KeyStoreTest {
 
   using Files = std::vector<std::pair<std::string, bool>>;
 
-  // Each store file, and whether a copy lies beside it.
+  // Each store file, and whether a copy under the new key lies beside it.
   Files files() const {
     Files state;
     for (const std::string& uid : uids) {
@@ -32,6 +34,13 @@ class LoginKey : public KeyStoreTest {
     }
   }
 
+  // Whether any copy of a reset or any journal is left in the folder.
+  bool leftovers() const {
+    return std::ranges::any_of(lvrx::fileNamesIn(folder.path()), [](const std::string& name) {
+      return name.ends_with(".bak") || name.ends_with(".old") || name.starts_with("keyreset.");
+    });
+  }
+
   // A journal's text, naming the stores `named`.
   std::string journalOf(std::initializer_list<size_t> named) const {
     std::string text;
@@ -41,7 +50,8 @@ class LoginKey : public KeyStoreTest {
 
   const std::vector<std::string> uids{"a", "b", "c", "d", "e"};
   const std::string oldKey = folder.loginKey;
-  const std::string journal = folder.path() + "/keyreset.journal";
+  const std::string journal = folder.path() + "/keyreset.undo";
+  const std::string earlierJournal = folder.path() + "/keyreset.journal";
   std::vector<std::string> publicKeys;
 };
 
@@ -137,17 +147,70 @@ void restartLibrary(const lvrx::test::KeyStoreFolder& folder) {
   ASSERT_EQ(vkmSetFolder(folder.path()), kOk);
 }
 
-TEST_F(LoginKey, TheNextStartSettlesAResetThatACrashCutShort) {
+// A batch is made only once its journal is gone: whatever moment a crash cuts it short at, the
+// next start gives every store its old content back.
+TEST_F(LoginKey, TheNextStartUndoesAResetThatACrashCutShort) {
+  const auto before = files();
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));  // All five are listed.
+  const auto after = files();
+  const auto old = [&](size_t i) { return folder.storePath(uids[i]) + ".old"; };
+  // Each store: 0 not moved, 1 moved, 2 moved and put back, 3 put back but for its old copy.
+  const std::vector<std::vector<int>> moments = {{0, 0, 0, 0, 0}, {1, 1, 0, 0, 0}, {1, 1, 1, 1, 1},
+                                                 {2, 2, 1, 1, 0}, {2, 2, 2, 2, 3}, {2, 3, 0, 0, 0}};
+  for (const std::string& names : {journalOf({0, 1, 2, 3, 4}), std::string(7, '\0')}) {
+    for (const std::vector<int>& states : moments) {
+      for (size_t i = 0; i < states.size(); ++i) {
+        const std::string store = folder.storePath(uids[i]);
+        lvrx::writeFile(store, (states[i] == 1 ? after : before)[i].first);
+        if (states[i] == 0) lvrx::writeFile(store + ".bak", after[i].first);
+        if (states[i] != 2) lvrx::writeFile(old(i), before[i].first);
+      }
+      lvrx::writeFile(journal, names);
+      restartLibrary(folder);
+      EXPECT_TRUE(files() == before) << names.size() << testing::PrintToString(states);
+      EXPECT_FALSE(leftovers());
+    }
+  }
+  for (size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(folder.publicKeyOf(uids[i]), publicKeys[i]);
+}
+
+// What a put-back cannot restore keeps the journal: until then no other reset begins, and a later
+// start undoes the rest.
+TEST_F(LoginKey, AStoreThatCannotBePutBackKeepsTheJournal) {
+  const auto before = files();
+  ASSERT_TRUE(vkmBatchResetLoginKey({"a"}, oldKey, "new key"));
+  // Cut short once every store had moved, and a directory stands where "a" is to go back.
+  for (size_t i = 0; i < uids.size(); ++i) {
+    lvrx::writeFile(folder.storePath(uids[i]) + ".old", before[i].first);
+  }
+  const std::string a = folder.storePath("a");
+  lvrx::removeFile(a);
+  ASSERT_TRUE(lvrx::createDirectories(a + "/in the way"));
+  lvrx::writeFile(journal, journalOf({0, 1, 2, 3, 4}));
+  restartLibrary(folder);
+  EXPECT_TRUE(lvrx::fileExists(journal));
+  EXPECT_FALSE(vkmBatchResetLoginKey({"b"}, "new key", "newer key"));
+  EXPECT_EQ(vkmGetLastError(), kErrWriteFailed);
+  EXPECT_EQ(lvrx::readFile(folder.storePath("b")), before[1].first);
+
+  lvrx::removeDirectory(a);
+  restartLibrary(folder);
+  EXPECT_TRUE(files() == before);
+  EXPECT_FALSE(leftovers());
+}
+
+// Earlier releases kept no old content, and their journal has a start finish the batch instead.
+TEST_F(LoginKey, TheNextStartFinishesAnEarlierReleasesReset) {
   const auto before = files();
   ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b"}, oldKey, "new key"));
   const auto after = files();
 
   // Cut short between the moves: "a" has moved, "b" has not.
   cutShort(before, after, {1});
-  lvrx::writeFile(journal, journalOf({0, 1}));
+  lvrx::writeFile(earlierJournal, journalOf({0, 1}));
   restartLibrary(folder);
   EXPECT_TRUE(files() == after);
-  EXPECT_FALSE(lvrx::fileExists(journal));
+  EXPECT_FALSE(lvrx::fileExists(earlierJournal));
 
   // Cut short before the journal: every store keeps its old content.
   lvrx::writeFile(folder.storePath("b") + ".bak", before[1].first);
@@ -157,7 +220,7 @@ TEST_F(LoginKey, TheNextStartSettlesAResetThatACrashCutShort) {
   for (size_t i = 0; i < uids.size(); ++i) EXPECT_EQ(folder.publicKeyOf(uids[i]), publicKeys[i]);
 }
 
-TEST_F(LoginKey, AResetThatTheStartCannotFinishKeepsItsCopiesAndJournal) {
+TEST_F(LoginKey, AnEarlierResetThatTheStartCannotFinishKeepsItsCopiesAndJournal) {
   const auto before = files();
   ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b"}, oldKey, "new key"));
   const auto after = files();
@@ -167,19 +230,19 @@ TEST_F(LoginKey, AResetThatTheStartCannotFinishKeepsItsCopiesAndJournal) {
   const std::string b = folder.storePath("b");
   lvrx::removeFile(b);
   ASSERT_TRUE(lvrx::createDirectories(b + "/in the way"));
-  lvrx::writeFile(journal, journalOf({0, 1}));
+  lvrx::writeFile(earlierJournal, journalOf({0, 1}));
   restartLibrary(folder);
   EXPECT_TRUE(lvrx::fileExists(b + ".bak"));
-  EXPECT_TRUE(lvrx::fileExists(journal));
+  EXPECT_TRUE(lvrx::fileExists(earlierJournal));
 
   lvrx::removeDirectory(b);
   restartLibrary(folder);
   EXPECT_TRUE(files() == after);
-  EXPECT_FALSE(lvrx::fileExists(journal));
+  EXPECT_FALSE(lvrx::fileExists(earlierJournal));
 }
 
-// The journal of a reset that began to move, cut, zeroed or emptied by damage to the disk.
-TEST_F(LoginKey, ADamagedJournalStillFinishesTheReset) {
+// An earlier release's journal of a reset that began to move, cut, zeroed or emptied by damage.
+TEST_F(LoginKey, ADamagedEarlierJournalStillFinishesTheReset) {
   const auto before = files();
   ASSERT_TRUE(vkmBatchResetLoginKey({"a", "b", "c"}, oldKey, "new key"));
   const auto after = files();
@@ -187,10 +250,10 @@ TEST_F(LoginKey, ADamagedJournalStillFinishesTheReset) {
   for (const std::string& damaged :
        {names.substr(0, names.size() / 2), std::string(names.size(), '\0'), std::string()}) {
     cutShort(before, after, {1, 2});
-    lvrx::writeFile(journal, damaged);
+    lvrx::writeFile(earlierJournal, damaged);
     restartLibrary(folder);
     EXPECT_TRUE(files() == after) << damaged.size();
-    EXPECT_FALSE(lvrx::fileExists(journal));
+    EXPECT_FALSE(lvrx::fileExists(earlierJournal));
   }
 }
 
@@ -198,15 +261,11 @@ TEST(StrayCopies, TheStartDeletesWhatInterruptedWritesLeftAndNothingElse) {
   const lvrx::test::KeyStoreFolder folder;
   const std::string hex = "0123456789abcdef0123456789abcdef";
   const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
-  const std::vector<std::string> strays = {hex + "_s.cfs",
-                                           hex + "_s.cfs.Ab3xYz",
-                                           hex + ".cfs.Ab3xYz",
-                                           hex + ".cfs.bak",
-                                           hex + ".cfs.bak.Ab3xYz",
-                                           hex + ".cfs." + guid,
-                                           hex + ".cfs." + guid + ".Ab3xYz",
-                                           "stores.list.Ab3xYz",
-                                           "keyreset.journal.Ab3xYz"};
+  const std::vector<std::string> strays = {
+      hex + "_s.cfs",          hex + "_s.cfs.Ab3xYz",     hex + ".cfs.Ab3xYz",
+      hex + ".cfs.bak",        hex + ".cfs.bak.Ab3xYz",   hex + ".cfs.old",
+      hex + ".cfs.old.Ab3xYz", hex + ".cfs." + guid,      hex + ".cfs." + guid + ".Ab3xYz",
+      "stores.list.Ab3xYz",    "keyreset.journal.Ab3xYz", "keyreset.undo.Ab3xYz"};
   const std::vector<std::string> kept = {hex + ".cfs",
                                          hex + ".cfs.damaged-1767000000000000",
                                          "stores.list",

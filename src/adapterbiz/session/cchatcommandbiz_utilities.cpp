@@ -33,9 +33,11 @@ Answer getNetworkStatus(const Request&) {
 
 Answer getMediaInfo(const Request& request) {
   const std::string path = request.getStringParam("path");
-  const auto [width, height] =
+  const std::optional<MediaSize> size =
       readMediaSize(path, request.getFlagParam("type") ? MediaKind::Video : MediaKind::Image);
-  const Json::Value data = jsonObject({{"path", path}, {"width", width}, {"height", height}});
+  if (!size) return TError(kErrFailed, "the path leads to no file that can be read");
+  const Json::Value data =
+      jsonObject({{"path", path}, {"width", size->width}, {"height", size->height}});
   return errorToJsonValue(succeeded(), {{"data", data}});
 }
 

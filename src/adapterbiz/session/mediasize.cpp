@@ -10,9 +10,10 @@
 
 namespace lvrx {
 
-MediaSize readMediaSize(const std::string& path, MediaKind kind) {
-  // The library would also fetch a URL, walk a folder or wait on a pipe.
-  if (!isRegularFile(path)) return {};
+std::optional<MediaSize> readMediaSize(const std::string& path, MediaKind kind) {
+  // The library would also fetch a URL, walk a folder or wait on a pipe, and it reports a file
+  // that it cannot open as one without streams.
+  if (!isReadableFile(path)) return std::nullopt;
 
   // It turns the wide path back into bytes by the locale.
   const platform::Utf8Locale locale;
@@ -26,7 +27,7 @@ MediaSize readMediaSize(const std::string& path, MediaKind kind) {
   const auto read = [&](const wchar_t* name) {
     return wideToUtf8(media.Get(stream, 0, name).c_str());
   };
-  return {read(L"Width"), read(L"Height")};
+  return MediaSize{read(L"Width"), read(L"Height")};
 }
 
 }  // namespace lvrx

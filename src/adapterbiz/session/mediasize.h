@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace lvrx {
@@ -12,7 +13,8 @@ struct MediaSize {
   std::string height;
 };
 
-// Of the file's first stream of that kind; empty texts when it has none or cannot be read.
-MediaSize readMediaSize(const std::string& path, MediaKind kind);
+// Of the file's first stream of that kind; empty texts when it has none. Nothing when the path
+// leads to no regular file that can be read.
+std::optional<MediaSize> readMediaSize(const std::string& path, MediaKind kind);
 
 }  // namespace lvrx

@@ -132,8 +132,11 @@ bool TChatDb::createTable() {
   }
   // A message in the trash keeps its row and changes its `aliveStatus`; `Trash` keeps only the
   // sessionId, msgId and aliveStatus of those that were revoked or burned, for their restore.
+  // Older releases copied whole rows there while they listed the trash, and a crash left them,
+  // texts included, also of messages burned or deleted since.
   // Older files declared the text columns below "string", whose numeric affinity stores "007" as 7.
   return createMessageTable("Trash") &&
+         execSchemaSql("delete from Trash where coalesce(aliveStatus, 0) not in (1, 2)") &&
          std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); }) &&
          declareAsText("Session", {"draft", "stickMsgId"}) &&
          declareAsText("GroupInfo", {"stickMsgId"});
