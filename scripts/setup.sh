@@ -54,8 +54,10 @@ step() {
   shift
   mkdir -p "$(dirname "$log")"
   echo "== $*" >>"$log"
+  local start
+  start=$(wc -l <"$log")
   if ! "$@" >>"$log" 2>&1 </dev/null; then
-    tail -n 20 "$log" >&2
+    tail -n +$((start + 1)) "$log" | tail -n 20 >&2
     echo "Set-up failed; the whole output is in $log" >&2
     exit 1
   fi
