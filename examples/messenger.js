@@ -1,5 +1,7 @@
 'use strict';
-// A minimal messenger on the engine: the file to copy. A process has room for one.
+// A minimal messenger on the engine, to copy into an app: it only defines the Messenger class and
+// runs nothing itself. `npm run demo` uses it (through device.js, one process for each user).
+// A process has room for one.
 
 const { EventEmitter, once } = require('node:events');
 const path = require('node:path');
@@ -11,7 +13,8 @@ const NORMAL_MESSAGE = 0;
 const TEXT_BODY = 1;
 const LAST_SYNC_STEP = 5;
 
-const isSuccess = (code) => code === 0 || (code >= 200 && code < 300);
+const IN_PROGRESS = 399; // Accepted; the result comes later in an event.
+const isSuccess = (code) => code === 0 || (code >= 200 && code < 300) || code === IN_PROGRESS;
 
 function checked(what, text) {
   const answer = JSON.parse(text);

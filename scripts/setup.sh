@@ -1,9 +1,35 @@
 #!/usr/bin/env bash
 # usage: setup.sh [GROUP...]
 # Installs what is missing of the npm packages and of the given groups of packages.txt; does nothing
-# when all is there.
+# when all is there. Each step shows one line; what the installers print goes to build/setup.log.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The oldest Node.js that runs the build, the demo and the tests. The module itself loads in older
+# ones too (see tests/hosts).
+node_floor=18.20
+log=$PWD/build/setup.log
+
+declare -A why=([build]='to build the module' [test]='to run the tests' [fuzz]='to fuzz'
+  [lint]='to check the sources')
+
+check_node() {
+  local found
+  found=$(node -p process.versions.node 2>/dev/null) || found=
+  if [ -z "$found" ] || ! printf '%s\n' "$node_floor" "$found" | sort --version-sort --check=quiet; then
+    echo "Found Node.js ${found:-nowhere}, but this project needs $node_floor or later (on Debian 12: apt-get install nodejs npm)." >&2
+    exit 1
+  fi
+}
+
+# add_unique ARRAY ITEM...: appends the items that the array does not hold yet.
+add_unique() {
+  local -n into=$1
+  local item
+  for item in "${@:2}"; do
+    [[ " ${into[*]} " == *" $item "* ]] || into+=("$item")
+  done
+}
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
@@ -18,7 +44,23 @@ packages_of() {
 }
 
 apt_install() {
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$@"
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
+}
+
+# step TEXT COMMAND...: shows TEXT, and sends what COMMAND prints to the log. On a failure it shows
+# the end of the log and where the rest is, and stops.
+step() {
+  echo "$1"
+  shift
+  mkdir -p "$(dirname "$log")"
+  echo "== $*" >>"$log"
+  local start
+  start=$(wc -l <"$log")
+  if ! "$@" >>"$log" 2>&1 </dev/null; then
+    tail -n +$((start + 1)) "$log" | tail -n 20 >&2
+    echo "Set-up failed; the whole output is in $log" >&2
+    exit 1
+  fi
 }
 
 # Debian starts a service on installing it, and at every boot. The tests run a Dovecot of their own,
@@ -34,25 +76,49 @@ install_without_dovecot_service() (
   as_root /usr/sbin/update-rc.d dovecot disable
 )
 
-missing=()
-for group in "$@"; do
-  for package in $(packages_of "$group"); do
-    is_installed "$package" || missing+=("$package")
+install_debian_packages() {
+  as_root apt-get update -q
+  if [[ " $* " == *" dovecot-imapd "* ]] && ! is_installed dovecot-core; then
+    install_without_dovecot_service "$@"
+  else
+    apt_install "$@"
+  fi
+}
+
+# What to run as root instead: every package that the two main commands and GROUPs need, so that
+# the line serves whatever this machine happens to have.
+print_root_command() {
+  local all=() group
+  for group in build test "$@"; do
+    # shellcheck disable=SC2046 # One word for each package.
+    add_unique all $(packages_of "$group")
   done
+  echo "Installing Debian packages needs root or sudo. As root, run:" >&2
+  echo "apt-get update && apt-get install -y --no-install-recommends ${all[*]}" >&2
+}
+
+check_node
+
+missing=() reasons=()
+for group in "$@"; do
+  before=${#missing[@]}
+  for package in $(packages_of "$group"); do
+    is_installed "$package" || add_unique missing "$package"
+  done
+  [ ${#missing[@]} -eq "$before" ] || reasons+=("${why[$group]:-for $group}")
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
   if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
-    echo "Missing Debian packages: ${missing[*]}. Installing them needs root or sudo." >&2
+    print_root_command "$@"
     exit 1
   fi
-  echo "Installing ${missing[*]}"
-  as_root apt-get update -qq
-  if [[ " ${missing[*]} " == *" dovecot-imapd "* ]] && ! is_installed dovecot-core; then
-    install_without_dovecot_service "${missing[@]}"
-  else
-    apt_install "${missing[@]}"
-  fi
+  reasons_text=$(printf '%s and ' "${reasons[@]}")
+  step "Installing Debian packages ${reasons_text% and }: ${missing[*]}" \
+    install_debian_packages "${missing[@]}"
 fi
 
-npm ls --include=dev >/dev/null 2>&1 || npm ci --include=dev --no-audit --no-fund
+if ! npm ls --include=dev >/dev/null 2>&1; then
+  step "Installing npm packages: $(node -p 'Object.keys(require("./package.json").devDependencies).join(" ")')" \
+    npm ci --include=dev --no-audit --no-fund
+fi

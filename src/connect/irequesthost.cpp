@@ -9,7 +9,7 @@ TError checkTargetLink(IRequestHost& host, const std::string& address, std::stri
   target = host.getQuaridServiceUrl(address, settings::kGatewayService.value(), false);
   if (!target.empty()) return {};
   LOG_ERROR << " failed to get target address of quarid " << address;
-  return {kErrDns, "target address is null"};
+  return {kErrDns, "target address is null: no gateway is known for " + address};
 }
 
 }  // namespace lvrx

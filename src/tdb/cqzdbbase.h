@@ -131,8 +131,8 @@ class CQZDBBase {
   // Creates the tables and indexes that are missing, inside a transaction: at every opening, after
   // the upgrade, and again when a damaged file was emptied.
   virtual bool createTable() = 0;
-  // Runs when the stored version (0 in a new file) is another, in the transaction that stores the
-  // new one. False rolls both back and fails the opening.
+  // Runs when the stored version is another, in the transaction that stores the new one; not for a
+  // new file, which has no table yet. False rolls both back and fails the opening.
   virtual bool onUpgrade(int oldVersion, int newVersion);
 
   // For `createTable` and `onUpgrade`. A statement that does not fit the file ("duplicate column",

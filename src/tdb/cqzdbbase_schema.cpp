@@ -6,6 +6,7 @@ namespace sqlitedb {
 namespace {
 
 constexpr std::string_view kReadVersion = "PRAGMA user_version";
+constexpr std::string_view kCountTables = "select count(*) from sqlite_master where type = 'table'";
 
 }  // namespace
 
@@ -40,7 +41,9 @@ bool CQZDBBase::setVersion(int version) {
   if (!stored) return false;
   if (*stored == version) return true;
   Transaction transaction = beginTransaction();
-  return onUpgrade(*stored, version) && writeVersion(version) && transaction.commit();
+  // A new file has version 0 too, but nothing to upgrade: its tables are made as they are now.
+  const bool isNew = *stored == 0 && queryValue<int>(kCountTables).value_or(-1) == 0;
+  return (isNew || onUpgrade(*stored, version)) && writeVersion(version) && transaction.commit();
 }
 
 bool CQZDBBase::createMissingTables() {

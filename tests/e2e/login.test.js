@@ -45,7 +45,10 @@ test('an unknown domain, a refused login and a failing domain list give their co
   const ann = await world.initialised();
   const stranger = { quarid: 'ann@nowhere.example' };
   assert.deepEqual(await ann.cmd('registerQuarid', stranger), { code: 14, desc: 'dns error' });
-  assert.deepEqual(await ann.cmd('login', stranger), { code: 14, desc: 'target address is null' });
+  assert.deepEqual(await ann.cmd('login', stranger), {
+    code: 14,
+    desc: 'target address is null: no gateway is known for ann@nowhere.example',
+  });
 
   await ann.register();
   await world.service.call('gateway.fault', { kind: 'answer', match: LOGIN, code: 403 });

@@ -8,31 +8,61 @@ const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 
-const TOOLS = ['bash', 'dirname', 'id', 'dpkg-query', 'awk'];
+const TOOLS = ['bash', 'dirname', 'id', 'dpkg-query', 'awk', 'sort', 'mkdir', 'node'];
 
-test('set-up without root or sudo names the missing packages and stops before trying', (t) => {
-  const project = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-setup-'));
-  t.after(() => fs.rmSync(project, { recursive: true }));
-  fs.chmodSync(project, 0o755);
-  const scripts = path.join(project, 'scripts');
-  const bin = path.join(project, 'bin');
+/** A copy of the set-up with its own packages.txt, on a PATH of only the tools that it needs. */
+function project(t, packages, tools = TOOLS) {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-setup-'));
+  t.after(() => fs.rmSync(root, { recursive: true }));
+  fs.chmodSync(root, 0o755);
+  const scripts = path.join(root, 'scripts');
+  const bin = path.join(root, 'bin');
   fs.mkdirSync(scripts);
   fs.mkdirSync(bin);
   fs.copyFileSync(path.join(__dirname, '../../scripts/setup.sh'), path.join(scripts, 'setup.sh'));
   fs.chmodSync(path.join(scripts, 'setup.sh'), 0o755);
-  fs.writeFileSync(path.join(scripts, 'packages.txt'), '[build]\nbash\nlvrx-absent-package\n');
-  // A PATH of the tools that the script needs, so that there is no sudo whatever the machine has.
+  fs.writeFileSync(path.join(scripts, 'packages.txt'), packages);
+  // Whatever the machine has, there is no sudo then.
   const where = (tool) => execFileSync('bash', ['-c', `command -v ${tool}`]).toString().trim();
-  for (const tool of TOOLS) fs.symlinkSync(where(tool), path.join(bin, tool));
+  for (const tool of tools) fs.symlinkSync(where(tool), path.join(bin, tool));
+  return { root, bin, where };
+}
 
+function runAsUser({ root, bin, where }, ...groups) {
   const asUser = process.getuid() === 0
     ? [where('setpriv'), '--reuid=nobody', '--regid=nogroup', '--clear-groups']
     : [];
-  const [command, ...args] = [...asUser, 'scripts/setup.sh', 'build'];
-  const run = spawnSync(command, args, { cwd: project, env: { PATH: bin }, encoding: 'utf8' });
-  assert.deepEqual([run.status, run.stdout, run.stderr], [
+  const [command, ...args] = [...asUser, 'scripts/setup.sh', ...groups];
+  const run = spawnSync(command, args, { cwd: root, env: { PATH: bin }, encoding: 'utf8' });
+  return [run.status, run.stdout, run.stderr];
+}
+
+test('set-up without root or sudo gives the whole install line to run as root, and stops', (t) => {
+  const packages = '[build]\nbash\nlvrx-absent-package\n[test]\nawk\n# a note\nbash\n[fuzz]\nlvrx-fuzzer\n';
+  assert.deepEqual(runAsUser(project(t, packages), 'build'), [
     1,
     '',
-    'Missing Debian packages: lvrx-absent-package. Installing them needs root or sudo.\n',
+    'Installing Debian packages needs root or sudo. As root, run:\n' +
+      'apt-get update && apt-get install -y --no-install-recommends bash lvrx-absent-package awk\n',
   ]);
+});
+
+test('set-up stops at once below the Node.js that it needs, naming both versions', (t) => {
+  const rows = [
+    ['16.20.2', 'Found Node.js 16.20.2, but'],
+    ['18.9.0', 'Found Node.js 18.9.0, but'],
+    [undefined, 'Found Node.js nowhere, but'],
+  ];
+  for (const [version, start] of rows) {
+    const setup = project(t, '[build]\nlvrx-absent-package\n', TOOLS.filter((tool) => tool !== 'node'));
+    if (version) {
+      fs.writeFileSync(path.join(setup.bin, 'node'), `#!${setup.where('bash')}\necho ${version}\n`);
+      fs.chmodSync(path.join(setup.bin, 'node'), 0o755);
+    }
+    assert.deepEqual(runAsUser(setup, 'build'), [
+      1,
+      '',
+      `${start} this project needs 18.20 or later (on Debian 12: apt-get install nodejs npm).\n`,
+    ], version);
+  }
 });

@@ -38,5 +38,5 @@ test('an unreadable body gets a 400 and one line in the log', async (t) => {
 
   const lines = service.log().trimEnd().split('\n');
   assert.equal(lines.length, 3, service.log());
-  for (const line of lines) assert.match(line, /^(gateway 5\/3|http POST \/quaridStatus): unreadable body: /);
+  for (const line of lines) assert.match(line, /^(gateway 5\/3|http POST \/quaridStatus): unreadable body$/);
 });

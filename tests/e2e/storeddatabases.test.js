@@ -133,3 +133,27 @@ test('a damaged chat database is kept aside before a new one is made', async (t)
   assert.equal(ann.query('pragma integrity_check')[0].integrity_check, 'ok');
   assert.ok(ann.logs().includes(`kept as:${kept}`), 'the log tells where the copy lies');
 });
+
+test('the address directory of a new device is made as it is now, and an oldest one is upgraded', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn('ann@one.test');
+  const directory = path.join(ann.sdkDir, 'quarid.db');
+  await ann.stop();
+  // A new file has no statement to upgrade, and so no statement that fails.
+  assert.doesNotMatch(ann.logs(), /no such table|exec error/);
+  const current = sqlite(directory, `${columns('UserQuarid')} ${columns('Domain')} ${columns('LVRXDNS')}`);
+
+  // A file of version 0 lacks what the steps add since, and they add it.
+  fs.rmSync(directory);
+  sqlite(directory, `CREATE TABLE UserQuarid( quarid text not null collate nocase, pubkey text,
+      contactVersion int, orgVersion int, source text, lastSeqId text, ext text, PRIMARY KEY(quarid));
+    CREATE TABLE Domain( domain text not null collate nocase, contactSource text, friendlyDomain text,
+      activationMode int, status int, contactWebSource text, PRIMARY KEY(domain));
+    CREATE TABLE LVRXDNS( quarid text not null COLLATE NOCASE, domain text not null, PRIMARY KEY(quarid));
+    insert into UserQuarid(quarid, contactVersion) values ('${ann.address}', 7);`);
+  await ann.restart();
+  await ann.login();
+  await ann.stop();
+  assert.equal(sqlite(directory, `${columns('UserQuarid')} ${columns('Domain')} ${columns('LVRXDNS')}`), current);
+  assert.equal(sqlite(directory, 'pragma user_version'), '8');
+});

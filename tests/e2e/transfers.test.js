@@ -77,9 +77,12 @@ test('transfers that fail, are refused or are cancelled', async (t) => {
   }
 
   const kept = writeFile(ann, 'kept', 'kept');
+  const noFolder = path.join(ann.folder, 'no such folder', 'file');
   for (const command of ['downloadFile', 'downloadFileWithForceLoad']) {
     const answer = await ann.cmd(command, { quarid, url, toPath: ann.folder, identifier: 'folder' });
     assert.deepEqual(answer, { code: -1, desc: 'toPath is a directory' });
+    const lost = await ann.cmd(command, { quarid, url, toPath: noFolder, identifier: 'no folder' });
+    assert.deepEqual(lost, { code: -1, desc: 'the folder of toPath does not exist' });
   }
   assert.ok(fs.existsSync(kept));
 

@@ -170,3 +170,36 @@ test('both sides and a second device agree on what became of a message', async (
     assert.throws(() => tablet.query('select 1', `lvrx_${bob.address}.db`), /no database/);
   });
 });
+
+test('a revoke or a delete reaches another account of the same process at once', async (t) => {
+  const world = await World.start(t);
+  const [desk] = await world.loggedIn('ann@one.test');
+  const bob = 'bob@one.test';
+  await desk.ok('registerQuarid', { quarid: bob });
+  await desk.ok('login', { quarid: bob });
+  await desk.waitForEvent('onSyncQuaridInfo', { quarid: bob, SyncInfoType: 5 });
+
+  const sessionId = desk.sessionWith(bob);
+  const bobsSession = `${bob}:${desk.address}`;
+  const stored = (database, msgId) => {
+    const tables = Array.from({ length: 10 }, (_, shard) => `select msgId, aliveStatus from Message${shard}`);
+    return desk.query(`select aliveStatus from (${tables.join(' union all ')}) where msgId = '${msgId}'`, database);
+  };
+  for (const [command, event, status] of [
+    ['revokeMessage', 'onMsgRevoked', REVOKED],
+    ['deleteMessage', 'onMsgDeleted', DELETED],
+  ]) {
+    await t.test(command, async () => {
+      const { msgId } = await desk.cmd('createMessage', {
+        from: desk.address, to: bob, chatType: 0, msgType: 0, bodyType: 1, content: { text: command },
+      });
+      await desk.ok('sendMessage', { msgId, sessionId });
+      await desk.waitForEvent('onRecvMsg', { msgId });
+      await desk.ok(command, { sessionId, msgId });
+      // Bob's copy changes with the push, without a sync, and he is told.
+      await desk.waitForEvent(event, { sessionId: bobsSession, msgId });
+      assert.deepEqual(stored(`lvrx_${bob}.db`, msgId), [{ aliveStatus: status }]);
+      assert.deepEqual(stored(`lvrx_${desk.address}.db`, msgId), [{ aliveStatus: status }]);
+    });
+  }
+});

@@ -2,6 +2,7 @@
 
 const { spawn } = require('node:child_process');
 const { once } = require('node:events');
+const fs = require('node:fs');
 const readline = require('node:readline');
 
 /** The stand-in service in a process of its own, for tests, the demo and benchmarks. */
@@ -15,16 +16,21 @@ class StandInService {
   #nextId = 1;
   #log;
 
-  /** With `keepLog`, what the service logs is kept for `log()` rather than shown. */
-  static async start({ keepLog = false } = {}) {
-    const service = new StandInService(keepLog);
+  /**
+   * With `keepLog`, what the service logs is kept for `log()` rather than shown; with `logFile`, it
+   * is written to that file.
+   */
+  static async start({ keepLog = false, logFile } = {}) {
+    const service = new StandInService(keepLog, logFile);
     service.endpoints = await service.#listen();
     return service;
   }
 
-  constructor(keepLog) {
-    const stdio = ['pipe', 'pipe', keepLog ? 'pipe' : 'inherit'];
+  constructor(keepLog, logFile) {
+    const log = logFile ? fs.openSync(logFile, 'a') : 'inherit';
+    const stdio = ['pipe', 'pipe', keepLog ? 'pipe' : log];
     this.#child = spawn(process.execPath, [`${__dirname}/main.js`], { stdio });
+    if (typeof log === 'number') fs.closeSync(log); // The child has its own copy.
     this.#closed = once(this.#child, 'close');
     if (keepLog) {
       this.#log = [];

@@ -52,6 +52,11 @@ std::string sourcePath(const Request& request) {
 // "toPath", with nothing there any more: the manager takes whatever it finds for the download.
 std::string clearTargetPath(const Request& request) {
   const std::string path = utf8ToLocal(request.getStringParam("toPath"));
+  const std::string folder = std::filesystem::path(path).parent_path().string();
+  // Else the transfer would fail only later, in its event.
+  if (!folder.empty() && !isDirectory(folder)) {
+    throw Request::Refusal{{kErrFailed, "the folder of toPath does not exist"}};
+  }
   if (!fileExists(path)) return path;
   if (isDirectory(path)) throw Request::Refusal{{kErrFailed, "toPath is a directory"}};
   if (!std::filesystem::is_regular_file(path) || !removeFile(path)) {

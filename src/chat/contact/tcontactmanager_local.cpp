@@ -16,7 +16,8 @@ TError TContactManagerImpl::getLocalContact(const std::string& quarid, const std
   LOG_INFO << "TContactManagerImpl::getLocalContact qurid:" << quarid;
   if (db().getContact(myQuarid, quarid, contact, includeGroups, /*includeDeleted=*/false))
     return {};
-  LOG_ERROR << "TContactManagerImpl::getLocalContact qurid:" << quarid << " not find contact";
+  // A miss is routine: callers fall back on the server.
+  LOG_INFO << "TContactManagerImpl::getLocalContact qurid:" << quarid << " has no local contact";
   return {kErrNoLocalContact, "not find contact"};
 }
 

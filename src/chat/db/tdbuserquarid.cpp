@@ -88,7 +88,6 @@ bool TDBUserQuarid::createTable() {
 bool TDBUserQuarid::onUpgrade(int oldVersion, int newVersion) {
   LOG_INFO << sqlitedb::kLogPrefix << "onUpgrade oldVer:" << oldVersion
            << " currentVer:" << newVersion;
-  // Version 0 is the oldest schema as well as a new file, in which the steps find no table.
   return oldVersion < 0 || std::ranges::all_of(kUpgradeSteps, [&](const UpgradeStep& step) {
            return step.version < oldVersion || execSchemaSql(step.sql);
          });

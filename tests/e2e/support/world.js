@@ -6,20 +6,43 @@ const path = require('node:path');
 const { StandInService } = require('../../service/client');
 const { User } = require('./user');
 
+// The service logs, with the tests they belong to, to show should the run fail.
+const keptLogs = [];
+
+function keepForFailure(name = 'a world', logFile = '') {
+  const text = fs.existsSync(logFile) ? fs.readFileSync(logFile, 'utf8') : '';
+  if (!text) return;
+  if (keptLogs.length === 0) {
+    process.on('exit', () => {
+      if (!process.exitCode) return;
+      for (const { name, text } of keptLogs) {
+        console.error(`The stand-in service's log in ${name}:\n${text}`);
+      }
+    });
+  }
+  keptLogs.push({ name, text });
+}
+
 /** A stand-in service and its users, in a temporary folder. See README.md. */
 class World {
   #users = [];
 
-  /** Given a test or suite context `t`, the world ends with it; otherwise call `stop`. */
+  /**
+   * Given a test or suite context `t`, the world ends with it; otherwise call `stop`. What the
+   * service logs goes to `logFile`, which a failed run shows at its end.
+   */
   static async start(t) {
-    const world = new World(await StandInService.start());
-    t?.after(() => world.stop());
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-'));
+    const logFile = path.join(folder, 'service.log');
+    const world = new World(await StandInService.start({ logFile }), folder, logFile);
+    t?.after(() => world.stop(t));
     return world;
   }
 
-  constructor(service) {
+  constructor(service, folder, logFile) {
     this.service = service;
-    this.folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-'));
+    this.folder = folder;
+    this.logFile = logFile;
   }
 
   /** A user with fresh folders whose process has only loaded the module. Options: see User. */
@@ -63,9 +86,11 @@ class World {
     return device;
   }
 
-  async stop() {
+  /** `t.passed`, where Node has it, keeps the log of a test that passed from a failed run's end. */
+  async stop(t) {
     await Promise.all(this.#users.map((user) => user.kill()));
     await this.service.stop();
+    if (t?.passed !== true) keepForFailure(t?.name, this.logFile);
     if (process.env.LVRX_KEEP_FOLDERS) console.error(`kept ${this.folder}`);
     else fs.rmSync(this.folder, { recursive: true });
   }

@@ -11,12 +11,13 @@ function parseJson(text) {
 
 /**
  * Whether a handler that failed was given a body, empty or not, that is not the JSON object or array
- * it expects. The fault is then the client's: it gets a 400, and the log one line without a stack.
+ * it expects. The fault is then the client's: it gets a 400, and the log one line without the error.
  * A multipart body has no text and is never blamed.
  */
 function blameBody({ text, json }, error, where) {
   if (typeof text !== 'string' || (json !== null && typeof json === 'object')) return false;
-  console.error(`${where}: unreadable body: ${error.message}`);
+  // What the handler tripped on is no news: the body was not what the command takes.
+  console.error(`${where}: unreadable body`);
   return true;
 }
 

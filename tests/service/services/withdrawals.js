@@ -11,15 +11,19 @@ module.exports = (context) => {
   const mailboxes = context.use('mailboxes');
   const { revoked, burned, deleted } = mailboxes.STATUS;
 
-  /** Changes the owner's copy, if there is one, and tells the owner's devices. */
-  function withdraw({ connection, json: { body } }, owner, msgId, status, eventType) {
+  /**
+   * Changes the owner's copy, if there is one, and tells the owner's devices. Only the asking one
+   * knows already: an engine serves several accounts on one connection, and the others are told.
+   */
+  function withdraw({ connection, sender, json: { body } }, owner, msgId, status, eventType) {
     const { from, to } = body;
     const session = mailboxes.sessionOf(owner, owner === from ? to : from);
     const copy = session.copies.get(msgId);
     if (!copy) return;
     mailboxes.setStatus(session, copy, status);
     copy.message = '';
-    events.publish(owner, { eventType, from, to, msgId }, { except: connection });
+    const except = owner === sender ? connection : undefined;
+    events.publish(owner, { eventType, from, to, msgId }, { except });
   }
 
   for (const [command, actor, status, eventType] of [
