@@ -192,7 +192,7 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
   server.hostile.match = null;
   const found = await ann.cmd('getQuridDetailFromServer', { quarid: bob.address });
   assert.equal(found.code, 0, 'the key is found once the server behaves');
-  assert.ok(found.pubKey);
+  assert.equal(found.pubKey, await world.service.call('keys.get', { address: bob.address }));
   assert.deepEqual(
     fs.readdirSync(ann.folder).filter((name) => name.endsWith('.bin') || name.includes('.part')),
     [],
