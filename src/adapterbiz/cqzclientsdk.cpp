@@ -6,6 +6,7 @@
 #include "adapterbiz/sdkconfig.h"
 #include "adapterbiz/vkmbridge.h"
 #include "chat/db/tdbimpl.h"
+#include "http/replylimits.h"
 #include "platform/codepage.h"
 #include "platform/crashdump.h"
 #include "tlog/log.h"
@@ -83,6 +84,7 @@ void CQZClientSDK::SetCommandParse(std::unique_ptr<IActionCommandParse> parser) 
 }
 
 // Parameters and answers carry keys and message text, so only the name and the code are logged.
+// However many requests to the HTTP services a command makes, together they end in a bounded time.
 std::string CQZClientSDK::ExecuteCommand(const std::string& envelope) {
   if (!parser_) return {};
   const std::optional<ActionCommand> command = parser_->Parse(envelope);
@@ -90,6 +92,7 @@ std::string CQZClientSDK::ExecuteCommand(const std::string& envelope) {
 
   const uint64_t number = commandCount_++;
   LOG_INFO << "Execute command " << number << ", jsParam: " << commandName(command->command);
+  const krel::RequestDeadline deadline(krel::RequestDeadline::commandBudget());
   std::string answer = parser_->Execute(*command);
   LOG_INFO << "Execute command " << number << ", result: " << codeOf(answer);
   return answer;

@@ -8,6 +8,7 @@
 #include "common/json.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -52,9 +53,10 @@ TError post(const Endpoint& endpoint, const std::string& quarid, const std::stri
   }
   LOG_INFO << endpoint.operation << ":" << base;
 
-  const std::string text = httpPost(base + endpoint.path, {"Content-Type:application/json"}, body);
-  if (TError parsed = parseJson(text, reply); !parsed.isSuccess()) {
-    LOG_INFO << "QuaridStatus::" << endpoint.operation << " parse json failed" << parsed.code;
+  const HttpReply answer = httpPost(base + endpoint.path, {"Content-Type:application/json"}, body);
+  if (TError parsed = parseHttpReply(answer, reply); !parsed.isSuccess()) {
+    LOG_INFO << "QuaridStatus::" << endpoint.operation << " failed " << parsed.code << " "
+             << parsed.desc;
     return parsed;
   }
   return member(reply, "code").isInt() ? TError() : TError(kErrJson, "the reply has no code");
@@ -72,7 +74,7 @@ TError QuaridStatus::getQuaridStatus(const std::string& quarid, int& status) {
   const TError answered = post(kQuery, quarid, buildQueryBody(toLower(quarid)), reply);
   if (!answered.isSuccess()) return answered;
 
-  LOG_INFO << writeCompactJson(reply);
+  LOG_INFO << krel::loggableReply(writeCompactJson(reply));
   const TError outcome = outcomeOf(reply);
   status = outcome.code == kOk ? intOf(member(reply, "data"), kStatusUnknown) : kStatusUnknown;
   return outcome;

@@ -59,4 +59,14 @@ inline constexpr Setting kExtraCaFile{"LVRX_EXTRA_CA_FILE", ""};
 // The initialisation vector of AesEcbCipher.
 inline constexpr Setting kCipherIv{"LVRX_CIPHER_IV", "0123456789abcdef"};
 
+// The most bytes of a service's reply that is read into memory: its JSON answers are small.
+inline constexpr Setting kReplyLimit{"LVRX_REPLY_LIMIT", "4194304"};
+
+// The most bytes of a download whose server announces no size.
+inline constexpr Setting kDownloadLimit{"LVRX_DOWNLOAD_LIMIT", "1073741824"};
+
+// The most whole seconds that one command spends on requests to the HTTP services, retries and
+// router look-ups included.
+inline constexpr Setting kCommandHttpSeconds{"LVRX_COMMAND_HTTP_SECONDS", "20"};
+
 }  // namespace lvrx::settings

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,7 @@
 #include "common/text.h"
 #include "http/curleasy.h"
 #include "http/multipartform.h"
+#include "http/replylimits.h"
 #include "platform/console.h"
 #include "platform/file.h"
 #include "tlog/log.h"
@@ -93,9 +95,12 @@ HttpOperation::~HttpOperation() = default;
 
 int HttpOperation::request(std::string& response, std::string_view method) {
   if (url_.empty()) return kHttpBadArgument;
+  if (RequestDeadline::passed()) return kHttpTimedOut;
   const std::string verb = lvrx::toUpper(method);
+  const auto timeout = RequestDeadline::limit(std::chrono::seconds(timeoutSeconds_));
   return exchangeText(Kind::Request, response, [&](curl::curl_easy& easy) {
-    easy.add({{CURLOPT_TIMEOUT, timeoutSeconds_}, {CURLOPT_CUSTOMREQUEST, verb}});
+    easy.add(
+        {{CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())}, {CURLOPT_CUSTOMREQUEST, verb}});
     if (verb == "POST" || !body_.empty()) easy.add({CURLOPT_POSTFIELDS, body_});
     easy.perform();
   });
@@ -119,30 +124,40 @@ int HttpOperation::download(const ProgressFunction& progress) {
   if (url_.empty() || localPath_.empty()) return kHttpBadArgument;
   std::ofstream file(localPath_, std::ios::binary);
   if (!file) return kHttpBadArgument;
-  const int result = exchange(Kind::Download, file, [&](curl::curl_easy& easy) {
-    easy.add({{CURLOPT_FOLLOWLOCATION, 1},
-              {CURLOPT_MAXREDIRS, kMaxRedirects},
-              {CURLOPT_BUFFERSIZE, kTransferBufferBytes}});
-    performWithProgress(easy, progress);
-  });
+  const int64_t limit = downloadByteLimit();
+  const int result = exchange(
+      Kind::Download, file,
+      [&](curl::curl_easy& easy) {
+        // A larger announced size is refused before its body comes.
+        easy.add({{CURLOPT_FOLLOWLOCATION, 1},
+                  {CURLOPT_MAXREDIRS, kMaxRedirects},
+                  {CURLOPT_BUFFERSIZE, kTransferBufferBytes},
+                  {CURLOPT_MAXFILESIZE, static_cast<long>(limit)}});
+        performWithProgress(easy, progress);
+      },
+      limit);
   file.close();
   if (isCancelled()) {
     lvrx::removeFile(localPath_);
     lvrx::platform::writeStandardOutput("Cancel remove localFile:" + localPath_ + "\n");
     return kHttpCancelled;
   }
-  return file ? result : kHttpTransferFailed;
+  if (result == kHttpTooLarge) lvrx::removeFile(localPath_);
+  return file || result < 0 ? result : kHttpTransferFailed;
 }
 
-int HttpOperation::exchange(Kind kind, std::ostream& body, const Perform& perform) {
+int HttpOperation::exchange(Kind kind, std::ostream& body, const Perform& perform,
+                            int64_t byteLimit) {
   if (std::ranges::any_of(headers_, holdsLineBreak)) return kHttpBadArgument;
   CURLcode code = CURLE_OUT_OF_MEMORY;
+  LimitedStreamBuffer limited(*body.rdbuf(), byteLimit);
+  std::ostream limitedBody(&limited);
   try {
     if (!easy_) easy_ = std::make_unique<curl::curl_easy>();
     const curl::curl_header headers(headersFor(kind));
     // The options point into this call's frame, so none may outlast it.
     const lvrx::ScopeExit forgetOptions([&] { easy_->restore_defaults(); });
-    easy_->set_writer(curl::ostream_writer(body));
+    easy_->set_writer(curl::ostream_writer(limitedBody));
     easy_->verify_peer();
     easy_->add({{CURLOPT_URL, url_},
                 {CURLOPT_PROTOCOLS_STR, "http,https"},  // Binds redirects too.
@@ -164,12 +179,16 @@ int HttpOperation::exchange(Kind kind, std::ostream& body, const Perform& perfor
   }
   LOG_INFO << (kind == Kind::Download ? "download error code:" : "upload error code:") << code
            << " errno:" << systemError << " desc:" << errorDesc_;
+  if (limited.exceeded() || code == CURLE_FILESIZE_EXCEEDED) {
+    errorDesc_ = "the reply is larger than " + std::to_string(byteLimit) + " bytes";
+    return kHttpTooLarge;
+  }
   return resultOf(code);
 }
 
 int HttpOperation::exchangeText(Kind kind, std::string& response, const Perform& perform) {
-  std::ostringstream body;
-  const int result = exchange(kind, body, perform);
+  std::ostringstream body;  // Released on return, also when the reply was too large.
+  const int result = exchange(kind, body, perform, replyByteLimit());
   if (result >= 0) response = std::move(body).str();
   return result;
 }

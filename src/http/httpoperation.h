@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -23,8 +24,10 @@ namespace krel {
 // One thread runs the exchanges, which share a connection; cancel() may come from any other.
 class HttpOperation {
  public:
-  // `timeoutSeconds` limits a request; 0 means no limit. Uploads and downloads time out only when
-  // they stall.
+  // `timeoutSeconds` limits a request; 0 means no limit. A request also ends at the deadline of its
+  // thread (replylimits.h). Uploads and downloads time out only when they stall. The reply of a
+  // request or an upload may have replyByteLimit() bytes, and a download the size that its server
+  // announced or downloadByteLimit(); past that the exchange ends with kHttpTooLarge.
   HttpOperation(std::string url, std::string body, HeaderLines headers, int timeoutSeconds);
   HttpOperation(std::string url, HeaderLines headers, std::string localPath, int timeoutSeconds);
   HttpOperation(std::string url, HeaderLines headers, int timeoutSeconds);
@@ -39,8 +42,8 @@ class HttpOperation {
   // The bytes must live until upload() returns.
   void setUploadBuffer(std::string_view bytes) { uploadBuffer_ = bytes; }
 
-  // Follows redirects and writes the body to the local path, whatever the status. A cancel deletes
-  // the file; any other failure leaves what has arrived.
+  // Follows redirects and writes the body to the local path, whatever the status. A cancel or a
+  // body past its limit deletes the file; any other failure leaves what has arrived.
   int download(const ProgressFunction& progress);
 
   // Ends the running upload or download within about a second, and every later one at once.
@@ -55,7 +58,7 @@ class HttpOperation {
   // Sets the options of one kind of exchange and performs it.
   using Perform = std::function<void(curl::curl_easy& easy)>;
 
-  int exchange(Kind kind, std::ostream& body, const Perform& perform);
+  int exchange(Kind kind, std::ostream& body, const Perform& perform, int64_t byteLimit);
   int exchangeText(Kind kind, std::string& response, const Perform& perform);
   void performWithProgress(curl::curl_easy& easy, const ProgressFunction& progress) const;
   HeaderLines headersFor(Kind kind) const;

@@ -34,5 +34,6 @@ inline constexpr int kHttpNoAccess = -5;  // Name resolution, TLS, or a scheme o
 inline constexpr int kHttpSocketNotReady = -6;
 inline constexpr int kHttpFileMissing = -7;
 inline constexpr int kHttpCancelled = -8;
+inline constexpr int kHttpTooLarge = -9;  // The reply passed its size limit (replylimits.h).
 
 }  // namespace krel

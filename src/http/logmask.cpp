@@ -11,6 +11,7 @@ namespace {
 constexpr std::string_view kSecretNames[] = {"token", "signature", "sign",     "password",
                                              "pwd",   "secret",    "plaintxt", "key"};
 constexpr std::string_view kMask = "***";
+constexpr size_t kLoggedReplyBytes = 4096;
 
 struct Range {
   size_t begin = 0;
@@ -48,6 +49,14 @@ std::string maskValuesOf(std::string_view name, std::string_view text) {
 std::string maskCredentials(std::string text) {
   for (const auto name : kSecretNames) text = maskValuesOf(name, text);
   return text;
+}
+
+std::string loggableReply(std::string_view text) {
+  if (text.size() <= kLoggedReplyBytes) return maskCredentials(std::string(text));
+  // Masked before the cut, which might leave a secret's value without its end.
+  std::string masked = maskCredentials(std::string(text.substr(0, 2 * kLoggedReplyBytes)));
+  masked.resize(std::min(masked.size(), kLoggedReplyBytes));
+  return masked + "... (" + std::to_string(text.size()) + " bytes)";
 }
 
 }  // namespace krel

@@ -18,7 +18,7 @@ int SyncHttpManagerImpl::execute(const std::string& url, HttpMethod method,
   HttpOperation operation(url, body, headers,
                           timeoutSeconds < 0 ? kDefaultTimeoutSeconds : timeoutSeconds);
   const int result = operation.request(response, methodText(method));
-  LOG_INFO << "response:" << maskCredentials(response) << "retCode:" << result;
+  LOG_INFO << "response:" << loggableReply(response) << "retCode:" << result;
   return result;
 }
 

@@ -28,12 +28,13 @@ TError FileTransfer::upload(const std::string& url, krel::HeaderLines headers,
   const auto operation = addOperation(url, std::move(headers), localPath);
   operation->setFormFields(std::move(form));
   const int result = operation->upload(response, progressFilter());
-  return outcomeOf(result, response);
+  return outcomeOf(result, result < 0 ? operation->errorDesc() : response);
 }
 
 TError FileTransfer::download(krel::HeaderLines headers, const std::string& localPath) {
-  return outcomeOf(addOperation(key(), std::move(headers), localPath)->download(progressFilter()),
-                   {});
+  const auto operation = addOperation(key(), std::move(headers), localPath);
+  const int result = operation->download(progressFilter());
+  return outcomeOf(result, result < 0 ? operation->errorDesc() : std::string());
 }
 
 void FileTransfer::notifyUploadSuccess(const std::string& url, const std::string& extra) {

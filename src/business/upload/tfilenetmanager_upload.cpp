@@ -32,7 +32,7 @@ TError checkInput(Text path, bool addressesGiven) {
 
 std::string failureLine(Text id, Text address, const TError& error) {
   return "HttpUplaod strIdentifier:" + id + " qurid:" + address +
-         " retCode:" + std::to_string(error.code) + " msg:" + krel::maskCredentials(error.desc);
+         " retCode:" + std::to_string(error.code) + " msg:" + krel::loggableReply(error.desc);
 }
 
 std::string zipNameOf(Text path) {

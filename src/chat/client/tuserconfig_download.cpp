@@ -86,7 +86,9 @@ TError TUserConfig::fetch(const char* listName, const std::string& serviceKey,
     return {kErrFailed, "query " + serviceKey + " ip failed"};
   }
   Json::Value reply;
-  const TError result = readReply(httpGet(service + path), reply, /*requireData=*/true);
+  const HttpReply answer = httpGet(service + path);
+  TError result = answer.transfer();
+  if (result.isSuccess()) result = readReply(answer.body, reply, /*requireData=*/true);
   if (!result.isSuccess()) {
     LOG_ERROR << listName << "::load:" << service << path << " code:" << result.code << "  "
               << result.desc;

@@ -1,9 +1,12 @@
 // Requests to the HTTP services that put their outcome into the body. They block, and answer the
-// reply's body whatever its status; without a reply, the empty text.
+// reply's body whatever its status.
 #pragma once
+
+#include <json/forwards.h>
 
 #include <string>
 
+#include "common/terror.h"
 #include "common/text.h"
 #include "http/synchttpmanager.h"
 
@@ -15,20 +18,21 @@ inline bool isHttpUrl(std::string_view url) {
   return lowered.starts_with("http://") || lowered.starts_with("https://");
 }
 
-inline std::string httpGet(const std::string& url, const krel::HeaderLines& headers = {},
-                           int timeoutSeconds = krel::kDefaultTimeoutSeconds) {
-  std::string reply;
-  krel::SyncHttpManagerImpl::getInstance().execute(url, krel::HttpMethod::Get, headers, {}, reply,
-                                                   timeoutSeconds);
-  return reply;
-}
+struct HttpReply {
+  int status = krel::kHttpTransferFailed;  // The HTTP status, or a negative code of httptypes.h.
+  std::string body;                        // Empty without a reply.
 
-inline std::string httpPost(const std::string& url, const krel::HeaderLines& headers,
-                            const std::string& body) {
-  std::string reply;
-  krel::SyncHttpManagerImpl::getInstance().execute(url, krel::HttpMethod::Post, headers, body,
-                                                   reply, krel::kDefaultTimeoutSeconds);
-  return reply;
-}
+  // Code 0 when a reply came, whatever its status; 5 when none came in time; 4 otherwise. The
+  // desc says what failed.
+  TError transfer() const;
+};
+
+HttpReply httpGet(const std::string& url, const krel::HeaderLines& headers = {},
+                  int timeoutSeconds = krel::kDefaultTimeoutSeconds);
+HttpReply httpPost(const std::string& url, const krel::HeaderLines& headers,
+                   const std::string& body);
+
+// The reply's body as JSON: the failure of transfer(), or code 4 when the body is none.
+TError parseHttpReply(const HttpReply& reply, Json::Value& value);
 
 }  // namespace lvrx

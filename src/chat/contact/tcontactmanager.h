@@ -135,7 +135,9 @@ class TContactManagerImpl final : public IContactManager {
   TError publishKey(const char* operation, const std::string& quarid, const char* path,
                     const std::string& extraFields);
   // Null when that router domain's registration service does not know the address.
-  QuaridPtr fetchDetail(const std::string& host, const std::string& quarid);
+  // Code 0 with the record that the host's service gave, or with null when it has none for the
+  // address; otherwise what failed, with 5 for a time-out.
+  TError fetchDetail(const std::string& host, const std::string& quarid, QuaridPtr& detail);
 
   // All public domains for an empty address, else the domain of that address.
   TError getDomainsFromServer(const std::string& quarid, DomainList& domains);

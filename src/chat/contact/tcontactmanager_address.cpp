@@ -12,6 +12,7 @@
 #include "common/json.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "http/replylimits.h"
 #include "http/requestheaders.h"
 #include "tlog/log.h"
 #include "vkm/vkmsdk.h"
@@ -28,9 +29,10 @@ std::string pathSegment(std::string_view address) {
 }
 
 // Only the codes 200 to 299 are this service's successes.
-TError readServiceReply(const char* operation, const std::string& text, Json::Value& reply) {
-  if (TError parsed = parseJson(text, reply); !parsed.isSuccess()) {
-    LOG_ERROR << "TContactManagerImpl::" << operation << " parse json failed " << parsed.code;
+TError readServiceReply(const char* operation, const HttpReply& answer, Json::Value& reply) {
+  if (TError parsed = parseHttpReply(answer, reply); !parsed.isSuccess()) {
+    LOG_ERROR << "TContactManagerImpl::" << operation << " failed " << parsed.code << " "
+              << parsed.desc;
     return parsed;
   }
   const int code = readInt(reply, "code");
@@ -142,6 +144,8 @@ TError TContactManagerImpl::getQuridDetailFromServer(const std::string& quarid, 
   if (!quaridCache_.lookup(address, detail)) LVRXDBImpl::getInstance().getLvrxDns(address, detail);
   if (hasKey()) return {};
 
+  // Senders look keys up on worker threads, outside any command.
+  const krel::RequestDeadline deadline(krel::RequestDeadline::commandBudget());
   // "Plain e-mail" lets a message leave unencrypted, so only the service's own word counts for it.
   std::vector<std::string> hosts;
   const TError asked = client_.getDnsManager().getHostsOfQuaridFromServer(address, hosts);
@@ -151,44 +155,53 @@ TError TContactManagerImpl::getQuridDetailFromServer(const std::string& quarid, 
     return asked.isSuccess() ? TError(kErrAddressIsEmail, "") : asked;
   }
 
+  // Only a host that answered may say that the address has no key; otherwise the lookup failed.
+  TError failure;
   for (const std::string& host : hosts) {
-    const QuaridPtr fetched = fetchDetail(host, address);
+    QuaridPtr fetched;
+    failure = fetchDetail(host, address, fetched);
     if (!fetched) continue;
     detail = fetched;
     if (hasKey()) quaridCache_.insert(detail->quarid, detail);
     client_.getDnsManager().saveQuaridDns(address, detail);
     break;
   }
-  return hasKey() ? TError() : TError(kErrNoPublicKey, "");
+  if (hasKey()) return {};
+  return failure.isSuccess() ? TError(kErrNoPublicKey, "") : failure;
 }
 
-QuaridPtr TContactManagerImpl::fetchDetail(const std::string& host, const std::string& quarid) {
+TError TContactManagerImpl::fetchDetail(const std::string& host, const std::string& quarid,
+                                        QuaridPtr& detail) {
   TDnsManager& router = client_.getDnsManager();
-  router.loadDomain(host);
+  const TError loaded = router.loadDomain(host);
   const std::string service =
-      router.getDomainServiceUrl(host, settings::kRegistrationService.value(), /*allowLoad=*/true);
-  if (service.empty()) return nullptr;
+      router.getDomainServiceUrl(host, settings::kRegistrationService.value(), /*allowLoad=*/false);
+  if (service.empty()) {
+    return loaded.isSuccess() ? TError(kErrDns, "no registration service for " + host) : loaded;
+  }
 
   const std::string url = service + "/publish/quarids/" + pathSegment(quarid);
   LOG_INFO << "getQuaridDetail:" << url;
   Json::Value reply;
-  const TError result = readServiceReply(
-      "getQuridDetailFromServer", httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds), reply);
-  if (!result.isSuccess() && result.code != kNotFound) {
+  const HttpReply answer = httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds);
+  const TError result = readServiceReply("getQuridDetailFromServer", answer, reply);
+  if (result.code == kNotFound) return {};
+  if (!result.isSuccess()) {
     LOG_ERROR << "getQuridDetailFromServer error code:" << result.code;
+    return result.desc.empty() ? TError(result.code, "the key service refused the lookup") : result;
   }
   const Json::Value& data = member(reply, "data");
-  if (!result.isSuccess() || !data.isObject()) return nullptr;
+  if (!data.isObject()) return {kErrJson, "the key service's reply has no record"};
 
   const std::string named = readString(data, "quarid");
   if (!named.empty() && !equalsIgnoreCase(named, quarid)) {
     LOG_ERROR << "asked for the key of " << quarid << " and got that of another address";
-    return nullptr;
+    return {kErrJson, "the key service answered for another address"};
   }
-  QuaridPtr detail = makeDetail(named.empty() ? quarid : named, readString(data, "pubKey"));
+  detail = makeDetail(named.empty() ? quarid : named, readString(data, "pubKey"));
   detail->type = ContactType{readInt(data, "type", toNumber(ContactType::Person))};
   detail->domain = host;
-  return detail;
+  return {};
 }
 
 }  // namespace lvrx

@@ -13,6 +13,7 @@
 #include "chat/router/tdnsmanager.h"
 #include "common/ids.h"
 #include "common/settings.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -41,7 +42,7 @@ TError readDomains(const Json::Value& items, DomainList& domains) {
   return read.error();
 }
 
-std::string requestDomains(const std::string& url, const std::string& quarid) {
+HttpReply requestDomains(const std::string& url, const std::string& quarid) {
   if (quarid.empty()) return httpGet(url);
   const std::string names = writeCompactJson(toJsonArray(std::vector{domainOf(quarid)}));
   return httpPost(url, {"Accept: application/json", "Content-type: application/json;charset=UTF-8"},
@@ -61,7 +62,8 @@ TError readDomainReply(const std::string& text, bool isCommonList, DomainList& d
   const Json::Value& data = member(reply, "data");
   const Json::Value& items = isCommonList ? member(data, "domainList") : data;
   if (!items.isArray()) {
-    LOG_ERROR << "TContactManagerImpl::getDomainsFromServer json format error,response:" << text;
+    LOG_ERROR << "TContactManagerImpl::getDomainsFromServer json format error,response:"
+              << krel::loggableReply(text);
     return badListError();
   }
   if (TError read = readDomains(items, domains); !read.isSuccess()) return read;
@@ -89,7 +91,11 @@ TError TContactManagerImpl::getDomainsFromServer(const std::string& quarid, Doma
   std::unique_lock lock(domainMutex_);
   std::string reply = domainReplyCache_[url + quarid];
   lock.unlock();
-  if (reply.empty()) reply = requestDomains(url, quarid);
+  if (reply.empty()) {
+    HttpReply answer = requestDomains(url, quarid);
+    if (TError failed = answer.transfer(); !failed.isSuccess()) return failed;
+    reply = std::move(answer.body);
+  }
 
   DomainList listed;
   if (TError result = readDomainReply(reply, isCommonList, listed); result.code != kOk) {
@@ -122,11 +128,12 @@ TError TContactManagerImpl::getOrgDomainListFromServer(const std::string& quarid
 }
 
 TError TContactManagerImpl::getOrgDomainsFromLvrxDns(DomainList& domains) {
-  const std::string text =
+  const HttpReply answer =
       httpGet(client_.getClientConfig().getLvrxDnsUrl() + "/domains?available=0&updateTime=0");
-  LOG_INFO << text;
+  LOG_INFO << krel::loggableReply(answer.body);
+  if (TError failed = answer.transfer(); !failed.isSuccess()) return failed;
   Json::Value reply;
-  const TError result = readReply(text, reply);
+  const TError result = readReply(answer.body, reply);
   if (!result.isSuccess()) return result;
   const Json::Value& names = member(reply, "data");
   if (!names.isArray()) return badListError();

@@ -7,6 +7,7 @@
 #include "common/digest.h"
 #include "common/text.h"
 #include "http/curleasy.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -39,10 +40,9 @@ std::string escaped(std::string text) {
   return text;
 }
 
-// Empty when nothing was received.
-std::string search(const SearchService& service, const std::string& myQuarid,
-                   const std::string& keyword) {
-  if (!isHttpUrl(service.url)) return {};
+HttpReply search(const SearchService& service, const std::string& myQuarid,
+                 const std::string& keyword) {
+  if (!isHttpUrl(service.url)) return {.status = krel::kHttpBadArgument};
   const std::string timestamp = int64ToString(nowMillis());
   const std::string sign = md5HexUpper("keyword=" + keyword + "&quarid=" + myQuarid +
                                        "&timestamp=" + timestamp + "&key=" + service.signKey);
@@ -97,11 +97,12 @@ TError TContactManagerImpl::searchWebContactListFromServer(const std::string& my
   SearchService service;
   if (TError found = findSearchService(myQuarid, service); !found.isSuccess()) return found;
 
-  const std::string text = search(service, myQuarid, keyword);
-  LOG_INFO << "searchWebContactListFromServer response:" << text;
-  if (text.empty()) return {kErrHttp, "response empty"};
+  const HttpReply answer = search(service, myQuarid, keyword);
+  LOG_INFO << "searchWebContactListFromServer response:" << krel::loggableReply(answer.body);
+  if (TError failed = answer.transfer(); !failed.isSuccess()) return failed;
+  if (answer.body.empty()) return {kErrHttp, "response empty"};
   Json::Value reply;
-  if (!parseJson(text, reply).isSuccess()) return {kErrJson, "parse response json failed"};
+  if (!parseJson(answer.body, reply).isSuccess()) return {kErrJson, "parse response json failed"};
   return readResults(reply, contacts);
 }
 

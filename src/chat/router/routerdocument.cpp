@@ -41,11 +41,9 @@ TError parseRouterDocument(std::string_view text, RouterDocument& document) {
   return {};
 }
 
-std::string fetchRouterDocument(const std::string& url) {
-  std::string body;
-  krel::SyncHttpManagerImpl::getInstance().execute(url, krel::HttpMethod::Get, {}, {}, body,
-                                                   krel::kDefaultTimeoutSeconds);
-  return body;
+int fetchRouterDocument(const std::string& url, std::string& body) {
+  return krel::SyncHttpManagerImpl::getInstance().execute(url, krel::HttpMethod::Get, {}, {}, body,
+                                                          kRouterTimeoutSeconds);
 }
 
 }  // namespace lvrx

@@ -31,7 +31,11 @@ TError checkRouterReply(const Json::Value& reply);
 // the entries before the fault.
 TError parseRouterDocument(std::string_view text, RouterDocument& document);
 
-// The body that a GET of `url` gives, whatever its HTTP status; empty when there is no reply.
-std::string fetchRouterDocument(const std::string& url);
+// A router or the hosts service answers within this, or not at all.
+inline constexpr int kRouterTimeoutSeconds = 10;
+
+// GETs `url` and answers the HTTP status, with the body whatever it is, or a negative code of
+// httptypes.h with an empty body.
+int fetchRouterDocument(const std::string& url, std::string& body);
 
 }  // namespace lvrx

@@ -2,46 +2,53 @@
 
 #include "chat/router/routerdocument.h"
 #include "common/scopeexit.h"
+#include "http/logmask.h"
+#include "http/transfererror.h"
 #include "tlog/log.h"
 
 namespace lvrx {
 
-void TDNSLoader::load() {
+TError TDNSLoader::load() {
   std::unique_lock lock(mutex_);
-  if (loaded_) return;
+  if (loaded_) return {};
   if (loading_) {
     loadEnded_.wait(lock, [this, seen = endedLoads_] { return endedLoads_ != seen; });
-    return;
+    return lastOutcome_;
   }
   loading_ = true;
   lock.unlock();
 
-  bool stored = false;
+  TError outcome(kErrFailed, "the router document was not loaded");
   const ScopeExit wakeWaiters([&] {
     lock.lock();
-    loaded_ = stored;
+    loaded_ = outcome.isSuccess();
+    lastOutcome_ = outcome;
     loading_ = false;
     ++endedLoads_;
     loadEnded_.notify_all();
   });
-  stored = fetchAndStore();
+  outcome = fetchAndStore();
+  return outcome;
 }
 
-bool TDNSLoader::fetchAndStore() {
-  const std::string body =
-      fetchRouterDocument(domain_ + "/" + std::to_string(store_.version(domain_)));
-  LOG_INFO << "TDNSLoader load response:" << body;
+TError TDNSLoader::fetchAndStore() {
+  std::string body;
+  const int status =
+      fetchRouterDocument(domain_ + "/" + std::to_string(store_.version(domain_)), body);
+  LOG_INFO << "TDNSLoader load response:" << krel::loggableReply(body);
+  if (status < 0) return krel::transferError(status, "the router");
 
   RouterDocument document;
   TError result = parseRouterDocument(body, document);
   if (result.isSuccess() && !document.version) result.code = kErrJson;
   if (!result.isSuccess()) {
     LOG_ERROR << "TDNSLoader::load:" << result.code;
-    return false;
+    return {kErrJson, "the router document cannot be read"};
   }
   std::map<std::string, std::string> urls;
   for (const auto& [key, url] : document.entries) urls[key] = url;
-  return store_.save(domain_, *document.version, urls);
+  if (!store_.save(domain_, *document.version, urls)) return {kErrFailed, "local db error"};
+  return {};
 }
 
 }  // namespace lvrx

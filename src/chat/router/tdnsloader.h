@@ -6,6 +6,7 @@
 #include <string>
 
 #include "chat/router/serviceurlstore.h"
+#include "common/terror.h"
 
 namespace lvrx {
 
@@ -16,11 +17,12 @@ class TDNSLoader {
       : domain_(std::move(domain)), store_(store) {}
 
   // Blocks on the network unless a load has succeeded. Callers that arrive during a load share its
-  // outcome; after a failure the next caller tries again.
-  void load();
+  // outcome; after a failure the next caller tries again. Code 5 when the router did not answer in
+  // time, 4 for another failure.
+  TError load();
 
  private:
-  bool fetchAndStore();
+  TError fetchAndStore();
 
   const std::string domain_;
   ServiceUrlStore& store_;
@@ -30,6 +32,7 @@ class TDNSLoader {
   uint64_t endedLoads_ = 0;
   bool loading_ = false;
   bool loaded_ = false;
+  TError lastOutcome_;
 };
 
 }  // namespace lvrx

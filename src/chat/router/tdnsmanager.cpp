@@ -47,8 +47,7 @@ TError TDnsManager::loadDomain(const std::string& domain) {
   std::unique_lock lock(mutex_);
   TDNSLoader& loader = loaders_.try_emplace(domain, domain, store_).first->second;
   lock.unlock();  // Loaders are never removed.
-  loader.load();
-  return {};
+  return loader.load();
 }
 
 std::string TDnsManager::getDomainOfQuarid(const std::string& address) {

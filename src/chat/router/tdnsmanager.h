@@ -55,8 +55,9 @@ class TDnsManager {
   // With `allowLoad`, a key that is not stored leads to `loadDomain`.
   std::string getDomainServiceUrl(const std::string& domain, const std::string& key,
                                   bool allowLoad);
-  // Brings the router domain's stored document up to date, once in a run. The result is a success
-  // even when that fails, since an earlier run's document may still serve.
+  // Brings the router domain's stored document up to date, once in a run, and answers the failure
+  // of that (5 for a time-out). Look the service up either way: an earlier run's document may
+  // still serve.
   TError loadDomain(const std::string& domain);
   // Appends the router domains of the address's mail domain. A success without any means that the
   // service said there are none: the address is plain e-mail. Whenever it said nothing that can be

@@ -10,7 +10,9 @@
 #include "common/encoding.h"
 #include "common/ids.h"
 #include "common/json.h"
+#include "http/logmask.h"
 #include "http/synchttpmanager.h"
+#include "http/transfererror.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -33,13 +35,17 @@ std::optional<Hosts> readHostsReply(int status, const Json::Value& reply) {
   return stringsOf(hosts);
 }
 
-std::optional<Hosts> fetchHosts(const std::string& serviceUrl, const std::string& mailDomain) {
+// Code 0 with the hosts, code 5 when no reply came in time, and code 4 for any other failure.
+TError fetchHosts(const std::string& serviceUrl, const std::string& mailDomain, Hosts& hosts) {
   std::string body;
-  const int status = krel::SyncHttpManagerImpl::getInstance().execute(
-      serviceUrl + "/domains/" + urlEncode(mailDomain) + "/hosts", krel::HttpMethod::Get, {}, {},
-      body, krel::kDefaultTimeoutSeconds);
-  LOG_INFO << "DNSManager getHostsOfQuaridFromServer response:" << body;
-  return readHostsReply(status, parseJsonOrNull(body));
+  const int status =
+      fetchRouterDocument(serviceUrl + "/domains/" + urlEncode(mailDomain) + "/hosts", body);
+  LOG_INFO << "DNSManager getHostsOfQuaridFromServer response:" << krel::loggableReply(body);
+  if (status < 0) return krel::transferError(status, "the hosts service");
+  std::optional<Hosts> read = readHostsReply(status, parseJsonOrNull(body));
+  if (!read) return {kErrHttp, "the hosts service's reply cannot be read"};
+  hosts = std::move(*read);
+  return {};
 }
 
 }  // namespace
@@ -49,10 +55,13 @@ TError TDnsManager::getHostsOfQuaridFromServer(const std::string& address, Hosts
   std::unique_lock lock(mutex_);
   if (!hostsCache_.contains(mailDomain)) {
     lock.unlock();
-    std::optional<Hosts> fetched = fetchHosts(config_.getLvrxDnsUrl(), mailDomain);
-    if (!fetched) return {kErrHttp, ""};
+    Hosts fetched;
+    if (TError failed = fetchHosts(config_.getLvrxDnsUrl(), mailDomain, fetched);
+        !failed.isSuccess()) {
+      return failed;
+    }
     lock.lock();
-    hostsCache_[mailDomain] = std::move(*fetched);
+    hostsCache_[mailDomain] = std::move(fetched);
   }
   std::ranges::copy(hostsCache_.at(mailDomain), std::back_inserter(hosts));
   return {};

@@ -7,6 +7,7 @@
 #include "chat/router/routerdocument.h"
 #include "chat/router/tdnsmanager.h"
 #include "common/files.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -57,8 +58,9 @@ void TDnsManager::startLoad(const std::string& rootUrl) {
 }
 
 void TDnsManager::loadRouter(const std::string& rootUrl) {
-  const std::string body = fetchRouterDocument(rootUrl + "/router/0");
-  LOG_INFO << "DNSManager load response:" << body;
+  std::string body;
+  fetchRouterDocument(rootUrl + "/router/0", body);
+  LOG_INFO << "DNSManager load response:" << krel::loggableReply(body);
 
   const std::lock_guard lock(mutex_);
   routerLoaded_ = parseResponse(body).isSuccess();

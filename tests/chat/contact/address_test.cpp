@@ -59,13 +59,21 @@ TEST_F(AddressTest, OnlyTheProviderListOrTheServiceMakesAnAddressPlainEmail) {
 
 TEST_F(AddressTest, OnlyTheAddressesOwnKeyIsTakenAndRemembered) {
   service.call("registration.publish", R"({"address": "bob@keys.test", "publicKey": "KEY"})");
-  for (const char* data : {R"({"quarid": "eve@keys.test", "pubKey": "EVE"})",
-                           R"({"quarid": "bob@keys.test"})", "[]"}) {
+  // Only a record of the address itself may say that it has no key; another reply is unusable.
+  const std::pair<const char*, int> kRecords[] = {
+      {R"({"quarid": "eve@keys.test", "pubKey": "EVE"})", kErrJson},
+      {R"({"quarid": "bob@keys.test"})", kErrNoPublicKey},
+      {"[]", kErrJson},
+  };
+  for (const auto& [data, code] : kRecords) {
     answerHttp("/publish/quarids/*", std::string(R"({"code": 200, "data": )") + data + "}");
-    EXPECT_EQ(lookUp("bob@keys.test"), kErrNoPublicKey) << data;
+    EXPECT_EQ(lookUp("bob@keys.test"), code) << data;
   }
   EXPECT_EQ(lookUp("eve@keys.test"), kErrNoPublicKey);
-  EXPECT_EQ(lookUp("bob@keys.test?x/../bob@keys.test"), kErrNoPublicKey);
+  const TError tricked =
+      contacts.getQuridDetailFromServer("bob@keys.test?x/../bob@keys.test", detail);
+  EXPECT_FALSE(tricked.isSuccess());
+  EXPECT_TRUE(!detail || detail->pubKey.empty()) << tricked.code << " " << tricked.desc;
 
   service.call("http.requests.clear");
   for (int round = 0; round < 2; ++round) {

@@ -62,7 +62,9 @@ TEST_F(WebSearchTest, ReportsBadRepliesAndFollowsOnlyWebUrls) {
   const std::string bareUrl = replaceAll(service.url("/search"), "http://", "");
   LVRXDBImpl::getInstance().saveDomainList({std::make_shared<TDomain>(TDomain{
       .domain = "search.test", .contactWebSource = R"([{"searchUrl": ")" + bareUrl + "\"}]"})});
-  EXPECT_EQ(search().desc, "response empty");
+  const auto asked = httpRequests("/search").size();
+  EXPECT_EQ(search().code, kErrHttp);
+  EXPECT_EQ(httpRequests("/search").size(), asked);
   EXPECT_EQ(contacts.searchWebContactListFromServer("x@unknown.test", "x", found).desc,
             "can not find domain");
 }

@@ -40,7 +40,7 @@ void HttpManagerImpl::execute(const std::string& url, HttpMethod method, const H
     std::string response;
     const int status = HttpOperation(url, body, headers, kDefaultTimeoutSeconds)
                            .request(response, method == HttpMethod::Get ? "GET" : "POST");
-    LOG_INFO << "response:" << maskCredentials(response);
+    LOG_INFO << "response:" << loggableReply(response);
     callbacks.conclude(status, response);
   });
 }

@@ -19,7 +19,7 @@ void HttpUploadImpl::postWithToken(const HttpCallbacks& callbacks, Job job) {
           const lvrx::TError& error, const std::string& stoken, const std::string& domain) {
         if (error.code != lvrx::kOk) {
           LOG_INFO << "token callback fail, code:" << error.code
-                   << " desc:" << maskCredentials(error.desc);
+                   << " desc:" << loggableReply(error.desc);
           return callbacks.fail(error);
         }
         HttpManagerImpl::getInstance().postFileTask(

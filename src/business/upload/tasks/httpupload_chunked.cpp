@@ -164,7 +164,7 @@ TError HttpUploadImplLarge::sendChunk(HttpOperation& operation, std::string& res
     const double now = static_cast<double>(chunk_.offset) + sent;
     if (now <= total) callbacks_.progress(total, now);
   });
-  LOG_INFO << "upload code:" << status << " response:" << maskCredentials(response);
+  LOG_INFO << "upload code:" << status << " response:" << loggableReply(response);
   return status == kHttpOk ? TError() : TError(status, response);
 }
 

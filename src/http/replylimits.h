@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <streambuf>
+
+namespace krel {
+
+// The most bytes that a reply read into memory may have; a longer one fails the exchange with
+// kHttpTooLarge. The settings may lower or raise it.
+int64_t replyByteLimit();
+// The same for a download of which the server announces no smaller size.
+int64_t downloadByteLimit();
+
+// A stream buffer that passes at most `limit` bytes on to `target` and refuses the rest.
+class LimitedStreamBuffer final : public std::streambuf {
+ public:
+  LimitedStreamBuffer(std::streambuf& target, int64_t limit) : target_(target), left_(limit) {}
+
+  bool exceeded() const { return exceeded_; }
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override;
+  int_type overflow(int_type byte) override;
+  int sync() override { return target_.pubsync(); }
+
+ private:
+  std::streambuf& target_;
+  int64_t left_;
+  bool exceeded_ = false;
+};
+
+// Bounds the time that the requests of one thread take together, while it lives: each request's
+// own time-out is cut to what is left, and once nothing is left a request times out at once.
+// Scopes nest, and the nearest end counts.
+class RequestDeadline {
+ public:
+  explicit RequestDeadline(std::chrono::milliseconds budget);
+  ~RequestDeadline();
+  RequestDeadline(const RequestDeadline&) = delete;
+  RequestDeadline& operator=(const RequestDeadline&) = delete;
+
+  // `timeout` (zero for none) cut to this thread's deadline; zero when there is neither.
+  static std::chrono::milliseconds limit(std::chrono::milliseconds timeout);
+  // Whether this thread has a deadline that has passed.
+  static bool passed();
+  // How long a command may wait on the HTTP services in all, from the settings.
+  static std::chrono::milliseconds commandBudget();
+
+ private:
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point previous_;
+};
+
+}  // namespace krel

@@ -1,0 +1,203 @@
+'use strict';
+// A hostile HTTP server in front of the stand-in: whatever it sends, the host lives, the engine's
+// memory and log stay small, and each command answers in its time with the code that says what
+// went wrong.
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const http = require('node:http');
+const path = require('node:path');
+const { test } = require('node:test');
+const { World } = require('./support/world');
+
+const MIB = 2 ** 20;
+// Lowered for the test, so that a row takes little time.
+const LIMITS = {
+  LVRX_REPLY_LIMIT: String(MIB),
+  LVRX_DOWNLOAD_LIMIT: String(8 * MIB),
+  LVRX_COMMAND_HTTP_SECONDS: '3',
+};
+const HUGE_BYTES = 64 * MIB;
+// The command's own time-out and more than enough for a loaded machine under a sanitizer.
+const MOST_COMMAND_MS = 3_000 + 12_000;
+const MOST_PEAK_GROWTH_MIB = 200;
+const MOST_LOG_BYTES = 4 * MIB;
+
+const CHUNK = Buffer.alloc(64 * 1024, 'a');
+
+/** Writes `next()` chunks while the client reads, until it is gone or `next` gives none. */
+function pour(response, next, pauseMs = 0) {
+  const step = () => {
+    for (;;) {
+      if (response.destroyed) return;
+      const chunk = next();
+      if (!chunk) return void response.end();
+      if (pauseMs) return void (response.write(chunk) && setTimeout(step, pauseMs));
+      if (!response.write(chunk)) return void response.once('drain', step);
+    }
+  };
+  step();
+}
+
+/** What the hostile server answers in place of the service. */
+const MODES = {
+  endless: (response) => {
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.write('{"code":200,"data":{"pubKey":"');
+    pour(response, () => CHUNK);
+  },
+  huge: (response) => {
+    const head = Buffer.from('{"code":200,"data":{"pubKey":"');
+    let left = HUGE_BYTES - head.length;
+    response.writeHead(200, { 'content-type': 'application/json', 'content-length': HUGE_BYTES });
+    response.write(head);
+    pour(response, () => {
+      if (left <= 0) return undefined;
+      const chunk = CHUNK.subarray(0, Math.min(left, CHUNK.length));
+      left -= chunk.length;
+      return chunk;
+    });
+  },
+  // One byte at a time, never done.
+  trickle: (response) => {
+    response.writeHead(200, { 'content-type': 'application/json' });
+    pour(response, () => Buffer.from('{'), 100);
+  },
+  // Below the size limit, and far more than a log line should hold.
+  garbage: (response) => {
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.end(Buffer.from(`\u0000<html>not json {"code":200 ${'x'.repeat(512 * 1024)}`));
+  },
+};
+
+/**
+ * Passes every request on to the stand-in, with the stand-in's URL in replies changed to its own,
+ * so that the engine asks it for everything. A request that fits `hostile.match` gets the mode.
+ */
+async function startHostileServer(t, serviceUrl) {
+  const hostile = { match: null, mode: null, hits: 0 };
+  const server = http.createServer((request, response) => {
+    if (hostile.match?.test(request.url)) {
+      hostile.hits++;
+      return MODES[hostile.mode](response);
+    }
+    const target = new URL(request.url, serviceUrl);
+    const forwarded = http.request(target, { method: request.method, headers: request.headers }, (reply) => {
+      const parts = [];
+      reply.on('data', (part) => parts.push(part));
+      reply.on('end', () => {
+        let body = Buffer.concat(parts);
+        if (/json/.test(reply.headers['content-type'] ?? '')) {
+          body = Buffer.from(body.toString().replaceAll(serviceUrl, server.url));
+        }
+        response.writeHead(reply.statusCode, { ...reply.headers, 'content-length': body.length });
+        response.end(body);
+      });
+    });
+    forwarded.on('error', () => response.destroy());
+    request.pipe(forwarded);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  server.url = `http://127.0.0.1:${server.address().port}`;
+  t.after(() => {
+    server.closeAllConnections();
+    return new Promise((resolve) => server.close(resolve));
+  });
+  return { url: server.url, hostile };
+}
+
+/** Runs in the engine's process: its peak resident memory in MiB. */
+function peakMib({ require }) {
+  const status = require('node:fs').readFileSync('/proc/self/status', 'utf8');
+  return Number(status.match(/^VmHWM:\s+(\d+)/m)[1]) / 1024;
+}
+
+/** Runs in the engine's process: the command's answer and how long it took. */
+function timedCommand(host, name, params) {
+  const started = Date.now();
+  const answer = JSON.parse(host.command(name, params));
+  return { answer, ms: Date.now() - started };
+}
+
+// What a command answers to each mode: 4 for a reply that cannot be used, 5 for none in time.
+const LOOKUP_CODES = { garbage: 4, huge: 4, trickle: 5, endless: 4 };
+
+const REQUESTS = {
+  key: { match: /^\/publish\/quarids\//, address: () => 'bob@one.test' },
+  hosts: { match: /^\/domains\/[^/]+\/hosts/, address: (mode) => `carl@hosts-${mode}.test` },
+  router: { match: /^\/routers\//, address: (mode) => `dora@router-${mode}.test` },
+};
+
+test('a hostile server cannot exhaust memory, fill the log, block a command or pass as another failure', async (t) => {
+  const world = await World.start(t);
+  const server = await startHostileServer(t, world.service.endpoints.http);
+  const options = { routerUrl: server.url, env: LIMITS };
+  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
+  await Promise.all([ann.init(), bob.init()]);
+  await Promise.all([ann.register(), bob.register()]);
+  await bob.stop();
+  const filePath = path.join(ann.folder, 'report.txt');
+  fs.writeFileSync(filePath, 'a small file');
+  assert.equal((await ann.cmd('getQuaridStatus', { quarid: ann.address })).code, 0);
+  const basePeak = await ann.run(peakMib);
+
+  const lookups = Object.entries(REQUESTS).flatMap(([kind, { match, address }]) =>
+    Object.entries(LOOKUP_CODES).map(([mode, code]) => ({
+      ...{ kind, mode, match, code },
+      command: ['getQuridDetailFromServer', { quarid: address(mode) }],
+    })),
+  );
+  const statuses = Object.entries(LOOKUP_CODES).map(([mode, code]) => ({
+    ...{ kind: 'status', mode, match: /^\/quaridStatus/, code },
+    command: ['getQuaridStatus', { quarid: ann.address }],
+  }));
+  const transfers = ['huge', 'endless'].flatMap((mode) => [
+    {
+      ...{ kind: 'upload', mode, match: /^\/uploadFile/, code: -9, event: 'onUploadFinish' },
+      command: ['uploadFile', { quarid: ann.address, filePath, isCompress: 0, identifier: `upload ${mode}` }],
+    },
+    {
+      ...{ kind: 'download', mode, match: /^\/files\/hostile/, code: -9, event: 'onDownloadFinish' },
+      command: [
+        'downloadFile',
+        {
+          ...{ quarid: ann.address, url: `${server.url}/files/hostile`, identifier: `download ${mode}` },
+          toPath: path.join(ann.folder, `${mode}.bin`),
+        },
+      ],
+    },
+  ]);
+
+  for (const { kind, mode, match, code, command, event } of [...lookups, ...statuses, ...transfers]) {
+    const row = `${kind} ${mode}`;
+    Object.assign(server.hostile, { match, mode, hits: 0 });
+    const [name, params] = command;
+    const { answer, ms } = await ann.run(timedCommand, name, params);
+    assert.ok(ms < MOST_COMMAND_MS, `${row}: ${name} took ${ms} ms`);
+    if (event) {
+      const finished = await ann.waitForEvent(event, { identifier: row });
+      assert.equal(finished.code, code, `${row}: ${JSON.stringify(finished)}`);
+      assert.ok(finished.desc, row);
+      if (params.toPath) assert.ok(!fs.existsSync(params.toPath), `${row}: the partial file stays`);
+    } else {
+      assert.equal(answer.code, code, `${row}: ${JSON.stringify(answer)}`);
+      assert.ok(answer.desc, `${row}: no desc`);
+      assert.notEqual(answer.accout_type, 'invalid', `${row}: a failure reads as "no key"`);
+    }
+    assert.ok(server.hostile.hits > 0, `${row}: the hostile server was not asked`);
+    const grown = (await ann.run(peakMib)) - basePeak;
+    assert.ok(grown < MOST_PEAK_GROWTH_MIB, `${row}: the peak grew by ${grown} MiB`);
+  }
+
+  server.hostile.match = null;
+  const found = await ann.cmd('getQuridDetailFromServer', { quarid: bob.address });
+  assert.equal(found.code, 0, 'the key is found once the server behaves');
+  assert.equal(found.pubKey, await world.service.call('keys.get', { address: bob.address }));
+  assert.deepEqual(
+    fs.readdirSync(ann.folder).filter((name) => name.endsWith('.bin') || name.includes('.part')),
+    [],
+  );
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
+  const logged = ann.logs().length + ann.output().length;
+  assert.ok(logged < MOST_LOG_BYTES, `${logged} bytes logged`);
+});
