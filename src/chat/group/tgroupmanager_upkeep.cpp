@@ -40,14 +40,18 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
       it = staleGroups_.erase(it);
     }
   }
+  // A group that the pull removed is no longer among them. One that was never stored here, such
+  // as one that another device of the account made, is fetched: the server knows whether the
+  // account is in it.
   for (const GroupRef& group : stale) {
-    // A group that the pull removed, or that was never stored here, stays away.
-    if (!findGroup(group)) continue;
+    const bool known = findGroup(group) != nullptr;
     TGroupInfo info;
     const GroupInfoQuery query{group.sessionId(), chatTypeOf(group), GroupRefresh::Everything,
                                true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
+    } else if (!known) {
+      addGroupPollingDomain(group);
     }
   }
 }
@@ -118,6 +122,10 @@ void TGroupManagerImpl::removeGroupPollingDomain(const GroupRef& group) {
 }
 
 void TGroupManagerImpl::removeLocalGroup(const GroupRef& group) {
+  {
+    const std::lock_guard lock(staleMutex_);
+    staleGroups_.erase({group.own, group.address});
+  }
   const std::string sessionId = group.sessionId();
   TSessionManager::removeSession(sessionId);
   db().removeSessionMessages(sessionId);

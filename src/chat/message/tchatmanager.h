@@ -156,6 +156,9 @@ class TChatManagerImpl final : public IChatManager {
   SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
                                 const Json::Value& item, bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
+  // False when the server says that the account is not in the D-group of the session. A group
+  // that is not stored here yet is fetched.
+  bool isInDGroup(const std::string& sessionId);
   void fetchAvatarLater(const std::string& sessionId);
   void updateDGroupTitile(const std::string& quarid, const std::vector<std::string>& groups);
 
