@@ -18,13 +18,12 @@ const { World } = require('./support/world');
 const PEOPLE = ['ann', 'bob', 'cat', 'dan'];
 const ADDRESS = (name) => `${name}@one.test`;
 const PAGE_SIZE = 3;
+const MAX_HISTORY = 1000; // More would be a history that goes round in circles.
 const REVOKED = 1;
 const PASSWORD = 'the backup password';
 // Each text holds one of these; a search for the first finds those that hold it.
 const WORDS = ['quokka', 'harbour', 'lantern'];
 const SEARCHED = WORDS[0];
-// Sanitized engines are slower: they talk less each day.
-const ROUNDS = 1;
 
 /** One engine of a person: its process, and what it announced over all of its runs. */
 class Device {
@@ -42,27 +41,24 @@ class Device {
 
   /** Takes in what the running process has announced; call it before the process ends. */
   async harvest() {
-    const announced = [
-      ...(await this.user.eventsSoFar('onRecvMsg')).map(({ msgId }) => msgId),
-      ...this.user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) =>
-        msgList.map((text) => JSON.parse(text).msgId),
-      ),
-    ];
+    this.#heard = await this.heard();
     this.user.events.clear();
-    for (const msgId of announced) this.#heard.set(msgId, (this.#heard.get(msgId) ?? 0) + 1);
   }
 
   /** How often each message was announced, this run included. */
   async heard() {
     const counts = new Map(this.#heard);
-    const current = [
-      ...(await this.user.eventsSoFar('onRecvMsg')).map(({ msgId }) => msgId),
-      ...this.user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) =>
-        msgList.map((text) => JSON.parse(text).msgId),
-      ),
-    ];
-    for (const msgId of current) counts.set(msgId, (counts.get(msgId) ?? 0) + 1);
+    for (const msgId of await this.#announcedNow()) counts.set(msgId, (counts.get(msgId) ?? 0) + 1);
     return counts;
+  }
+
+  async #announcedNow() {
+    const online = await this.user.eventsSoFar('onRecvMsg');
+    const offline = this.user.events.named('onRecvOfflineMsgs');
+    return [
+      ...online.map(({ msgId }) => msgId),
+      ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
+    ];
   }
 
   async stop() {
@@ -192,22 +188,22 @@ class Record {
   }
 }
 
-/** The newest page before `lastMsgId`, going back until a page is empty: the whole history. */
+/**
+ * The texts, and what stands for a revoked one, of the newest page before `lastMsgId`, going back
+ * until a page is empty: the whole history.
+ */
 async function historyOf(user, sessionId) {
   const shown = [];
-  for (let lastMsgId = ''; ; ) {
-    const { msgList = [] } = await user.cmd('getMessageList', {
-      sessionId,
-      lastMsgId,
-      pageSize: PAGE_SIZE,
-      bodyType: [TEXT],
-    });
-    if (msgList.length === 0) return shown;
+  for (let lastMsgId = ''; shown.length < MAX_HISTORY; ) {
+    const query = { sessionId, lastMsgId, pageSize: PAGE_SIZE };
+    const { msgList = [] } = await user.cmd('getMessageList', query);
+    if (msgList.length === 0) break;
     const page = msgList.map((text) => JSON.parse(text));
-    shown.unshift(...page.map(({ msgId, aliveStatus }) => `${msgId}${aliveStatus === REVOKED ? ' revoked' : ''}`));
+    const told = page.filter(({ bodyType, aliveStatus }) => bodyType === TEXT || aliveStatus === REVOKED);
+    shown.unshift(...told.map(({ msgId, aliveStatus }) => `${msgId}${aliveStatus === REVOKED ? ' revoked' : ''}`));
     lastMsgId = page[0].msgId;
-    if (shown.length > 1000) return shown; // It goes round in circles.
   }
+  return shown;
 }
 
 /** What the device shows, in the form of `Record.expectedView`. */
@@ -242,11 +238,31 @@ async function viewOf(device) {
   return { sessions, histories, groups, found: messages.map(({ msgId }) => msgId).sort() };
 }
 
-/** Waits until every device that is up shows what the record says; then fails on a difference. */
+/** The messages that came while the device was up, by another device, and that it has not announced. */
+async function unannounced(record, device) {
+  const heard = await device.heard();
+  return record
+    .chatsOf(device.person)
+    .flatMap(({ messages }) => messages)
+    .filter(({ witnesses, msgId }) => witnesses.has(device) && !heard.has(msgId))
+    .map(({ msgId, text }) => `${msgId} ${text}`);
+}
+
+/**
+ * Waits until every device that is up has announced what came while it was up, and until it shows
+ * what the record says; then fails on a difference. The announcements come first: asking for the
+ * session list makes a device sync, which would bring a message that was never pushed to it.
+ */
 async function compare(record, day) {
   const devices = record.devices.filter(({ up }) => up);
   await Promise.all(
     devices.map(async (device) => {
+      let missed;
+      const heardAll = async () => (missed = await unannounced(record, device)).length === 0;
+      await waitUntil(heardAll, `${device.name} on ${day}`).catch(() =>
+        assert.deepEqual(missed, [], `${device.name} did not announce these on ${day}`),
+      );
+
       const expected = record.expectedView(device.person);
       let seen;
       const agrees = async () => {
@@ -256,22 +272,12 @@ async function compare(record, day) {
       await waitUntil(agrees, `${device.name} on ${day}`).catch(() =>
         assert.deepEqual(seen, expected, `${device.name} on ${day}`),
       );
+
+      const heard = await device.heard();
+      const twice = [...heard].filter(([, count]) => count > 1).map(([msgId]) => msgId);
+      assert.deepEqual(twice, [], `${device.name} announced these again on ${day}`);
     }),
   );
-  // Each message is announced at most once on a device, and at least once when it came while
-  // the device was up.
-  for (const device of devices) {
-    const heard = await device.heard();
-    const twice = [...heard].filter(([, count]) => count > 1).map(([msgId]) => msgId);
-    assert.deepEqual(twice, [], `${device.name} announced these again on ${day}`);
-    const missed = record
-      .chatsOf(device.person)
-      .flatMap(({ messages }) => messages)
-      .filter(({ witnesses, state }) => witnesses.has(device) && state !== 'deleted')
-      .filter(({ msgId }) => !heard.has(msgId))
-      .map(({ msgId, text }) => `${msgId} ${text}`);
-    assert.deepEqual(missed, [], `${device.name} did not announce these by ${day}`);
-  }
 }
 
 // Steps. Each takes the record and its row's arguments.
@@ -307,18 +313,22 @@ const STEPS = {
     record.chats.set(`${one}-${other}`, new Chat(`${one}-${other}`, 'single', [one, other]));
   },
 
+  /** One text, which nobody answers before the day ends. */
+  say(record, person, name) {
+    const chat = record.chat(name);
+    return say(record, person, chat, `${WORDS[record.said % WORDS.length]} ${record.said} last in ${name}`);
+  },
+
   /** Everyone who is up says something in each chat of two or more, in an order that turns. */
   async talk(record) {
-    for (let round = 0; round < ROUNDS; round++) {
-      for (const chat of record.chats.values()) {
-        const members = [...chat.members];
-        if (members.length < 2) continue;
-        const turn = record.said % members.length;
-        for (const speaker of [...members.slice(turn), ...members.slice(0, turn)]) {
-          if (!record.devicesOf(speaker).some(({ up }) => up)) continue;
-          const word = WORDS[record.said % WORDS.length];
-          await say(record, speaker, chat, `${word} ${record.said} from ${speaker} in ${chat.name}`);
-        }
+    for (const chat of record.chats.values()) {
+      const members = [...chat.members];
+      if (members.length < 2) continue;
+      const turn = record.said % members.length;
+      for (const speaker of [...members.slice(turn), ...members.slice(0, turn)]) {
+        if (!record.devicesOf(speaker).some(({ up }) => up)) continue;
+        const word = WORDS[record.said % WORDS.length];
+        await say(record, speaker, chat, `${word} ${record.said} from ${speaker} in ${chat.name}`);
       }
     }
   },
@@ -350,6 +360,12 @@ const STEPS = {
     const groupMembers = [{ quarid: ADDRESS(person), memberName: nameOf({ address: ADDRESS(person) }) }];
     await chat.group.ok(record.deviceOf(admin).user, 'removeGroupMembers', { groupMembers });
     chat.members.delete(person);
+  },
+
+  async disband(record, admin, name) {
+    const chat = record.chat(name);
+    await chat.group.ok(record.deviceOf(admin).user, 'disbandGroup', { name: nameOf({ address: ADDRESS(admin) }) });
+    record.chats.delete(name);
   },
 
   async rename(record, admin, name, title) {
@@ -430,11 +446,15 @@ const DAYS = [
       ['group', 'bob', 'n', 'bobn', ['cat']],
       ['talk'],
       ['read', 'dan', 'annd'],
+      ['read', 'bob', 'ann-bob', 'bob.tablet'],
+      ['say', 'bob', 'annc'],
     ],
   ],
   [
-    'the second day: a group is renamed, texts are taken back, apps restart and crash',
+    'the second day: one leaves, one is removed, a group is renamed, apps restart and crash',
     [
+      ['leave', 'dan', 'annd'],
+      ['remove', 'bob', 'bobd', 'cat'],
       ['rename', 'ann', 'annc', 'Crew'],
       ['read', 'ann', 'ann-bob'],
       ['withdraw', 'bob', 'ann-bob', 'revokeMessage'],
@@ -443,6 +463,27 @@ const DAYS = [
       ['restart', 'dan'],
       ['restart', 'cat'],
       ['crash', 'ann'],
+      ['talk'],
+    ],
+  ],
+  [
+    'the third day: dan is away, bob leaves a group, and a device of his logs in for the first time',
+    [
+      ['away', 'dan'],
+      ['leave', 'bob', 'annn'],
+      ['talk'],
+      ['newDevice', 'bob', 'bob.late'],
+      ['read', 'cat', 'annc'],
+      ['talk'],
+      ['back', 'dan'],
+    ],
+  ],
+  [
+    'the fourth day: dan restores his keys after a logout; bob ends a group and sets up a new device',
+    [
+      ['logoutAndRestore', 'dan'],
+      ['disband', 'bob', 'bobn'],
+      ['restoredDevice', 'bob', 'bob.new'],
       ['talk'],
     ],
   ],
@@ -457,6 +498,9 @@ test('every device shows what happened, day after day', async (t) => {
     device.up = true;
     record.devices.push(device);
   }
+  const tablet = new Device('bob.tablet', 'bob', await world.secondDevice(users[1]));
+  record.devices.push(tablet);
+  await tablet.login();
 
   for (const [day, steps] of DAYS) {
     for (const [step, ...args] of steps) await STEPS[step](record, ...args);
