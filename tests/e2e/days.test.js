@@ -419,7 +419,10 @@ const STEPS = {
     await device.login();
   },
 
-  /** A new device, with nothing on it, gets the person's keys from a backup and logs in. */
+  /**
+   * A new device, with nothing on it, gets the person's keys from a backup and logs in, so long
+   * after that the service no longer keeps the events for it to pull.
+   */
   async restoredDevice(record, person, name) {
     const { user } = record.deviceOf(person);
     const backUpPath = path.join(record.world.folder, `backup-${name}`);
@@ -428,6 +431,9 @@ const STEPS = {
     await fresh.ok('restoreVkm', { filePath, quarid: user.address, pwd: PASSWORD });
     const device = new Device(name, person, fresh);
     record.devices.push(device);
+    const match = { space: 3, command: 9, sender: user.address };
+    const nothingKept = { code: 200, data: { events: [], lastEventSeqId: 0, maxEventSeqId: 0 } };
+    await record.world.service.call('gateway.fault', { kind: 'answer', match, times: 1, payload: nothingKept });
     await device.login();
   },
 };

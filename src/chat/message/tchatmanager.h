@@ -292,6 +292,11 @@ class TChatManagerImpl final : public IChatManager {
   std::mutex checkedSessionsMutex_;
   std::set<std::string> checkedSessions_;  // See failStaleSends.
 
+  // Sessions of D-groups that the server said the account is not in, so that each list sync does
+  // not ask again. A group that the account joins again is stored, which is asked first.
+  std::mutex leftDGroupsMutex_;
+  std::set<std::string> leftDGroups_;
+
   // When each session's unread count was last asked of the server, in ms. That count includes the
   // messages that had come by then, though some are stored only later.
   std::mutex serverCountsMutex_;

@@ -89,12 +89,18 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
 bool TChatManagerImpl::isInDGroup(const std::string& sessionId) {
   IGroupManager& groups = client_.getGroupManager();
   if (GroupPtr stored; groups.getGroupInfoFromLocal(sessionId, stored).isSuccess()) return true;
+  {
+    const std::scoped_lock lock(leftDGroupsMutex_);
+    if (leftDGroups_.contains(sessionId)) return false;
+  }
   MemberList members;
   int64_t memberTime = 0;
   const TError listed =
       groups.getGroupMembersFromServer(sessionId, ChatType::DGroup, members, memberTime);
   if (listed.code == kReplyNotAMember || listed.code == kReplyNoSuchGroup) {
     LOG_INFO << "[session]:" << sessionId << " left out: not in the group";
+    const std::scoped_lock lock(leftDGroupsMutex_);
+    leftDGroups_.insert(sessionId);
     return false;
   }
   // Anything else keeps the session: a failed request says nothing about the membership.
