@@ -20,6 +20,7 @@ const ADDRESS = (name) => `${name}@one.test`;
 const PAGE_SIZE = 3;
 const MAX_HISTORY = 1000; // More would be a history that goes round in circles.
 const REVOKED = 1;
+const shownAs = (msgId, revoked) => `${msgId}${revoked ? ' revoked' : ''}`;
 const PASSWORD = 'the backup password';
 // Each text holds one of these; a search for the first finds those that hold it.
 const WORDS = ['quokka', 'harbour', 'lantern'];
@@ -163,7 +164,7 @@ class Record {
       histories: Object.fromEntries(
         chats.map((chat) => [
           chat.sessionOf(person),
-          chat.shown.map(({ msgId, state }) => `${msgId}${state === 'revoked' ? ' revoked' : ''}`),
+          chat.shown.map(({ msgId, state }) => shownAs(msgId, state === 'revoked')),
         ]),
       ),
       groups: Object.fromEntries(
@@ -199,8 +200,8 @@ async function historyOf(user, sessionId) {
     const { msgList = [] } = await user.cmd('getMessageList', query);
     if (msgList.length === 0) break;
     const page = msgList.map((text) => JSON.parse(text));
-    const told = page.filter(({ bodyType, aliveStatus }) => bodyType === TEXT || aliveStatus === REVOKED);
-    shown.unshift(...told.map(({ msgId, aliveStatus }) => `${msgId}${aliveStatus === REVOKED ? ' revoked' : ''}`));
+    const told = page.filter((m) => m.bodyType === TEXT || m.aliveStatus === REVOKED);
+    shown.unshift(...told.map(({ msgId, aliveStatus }) => shownAs(msgId, aliveStatus === REVOKED)));
     lastMsgId = page[0].msgId;
   }
   return shown;
@@ -238,7 +239,7 @@ async function viewOf(device) {
   return { sessions, histories, groups, found: messages.map(({ msgId }) => msgId).sort() };
 }
 
-/** The messages that came while the device was up, by another device, and that it has not announced. */
+/** What came, from another device, while the device was up, and that it has not announced. */
 async function unannounced(record, device) {
   const heard = await device.heard();
   return record
@@ -316,7 +317,8 @@ const STEPS = {
   /** One text, which nobody answers before the day ends. */
   say(record, person, name) {
     const chat = record.chat(name);
-    return say(record, person, chat, `${WORDS[record.said % WORDS.length]} ${record.said} last in ${name}`);
+    const word = WORDS[record.said % WORDS.length];
+    return say(record, person, chat, `${word} ${record.said} last in ${name}`);
   },
 
   /** Everyone who is up says something in each chat of two or more, in an order that turns. */
@@ -335,7 +337,8 @@ const STEPS = {
 
   async read(record, person, name, deviceName) {
     const chat = record.chat(name);
-    const device = record.devices.find((each) => each.name === deviceName) ?? record.deviceOf(person);
+    const named = record.devices.find((each) => each.name === deviceName);
+    const device = named ?? record.deviceOf(person);
     await device.user.ok('clearUnreadCount', { sessionId: chat.sessionOf(person) });
     record.read(person, chat);
   },
@@ -343,7 +346,8 @@ const STEPS = {
   /** Revokes or deletes the person's latest message in the chat. */
   async withdraw(record, person, name, command) {
     const chat = record.chat(name);
-    const message = chat.messages.findLast(({ from, state }) => from === person && state === 'live');
+    const isOwn = ({ from, state }) => from === person && state === 'live';
+    const message = chat.messages.findLast(isOwn);
     const { user } = record.deviceOf(person);
     await user.ok(command, { sessionId: chat.sessionOf(person), msgId: message.msgId });
     message.state = command === 'revokeMessage' ? 'revoked' : 'deleted';
@@ -357,14 +361,16 @@ const STEPS = {
 
   async remove(record, admin, name, person) {
     const chat = record.chat(name);
-    const groupMembers = [{ quarid: ADDRESS(person), memberName: nameOf({ address: ADDRESS(person) }) }];
+    const address = ADDRESS(person);
+    const groupMembers = [{ quarid: address, memberName: nameOf({ address }) }];
     await chat.group.ok(record.deviceOf(admin).user, 'removeGroupMembers', { groupMembers });
     chat.members.delete(person);
   },
 
   async disband(record, admin, name) {
     const chat = record.chat(name);
-    await chat.group.ok(record.deviceOf(admin).user, 'disbandGroup', { name: nameOf({ address: ADDRESS(admin) }) });
+    const { user } = record.deviceOf(admin);
+    await chat.group.ok(user, 'disbandGroup', { name: nameOf(user) });
     record.chats.delete(name);
   },
 
@@ -426,14 +432,16 @@ const STEPS = {
   async restoredDevice(record, person, name) {
     const { user } = record.deviceOf(person);
     const backUpPath = path.join(record.world.folder, `backup-${name}`);
-    const { desc: filePath } = await user.ok('backupVkm', { quarid: user.address, pwd: PASSWORD, backUpPath });
+    const backup = { quarid: user.address, pwd: PASSWORD, backUpPath };
+    const { desc: filePath } = await user.ok('backupVkm', backup);
     const fresh = await record.world.initialised(user.address);
     await fresh.ok('restoreVkm', { filePath, quarid: user.address, pwd: PASSWORD });
     const device = new Device(name, person, fresh);
     record.devices.push(device);
     const match = { space: 3, command: 9, sender: user.address };
     const nothingKept = { code: 200, data: { events: [], lastEventSeqId: 0, maxEventSeqId: 0 } };
-    await record.world.service.call('gateway.fault', { kind: 'answer', match, times: 1, payload: nothingKept });
+    const fault = { kind: 'answer', match, times: 1, payload: nothingKept };
+    await record.world.service.call('gateway.fault', fault);
     await device.login();
   },
 };
@@ -473,7 +481,7 @@ const DAYS = [
     ],
   ],
   [
-    'the third day: dan is away, bob leaves a group, and a device of his logs in for the first time',
+    'the third day: dan is away, bob leaves a group, and a device of his first logs in',
     [
       ['away', 'dan'],
       ['leave', 'bob', 'annn'],
@@ -485,7 +493,7 @@ const DAYS = [
     ],
   ],
   [
-    'the fourth day: dan restores his keys after a logout; bob ends a group and sets up a new device',
+    'the fourth day: dan restores his keys after a logout; bob ends a group, gets a new device',
     [
       ['logoutAndRestore', 'dan'],
       ['disband', 'bob', 'bobn'],
