@@ -111,8 +111,10 @@ class Record {
   chats = new Map();
   devices = [];
   said = 0;
-  // For each person and chat, how many of the chat's messages the person has read.
+  // For each person and chat, how many of the chat's messages the person has read, and how many
+  // of those that mention the person.
   #readUpTo = new Map();
+  #mentionsReadUpTo = new Map();
 
   constructor(world) {
     this.world = world;
@@ -142,6 +144,16 @@ class Record {
     this.#readUpTo.set(`${person} ${chat.name}`, chat.messages.length);
   }
 
+  readMentions(person, chat) {
+    this.#mentionsReadUpTo.set(`${person} ${chat.name}`, chat.messages.length);
+  }
+
+  mentionsOf(person, chat) {
+    const from = this.#mentionsReadUpTo.get(`${person} ${chat.name}`) ?? 0;
+    return chat.messages.slice(from).filter((m) => m.mentioned.has(person) && m.state === 'live')
+      .length;
+  }
+
   unreadOf(person, chat) {
     const from = this.#readUpTo.get(`${person} ${chat.name}`) ?? 0;
     return chat.messages.slice(from).filter((m) => m.from !== person && m.state === 'live').length;
@@ -159,12 +171,15 @@ class Record {
         sessionId: chat.sessionOf(person),
         lastMsgId: chat.shown.at(-1).msgId,
         unreadCount: this.unreadOf(person, chat),
-        groupAtMsgCount: 0,
+        groupAtMsgCount: this.mentionsOf(person, chat),
       })),
+      // Messages that mention somebody have a page of their own.
       histories: Object.fromEntries(
         chats.map((chat) => [
           chat.sessionOf(person),
-          chat.shown.map(({ msgId, state }) => shownAs(msgId, state === 'revoked')),
+          chat.shown
+            .filter(({ mentioned }) => mentioned.size === 0)
+            .map(({ msgId, state }) => shownAs(msgId, state === 'revoked')),
         ]),
       ),
       groups: Object.fromEntries(
@@ -283,10 +298,11 @@ async function compare(record, day) {
 
 // Steps. Each takes the record and its row's arguments.
 
-async function say(record, person, chat, text) {
+async function say(record, person, chat, text, mentioned = []) {
   const device = record.deviceOf(person);
   const peer = chat.peerOf(person);
-  const params = await compose(device.user, peer, text, { chatType: chat.group?.chatType ?? 0 });
+  const fields = { chatType: chat.group?.chatType ?? 0, atQuarids: mentioned.map(ADDRESS).join(',') };
+  const params = await compose(device.user, peer, text, fields);
   const answer = await device.user.cmd('sendMessage', params);
   assert.ok(isSuccess(answer.code), `${person} to ${chat.name}: ${JSON.stringify(answer)}`);
   // Devices that are up when it is sent must announce it, except the one that sent it.
@@ -296,7 +312,8 @@ async function say(record, person, chat, text) {
       .filter((each) => each.up && each !== device),
   );
   const order = ++record.said;
-  chat.messages.push({ msgId: params.msgId, from: person, text, state: 'live', order, witnesses });
+  const message = { msgId: params.msgId, from: person, text, state: 'live', order, witnesses };
+  chat.messages.push({ ...message, mentioned: new Set(mentioned) });
 }
 
 const STEPS = {
@@ -314,11 +331,11 @@ const STEPS = {
     record.chats.set(`${one}-${other}`, new Chat(`${one}-${other}`, 'single', [one, other]));
   },
 
-  /** One text, which nobody answers before the day ends. */
-  say(record, person, name) {
+  /** One text, which nobody answers before the day ends; it may mention some of the members. */
+  say(record, person, name, mentioned) {
     const chat = record.chat(name);
     const word = WORDS[record.said % WORDS.length];
-    return say(record, person, chat, `${word} ${record.said} last in ${name}`);
+    return say(record, person, chat, `${word} ${record.said} last in ${name}`, mentioned);
   },
 
   /** Everyone who is up says something in each chat of two or more, in an order that turns. */
@@ -333,6 +350,14 @@ const STEPS = {
         await say(record, speaker, chat, `${word} ${record.said} from ${speaker} in ${chat.name}`);
       }
     }
+  },
+
+  /** The newest page of the messages that mention somebody, which reads them. */
+  async readMentions(record, person, name) {
+    const chat = record.chat(name);
+    const { user } = record.deviceOf(person);
+    await chat.group.ok(user, 'getMessageList', { pageSize: PAGE_SIZE, atFlag: 1 });
+    record.readMentions(person, chat);
   },
 
   async read(record, person, name, deviceName) {
@@ -458,10 +483,12 @@ const DAYS = [
       ['group', 'ann', 'd', 'annd', ['cat', 'dan']],
       ['group', 'bob', 'd', 'bobd', ['cat', 'dan']],
       ['group', 'bob', 'n', 'bobn', ['cat']],
+      ['group', 'bob', 'c', 'bobc', ['cat']],
       ['talk'],
       ['read', 'dan', 'annd'],
       ['read', 'bob', 'ann-bob', 'bob.tablet'],
       ['say', 'bob', 'annc'],
+      ['say', 'cat', 'annn', ['ann', 'dan']],
     ],
   ],
   [
@@ -470,6 +497,7 @@ const DAYS = [
       ['leave', 'dan', 'annd'],
       ['remove', 'bob', 'bobd', 'cat'],
       ['rename', 'ann', 'annc', 'Crew'],
+      ['rename', 'bob', 'bobc', 'Pals'],
       ['read', 'ann', 'ann-bob'],
       ['withdraw', 'bob', 'ann-bob', 'revokeMessage'],
       ['read', 'cat', 'bob-cat'],
@@ -488,6 +516,7 @@ const DAYS = [
       ['talk'],
       ['newDevice', 'bob', 'bob.late'],
       ['read', 'cat', 'annc'],
+      ['readMentions', 'ann', 'annn'],
       ['talk'],
       ['back', 'dan'],
     ],
