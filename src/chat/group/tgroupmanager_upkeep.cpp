@@ -45,15 +45,25 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
   // account is in it.
   for (const GroupRef& group : stale) {
     const bool known = findGroup(group) != nullptr;
+    const ChatType chatType = chatTypeOf(group);
+    // A refresh would make the group's contact before it learns that the account is not in it.
+    if (!known && !mayBeMember(group, chatType)) continue;
     TGroupInfo info;
-    const GroupInfoQuery query{group.sessionId(), chatTypeOf(group), GroupRefresh::Everything,
-                               true};
+    const GroupInfoQuery query{group.sessionId(), chatType, GroupRefresh::Everything, true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
     } else if (!known) {
       addGroupPollingDomain(group);
     }
   }
+}
+
+bool TGroupManagerImpl::mayBeMember(const GroupRef& group, ChatType chatType) {
+  MemberList members;
+  int64_t memberTimestamp = 0;
+  const TError listed =
+      getGroupMembersFromServer(group.sessionId(), chatType, members, memberTimestamp);
+  return listed.code != kReplyNotAMember && listed.code != kReplyNoSuchGroup;
 }
 
 ChatType TGroupManagerImpl::chatTypeOf(const GroupRef& group) {
