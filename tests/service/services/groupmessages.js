@@ -52,8 +52,10 @@ module.exports = (context) => {
     const others = groups.others(group, actor);
     if (!parentMsgId)
       others.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
-    // The sender of an N-group's message learns its number only from the event.
-    link.tell(group, group.kind === 'c' ? others : groups.activeIn(group), tell, item);
+    // The sender of an N-group's message learns its number only from the event; a C-group's
+    // sender is told on its other devices.
+    if (group.kind === 'c') link.tellAll(group, request, tell, item);
+    else link.tell(group, groups.activeIn(group), tell, item);
     return gateway.ok({ msgId, seqId });
   }
 
