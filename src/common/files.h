@@ -18,6 +18,12 @@ bool isDirectory(const std::string& path);
 // may never end.
 bool isRegularFile(const std::string& path);
 
+// What is at `path` itself, links not followed: a dangling link exists, and a link to a file is
+// something other than a file. Code that keeps its own files in a folder opens none through a link,
+// which could lead anywhere.
+bool entryExists(const std::string& path);
+bool isOtherThanFile(const std::string& path);
+
 // Whether both paths lead to one existing file.
 bool isSameFile(const std::string& a, const std::string& b);
 

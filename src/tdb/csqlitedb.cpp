@@ -34,7 +34,12 @@ bool CSqliteDB::open(const std::string& path, const std::string& name) {
   if (handle_) return true;
 
   LOG_INFO << kLogPrefix << "openDB path:" << path;
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  constexpr int kFlags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+  if (!prepareFiles(path)) {
+    LOG_INFO << kLogPrefix << "openDB failed:" << path << " fail code:0";
+    return false;
+  }
   keepPrivate(path);
   if (sqlite3_open_v2(path.c_str(), &handle_, kFlags, nullptr) != SQLITE_OK) {
     LOG_INFO << kLogPrefix << "can't open database:" << errorMessage();
