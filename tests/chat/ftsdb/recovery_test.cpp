@@ -130,10 +130,10 @@ TEST_F(IndexRecovery, SetsAsideWhatIsNoFileAndBuildsAnew) {
   };
   for (const auto& [what, harm] : kHarms) {
     SCOPED_TRACE(what);
-    reopen([&] {
+    reopen([&, &place = harm] {
       fs::remove_all(indexPath());
       fs::remove(indexPath() + "-wal");
-      harm();
+      place();
     });
     rows->card(8, "word");
     EXPECT_EQ(find("word"), (Ids{"7", "8", "member", "message"}));
