@@ -115,6 +115,11 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
     assert.deepEqual(entry, before.get(original), `${cell}: what ${name} keeps`);
   }
 
+  // SQLite makes the index of a log afresh when it opens it: its content is no loss, and a sound
+  // log is never taken for a damaged one.
+  if (how.content && file.endsWith('-shm')) {
+    assert.deepEqual([...after.keys()].filter(keptUnder), [], `${cell}: set aside`);
+  }
   if (kind.account && !outcome.working) {
     assert.equal(outcome.login?.code, 10000004, `${cell}: ${JSON.stringify(outcome)}`);
     assert.match(outcome.login.desc, /damaged/, cell);
