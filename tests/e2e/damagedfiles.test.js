@@ -31,6 +31,7 @@ const FILES = [
   ['the account store', (bob) => bob.storeFile(bob.address), { account: true, own: 'hvkm' }],
   ['the list of stores', (bob) => path.join(bob.sdkDir, 'stores.list')],
   ['the journal of a key reset', (bob) => path.join(bob.sdkDir, 'keyreset.journal')],
+  ['the mark of a reset', (bob) => path.join(bob.sdkDir, 'RESET.dat')],
   ['the notes of staged files', (bob) => path.join(bob.sdkDir, 'staged'), { folder: true }],
   ...['', '-wal', '-shm'].flatMap((suffix) => [
     [`quarid.db${suffix}`, (bob) => path.join(bob.sdkDir, `quarid.db${suffix}`)],
@@ -55,6 +56,7 @@ const DAMAGES = [
 
 /** What `user` answers to a login, once the process lives; `working` when it is a working account. */
 async function loginOutcome(user, ann, round) {
+  await user.call('VkmInitialized', user.sdkDir); // Carries out a reset that was asked for.
   const init = await user.tryInit();
   if (init.code !== 0) return { init };
   await user.run((host) => host.startPolling());
