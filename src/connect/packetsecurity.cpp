@@ -65,10 +65,10 @@ bool decryptAs(const std::string& owner, std::string_view payload, std::string& 
 
 }  // namespace
 
-TError ownKeyStoreFailure() {
+TError ownKeyStoreFailure(const char* otherwise) {
   const int code = vkm::vkmGetLastError();
   if (code == vkm::kErrBadStore) return {code, "the key store is damaged; restore a backup"};
-  return {code == vkm::kOk ? kErrFailed : code, "the key store does not open"};
+  return {code == vkm::kOk ? kErrFailed : code, otherwise};
 }
 
 TError packetSign(const QZLVRXHeader& header, std::string_view payload, std::string& signature) {

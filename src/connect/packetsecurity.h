@@ -15,9 +15,10 @@
 
 namespace lvrx {
 
-// What an app is told just after an own key store failed to open: 10000004 when it is damaged,
-// whatever its login key, and the library's other codes.
-TError ownKeyStoreFailure();
+// What an app is told just after an own key store failed to open: 10000004 "the key store is
+// damaged; restore a backup" whatever the login key, else the library's code (never 0) with
+// `otherwise`.
+TError ownKeyStoreFailure(const char* otherwise = "the key store does not open");
 
 // Signs with the sender's key; ownKeyStoreFailure() when the store is damaged, else -1 "sign error"
 // when that is not possible.

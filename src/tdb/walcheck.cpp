@@ -61,19 +61,28 @@ bool isSoundWriteAheadLog(std::string_view log) {
   checksum.add(log.substr(0, kHeaderChecksummed), bigEndian);
   if (!checksum.isStoredAt(log, kHeaderChecksummed)) return false;
 
+  // SQLite writes a frame's header and its page one after the other, so a process that ends in
+  // between leaves a header alone at the end, or the header of a frame that it was writing over one
+  // of an earlier generation. That frame was not committed, and is no damage.
   const size_t frameSize = kFrameHeaderSize + pageSize;
-  if ((log.size() - kHeaderSize) % frameSize != 0) return false;
+  const size_t rest = (log.size() - kHeaderSize) % frameSize;
+  if (rest != 0 && rest != kFrameHeaderSize) return false;
+  const size_t end = log.size() - rest;
   const std::string_view salts = log.substr(16, 8);
   const auto hasSalts = [&](size_t frame) { return log.substr(frame + 8, 8) == salts; };
   size_t frame = kHeaderSize;
-  for (; frame < log.size() && hasSalts(frame); frame += frameSize) {
+  for (; frame < end && hasSalts(frame); frame += frameSize) {
     checksum.add(log.substr(frame, kFrameHeaderChecksummed), bigEndian);
     checksum.add(log.substr(frame + kFrameHeaderSize, pageSize), bigEndian);
-    if (!checksum.isStoredAt(log, frame + 16)) return false;
+    if (checksum.isStoredAt(log, frame + 16)) continue;
+    const size_t next = frame + frameSize;
+    if (next < end && hasSalts(next)) return false;
+    frame = next;
+    break;
   }
   // Frames of an earlier generation, which a restart of the log left behind, are no longer read;
   // one of this generation among them is one whose salts were damaged.
-  for (; frame < log.size(); frame += frameSize) {
+  for (; frame < end; frame += frameSize) {
     if (hasSalts(frame)) return false;
   }
   return true;

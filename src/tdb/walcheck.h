@@ -8,9 +8,9 @@
 namespace sqlitedb {
 
 // False when `log` (the whole content of a "-wal" file) has a header that is not one, a length that
-// is not a whole number of frames, or a frame of the current generation whose checksum fails or
-// that follows one of an earlier generation. An empty log is sound. A crash of the machine in the
-// middle of a write can also leave such a log.
+// is not a whole number of frames, or a frame of the current generation whose checksum fails while
+// another follows it, or that follows one of an earlier generation. What a process that ended in
+// the middle of writing a frame leaves is sound. An empty log is sound.
 bool isSoundWriteAheadLog(std::string_view log);
 
 }  // namespace sqlitedb

@@ -16,14 +16,15 @@ const { World } = require('./support/world');
 
 const SHARED_STORE = '---zgh--zhyejiofyall--ocn---';
 const DRAFT = 'only on this device';
+const EARLIER = 'before the damage';
 // A sanitized build is slow: there each damage meets every third kind of file, in turn.
 const SAMPLE = sanitizer ? 3 : 1;
 const PARALLEL = 3;
 
 /**
- * The kinds of file, by the name that `bob` gives them. `account` marks the store that holds the
- * account's key, `own` names the engine's file that a link to another of them leads to, and
- * `search` the files whose loss the index must make up for.
+ * The kinds of file, by the path that a user gives them. `account` marks the store that holds the
+ * account's key, and `own` names the store to which a link to another of the engine's files leads
+ * (else the account's).
  */
 const FILES = [
   ['the host store', (bob) => bob.storeFile('hvkm')],
@@ -35,11 +36,11 @@ const FILES = [
   ['the notes of staged files', (bob) => path.join(bob.sdkDir, 'staged'), { folder: true }],
   ...['', '-wal', '-shm'].flatMap((suffix) => [
     [`quarid.db${suffix}`, (bob) => path.join(bob.sdkDir, `quarid.db${suffix}`)],
-    [`the chat database${suffix}`, (bob) => path.join(bob.sdkDir, `lvrx_${bob.address}.db${suffix}`), { chat: true }],
-    [`the search index${suffix}`, (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite${suffix}`), { search: true }],
+    [`the chat database${suffix}`, (bob) => path.join(bob.sdkDir, `lvrx_${bob.address}.db${suffix}`)],
+    [`the search index${suffix}`, (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite${suffix}`)],
     [`fileInfodb.sqlite${suffix}`, (bob) => path.join(bob.sdkDir, `fileInfodb.sqlite${suffix}`)],
   ]),
-  ['the backlog of the search index', (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite-backlog`), { search: true }],
+  ['the backlog of the search index', (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite-backlog`)],
 ];
 
 /** Each puts a damaged entry at `file`; `outside` is a file beyond the folder, `own` the engine's. */
@@ -70,8 +71,11 @@ async function loginOutcome(user, ann, round) {
   const text = `after the damage ${round}`;
   const msgId = await say(ann, user, text);
   await user.waitForEvent('onRecvMsg', { msgId });
-  const search = { quarid: user.address, quarids: [user.address], searchTxt: text };
-  await waitUntil(async () => (await user.cmd('searchMsg', search)).messages?.length === 1, text);
+  // The index is whole again, also where it or the database was started afresh.
+  for (const searchTxt of [text, EARLIER]) {
+    const search = { quarid: user.address, quarids: [user.address], searchTxt };
+    await waitUntil(async () => (await user.cmd('searchMsg', search)).messages?.length === 1, searchTxt);
+  }
   const draft = await user.cmd('getDraft', { sessionId: user.sessionWith(ann) });
   return { working: true, draft: draft.content };
 }
@@ -143,7 +147,7 @@ test('no damage to a file of the engine destroys another or leaves the app witho
   const sessionId = bob.sessionWith(ann);
   await bob.ok('getSession', { sessionId, create: 1 });
   await bob.ok('setDraft', { sessionId, content: DRAFT });
-  const msgId = await say(ann, bob, 'before the damage');
+  const msgId = await say(ann, bob, EARLIER);
   await bob.waitForEvent('onRecvMsg', { msgId });
   await say(bob, ann, 'a reply');
   await bob.stop();

@@ -11,7 +11,14 @@ namespace sqlitedb {
 namespace {
 
 constexpr size_t kPageSize = 4096;
-constexpr size_t kFirstFrameData = 32 + 24;
+constexpr size_t kHeaderSize = 32;
+constexpr size_t kFrameHeaderSize = 24;
+constexpr size_t kFrameSize = kFrameHeaderSize + kPageSize;
+constexpr size_t kFirstFrameData = kHeaderSize + kFrameHeaderSize;
+
+std::string frameHeader(const std::string& log, size_t frame) {
+  return log.substr(kHeaderSize + frame * kFrameSize, kFrameHeaderSize);
+}
 
 // A database in write-ahead mode whose log SQLite never folds back on its own.
 class Logged {
@@ -46,15 +53,21 @@ TEST(WriteAheadLog, SoundLogsPassAndDamagedOnesDoNot) {
   flipped[log.size() / 2] ^= 0x1;
   std::string headZeroed = log;
   headZeroed.replace(0, 100, 100, '\0');
+  std::string saltsDamaged = log;
+  saltsDamaged[kHeaderSize + 8] ^= 0x1;
   std::string dataZeroed = log;
   dataZeroed.replace(kFirstFrameData, kPageSize, kPageSize, '\0');
   for (const auto& [why, damaged] : {std::pair{"a flipped bit", flipped},
                                      {"the head zeroed", headZeroed},
                                      {"a page zeroed", dataZeroed},
+                                     {"the salts of a frame", saltsDamaged},
                                      {"cut in half", log.substr(0, log.size() / 2)},
                                      {"cut inside the header", log.substr(0, 20)}}) {
     EXPECT_FALSE(isSoundWriteAheadLog(damaged)) << why;
   }
+  // A process that ends between the header of a frame and its page.
+  const size_t frames = (log.size() - kHeaderSize) / kFrameSize;
+  EXPECT_TRUE(isSoundWriteAheadLog(log + frameHeader(log, frames - 1)));
 }
 
 // After a checkpoint SQLite writes the log again from its start under new salts, and the frames of
@@ -71,6 +84,14 @@ TEST(WriteAheadLog, FramesOfAnEarlierGenerationAreNoDamage) {
   std::string flippedNew = log;
   flippedNew[kFirstFrameData + 10] ^= 0x1;
   EXPECT_FALSE(isSoundWriteAheadLog(flippedNew));
+
+  // The header of a new frame written over the first of the earlier generation, but not its page.
+  size_t newer = 0;
+  while (frameHeader(log, newer).substr(8, 8) == log.substr(16, 8)) ++newer;
+  ASSERT_GT(newer, 0U);
+  std::string torn = log;
+  torn.replace(kHeaderSize + newer * kFrameSize, kFrameHeaderSize, frameHeader(log, newer - 1));
+  EXPECT_TRUE(isSoundWriteAheadLog(torn));
 }
 
 }  // namespace

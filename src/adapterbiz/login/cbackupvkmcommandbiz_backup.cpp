@@ -98,11 +98,6 @@ TError writeBackup(vkm::IVKMSDK& store, const std::string& address, const std::s
   return {kOk, localToUtf8(ensureTrailingSeparator(folder)) + name};
 }
 
-TError backupFailure() {
-  const int code = vkm::vkmGetLastError();
-  return code == vkm::kErrBadStore ? ownKeyStoreFailure() : TError(code, "backupVkm failed");
-}
-
 Answer backupVkm(const Request& request) {
   const std::string address = accountAddress(request.quarid());
   const std::string folder = utf8ToLocal(request.getStringParam("backUpPath"));
@@ -111,10 +106,10 @@ Answer backupVkm(const Request& request) {
   // Opening makes a key pair where there is none, which must not take the place of a backup.
   const bool replaces =
       !folder.empty() && fileExists(ensureTrailingSeparator(folder) + backupName(address));
-  if (replaces && !vkm::findVKMSDK(address)) return backupFailure();
+  if (replaces && !vkm::findVKMSDK(address)) return ownKeyStoreFailure("backupVkm failed");
 
   const auto store = openStore(address, request.getStringParam("pwd"));
-  if (!store) return backupFailure();
+  if (!store) return ownKeyStoreFailure("backupVkm failed");
   LOG_INFO << "backupVkm initVKMSDK path: " << folder << ", qurid: " << address;
   return writeBackup(*store, address, folder);
 }

@@ -89,7 +89,7 @@ TError TContactManagerImpl::publishKey(const char* operation, const std::string&
   std::string createdTime;
   if (!store) {
     LOG_ERROR << "TContactManagerImpl::" << operation << " initvkmsdk failed";
-    return ownKeyStoreFailure();
+    return ownKeyStoreFailure("initvkmsdk failed");
   }
   if (const int code = store->vkmGetPublicKey(key, createdTime)) {
     LOG_ERROR << "TContactManagerImpl::" << operation << " initvkmsdk failed code:" << code;

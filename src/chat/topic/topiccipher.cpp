@@ -16,7 +16,7 @@ namespace {
 
 TError noKeyStore(const std::string& myQuarid) {
   LOG_ERROR << "failed to get vkm for qurid:" << myQuarid;
-  return ownKeyStoreFailure();
+  return ownKeyStoreFailure("failed to get vkm");
 }
 
 TError cipherResult(int code, const char* failure) {
