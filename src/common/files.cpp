@@ -52,6 +52,14 @@ bool isOtherThanFile(const std::string& path) {
   return fs::exists(status) && !fs::is_regular_file(status);
 }
 
+std::string resolveFolderOf(const std::string& path) {
+  const fs::path given(path);
+  if (!given.has_parent_path() || !given.has_filename()) return path;
+  std::error_code error;
+  const fs::path folder = fs::canonical(given.parent_path(), error);
+  return error ? path : (folder / given.filename()).string();
+}
+
 bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return fs::equivalent(a, b, error);

@@ -24,6 +24,10 @@ bool isRegularFile(const std::string& path);
 bool entryExists(const std::string& path);
 bool isOtherThanFile(const std::string& path);
 
+// `path` with the links and dots of its folder resolved, but not its last name; as given when the
+// folder does not exist.
+std::string resolveFolderOf(const std::string& path);
+
 // Whether both paths lead to one existing file.
 bool isSameFile(const std::string& a, const std::string& b);
 

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/files.h"
 #include "platform/file.h"
 #include "tlog/log.h"
 
@@ -28,10 +29,12 @@ constexpr const char* kPragmas[] = {"PRAGMA encoding=\"UTF-8\"", "PRAGMA journal
 
 }  // namespace
 
-bool CSqliteDB::open(const std::string& path, const std::string& name) {
+bool CSqliteDB::open(const std::string& given, const std::string& name) {
   const std::scoped_lock lock(*this);
   if (!name.empty()) name_ = name;
   if (handle_) return true;
+  // SQLite refuses a link anywhere in the path, and only the file's own name must be none.
+  const std::string path = lvrx::resolveFolderOf(given);
 
   LOG_INFO << kLogPrefix << "openDB path:" << path;
   constexpr int kFlags =

@@ -39,7 +39,7 @@ inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"}
 // file, are moved aside together under such a name, links as links, and a new file is made. A
 // write-ahead log that SQLite would cut short is copied aside with the file before it is opened.
 // Either counts as a recovery for the callback. When that cannot be done, `open` fails. No file is
-// ever opened through a link.
+// ever opened through a link, though the folders on its path may be links.
 class CSqliteDB {
  public:
   using CorruptCallback = std::function<void(const std::string& name)>;
