@@ -15,7 +15,8 @@ std::string resetMarkerPath(const std::string& folder) { return joinPath(folder,
 
 bool resetMarkerExists(const std::string& folder) {
   const std::string marker = resetMarkerPath(folder);
-  return !folder.empty() && canOpenFile(marker) && !isDirectory(marker);
+  // Only the marker that SystemReset wrote: a link could lead to any file.
+  return !folder.empty() && !isOtherThanFile(marker) && canOpenFile(marker);
 }
 
 TError writeResetMarker(const std::string& folder) {

@@ -19,5 +19,6 @@ inline constexpr int kErrBadReply = 400;  // A gateway reply without a usable co
 inline constexpr int kErrNoPublicKey = 10004;
 inline constexpr int kErrAddressIsEmail = 10005;
 inline constexpr int kErrUnsupportedMessage = 10024;
+inline constexpr int kErrLocalDatabase = 10040;  // An account's database does not open.
 
 }  // namespace lvrx

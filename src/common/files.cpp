@@ -41,6 +41,25 @@ bool isDirectory(const std::string& path) { return fs::is_directory(statusOf(pat
 
 bool isRegularFile(const std::string& path) { return fs::is_regular_file(statusOf(path)); }
 
+bool entryExists(const std::string& path) {
+  std::error_code error;
+  return fs::exists(fs::symlink_status(path, error));
+}
+
+bool isOtherThanFile(const std::string& path) {
+  std::error_code error;
+  const fs::file_status status = fs::symlink_status(path, error);
+  return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+std::string resolveFolderOf(const std::string& path) {
+  const fs::path given(path);
+  if (!given.has_parent_path() || !given.has_filename()) return path;
+  std::error_code error;
+  const fs::path folder = fs::canonical(given.parent_path(), error);
+  return error ? path : (folder / given.filename()).string();
+}
+
 bool isSameFile(const std::string& a, const std::string& b) {
   std::error_code error;
   return fs::equivalent(a, b, error);

@@ -21,6 +21,16 @@ bool isRegularFile(const std::string& path);
 // nothing else.
 bool isReadableFile(const std::string& path);
 
+// What is at `path` itself, links not followed: a dangling link exists, and a link to a file is
+// something other than a file. Code that keeps its own files in a folder opens none through a link,
+// which could lead anywhere.
+bool entryExists(const std::string& path);
+bool isOtherThanFile(const std::string& path);
+
+// `path` with the links and dots of its folder resolved, but not its last name; as given when the
+// folder does not exist.
+std::string resolveFolderOf(const std::string& path);
+
 // Whether both paths lead to one existing file.
 bool isSameFile(const std::string& a, const std::string& b);
 

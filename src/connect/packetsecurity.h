@@ -15,7 +15,13 @@
 
 namespace lvrx {
 
-// Signs with the sender's key; -1 "sign error" when that is not possible.
+// What an app is told just after an own key store failed to open: 10000004 "the key store is
+// damaged; restore a backup" whatever the login key, else the library's code (never 0) with
+// `otherwise`.
+TError ownKeyStoreFailure(const char* otherwise = "the key store does not open");
+
+// Signs with the sender's key; ownKeyStoreFailure() when the store is damaged, else -1 "sign error"
+// when that is not possible.
 TError packetSign(const QZLVRXHeader& header, std::string_view payload, std::string& signature);
 
 // Accepts a packet without a signature, or one signed by its sender, who must be an own address.

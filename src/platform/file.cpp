@@ -21,8 +21,17 @@ constexpr mode_t kPrivateDirectory = 0700;
 mode_t userPartOf(mode_t mode) { return mode & kAllPermissions & ~kGroupAndOther; }
 
 int openFlags(File::Mode mode) {
-  if (mode == File::Mode::Read) return O_CLOEXEC | O_RDONLY;
-  return O_CLOEXEC | O_WRONLY | O_CREAT | (mode == File::Mode::Append ? O_APPEND : O_TRUNC);
+  switch (mode) {
+    case File::Mode::Read:
+      return O_CLOEXEC | O_RDONLY;
+    case File::Mode::Overwrite:
+      return O_CLOEXEC | O_WRONLY | O_CREAT | O_TRUNC;
+    case File::Mode::Append:
+      return O_CLOEXEC | O_WRONLY | O_CREAT | O_APPEND;
+    case File::Mode::Update:
+      break;
+  }
+  return O_CLOEXEC | O_WRONLY | O_CREAT;
 }
 
 bool makeBlocking(int descriptor) {
@@ -47,7 +56,7 @@ void File::open(const char* path, Mode mode, Access access, bool regularOnly) {
   const bool isPrivate = access == Access::Private && mode != Mode::Read;
   const mode_t permissions = isPrivate ? kUserOnly : kPermissionsBeforeUmask;
   // With O_NONBLOCK, opening a pipe does not wait for its other end.
-  const int flags = openFlags(mode) | (regularOnly ? O_NONBLOCK : 0);
+  const int flags = openFlags(mode) | (regularOnly ? O_NONBLOCK : 0) | (isPrivate ? O_NOFOLLOW : 0);
   descriptor_ = TEMP_FAILURE_RETRY(::open(path, flags, permissions));
   struct stat status;
   if (!isOpen() || fstat(descriptor_, &status) != 0) return;

@@ -13,13 +13,15 @@ namespace lvrx::platform {
 // is safe in a signal handler.
 class File {
  public:
-  enum class Mode { Read, Overwrite, Append };
-  // Private: a file opened to write is for the user alone, whether it is created or already there.
+  // Update writes from the start without cutting the file short.
+  enum class Mode { Read, Overwrite, Append, Update };
+  // Private: a file opened to write is for the user alone, whether it is created or already there,
+  // and is never reached through a symbolic link, which could lead to anybody's file.
   // Umask: a created file gets what the process's umask leaves of 0666; an existing one is kept.
   enum class Access { Private, Umask };
 
   File() = default;
-  // Overwrite and Append create a missing file.
+  // Overwrite, Append and Update create a missing file.
   File(const char* path, Mode mode, Access access = Access::Umask);
   File(File&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
   File& operator=(File&& other) noexcept;

@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "common/files.h"
 #include "platform/file.h"
 #include "tlog/log.h"
 
@@ -28,13 +29,20 @@ constexpr const char* kPragmas[] = {"PRAGMA encoding=\"UTF-8\"", "PRAGMA journal
 
 }  // namespace
 
-bool CSqliteDB::open(const std::string& path, const std::string& name) {
+bool CSqliteDB::open(const std::string& given, const std::string& name) {
   const std::scoped_lock lock(*this);
   if (!name.empty()) name_ = name;
   if (handle_) return true;
+  // SQLite refuses a link anywhere in the path, and only the file's own name must be none.
+  const std::string path = lvrx::resolveFolderOf(given);
 
   LOG_INFO << kLogPrefix << "openDB path:" << path;
-  constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
+  constexpr int kFlags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW;
+  if (!prepareFiles(path)) {
+    LOG_INFO << kLogPrefix << "openDB failed:" << path << " fail code:0";
+    return false;
+  }
   keepPrivate(path);
   if (sqlite3_open_v2(path.c_str(), &handle_, kFlags, nullptr) != SQLITE_OK) {
     LOG_INFO << kLogPrefix << "can't open database:" << errorMessage();

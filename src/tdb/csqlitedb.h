@@ -33,6 +33,13 @@ inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"}
 // name followed by ".damaged-", the local time as "20240305-070809" (and "-2", "-3" and so on if
 // that is taken) and the companion's suffix, so SQLite opens the copy with its journal. The log
 // tells where the copy lies. When the copy cannot be made, the file stays as it is.
+//
+// `open` looks at the files before SQLite does. A symbolic link, a directory or anything else but
+// a regular file in the place of the file or of a companion, and a write-ahead log beside an empty
+// file, are moved aside together under such a name, links as links, and a new file is made. A
+// write-ahead log that SQLite would cut short is copied aside with the file before it is opened.
+// Either counts as a recovery for the callback. When that cannot be done, `open` fails. No file is
+// ever opened through a link, though the folders on its path may be links.
 class CSqliteDB {
  public:
   using CorruptCallback = std::function<void(const std::string& name)>;
@@ -116,6 +123,9 @@ class CSqliteDB {
   bool isTransactionLost();
 
   int probe();
+  // Sets the files of a closed database right for opening, as the class comment says. False when
+  // they must not be opened.
+  bool prepareFiles(const std::string& path);
   // Empties the file if damage was noted and nothing is running. True when it did.
   bool recoverIfIdle();
   // Copies the damaged file aside, unless it is disposable. False when that failed.

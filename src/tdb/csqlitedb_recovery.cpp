@@ -9,6 +9,7 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "tdb/csqlitedb.h"
+#include "tdb/walcheck.h"
 #include "tlog/log.h"
 
 namespace sqlitedb {
@@ -28,7 +29,7 @@ std::string freeCopyName(const std::string& path) {
       path + ".damaged-" + lvrx::formatLocalTime(std::time(nullptr), "%Y%m%d-%H%M%S");
   for (int number = 1; number <= kMaxCopyNames; ++number) {
     std::string name = number == 1 ? stem : stem + "-" + std::to_string(number);
-    if (std::ranges::none_of(filesOf(name), lvrx::fileExists)) return name;
+    if (std::ranges::none_of(filesOf(name), lvrx::entryExists)) return name;
   }
   return {};
 }
@@ -49,7 +50,56 @@ std::string copyAside(const std::string& path) {
   return copy;
 }
 
+// Renames the file and the companions that exist, whatever they are, to a free copy name. Empty
+// when one of them could not be moved.
+std::string moveAside(const std::string& path) {
+  const std::string copy = freeCopyName(path);
+  if (copy.empty()) return {};
+  const std::vector<std::string> sources = filesOf(path), targets = filesOf(copy);
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (lvrx::entryExists(sources[i]) && !lvrx::moveFile(sources[i], targets[i])) return {};
+  }
+  lvrx::syncDirectoryOf(copy);
+  return copy;
+}
+
+enum class FilesState { Sound, NotFiles, LogWithoutFile, DamagedLog };
+
+FilesState inspectFiles(const std::string& path) {
+  if (std::ranges::any_of(filesOf(path), lvrx::isOtherThanFile)) return FilesState::NotFiles;
+  const std::string log = path + "-wal";
+  if (lvrx::fileSize(log) <= 0) return FilesState::Sound;
+  // A file in this mode has its header on the disk before its log has a frame; without it SQLite
+  // deletes the log.
+  if (lvrx::fileSize(path) <= 0) return FilesState::LogWithoutFile;
+  const auto content = lvrx::readFile(log);
+  return content && isSoundWriteAheadLog(*content) ? FilesState::Sound : FilesState::DamagedLog;
+}
+
 }  // namespace
+
+bool CSqliteDB::prepareFiles(const std::string& path) {
+  const FilesState state = inspectFiles(path);
+  if (state == FilesState::Sound || (state != FilesState::NotFiles && !keepDamagedCopy_)) {
+    // A disposable file whose log is damaged is emptied once it is open.
+    if (state == FilesState::DamagedLog) damaged_ = true;
+    return true;
+  }
+  const bool moving = state != FilesState::DamagedLog;
+  const std::string copy = moving ? moveAside(path) : copyAside(path);
+  if (copy.empty()) {
+    LOG_INFO << kLogPrefix << "damaged file left as it is, it could not be set aside:" << path;
+    return false;
+  }
+  LOG_INFO << kLogPrefix << "damaged file " << path << (moving ? " moved aside as:" : " kept as:")
+           << copy;
+  if (moving && !keepDamagedCopy_) return true;
+  if (!moving) {
+    LOG_INFO << kLogPrefix << "what the damaged log held after the damage is only in the copy";
+  }
+  callbackDue_ = true;
+  return true;
+}
 
 void CSqliteDB::lock() {
   mutex_.lock();

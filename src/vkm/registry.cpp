@@ -55,7 +55,7 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
   const std::string& folder = library().folder;
   if (!lvrx::fileExists(folder)) return fail(kErrFolderOrUid, "folder is not exist:", folder);
   auto store = std::make_shared<vkst>(uid, folder);
-  const bool onDisk = lvrx::fileExists(store->path());
+  const bool onDisk = lvrx::entryExists(store->path());
   if (!onDisk && !ifMissing) return fail(kErrNoStore);
 
   std::string key;
@@ -103,6 +103,15 @@ std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType) {
 }
 
 std::shared_ptr<IVKMSDK> findVKMSDK(const std::string& uid) { return obtain(uid, std::nullopt); }
+
+int vkmRestoreDamagedCFS(const std::string& uid, const std::string& backupPath) {
+  const std::lock_guard lock(library().mutex);
+  if (library().folder.empty() || uid.empty() || uid.size() > kMaxUidSize) {
+    return fail(kErrFolderOrUid, "uid is invalid or vkm folder is invalid!!");
+  }
+  if (library().instances.contains(uid)) return fail(kErrNoStore, "the store is open:", uid);
+  return vkst(uid, library().folder).restoreOverDamagedStore(backupPath);
+}
 
 void releaseVKMSDK(const std::string& uid) {
   const std::lock_guard lock(library().mutex);

@@ -56,6 +56,8 @@ bool isUnder(std::string_view file, const Shape& shape, std::string_view key) {
 
 StoreCondition examineStoreFile(const std::string& path, std::string_view key,
                                 std::string& buffer) {
+  // A link could lead to any file, another store among them.
+  if (lvrx::isOtherThanFile(path)) return StoreCondition::Damaged;
   const std::string file = lvrx::readFile(path).value_or("");
   const Shape shape = shapeOf(file);
   if (!shape.ofStore) return StoreCondition::Damaged;

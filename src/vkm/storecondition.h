@@ -10,7 +10,8 @@ namespace vkm {
 
 enum class StoreCondition { Opens, WrongKey, Damaged };
 
-// `buffer` receives the plain store buffer when the file opens under `key`.
+// `buffer` receives the plain store buffer when the file opens under `key`. Anything but a regular
+// file at `path`, a symbolic link among them, is damage.
 StoreCondition examineStoreFile(const std::string& path, std::string_view key, std::string& buffer);
 
 // The same as a code: kOk, `wrongKey` (the caller's code for a key that is not the store's), or

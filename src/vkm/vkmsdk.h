@@ -101,6 +101,11 @@ std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType);
 // Use it whenever `uid` comes from the network.
 std::shared_ptr<IVKMSDK> findVKMSDK(const std::string& uid);
 
+// Restores a backup in the place of the store file of `uid` when that is damaged (kErrBadStore
+// from initVKMSDK), whatever the login key. The damaged file is kept, renamed as initSpareVKMSDK
+// does. Any other store is left alone, with kErrNoStore.
+int vkmRestoreDamagedCFS(const std::string& uid, const std::string& backupPath);
+
 // Forgets the open store of `uid` and DELETES its file. An empty `uid` forgets the shared public
 // store and deletes nothing.
 void releaseVKMSDK(const std::string& uid);

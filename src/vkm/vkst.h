@@ -44,6 +44,11 @@ class vkst final : public IVKMSDK {
   // Deletes the store file.
   void removeCFS() const;
 
+  // As vkmRestoreCFS, for a store that need not be open and whose file is damaged. That file is
+  // renamed to its name followed by ".damaged-" and the time in microseconds, and put back when
+  // the backup's keys cannot be written.
+  int restoreOverDamagedStore(const std::string& backupPath);
+
  private:
   int createCfs(std::string_view key, const NewStore& store);
 
@@ -51,6 +56,9 @@ class vkst final : public IVKMSDK {
   int readOwnStore(std::string& buffer) const;
   int writeBackup(std::string_view header, std::string_view buffer, std::string& backupPath) const;
   int readBackup(const std::string& backupPath, std::string& buffer) const;
+  // A backup whose keys are whole and belong together.
+  int readCheckedBackup(const std::string& backupPath, std::string& buffer) const;
+  int writeRestoredStore(std::string_view buffer);
 
   const std::string uid_;
   const std::string folder_;

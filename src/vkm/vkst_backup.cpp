@@ -6,6 +6,7 @@
 #include "vkm/backupheader.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
+#include "vkm/storecondition.h"
 #include "vkm/storelist.h"
 #include "vkm/vkst.h"
 
@@ -66,6 +67,31 @@ int vkst::vkmRestoreCFS(const std::string& backupPath, std::string_view rk) {
   if (!rk.empty()) return fail(kErrRestoreKey, "rk AU info is invalid!!");
 
   std::string buffer;
+  if (const int code = readCheckedBackup(backupPath, buffer)) return code;
+  return writeRestoredStore(buffer);
+}
+
+int vkst::restoreOverDamagedStore(const std::string& backupPath) {
+  vkmlog::log("vkmRestoreCFS over a damaged store,file path:", backupPath);
+  std::string buffer;
+  if (const int code = readCheckedBackup(backupPath, buffer)) return code;
+  std::string key;
+  std::string unused;
+  if (getSafeCode(key, _CPwd::LoginKey) != kOk) return fail(kErrStoreLocked);
+  if (examineStoreFile(path_, key, unused) != StoreCondition::Damaged) {
+    return fail(kErrNoStore, "the store is not damaged:", path_);
+  }
+  const std::string aside = path_ + std::string(kDamagedMark) + std::to_string(nowMicros());
+  if (!lvrx::moveFile(path_, aside)) return fail(kErrWriteFailed, "cannot move aside:", path_);
+  if (const int code = writeRestoredStore(buffer)) {
+    lvrx::moveFile(aside, path_);
+    return code;
+  }
+  vkmlog::log("the damaged store of ", uid_, " is kept as ", aside);
+  return kOk;
+}
+
+int vkst::readCheckedBackup(const std::string& backupPath, std::string& buffer) const {
   if (const int code = readBackup(backupPath, buffer)) return code;
   // The cipher does not notice damage, and the store about to be replaced may be the last good
   // copy.
@@ -73,7 +99,10 @@ int vkst::vkmRestoreCFS(const std::string& backupPath, std::string_view rk) {
   if (readKeyInfo(buffer, storeName_, restored) != kOk || !restored.isConsistent()) {
     return fail(kErrBadStore, "vkm back file is invalid!!path:", backupPath);
   }
+  return kOk;
+}
 
+int vkst::writeRestoredStore(std::string_view buffer) {
   std::string key;
   if (getSafeCode(key, _CPwd::LoginKey) != kOk) return fail(kErrStoreLocked);
   if (!normalTosafe(buffer, path_, key)) {

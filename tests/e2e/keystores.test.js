@@ -19,9 +19,6 @@ const address = 'ann@one.test';
 const HOST_STORE = 'hvkm';
 const SHARED_STORE = '---zgh--zhyejiofyall--ocn---';
 
-const storeFile = (user, uid) =>
-  path.join(user.sdkDir, `${createHash('md5').update(uid).digest('hex')}.cfs`);
-
 /** An initialised user with the host store, the shared store and the store of an account. */
 async function userWithStores(t, options) {
   const user = await (await World.start(t)).initialised(address, options);
@@ -134,8 +131,8 @@ test('damaged stores that hold no account key are set aside and made anew', asyn
   await user.stop();
   for (const [what, damage] of DAMAGES) {
     const damaged = [HOST_STORE, SHARED_STORE].map((uid) => {
-      const bytes = damage(fs.readFileSync(storeFile(user, uid)));
-      fs.writeFileSync(storeFile(user, uid), bytes);
+      const bytes = damage(fs.readFileSync(user.storeFile(uid)));
+      fs.writeFileSync(user.storeFile(uid), bytes);
       return bytes;
     });
     const earlier = setAside();
@@ -155,18 +152,34 @@ test('damaged stores that hold no account key are set aside and made anew', asyn
   }
 });
 
-test('a damaged account store is reported as damaged and left as it is', async (t) => {
-  const { user } = await userWithStores(t);
+test('a damaged account store is reported as damaged, left as it is, and restored', async (t) => {
+  const { user, publicKey } = await userWithStores(t);
+  const backup = { quarid: address, pwd: 'a password', backUpPath: path.join(user.folder, 'backups') };
+  const { desc: filePath } = await user.ok('backupVkm', backup);
   await user.stop();
-  const file = storeFile(user, address);
+  const file = user.storeFile(address);
   const original = fs.readFileSync(file);
+  const damagedAnswer = { code: 10000004, desc: 'the key store is damaged; restore a backup' };
+  let damaged;
   for (const [what, damage] of DAMAGES) {
-    const damaged = damage(original);
+    damaged = damage(original);
     fs.writeFileSync(file, damaged);
     await user.restart();
     assert.equal((await user.cmd('getEccPubKey', { quarid: address })).code, 10000004, what);
-    assert.equal((await user.cmd('backupVkm', { quarid: address, pwd: 'a password' })).code, 10000004, what);
+    assert.deepEqual(await user.cmd('backupVkm', backup), damagedAnswer, what);
+    assert.deepEqual(await user.cmd('login', { quarid: address }), damagedAnswer, what);
+    assert.deepEqual(await user.cmd('registerQuarid', { quarid: address }), damagedAnswer, what);
     await user.stop();
     assert.deepEqual(fs.readFileSync(file), damaged, what);
   }
+
+  user.start();
+  await user.init();
+  const wrongBackup = { quarid: address, filePath, pwd: 'not the password' };
+  assert.equal((await user.cmd('restoreVkm', wrongBackup)).code, 10000005);
+  assert.deepEqual(fs.readFileSync(file), damaged, 'a refused restore keeps the file');
+  await user.ok('restoreVkm', { quarid: address, filePath, pwd: backup.pwd });
+  assert.equal((await user.ok('getEccPubKey', { quarid: address })).param1, publicKey);
+  const kept = fs.readdirSync(user.sdkDir).filter((name) => name.startsWith(`${path.basename(file)}.damaged-`));
+  assert.equal(kept.length, 1);
 });

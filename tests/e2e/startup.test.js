@@ -3,7 +3,6 @@
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const path = require('node:path');
 const { test } = require('node:test');
 const { World } = require('./support/world');
 
@@ -22,13 +21,14 @@ test('a failed ClientInit can be repeated, and one after a success does nothing'
   const user = (await World.start(t)).user();
   const failure = { code: -1, desc: 'loginKey error' };
 
-  const blocker = path.join(user.sdkDir, 'quarid.db');
-  fs.mkdirSync(blocker, { recursive: true });
-  assert.deepEqual(await user.tryInit(), failure);
+  // A file in the place of the data folder: no key store can be made there.
+  const blocker = user.sdkDir;
+  fs.writeFileSync(blocker, '');
+  assert.deepEqual(await user.tryInit(), { code: 10000003, desc: 'loginKey error' });
   assert.deepEqual(await user.tryInit('no object'), failure);
   assert.equal((await user.cmd('initDB')).desc, 'SDK Need Init');
 
-  fs.rmdirSync(blocker);
+  fs.rmSync(blocker);
   assert.deepEqual(await user.tryInit(), INIT_OK);
   assert.deepEqual(await user.tryInit('no object'), INIT_OK);
   await user.ok('initDB', { secret: 'not for the log' });

@@ -157,3 +157,34 @@ test('the address directory of a new device is made as it is now, and an oldest 
   assert.equal(sqlite(directory, `${columns('UserQuarid')} ${columns('Domain')} ${columns('LVRXDNS')}`), current);
   assert.equal(sqlite(directory, 'pragma user_version'), '8');
 });
+
+test('an account whose database can be neither opened nor set aside is told so at login', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn('ann@one.test');
+  await ann.stop();
+  const [file] = chatFiles(ann);
+  for (const entry of chatFiles(ann)) fs.rmSync(entry, { force: true });
+  fs.mkdirSync(file);
+  // An immutable directory cannot be renamed, not even by root; not every file system has them.
+  try {
+    execFileSync('chattr', ['+i', file], { stdio: 'ignore' });
+  } catch {
+    fs.rmdirSync(file);
+    t.skip('no immutable directories here');
+    return;
+  }
+  try {
+    await ann.restart();
+    assert.deepEqual(await ann.cmd('login', { quarid: ann.address }), {
+      code: 10040,
+      desc: "the account's database cannot be opened; the log says why",
+    });
+    await ann.stop();
+    assert.ok(ann.logs().includes(`it could not be set aside:${file}`));
+  } finally {
+    execFileSync('chattr', ['-i', file]);
+  }
+  fs.rmdirSync(file);
+  await ann.restart();
+  await ann.login();
+});

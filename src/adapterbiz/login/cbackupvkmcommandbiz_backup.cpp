@@ -11,6 +11,7 @@
 #include "common/scopeexit.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "connect/packetsecurity.h"
 #include "platform/codepage.h"
 #include "tlog/log.h"
 
@@ -105,12 +106,10 @@ Answer backupVkm(const Request& request) {
   // Opening makes a key pair where there is none, which must not take the place of a backup.
   const bool replaces =
       !folder.empty() && fileExists(ensureTrailingSeparator(folder) + backupName(address));
-  if (replaces && !vkm::findVKMSDK(address)) {
-    return TError(vkm::vkmGetLastError(), "backupVkm failed");
-  }
+  if (replaces && !vkm::findVKMSDK(address)) return ownKeyStoreFailure("backupVkm failed");
 
   const auto store = openStore(address, request.getStringParam("pwd"));
-  if (!store) return TError(vkm::vkmGetLastError(), "backupVkm failed");
+  if (!store) return ownKeyStoreFailure("backupVkm failed");
   LOG_INFO << "backupVkm initVKMSDK path: " << folder << ", qurid: " << address;
   return writeBackup(*store, address, folder);
 }
@@ -139,8 +138,14 @@ Answer restoreVkm(const Request& request) {
   if (address.empty()) return refuseRestore("qurid is null");
 
   const auto store = openStore(address, request.getStringParam("pwd"));
-  if (!store) return TError(vkm::vkmGetLastError(), "restoreVkm failed");
-  if (const int code = store->vkmRestoreCFS(path)) return TError(code, "internal error");
+  if (!store && vkm::vkmGetLastError() != vkm::kErrBadStore) {
+    return TError(vkm::vkmGetLastError(), "restoreVkm failed");
+  }
+  // A damaged store is what a backup is for.
+  if (const int code =
+          store ? store->vkmRestoreCFS(path) : vkm::vkmRestoreDamagedCFS(address, path)) {
+    return TError(code, "internal error");
+  }
 
   const bool checkWhenRestoreCFS = settings::kCheckRestoredKey.value() == "1";
   if (checkWhenRestoreCFS && serviceHasAnotherKey(address)) {

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "common/clock.h"
 #include "common/files.h"
 #include "common/ids.h"
 
@@ -20,8 +21,14 @@ std::string stagedName(const std::string& guid) { return "." + guid + ".part"; }
 }  // namespace
 
 void StagedFile::keepNotesIn(const std::string& folder) {
-  if (!createDirectories(folder)) return;
+  // Through a link, the notes would be another folder's files.
   std::error_code error;
+  const fs::file_status entry = fs::symlink_status(folder, error);
+  if (fs::exists(entry) && !fs::is_directory(entry) &&
+      !moveFile(folder, folder + ".damaged-" + std::to_string(nowMillis()))) {
+    return;
+  }
+  if (!createDirectories(folder)) return;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
     const std::string note = entry.path();
     // A note names nothing but a staged file, whatever its content.

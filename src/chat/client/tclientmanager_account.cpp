@@ -3,6 +3,7 @@
 #include "chat/api/icontactmanager.h"
 #include "chat/api/iftsmanager.h"
 #include "chat/client/tclientmanager.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/model/quarid.h"
 #include "common/ids.h"
 #include "common/settings.h"
@@ -25,10 +26,15 @@ TError TClientManagerImpl::activateQuarid(const std::string& quarid,
 TError TClientManagerImpl::login(const std::string& quarid, bool force) {
   LOG_INFO << "TClientManagerImpl::login quarid:" << quarid;
   const std::string address = accountAddress(quarid);
-  vkm::initVKMSDK(address, vkm::kKeyTypeP521);
+  const bool keyOpens = vkm::initVKMSDK(address, vkm::kKeyTypeP521) != nullptr;
+  if (!keyOpens && vkm::vkmGetLastError() == vkm::kErrBadStore) return ownKeyStoreFailure();
 
   std::string gateway;
   if (TError found = checkTargetLink(*this, address, gateway); !found.isSuccess()) return found;
+  // Without its database an account would look empty and receive nothing.
+  if (keyOpens && !LVRXDBImpl::getInstance().getChatDb(address)) {
+    return {kErrLocalDatabase, "the account's database cannot be opened; the log says why"};
+  }
   getFtsManager().activateUser(address);
   cursors_.noteLogin(address, gateway);
   return TLinkManager::getInstance().login(gateway, address, force);

@@ -76,7 +76,7 @@ TError fetchOrgChanges(IRequestHost& host, const std::string& myQuarid, const Or
   if (!makeHeaderFromLink(host, myQuarid, link, header)) return badLink(link);
   std::string publicKey;
   if (!getOwnPublicKey(myQuarid, publicKey)) {
-    const TError failure(vkm::vkmGetLastError(), "initvkmsdk failed");
+    const TError failure = ownKeyStoreFailure("initvkmsdk failed");
     LOG_ERROR << myQuarid << failure;
     return failure;
   }

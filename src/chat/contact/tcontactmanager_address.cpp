@@ -12,6 +12,7 @@
 #include "common/json.h"
 #include "common/settings.h"
 #include "common/text.h"
+#include "connect/packetsecurity.h"
 #include "http/replylimits.h"
 #include "http/requestheaders.h"
 #include "tlog/log.h"
@@ -88,7 +89,11 @@ TError TContactManagerImpl::publishKey(const char* operation, const std::string&
   const auto store = vkm::initVKMSDK(address, client_.getClientConfig().getEncryptMethod());
   std::string key;
   std::string createdTime;
-  if (const int code = store ? store->vkmGetPublicKey(key, createdTime) : vkm::vkmGetLastError()) {
+  if (!store) {
+    LOG_ERROR << "TContactManagerImpl::" << operation << " initvkmsdk failed";
+    return ownKeyStoreFailure("initvkmsdk failed");
+  }
+  if (const int code = store->vkmGetPublicKey(key, createdTime)) {
     LOG_ERROR << "TContactManagerImpl::" << operation << " initvkmsdk failed code:" << code;
     return {code, "initvkmsdk failed"};
   }

@@ -2,27 +2,40 @@
 
 #include <utility>
 
+#include "common/clock.h"
 #include "common/files.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
 
+using platform::File;
+
 constexpr char kSet = '1';
 constexpr char kClear = '0';
+
+// False when nothing but a regular file can be at `path` now.
+bool wasSetAside(const std::string& path) {
+  if (!isOtherThanFile(path)) return false;
+  const std::string aside = path + ".damaged-" + std::to_string(nowMillis());
+  if (moveFile(path, aside)) LOG_INFO << "not a file, moved aside:" << path << " as:" << aside;
+  return true;
+}
 
 }  // namespace
 
 BacklogFlag::BacklogFlag(const std::string& indexPath) {
   const std::string path = indexPath + "-backlog";
-  if (!fileExists(path)) writeFileAtomically(path, {&kClear, 1});
-  file_.open(path, std::ios::in | std::ios::out | std::ios::binary);
-  isSet_ = file_.get() == kSet;
+  const bool lost = wasSetAside(path);
+  if (!entryExists(path)) writeFileAtomically(path, {&kClear, 1});
+  isSet_ = lost || readFile(path).value_or("").starts_with(kSet);
+  file_ = File(path.c_str(), File::Mode::Update, File::Access::Private);
+  if (lost) file_.write({&kSet, 1});
 }
 
 void BacklogFlag::set(bool value) {
   if (std::exchange(isSet_, value) == value) return;
-  file_.clear();
-  file_.seekp(0).put(value ? kSet : kClear).flush();
+  if (file_.seek(0)) file_.write({value ? &kSet : &kClear, 1});
 }
 
 }  // namespace lvrx

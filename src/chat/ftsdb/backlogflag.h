@@ -1,13 +1,16 @@
 #pragma once
 
-#include <fstream>
 #include <string>
+
+#include "platform/file.h"
 
 namespace lvrx {
 
 // Tells the next process whether this one ended with work left for the indexer. It is a file of one
 // byte rather than a row of the index, because it is set inside the chat database's COMMIT, which
-// must not wait for a search. It outlives a killed process, but is not synced to the disk.
+// must not wait for a search. It outlives a killed process, but is not synced to the disk. Anything
+// but a regular file in its place, a link among them, is moved aside, and the index counts as
+// behind.
 //
 // Not thread-safe.
 class BacklogFlag {
@@ -18,7 +21,7 @@ class BacklogFlag {
   void set(bool value);
 
  private:
-  std::fstream file_;
+  platform::File file_;
   bool isSet_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "chat/model/tcontact.h"
 #include "chat/topic/topicerrors.h"
 #include "common/json.h"
+#include "connect/packetsecurity.h"
 #include "tlog/log.h"
 #include "vkm/vkmsdk.h"
 
@@ -15,7 +16,7 @@ namespace {
 
 TError noKeyStore(const std::string& myQuarid) {
   LOG_ERROR << "failed to get vkm for qurid:" << myQuarid;
-  return {vkm::vkmGetLastError(), "failed to get vkm"};
+  return ownKeyStoreFailure("failed to get vkm");
 }
 
 TError cipherResult(int code, const char* failure) {

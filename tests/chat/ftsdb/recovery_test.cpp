@@ -118,15 +118,36 @@ TEST_F(IndexRecovery, RepeatsAFailedRebuildWithTheNextCommit) {
   EXPECT_EQ(find("word"), (Ids{"7", "8", "member"}));
 }
 
-TEST_F(IndexRecovery, AnswersFalseWhenTheFileCannotBeOpened) {
-  reopen([&] {
-    removeFile(indexPath());
-    createDirectories(indexPath());
-  });
-  rows->card(8, "word");
-  FtsRelationList found;
-  EXPECT_FALSE(index->search("word", kFtsAnyKind, found));
-  EXPECT_FALSE(index->deleteRelationsByType(kFtsCard));
+// Whatever a link leads to is never written, and a directory may hold what nobody can make again.
+TEST_F(IndexRecovery, SetsAsideWhatIsNoFileAndBuildsAnew) {
+  namespace fs = std::filesystem;
+  const test::TempDir elsewhere;
+  const std::string outside = elsewhere.write("letter", "not the index's");
+  const std::pair<const char*, std::function<void()>> kHarms[] = {
+      {"a directory", [&] { fs::create_directory(indexPath()); }},
+      {"a link", [&] { fs::create_symlink(outside, indexPath()); }},
+      {"a link for its log", [&] { fs::create_symlink(outside, indexPath() + "-wal"); }},
+  };
+  for (const auto& [what, harm] : kHarms) {
+    SCOPED_TRACE(what);
+    reopen([&, &place = harm] {
+      fs::remove_all(indexPath());
+      fs::remove(indexPath() + "-wal");
+      place();
+    });
+    rows->card(8, "word");
+    EXPECT_EQ(find("word"), (Ids{"7", "8", "member", "message"}));
+    EXPECT_EQ(elsewhere.read("letter"), "not the index's");
+  }
+  int directories = 0;
+  int links = 0;
+  for (const auto& entry : fs::directory_iterator(fs::path(indexPath()).parent_path())) {
+    if (entry.path().string().find(".damaged-") == std::string::npos) continue;
+    directories += entry.is_directory() && !entry.is_symlink();
+    links += entry.is_symlink() && fs::read_symlink(entry.path()) == outside;
+  }
+  EXPECT_EQ(directories, 1);
+  EXPECT_EQ(links, 2);
 }
 
 TEST_F(IndexRecovery, SearchesRunDuringWritesAndRecoveries) {

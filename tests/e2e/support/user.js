@@ -2,6 +2,7 @@
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
+const { createHash } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { EngineProcess } = require('./engineprocess');
@@ -171,6 +172,11 @@ class User {
   }
 
   // What the engine leaves on disk.
+
+  /** The path of the key store of `uid`, on disk or not. */
+  storeFile(uid) {
+    return path.join(this.sdkDir, `${createHash('md5').update(uid).digest('hex')}.cfs`);
+  }
 
   keyStoreFiles() {
     return filesIn(this.sdkDir, '.cfs');

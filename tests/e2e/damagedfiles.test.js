@@ -1,0 +1,171 @@
+'use strict';
+// Each file that the engine keeps, damaged in each way, on a copy of one device's folder. Whatever
+// the damage, the engine's process lives, writes nothing outside its folder and over no key store,
+// keeps what it sets aside as it was, and leaves the app a clear code or a working account.
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { say } = require('./support/chat');
+const { CONTENT_DAMAGES, entriesIn, keptUnder } = require('./support/damage');
+const { sanitizer } = require('./support/sanitizers');
+const { SYNC_REPORTS, isSuccess } = require('./support/user');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const SHARED_STORE = '---zgh--zhyejiofyall--ocn---';
+const DRAFT = 'only on this device';
+const EARLIER = 'before the damage';
+// A sanitized build is slow: there each damage meets every third kind of file, in turn.
+const SAMPLE = sanitizer ? 3 : 1;
+const PARALLEL = 3;
+
+/**
+ * The kinds of file, by the path that a user gives them. `account` marks the store that holds the
+ * account's key, and `own` names the store to which a link to another of the engine's files leads
+ * (else the account's).
+ */
+const FILES = [
+  ['the host store', (bob) => bob.storeFile('hvkm')],
+  ['the shared store', (bob) => bob.storeFile(SHARED_STORE)],
+  ['the account store', (bob) => bob.storeFile(bob.address), { account: true, own: 'hvkm' }],
+  ['the list of stores', (bob) => path.join(bob.sdkDir, 'stores.list')],
+  ['the journal of a key reset', (bob) => path.join(bob.sdkDir, 'keyreset.undo')],
+  ['the journal of an earlier release', (bob) => path.join(bob.sdkDir, 'keyreset.journal')],
+  ['the mark of a reset', (bob) => path.join(bob.sdkDir, 'RESET.dat')],
+  ['the notes of staged files', (bob) => path.join(bob.sdkDir, 'staged'), { folder: true }],
+  ...['', '-wal', '-shm'].flatMap((suffix) => [
+    [`quarid.db${suffix}`, (bob) => path.join(bob.sdkDir, `quarid.db${suffix}`)],
+    [`the chat database${suffix}`, (bob) => path.join(bob.sdkDir, `lvrx_${bob.address}.db${suffix}`)],
+    [`the search index${suffix}`, (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite${suffix}`)],
+    [`fileInfodb.sqlite${suffix}`, (bob) => path.join(bob.sdkDir, `fileInfodb.sqlite${suffix}`)],
+  ]),
+  ['the backlog of the search index', (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite-backlog`)],
+];
+
+/** Each puts a damaged entry at `file`; `outside` is a file beyond the folder, `own` the engine's. */
+const DAMAGES = [
+  ...CONTENT_DAMAGES.map(([what, damage]) => [
+    what,
+    (file) => fs.writeFileSync(file, damage(fs.readFileSync(file))),
+    { content: true },
+  ]),
+  ['a directory', (file) => fs.mkdirSync(file)],
+  ['a link to a file outside the folder', (file, { outside }) => fs.symlinkSync(outside, file)],
+  ['a link to another of its files', (file, { own }) => fs.symlinkSync(own, file)],
+];
+
+/** What `user` answers to a login, once the process lives; `working` when it is a working account. */
+async function loginOutcome(user, ann, round) {
+  await user.call('VkmInitialized', user.sdkDir); // Carries out a reset that was asked for.
+  const init = await user.tryInit();
+  if (init.code !== 0) return { init };
+  await user.run((host) => host.startPolling());
+  await user.call('SetNetworkStatus', '1');
+  const login = await user.cmd('login', { quarid: user.address });
+  if (!isSuccess(login.code)) return { login };
+  for (const SyncInfoType of SYNC_REPORTS) {
+    const report = await user.waitForEvent('onSyncQuaridInfo', { SyncInfoType });
+    if (!isSuccess(report.code)) return { sync: report };
+  }
+  const text = `after the damage ${round}`;
+  const msgId = await say(ann, user, text);
+  await user.waitForEvent('onRecvMsg', { msgId });
+  // The index is whole again, also where it or the database was started afresh.
+  for (const searchTxt of [text, EARLIER]) {
+    const search = { quarid: user.address, quarids: [user.address], searchTxt };
+    await waitUntil(async () => (await user.cmd('searchMsg', search)).messages?.length === 1, searchTxt);
+  }
+  const draft = await user.cmd('getDraft', { sessionId: user.sessionWith(ann) });
+  return { working: true, draft: draft.content };
+}
+
+/** One cell of the table, on a device of its own that starts with a copy of `template`. */
+async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [what, damage, how = {}], round) {
+  const cell = `${what}: ${fileKind}`;
+  const user = world.user(template.address, { loginKey: template.config.key.login });
+  fs.cpSync(template.sdkDir, user.sdkDir, { recursive: true });
+  const file = fileOf(user);
+  if (how.content && (!fs.existsSync(file) || kind.folder)) return user.kill();
+
+  const beyond = path.join(user.folder, 'beyond');
+  fs.mkdirSync(beyond);
+  const outsideFile = path.join(beyond, 'letter.txt');
+  fs.writeFileSync(outsideFile, 'a file of the user, not of the engine', { mode: 0o644 });
+  const outsideBefore = entriesIn(beyond, { withModes: true });
+  const own = user.storeFile(kind.own ?? user.address);
+  if (!how.content) fs.rmSync(file, { recursive: true, force: true });
+  damage(file, { outside: kind.folder ? beyond : outsideFile, own });
+  const before = entriesIn(user.sdkDir);
+  const holdsDraft = (name) => {
+    const entry = path.join(user.sdkDir, name);
+    return name.startsWith('lvrx_') && fs.lstatSync(entry).isFile() && fs.readFileSync(entry).includes(DRAFT);
+  };
+  const draftOnDisk = [...before.keys()].some(holdsDraft);
+
+  const outcome = await loginOutcome(user, ann, round);
+  const { code, signal } = await user.stop();
+  assert.deepEqual({ code, signal }, { code: 0, signal: null }, `${cell}: the process ended`);
+
+  assert.deepEqual(entriesIn(beyond, { withModes: true }), outsideBefore, `${cell}: outside the folder`);
+  const after = entriesIn(user.sdkDir);
+  for (const [name, entry] of before) {
+    if (!name.endsWith('.cfs') || path.join(user.sdkDir, name) === file) continue;
+    assert.deepEqual(after.get(name), entry, `${cell}: the key store ${name}`);
+  }
+  for (const [name, entry] of after) {
+    const original = keptUnder(name);
+    if (before.has(name) || !original) continue;
+    // SQLite makes its index of the log afresh each time it opens a database.
+    if (original.endsWith('-shm') && entry.sha256) continue;
+    assert.deepEqual(entry, before.get(original), `${cell}: what ${name} keeps`);
+  }
+
+  // SQLite makes the index of a log afresh when it opens it: its content is no loss, and a sound
+  // log is never taken for a damaged one.
+  if (how.content && file.endsWith('-shm')) {
+    assert.deepEqual([...after.keys()].filter(keptUnder), [], `${cell}: set aside`);
+  }
+  if (kind.account && !outcome.working) {
+    assert.equal(outcome.login?.code, 10000004, `${cell}: ${JSON.stringify(outcome)}`);
+    assert.match(outcome.login.desc, /damaged/, cell);
+    assert.deepEqual(after.get(path.basename(file)), before.get(path.basename(file)), `${cell}: left as it is`);
+    return undefined;
+  }
+  assert.ok(outcome.working, `${cell}: ${JSON.stringify(outcome)}`);
+  // What only this device had and the damage spared is still there, or in a copy set aside.
+  if (draftOnDisk && outcome.draft !== DRAFT) {
+    const copies = [...after.keys()].filter((name) => keptUnder(name) && holdsDraft(name));
+    assert.notDeepEqual(copies, [], `${cell}: the draft is lost without a copy`);
+  }
+  return undefined;
+}
+
+test('no damage to a file of the engine destroys another or leaves the app without an answer', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = bob.sessionWith(ann);
+  await bob.ok('getSession', { sessionId, create: 1 });
+  await bob.ok('setDraft', { sessionId, content: DRAFT });
+  const msgId = await say(ann, bob, EARLIER);
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  await say(bob, ann, 'a reply');
+  await bob.stop();
+
+  const cells = DAMAGES.flatMap((damage, column) =>
+    FILES.filter((_, row) => (row + column) % SAMPLE === 0).map((file) => [file, damage]),
+  );
+  // Every cell is tried, so that a failure shows all the cells that share its cause.
+  const failures = [];
+  let next = 0;
+  const worker = async () => {
+    while (next < cells.length) {
+      const round = next++;
+      const [file, damage] = cells[round];
+      await damageOnce(world, ann, bob, file, damage, round).catch((error) => failures.push(error.message));
+    }
+  };
+  await Promise.all(Array.from({ length: PARALLEL }, worker));
+  assert.deepEqual(failures, []);
+});

@@ -1,0 +1,98 @@
+#include "tdb/walcheck.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <string>
+
+#include "support/tempdir.h"
+
+namespace sqlitedb {
+namespace {
+
+constexpr size_t kPageSize = 4096;
+constexpr size_t kHeaderSize = 32;
+constexpr size_t kFrameHeaderSize = 24;
+constexpr size_t kFrameSize = kFrameHeaderSize + kPageSize;
+constexpr size_t kFirstFrameData = kHeaderSize + kFrameHeaderSize;
+
+std::string frameHeader(const std::string& log, size_t frame) {
+  return log.substr(kHeaderSize + frame * kFrameSize, kFrameHeaderSize);
+}
+
+// A database in write-ahead mode whose log SQLite never folds back on its own.
+class Logged {
+ public:
+  explicit Logged(const std::string& path) : path_(path) {
+    sqlite3_open(path.c_str(), &handle_);
+    run("pragma journal_mode=wal; pragma wal_autocheckpoint=0; create table t(x)");
+  }
+  ~Logged() { sqlite3_close(handle_); }
+
+  void run(const std::string& sql) { ASSERT_EQ(sqlite3_exec(handle_, sql.c_str(), {}, {}, {}), 0); }
+  void insertRows(int count) {
+    for (int i = 0; i < count; ++i) run("insert into t values (randomblob(3000))");
+  }
+  std::string log(const lvrx::test::TempDir& folder) const { return folder.read("db-wal"); }
+
+ private:
+  std::string path_;
+  sqlite3* handle_ = nullptr;
+};
+
+TEST(WriteAheadLog, SoundLogsPassAndDamagedOnesDoNot) {
+  const lvrx::test::TempDir folder;
+  Logged db(folder.file("db"));
+  db.insertRows(5);
+  const std::string log = db.log(folder);
+  ASSERT_GT(log.size(), 4 * kPageSize);
+  EXPECT_TRUE(isSoundWriteAheadLog(log));
+  EXPECT_TRUE(isSoundWriteAheadLog(""));
+
+  std::string flipped = log;
+  flipped[log.size() / 2] ^= 0x1;
+  std::string headZeroed = log;
+  headZeroed.replace(0, 100, 100, '\0');
+  std::string saltsDamaged = log;
+  saltsDamaged[kHeaderSize + 8] ^= 0x1;
+  std::string dataZeroed = log;
+  dataZeroed.replace(kFirstFrameData, kPageSize, kPageSize, '\0');
+  for (const auto& [why, damaged] : {std::pair{"a flipped bit", flipped},
+                                     {"the head zeroed", headZeroed},
+                                     {"a page zeroed", dataZeroed},
+                                     {"the salts of a frame", saltsDamaged},
+                                     {"cut in half", log.substr(0, log.size() / 2)},
+                                     {"cut inside the header", log.substr(0, 20)}}) {
+    EXPECT_FALSE(isSoundWriteAheadLog(damaged)) << why;
+  }
+  // A process that ends between the header of a frame and its page.
+  const size_t frames = (log.size() - kHeaderSize) / kFrameSize;
+  EXPECT_TRUE(isSoundWriteAheadLog(log + frameHeader(log, frames - 1)));
+}
+
+// After a checkpoint SQLite writes the log again from its start under new salts, and the frames of
+// the earlier generation stay behind the new ones.
+TEST(WriteAheadLog, FramesOfAnEarlierGenerationAreNoDamage) {
+  const lvrx::test::TempDir folder;
+  Logged db(folder.file("db"));
+  db.insertRows(8);
+  db.run("pragma wal_checkpoint(restart)");
+  db.insertRows(1);
+  const std::string log = db.log(folder);
+  EXPECT_TRUE(isSoundWriteAheadLog(log));
+
+  std::string flippedNew = log;
+  flippedNew[kFirstFrameData + 10] ^= 0x1;
+  EXPECT_FALSE(isSoundWriteAheadLog(flippedNew));
+
+  // The header of a new frame written over the first of the earlier generation, but not its page.
+  size_t newer = 0;
+  while (frameHeader(log, newer).substr(8, 8) == log.substr(16, 8)) ++newer;
+  ASSERT_GT(newer, 0U);
+  std::string torn = log;
+  torn.replace(kHeaderSize + newer * kFrameSize, kFrameHeaderSize, frameHeader(log, newer - 1));
+  EXPECT_TRUE(isSoundWriteAheadLog(torn));
+}
+
+}  // namespace
+}  // namespace sqlitedb
