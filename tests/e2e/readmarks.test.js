@@ -57,19 +57,28 @@ test('what another device read is read here too', async (t) => {
   assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [0, 0]);
   assert.equal(await lastRead(bob, sessionId), msgIds[2]);
 
-  // A device that was away learns the server's count when it logs in again: of three new
-  // messages, another device read the first two.
+  // A device that was away learns from its pull what another device read meanwhile.
   const later = [];
   for (const text of ['four', 'five', 'six']) later.push(await say(ann, bob, text));
-  await bob.waitForEvent('onRecvMsg', { msgId: later[2] });
+  await Promise.all([bob, tablet].map((device) => device.waitForEvent('onRecvMsg', { msgId: later[2] })));
   await bob.stop();
-  const counted = { code: 200, data: [{ from: ann.address, unread: 1 }] };
-  await world.service.call('gateway.fault', { kind: 'answer', match: { space: 3, command: 2 }, times: -1, payload: counted });
+  await tablet.ok('clearUnreadCount', { sessionId });
+  await say(ann, bob, 'seven');
   bob.start();
   await bob.init();
   await bob.login();
   assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
-  assert.equal(await lastRead(bob, sessionId), later[1]);
+  assert.equal(await lastRead(bob, sessionId), later[2]);
+
+  // The server's count sets the badge, but names no message, so it marks none read or unread.
+  await bob.stop();
+  const counted = { code: 200, data: [{ from: ann.address, unread: 3 }] };
+  await world.service.call('gateway.fault', { kind: 'answer', match: { space: 3, command: 2 }, times: -1, payload: counted });
+  bob.start();
+  await bob.init();
+  await bob.login();
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 3]);
+  assert.equal(await lastRead(bob, sessionId), later[2]);
 });
 
 const PULL = { space: 3, command: 9 };

@@ -81,7 +81,12 @@ test('what only the session list or a fetch by id brings is announced once', asy
   assert.deepEqual(fetched.msgList.map((text) => JSON.parse(text).msgId), [missed]);
   await page(tablet, bob);
   assert.deepEqual(await announced(tablet, bob), [missed]);
+  // A fetch brings history, which counts only once the server's count is taken.
+  assert.equal(await unreadOf(tablet, bob), 0);
+  await tablet.restart();
+  await tablet.login();
   assert.equal(await unreadOf(tablet, bob), 1);
+  assert.deepEqual(await announced(tablet, bob), []);
 });
 
 /**

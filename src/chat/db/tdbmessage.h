@@ -86,9 +86,6 @@ class MessageTables : public virtual DbAccess {
   // Appends the checkpoints in any state from `lowest` to `highest`, ascending.
   bool getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
                            std::string_view parentId, bool withMentions, std::vector<int64_t>& out);
-  // Top-level messages without mentions, but for the newest `unread` that count as unread, become
-  // read: another device has read them.
-  void keepNewestUnread(std::string_view sessionId, int unread);
   // The account's own messages count as read and are never counted as unread.
   // `msgId` stays as it is when no live checkpoint is read.
   void getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,

@@ -109,12 +109,4 @@ int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::strin
       .value_or(0);
 }
 
-void MessageTables::keepNewestUnread(std::string_view sessionId, int unread) {
-  const Sql newest = unreadCheckpoints(sessionId, /*parentId=*/{}, /*withMentions=*/false)
-                         .select("rowid", {"order by seqId desc limit ?", unread});
-  MessageFilter filter(sessionId);
-  filter.topLevel().mentions(false).where(kUnread).where("rowid not in (" + newest + ")");
-  chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
-}
-
 }  // namespace lvrx

@@ -87,7 +87,10 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   MessageList added;
   for (const MessagePtr& message : messages) {
     rows.push_back(mergeWithRow(message));
-    if (rows.back() == message && isListed(*message)) added.push_back(message);
+    if (rows.back() != message) continue;
+    // History: what is news arrives as a push or a pull as well, and counts as unread there.
+    message->readed = true;
+    if (isListed(*message)) added.push_back(message);
   }
   if (!db.saveMessageList(rows)) return false;
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());

@@ -166,28 +166,9 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
   return {};
 }
 
-int64_t TChatManagerImpl::serverCountTime(const std::string& sessionId) {
-  const std::scoped_lock lock(serverCountsMutex_);
-  const auto found = serverCountTimes_.find(sessionId);
-  return found == serverCountTimes_.end() ? 0 : found->second;
-}
-
 void TChatManagerImpl::announceFetched(const MessageList& fresh) {
   if (fresh.empty()) return;
-  std::map<std::string, MessageList> bySession;
-  for (const MessagePtr& message : fresh) bySession[message->sessionId].push_back(message);
-  for (auto& [sessionId, messages] : bySession) {
-    const SessionPtr session = TSessionManager::findSession(sessionId);
-    if (!session) continue;
-    // The server's count has those that came before it was taken, and what it left out was read.
-    const int64_t counted = serverCountTime(sessionId);
-    if (counted > 0) {
-      std::erase_if(messages,
-                    [&](const MessagePtr& message) { return message->timestamp <= counted; });
-    }
-    countFetchedAsUnread(client_, *session, messages);
-    if (counted > 0) db_.keepNewestUnread(sessionId, session->unreadCount);
-  }
+  for (const MessagePtr& message : fresh) unreadLedger_.noteFetched(message->msgId);
   listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
 }
 

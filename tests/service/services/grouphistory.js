@@ -34,6 +34,10 @@ module.exports = (context) => {
       for (const msgId of body.msgIds ?? [body.msgId]) {
         const item = group.messages.get(msgId);
         if (!item) continue;
+        if (item.status === STATUS.live) {
+          const session = { groupQuarid: group.address };
+          for (const owner of item.counted ?? []) unread.withdraw(owner, session, item.heard);
+        }
         Object.assign(item, { status: STATUS[status], message: '' });
         link.tell(group, groups.activeIn(group), tell, { msgId, quarid: actor });
       }

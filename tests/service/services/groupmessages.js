@@ -47,11 +47,12 @@ module.exports = (context) => {
     const item = { msgId, seqId, from: actor, type, parentMsgId, timestamp: groups.now(), message };
     const { receivers = [] } = body;
     const heard = unread.tick();
-    group.messages.set(msgId, { ...item, at, receivers, heard, status: 0, content: body.message });
-
     const others = groups.others(group, actor);
-    if (!parentMsgId)
-      others.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
+    // Those whose count it raised.
+    const counted = parentMsgId ? [] : others;
+    const kept = { ...item, at, receivers, heard, counted, status: 0, content: body.message };
+    group.messages.set(msgId, kept);
+    counted.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
     // The sender of an N-group's message learns its number only from the event.
     link.tell(group, group.kind === 'c' ? others : groups.activeIn(group), tell, item);
     return gateway.ok({ msgId, seqId });
