@@ -92,6 +92,8 @@ class MessageTables : public virtual DbAccess {
                                   std::string_view parentId, bool withMentions);
   int countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                              bool withMentions);
+  // Top-level messages of others, in `state`, that have no read mark.
+  int countUnreadInState(std::string_view sessionId, AliveStatus state);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

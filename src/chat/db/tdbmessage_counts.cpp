@@ -93,6 +93,14 @@ bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowe
       out);
 }
 
+int MessageTables::countUnreadInState(std::string_view sessionId, AliveStatus state) {
+  MessageFilter filter(sessionId);
+  filter.topLevel().where(inState(state)).where(kUnread).where(fromOthers(sessionId));
+  // Neither a command nor a notice is a message to read.
+  filter.where({"bodyType <> ?", BodyType::Command}).where({"msgType <> ?", MsgType::Notification});
+  return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
+}
+
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);

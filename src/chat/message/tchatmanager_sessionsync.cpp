@@ -68,6 +68,18 @@ void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Val
   }
 }
 
+// Of the unread messages that were revoked or deleted here, those that `counted` still seems to
+// hold: it may, where the server was not told (a delete in a D-group stays on this device) or
+// counts them still. Only what `counted` holds beyond the live unread messages stored here can
+// be them; the rest may be messages that are not stored here.
+int64_t withdrawnButCounted(const std::string& sessionId, int64_t counted) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  const int64_t live = db.countUnreadInState(sessionId, AliveStatus::Live);
+  const int64_t withdrawn = db.countUnreadInState(sessionId, AliveStatus::Revoked) +
+                            db.countUnreadInState(sessionId, AliveStatus::Deleted);
+  return std::min(withdrawn, std::max<int64_t>(counted - live, 0));
+}
+
 // The server's count is what had arrived when it answered, so the arrivals counted here while the
 // answer was on its way are added. The read marks stay: a count names no message. False for a
 // session that is not stored.
@@ -88,10 +100,10 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
       return found == counts.end() ? uint64_t{0} : found->second;
     };
     unread += static_cast<int64_t>(countedIn(countedAfter) - countedIn(countedBefore));
+    unread -= withdrawnButCounted(sessionId, unread);
   }
-  setParams(*session,
-            {.unreadCount = static_cast<int32_t>(
-                 std::min<int64_t>(unread, std::numeric_limits<int32_t>::max()))});
+  setParams(*session, {.unreadCount = static_cast<int32_t>(
+                           std::min<int64_t>(unread, std::numeric_limits<int32_t>::max()))});
   return true;
 }
 

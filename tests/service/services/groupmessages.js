@@ -65,11 +65,12 @@ module.exports = (context) => {
     );
   }
 
-  link.on({ d: 'A00B', direct: true }, 'member', ({ group, body }) => {
+  link.on({ d: 'A00B', direct: true }, 'member', ({ group, actor, body }) => {
     const from = group.address;
     for (const to of groups.activeIn(group)) {
       const frame = link.frameFor(from, to, body.msg);
       const copy = mailboxes.keep(mailboxes.sessionOf(to, from), { ...body, from, to }, frame);
+      if (to !== actor && !body.parentMsgId) copy.heard = unread.raise(to, { from });
       events.publish(to, { ...copy, eventType: body.parentMsgId ? EVENTS.reply : EVENTS.message });
     }
   });
