@@ -70,14 +70,16 @@ test('what another device read is read here too', async (t) => {
   assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
   assert.equal(await lastRead(bob, sessionId), later[2]);
 
-  // The server's count sets the badge, but names no message, so it marks none read or unread.
+  // The server's count sets the badge, but names no message, so it marks none read: here it says
+  // 1 of the 3 that came meanwhile, as it would if a read or a message crossed the count's answer.
   await bob.stop();
-  const counted = { code: 200, data: [{ from: ann.address, unread: 3 }] };
+  for (const text of ['eight', 'nine']) await say(ann, bob, text);
+  const counted = { code: 200, data: [{ from: ann.address, unread: 1 }] };
   await world.service.call('gateway.fault', { kind: 'answer', match: { space: 3, command: 2 }, times: -1, payload: counted });
   bob.start();
   await bob.init();
   await bob.login();
-  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 3]);
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [3, 1]);
   assert.equal(await lastRead(bob, sessionId), later[2]);
 });
 
