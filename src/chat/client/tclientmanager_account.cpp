@@ -1,5 +1,6 @@
 // Logging in and out, the accounts' keys and the state of the connection.
 
+#include "chat/api/ichatmanager.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/iftsmanager.h"
 #include "chat/client/tclientmanager.h"
@@ -30,6 +31,7 @@ TError TClientManagerImpl::login(const std::string& quarid, bool force) {
   std::string gateway;
   if (TError found = checkTargetLink(*this, address, gateway); !found.isSuccess()) return found;
   getFtsManager().activateUser(address);
+  getChatManager().announceLeftOver(address);
   cursors_.noteLogin(address, gateway);
   return TLinkManager::getInstance().login(gateway, address, force);
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chat/db/messagecolumn.h"
@@ -92,6 +93,12 @@ class MessageTables : public virtual DbAccess {
                                   std::string_view parentId, bool withMentions);
   int countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                              bool withMentions);
+  // Announcements. A message is noted before its row is written, so that no row lacks its note.
+  bool noteUnannounced(const TMessage& message);
+  void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  // (sessionId, msgId) of each noted message.
+  std::vector<std::pair<std::string, std::string>> unannounced(std::string_view myQuarid);
+
   // Top-level messages of others, in `state`, that have no read mark.
   int countUnreadInState(std::string_view sessionId, AliveStatus state);
 

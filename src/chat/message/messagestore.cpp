@@ -90,7 +90,9 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
     if (rows.back() != message) continue;
     // History: what is news arrives as a push or a pull as well, and counts as unread there.
     message->readed = true;
-    if (isListed(*message)) added.push_back(message);
+    if (!isListed(*message)) continue;
+    if (fresh && !db.noteUnannounced(*message)) return false;
+    added.push_back(message);
   }
   if (!db.saveMessageList(rows)) return false;
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
@@ -105,7 +107,7 @@ Stored storeReceived(const MessagePtr& message, MessagePtr& row) {
   const auto guard = chatDb->lock();
   row = db.findMessage(own, message->msgId);
   if (row) return Stored::Before;
-  return db.saveMessage(message) ? Stored::New : Stored::Failed;
+  return db.noteUnannounced(*message) && db.saveMessage(message) ? Stored::New : Stored::Failed;
 }
 
 bool countReplyAtParent(const TMessage& reply) {

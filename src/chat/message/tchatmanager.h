@@ -186,6 +186,7 @@ class TChatManagerImpl final : public IChatManager {
   // Announces, as offline messages, what a fetch from the server stored first. A message that a
   // push or a pull stores first is announced there, so each once. Only an arrival counts it.
   void announceFetched(const MessageList& fresh);
+  void announceLeftOver(const std::string& quarid) override;
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
   TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
                         ServerPageQuery query, MessageList& page);
@@ -290,6 +291,9 @@ class TChatManagerImpl final : public IChatManager {
   std::set<std::string> checkedSessions_;  // See failStaleSends.
 
   UnreadLedger unreadLedger_;
+
+  std::mutex leftOverMutex_;
+  std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.
 
   // Held while one event is handled. Recursive, because an event may carry another.
   std::recursive_mutex eventMutex_;
