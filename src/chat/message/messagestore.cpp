@@ -88,8 +88,9 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   for (const MessagePtr& message : messages) {
     rows.push_back(mergeWithRow(message));
     if (rows.back() != message) continue;
-    // History: what is news arrives as a push or a pull as well, and counts as unread there.
-    message->readed = true;
+    // History: what is news arrives as a push or a pull as well, and counts as unread there. A
+    // thread's replies keep their marks, since a fetched parent counts them all as unread.
+    if (message->parentMsgId.empty()) message->readed = true;
     if (!isListed(*message)) continue;
     if (fresh && !db.noteUnannounced(*message)) return false;
     added.push_back(message);

@@ -47,9 +47,9 @@ bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& colu
 
 // Stores messages of one account that parseMessage read from the server's lists. A row that was
 // written since then keeps what happened to it: it takes only the number and the send status,
-// unless the server takes the message back. A message without a row is stored read. When all was
-// written, `fresh` (if given) gets the listed messages that had no row before: this call stored
-// them first, noted as unannounced.
+// unless the server takes the message back. A top-level message without a row is stored read. When
+// all was written, `fresh` (if given) gets the listed messages that had no row before: this call
+// stored them first, noted as unannounced.
 bool storeFetched(const MessageList& messages, MessageList* fresh = nullptr);
 
 // Where a received message ended up. Looking for the row and writing it are one step, so that of a
