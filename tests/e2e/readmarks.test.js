@@ -123,3 +123,20 @@ test('what the server counted, or left out as read, pages bring without counting
   assert.equal(await unreadOf(desktop, bob), 30);
   assert.ok((await unreadRows(desktop, sessionId)) <= 30);
 });
+
+test('an unread message deleted here stays uncounted after a login, though the server still counts it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  // A delete in a D-group stays on the device that made it.
+  const group = await Group.create(world, 'd', ann);
+  await group.admit(bob);
+  const { msgId: first } = await group.say(ann, 'one');
+  const { msgId: second } = await group.say(ann, 'two');
+  await bob.waitForEvent('onRecvMsg', { msgId: second });
+  await bob.ok('deleteMessage', { sessionId: bob.sessionWith(group), msgId: first });
+  assert.deepEqual([await unreadRows(bob, bob.sessionWith(group)), await unreadOf(bob, group)], [1, 1]);
+
+  await bob.restart();
+  await bob.login();
+  assert.deepEqual([await unreadRows(bob, bob.sessionWith(group)), await unreadOf(bob, group)], [1, 1]);
+});
