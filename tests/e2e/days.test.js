@@ -18,13 +18,13 @@ const { World } = require('./support/world');
 const PEOPLE = ['ann', 'bob', 'cat', 'dan'];
 const ADDRESS = (name) => `${name}@one.test`;
 const PAGE_SIZE = 3;
+const MAX_HISTORY = 1000; // More would be a history that goes round in circles.
 const REVOKED = 1;
+const shownAs = (msgId, revoked) => `${msgId}${revoked ? ' revoked' : ''}`;
 const PASSWORD = 'the backup password';
 // Each text holds one of these; a search for the first finds those that hold it.
 const WORDS = ['quokka', 'harbour', 'lantern'];
 const SEARCHED = WORDS[0];
-// Sanitized engines are slower: they talk less each day.
-const ROUNDS = 1;
 
 /** One engine of a person: its process, and what it announced over all of its runs. */
 class Device {
@@ -42,27 +42,24 @@ class Device {
 
   /** Takes in what the running process has announced; call it before the process ends. */
   async harvest() {
-    const announced = [
-      ...(await this.user.eventsSoFar('onRecvMsg')).map(({ msgId }) => msgId),
-      ...this.user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) =>
-        msgList.map((text) => JSON.parse(text).msgId),
-      ),
-    ];
+    this.#heard = await this.heard();
     this.user.events.clear();
-    for (const msgId of announced) this.#heard.set(msgId, (this.#heard.get(msgId) ?? 0) + 1);
   }
 
   /** How often each message was announced, this run included. */
   async heard() {
     const counts = new Map(this.#heard);
-    const current = [
-      ...(await this.user.eventsSoFar('onRecvMsg')).map(({ msgId }) => msgId),
-      ...this.user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) =>
-        msgList.map((text) => JSON.parse(text).msgId),
-      ),
-    ];
-    for (const msgId of current) counts.set(msgId, (counts.get(msgId) ?? 0) + 1);
+    for (const msgId of await this.#announcedNow()) counts.set(msgId, (counts.get(msgId) ?? 0) + 1);
     return counts;
+  }
+
+  async #announcedNow() {
+    const online = await this.user.eventsSoFar('onRecvMsg');
+    const offline = this.user.events.named('onRecvOfflineMsgs');
+    return [
+      ...online.map(({ msgId }) => msgId),
+      ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
+    ];
   }
 
   async stop() {
@@ -114,8 +111,10 @@ class Record {
   chats = new Map();
   devices = [];
   said = 0;
-  // For each person and chat, how many of the chat's messages the person has read.
+  // For each person and chat, how many of the chat's messages the person has read, and how many
+  // of those that mention the person.
   #readUpTo = new Map();
+  #mentionsReadUpTo = new Map();
 
   constructor(world) {
     this.world = world;
@@ -145,6 +144,16 @@ class Record {
     this.#readUpTo.set(`${person} ${chat.name}`, chat.messages.length);
   }
 
+  readMentions(person, chat) {
+    this.#mentionsReadUpTo.set(`${person} ${chat.name}`, chat.messages.length);
+  }
+
+  mentionsOf(person, chat) {
+    const from = this.#mentionsReadUpTo.get(`${person} ${chat.name}`) ?? 0;
+    return chat.messages.slice(from).filter((m) => m.mentioned.has(person) && m.state === 'live')
+      .length;
+  }
+
   unreadOf(person, chat) {
     const from = this.#readUpTo.get(`${person} ${chat.name}`) ?? 0;
     return chat.messages.slice(from).filter((m) => m.from !== person && m.state === 'live').length;
@@ -162,12 +171,15 @@ class Record {
         sessionId: chat.sessionOf(person),
         lastMsgId: chat.shown.at(-1).msgId,
         unreadCount: this.unreadOf(person, chat),
-        groupAtMsgCount: 0,
+        groupAtMsgCount: this.mentionsOf(person, chat),
       })),
+      // Messages that mention somebody have a page of their own.
       histories: Object.fromEntries(
         chats.map((chat) => [
           chat.sessionOf(person),
-          chat.shown.map(({ msgId, state }) => `${msgId}${state === 'revoked' ? ' revoked' : ''}`),
+          chat.shown
+            .filter(({ mentioned }) => mentioned.size === 0)
+            .map(({ msgId, state }) => shownAs(msgId, state === 'revoked')),
         ]),
       ),
       groups: Object.fromEntries(
@@ -192,22 +204,22 @@ class Record {
   }
 }
 
-/** The newest page before `lastMsgId`, going back until a page is empty: the whole history. */
+/**
+ * The texts, and what stands for a revoked one, of the newest page before `lastMsgId`, going back
+ * until a page is empty: the whole history.
+ */
 async function historyOf(user, sessionId) {
   const shown = [];
-  for (let lastMsgId = ''; ; ) {
-    const { msgList = [] } = await user.cmd('getMessageList', {
-      sessionId,
-      lastMsgId,
-      pageSize: PAGE_SIZE,
-      bodyType: [TEXT],
-    });
-    if (msgList.length === 0) return shown;
+  for (let lastMsgId = ''; shown.length < MAX_HISTORY; ) {
+    const query = { sessionId, lastMsgId, pageSize: PAGE_SIZE };
+    const { msgList = [] } = await user.cmd('getMessageList', query);
+    if (msgList.length === 0) break;
     const page = msgList.map((text) => JSON.parse(text));
-    shown.unshift(...page.map(({ msgId, aliveStatus }) => `${msgId}${aliveStatus === REVOKED ? ' revoked' : ''}`));
+    const told = page.filter((m) => m.bodyType === TEXT || m.aliveStatus === REVOKED);
+    shown.unshift(...told.map(({ msgId, aliveStatus }) => shownAs(msgId, aliveStatus === REVOKED)));
     lastMsgId = page[0].msgId;
-    if (shown.length > 1000) return shown; // It goes round in circles.
   }
+  return shown;
 }
 
 /** What the device shows, in the form of `Record.expectedView`. */
@@ -242,11 +254,31 @@ async function viewOf(device) {
   return { sessions, histories, groups, found: messages.map(({ msgId }) => msgId).sort() };
 }
 
-/** Waits until every device that is up shows what the record says; then fails on a difference. */
+/** What came, from another device, while the device was up, and that it has not announced. */
+async function unannounced(record, device) {
+  const heard = await device.heard();
+  return record
+    .chatsOf(device.person)
+    .flatMap(({ messages }) => messages)
+    .filter(({ witnesses, msgId }) => witnesses.has(device) && !heard.has(msgId))
+    .map(({ msgId, text }) => `${msgId} ${text}`);
+}
+
+/**
+ * Waits until every device that is up has announced what came while it was up, and until it shows
+ * what the record says; then fails on a difference. The announcements come first: asking for the
+ * session list makes a device sync, which would bring a message that was never pushed to it.
+ */
 async function compare(record, day) {
   const devices = record.devices.filter(({ up }) => up);
   await Promise.all(
     devices.map(async (device) => {
+      let missed;
+      const heardAll = async () => (missed = await unannounced(record, device)).length === 0;
+      await waitUntil(heardAll, `${device.name} on ${day}`).catch(() =>
+        assert.deepEqual(missed, [], `${device.name} did not announce these on ${day}`),
+      );
+
       const expected = record.expectedView(device.person);
       let seen;
       const agrees = async () => {
@@ -256,30 +288,21 @@ async function compare(record, day) {
       await waitUntil(agrees, `${device.name} on ${day}`).catch(() =>
         assert.deepEqual(seen, expected, `${device.name} on ${day}`),
       );
+
+      const heard = await device.heard();
+      const twice = [...heard].filter(([, count]) => count > 1).map(([msgId]) => msgId);
+      assert.deepEqual(twice, [], `${device.name} announced these again on ${day}`);
     }),
   );
-  // Each message is announced at most once on a device, and at least once when it came while
-  // the device was up.
-  for (const device of devices) {
-    const heard = await device.heard();
-    const twice = [...heard].filter(([, count]) => count > 1).map(([msgId]) => msgId);
-    assert.deepEqual(twice, [], `${device.name} announced these again on ${day}`);
-    const missed = record
-      .chatsOf(device.person)
-      .flatMap(({ messages }) => messages)
-      .filter(({ witnesses, state }) => witnesses.has(device) && state !== 'deleted')
-      .filter(({ msgId }) => !heard.has(msgId))
-      .map(({ msgId, text }) => `${msgId} ${text}`);
-    assert.deepEqual(missed, [], `${device.name} did not announce these by ${day}`);
-  }
 }
 
 // Steps. Each takes the record and its row's arguments.
 
-async function say(record, person, chat, text) {
+async function say(record, person, chat, text, mentioned = []) {
   const device = record.deviceOf(person);
   const peer = chat.peerOf(person);
-  const params = await compose(device.user, peer, text, { chatType: chat.group?.chatType ?? 0 });
+  const fields = { chatType: chat.group?.chatType ?? 0, atQuarids: mentioned.map(ADDRESS).join(',') };
+  const params = await compose(device.user, peer, text, fields);
   const answer = await device.user.cmd('sendMessage', params);
   assert.ok(isSuccess(answer.code), `${person} to ${chat.name}: ${JSON.stringify(answer)}`);
   // Devices that are up when it is sent must announce it, except the one that sent it.
@@ -289,7 +312,8 @@ async function say(record, person, chat, text) {
       .filter((each) => each.up && each !== device),
   );
   const order = ++record.said;
-  chat.messages.push({ msgId: params.msgId, from: person, text, state: 'live', order, witnesses });
+  const message = { msgId: params.msgId, from: person, text, state: 'live', order, witnesses };
+  chat.messages.push({ ...message, mentioned: new Set(mentioned) });
 }
 
 const STEPS = {
@@ -307,25 +331,39 @@ const STEPS = {
     record.chats.set(`${one}-${other}`, new Chat(`${one}-${other}`, 'single', [one, other]));
   },
 
+  /** One text, which nobody answers before the day ends; it may mention some of the members. */
+  say(record, person, name, mentioned) {
+    const chat = record.chat(name);
+    const word = WORDS[record.said % WORDS.length];
+    return say(record, person, chat, `${word} ${record.said} last in ${name}`, mentioned);
+  },
+
   /** Everyone who is up says something in each chat of two or more, in an order that turns. */
   async talk(record) {
-    for (let round = 0; round < ROUNDS; round++) {
-      for (const chat of record.chats.values()) {
-        const members = [...chat.members];
-        if (members.length < 2) continue;
-        const turn = record.said % members.length;
-        for (const speaker of [...members.slice(turn), ...members.slice(0, turn)]) {
-          if (!record.devicesOf(speaker).some(({ up }) => up)) continue;
-          const word = WORDS[record.said % WORDS.length];
-          await say(record, speaker, chat, `${word} ${record.said} from ${speaker} in ${chat.name}`);
-        }
+    for (const chat of record.chats.values()) {
+      const members = [...chat.members];
+      if (members.length < 2) continue;
+      const turn = record.said % members.length;
+      for (const speaker of [...members.slice(turn), ...members.slice(0, turn)]) {
+        if (!record.devicesOf(speaker).some(({ up }) => up)) continue;
+        const word = WORDS[record.said % WORDS.length];
+        await say(record, speaker, chat, `${word} ${record.said} from ${speaker} in ${chat.name}`);
       }
     }
   },
 
+  /** The newest page of the messages that mention somebody, which reads them. */
+  async readMentions(record, person, name) {
+    const chat = record.chat(name);
+    const { user } = record.deviceOf(person);
+    await chat.group.ok(user, 'getMessageList', { pageSize: PAGE_SIZE, atFlag: 1 });
+    record.readMentions(person, chat);
+  },
+
   async read(record, person, name, deviceName) {
     const chat = record.chat(name);
-    const device = record.devices.find((each) => each.name === deviceName) ?? record.deviceOf(person);
+    const named = record.devices.find((each) => each.name === deviceName);
+    const device = named ?? record.deviceOf(person);
     await device.user.ok('clearUnreadCount', { sessionId: chat.sessionOf(person) });
     record.read(person, chat);
   },
@@ -333,7 +371,8 @@ const STEPS = {
   /** Revokes or deletes the person's latest message in the chat. */
   async withdraw(record, person, name, command) {
     const chat = record.chat(name);
-    const message = chat.messages.findLast(({ from, state }) => from === person && state === 'live');
+    const isOwn = ({ from, state }) => from === person && state === 'live';
+    const message = chat.messages.findLast(isOwn);
     const { user } = record.deviceOf(person);
     await user.ok(command, { sessionId: chat.sessionOf(person), msgId: message.msgId });
     message.state = command === 'revokeMessage' ? 'revoked' : 'deleted';
@@ -355,9 +394,17 @@ const STEPS = {
 
   async remove(record, admin, name, person) {
     const chat = record.chat(name);
-    const groupMembers = [{ quarid: ADDRESS(person), memberName: nameOf({ address: ADDRESS(person) }) }];
+    const address = ADDRESS(person);
+    const groupMembers = [{ quarid: address, memberName: nameOf({ address }) }];
     await chat.group.ok(record.deviceOf(admin).user, 'removeGroupMembers', { groupMembers });
     chat.members.delete(person);
+  },
+
+  async disband(record, admin, name) {
+    const chat = record.chat(name);
+    const { user } = record.deviceOf(admin);
+    await chat.group.ok(user, 'disbandGroup', { name: nameOf(user) });
+    record.chats.delete(name);
   },
 
   async rename(record, admin, name, title) {
@@ -411,15 +458,23 @@ const STEPS = {
     await device.login();
   },
 
-  /** A new device, with nothing on it, gets the person's keys from a backup and logs in. */
+  /**
+   * A new device, with nothing on it, gets the person's keys from a backup and logs in, so long
+   * after that the service no longer keeps the events for it to pull.
+   */
   async restoredDevice(record, person, name) {
     const { user } = record.deviceOf(person);
     const backUpPath = path.join(record.world.folder, `backup-${name}`);
-    const { desc: filePath } = await user.ok('backupVkm', { quarid: user.address, pwd: PASSWORD, backUpPath });
+    const backup = { quarid: user.address, pwd: PASSWORD, backUpPath };
+    const { desc: filePath } = await user.ok('backupVkm', backup);
     const fresh = await record.world.initialised(user.address);
     await fresh.ok('restoreVkm', { filePath, quarid: user.address, pwd: PASSWORD });
     const device = new Device(name, person, fresh);
     record.devices.push(device);
+    const match = { space: 3, command: 9, sender: user.address };
+    const nothingKept = { code: 200, data: { events: [], lastEventSeqId: 0, maxEventSeqId: 0 } };
+    const fault = { kind: 'answer', match, times: 1, payload: nothingKept };
+    await record.world.service.call('gateway.fault', fault);
     await device.login();
   },
 };
@@ -436,14 +491,21 @@ const DAYS = [
       ['group', 'ann', 'd', 'annd', ['cat', 'dan']],
       ['group', 'bob', 'd', 'bobd', ['cat', 'dan']],
       ['group', 'bob', 'n', 'bobn', ['cat']],
+      ['group', 'bob', 'c', 'bobc', ['cat']],
       ['talk'],
       ['read', 'dan', 'annd'],
+      ['read', 'bob', 'ann-bob', 'bob.tablet'],
+      ['say', 'bob', 'annc'],
+      ['say', 'cat', 'annn', ['ann', 'dan']],
     ],
   ],
   [
-    'the second day: a group is renamed, texts are taken back, apps restart and crash',
+    'the second day: one leaves, one is removed, a group is renamed, apps restart and crash',
     [
+      ['leave', 'dan', 'annd'],
+      ['remove', 'bob', 'bobd', 'cat'],
       ['rename', 'ann', 'annc', 'Crew'],
+      ['rename', 'bob', 'bobc', 'Pals'],
       ['read', 'ann', 'ann-bob'],
       ['withdraw', 'bob', 'ann-bob', 'revokeMessage'],
       ['read', 'cat', 'bob-cat'],
@@ -455,23 +517,45 @@ const DAYS = [
     ],
   ],
   [
-    'the third day: dan joins groups late, texts are taken back before anyone read them',
+    'the third day: dan is away, bob leaves a group, and a device of his first logs in',
     [
-      ['group', 'bob', 'c', 'bobc', ['cat']],
+      ['away', 'dan'],
+      ['leave', 'bob', 'annn'],
+      ['talk'],
+      ['newDevice', 'bob', 'bob.late'],
+      ['read', 'cat', 'annc'],
+      ['readMentions', 'ann', 'annn'],
+      ['talk'],
+      ['back', 'dan'],
+    ],
+  ],
+  [
+    'the fourth day: dan restores his keys after a logout; bob ends a group, gets a new device',
+    [
+      ['logoutAndRestore', 'dan'],
+      ['disband', 'bob', 'bobn'],
+      ['restoredDevice', 'bob', 'bob.new'],
+      ['talk'],
+    ],
+  ],
+  [
+    'the fifth day: dan joins groups late, texts are taken back before anyone read them',
+    [
+      ['group', 'cat', 'c', 'catc', ['bob']],
       ['group', 'cat', 'n', 'catn', ['bob']],
       ['talk'],
-      ['join', 'dan', 'bobc'],
+      ['join', 'dan', 'catc'],
       ['join', 'dan', 'catn'],
       ['withdraw', 'ann', 'ann-dan', 'revokeMessage'],
       ['withdraw', 'ann', 'annc', 'revokeMessage'],
-      ['withdraw', 'bob', 'bobn', 'deleteMessage'],
+      ['withdraw', 'cat', 'catc', 'deleteMessage'],
       ['restart', 'dan'],
       ['restart', 'cat'],
       ['talk'],
     ],
   ],
   [
-    'the fourth day: dan logs out and back in with his backup; cat and bob restart',
+    'the sixth day: dan logs out and back in with his backup; cat and bob restart',
     [
       ['logoutAndRestore', 'dan'],
       ['restart', 'cat'],
@@ -489,6 +573,9 @@ test('every device shows what happened, day after day', async (t) => {
     device.up = true;
     record.devices.push(device);
   }
+  const tablet = new Device('bob.tablet', 'bob', await world.secondDevice(users[1]));
+  record.devices.push(tablet);
+  await tablet.login();
 
   for (const [day, steps] of DAYS) {
     for (const [step, ...args] of steps) await STEPS[step](record, ...args);

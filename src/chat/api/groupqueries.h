@@ -10,6 +10,10 @@
 
 namespace lvrx {
 
+// Codes of the gateway's answers about a group that the account is not in.
+inline constexpr int kReplyNotAMember = 455;
+inline constexpr int kReplyNoSuchGroup = 552;
+
 // How much a refresh of a group does. Any other number counts as `Everything`.
 enum class GroupRefresh : int32_t {
   InfoOnly = -3,  // Neither the members nor the group's contact.

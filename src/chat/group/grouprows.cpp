@@ -1,6 +1,7 @@
 #include "chat/group/grouprows.h"
 
 #include "chat/codec/commalist.h"
+#include "chat/codec/groupkind.h"
 #include "common/pinyin.h"
 #include "tlog/log.h"
 
@@ -9,6 +10,10 @@ namespace lvrx {
 GroupPtr findGroup(const GroupRef& group) {
   GroupPtr stored;
   return db().getGroup(group.own, group.address, stored) ? stored : nullptr;
+}
+
+bool isPlaceholder(const GroupPtr& group) {
+  return group && group->creatorQuarid == kUnknownCreator;
 }
 
 MemberPtr findMember(const GroupRef& group, const std::string& address) {

@@ -23,6 +23,8 @@ inline LVRXDBImpl& db() { return LVRXDBImpl::getInstance(); }
 
 // Null when there is no such row. A group without a creator counts as absent.
 GroupPtr findGroup(const GroupRef& group);
+// The row that an invitation writes, to remember the kind of the group until it is fetched.
+bool isPlaceholder(const GroupPtr& group);
 MemberPtr findMember(const GroupRef& group, const std::string& address);
 
 // A record that is not stored yet.

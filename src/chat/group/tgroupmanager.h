@@ -129,6 +129,9 @@ class TGroupManagerImpl final : public IGroupManager {
   TGroupInfo syncGroup(const GroupRef& group, ChatType chatType,
                        GroupRefresh status = GroupRefresh::Everything, bool stick = true);
   ChatType chatTypeOf(const GroupRef& group);
+  // False when the server says that the account is not in the group; a failed request says
+  // nothing. Stores the members that it is given.
+  bool mayBeMember(const GroupRef& group, ChatType chatType);
   void updateGroupSession(const GroupRef& group, ChatType chatType, int64_t time,
                           const std::string& title);
   static ContactPtr groupToContact(const TGroup& group);

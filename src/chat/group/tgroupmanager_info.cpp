@@ -13,8 +13,6 @@ namespace lvrx {
 namespace {
 
 constexpr char kTrace[] = "[creategrouptrace] getGroupInfoFromServer";
-constexpr int kReplyNotAMember = 455;
-constexpr int kReplyNoSuchGroup = 552;
 constexpr int kInfoWithoutMembers = -2;  // The "status" of a C-group's query.
 constexpr char kNothingPinned[] = "empty";
 

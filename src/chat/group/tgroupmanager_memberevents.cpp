@@ -148,6 +148,12 @@ bool TGroupManagerImpl::admitMember(const GroupNotifyEvent& event, bool offline)
   std::string name;
   adoptExtData(event.memberExtData, event.quarid, name);
   if (!storeNewMember(event, name)) return false;
+  // The account joined on another device, or an invitation left only its placeholder here: the
+  // name, the members and the admins are the server's to give.
+  const GroupRef group = event.group();
+  if (event.quarid == group.own || isPlaceholder(findGroup(group))) {
+    syncGroup(group, chatTypeOf(group));
+  }
   listeners_.notify(&IGroupListener::onNewMemberJoinGroup, event.sessionId, event.groupQuarid,
                     event.quarid, notice->message);
   return true;

@@ -40,16 +40,30 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
       it = staleGroups_.erase(it);
     }
   }
+  // A group that the pull removed is no longer among them. One that was never stored here, such
+  // as one that another device of the account made, is fetched: the server knows whether the
+  // account is in it.
   for (const GroupRef& group : stale) {
-    // A group that the pull removed, or that was never stored here, stays away.
-    if (!findGroup(group)) continue;
+    const bool known = findGroup(group) != nullptr;
+    const ChatType chatType = chatTypeOf(group);
+    // A refresh would make the group's contact before it learns that the account is not in it.
+    if (!known && !mayBeMember(group, chatType)) continue;
     TGroupInfo info;
-    const GroupInfoQuery query{group.sessionId(), chatTypeOf(group), GroupRefresh::Everything,
-                               true};
+    const GroupInfoQuery query{group.sessionId(), chatType, GroupRefresh::Everything, true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
+    } else if (!known) {
+      addGroupPollingDomain(group);
     }
   }
+}
+
+bool TGroupManagerImpl::mayBeMember(const GroupRef& group, ChatType chatType) {
+  MemberList members;
+  int64_t memberTimestamp = 0;
+  const TError listed =
+      getGroupMembersFromServer(group.sessionId(), chatType, members, memberTimestamp);
+  return listed.code != kReplyNotAMember && listed.code != kReplyNoSuchGroup;
 }
 
 ChatType TGroupManagerImpl::chatTypeOf(const GroupRef& group) {
@@ -118,6 +132,10 @@ void TGroupManagerImpl::removeGroupPollingDomain(const GroupRef& group) {
 }
 
 void TGroupManagerImpl::removeLocalGroup(const GroupRef& group) {
+  {
+    const std::lock_guard lock(staleMutex_);
+    staleGroups_.erase({group.own, group.address});
+  }
   const std::string sessionId = group.sessionId();
   TSessionManager::removeSession(sessionId);
   db().removeSessionMessages(sessionId);

@@ -157,6 +157,9 @@ class TChatManagerImpl final : public IChatManager {
   SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
                                 const Json::Value& item, bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
+  // False when the server says that the account is not in the D-group of the session. A group
+  // that is not stored here yet is fetched.
+  bool isInDGroup(const std::string& sessionId);
   void fetchAvatarLater(const std::string& sessionId);
   void updateDGroupTitile(const std::string& quarid, const std::vector<std::string>& groups);
 
@@ -289,6 +292,11 @@ class TChatManagerImpl final : public IChatManager {
 
   std::mutex checkedSessionsMutex_;
   std::set<std::string> checkedSessions_;  // See failStaleSends.
+
+  // Sessions of D-groups that the server said the account is not in, so that each list sync does
+  // not ask again. A group that the account joins again is stored, which is asked first.
+  std::mutex leftDGroupsMutex_;
+  std::set<std::string> leftDGroups_;
 
   UnreadLedger unreadLedger_;
 

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "business/upload/tfilenetmanager.h"
+#include "chat/api/igroupmanager.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/serversession.h"
@@ -56,6 +57,11 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
   std::string peer = readString(item, "to");
   if (peer.empty()) peer = readString(item, "appQuarid");
   if (!contains(peer, "@")) return nullptr;
+  // The D-group's messages stay in the account's single chats after it has left the group.
+  if (chatType == ChatType::Single && peer.starts_with("d.") &&
+      !isInDGroup(makeSessionId(quarid, peer))) {
+    return nullptr;
+  }
 
   const SessionPtr session = TSessionManager::getSession(client_, makeSessionId(quarid, peer),
                                                          chatType, /*status=*/0, /*create=*/true);
@@ -78,6 +84,31 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
   LOG_INFO << "[session]:" << session->sessionId << "getSessionListFromServer return info:"
            << "status:" << status;
   return session;
+}
+
+bool TChatManagerImpl::isInDGroup(const std::string& sessionId) {
+  IGroupManager& groups = client_.getGroupManager();
+  if (GroupPtr stored; groups.getGroupInfoFromLocal(sessionId, stored).isSuccess()) return true;
+  {
+    const std::scoped_lock lock(leftDGroupsMutex_);
+    if (leftDGroups_.contains(sessionId)) return false;
+  }
+  MemberList members;
+  int64_t memberTime = 0;
+  const TError listed =
+      groups.getGroupMembersFromServer(sessionId, ChatType::DGroup, members, memberTime);
+  if (listed.code == kReplyNotAMember || listed.code == kReplyNoSuchGroup) {
+    LOG_INFO << "[session]:" << sessionId << " left out: not in the group";
+    const std::scoped_lock lock(leftDGroupsMutex_);
+    leftDGroups_.insert(sessionId);
+    return false;
+  }
+  // Anything else keeps the session: a failed request says nothing about the membership.
+  if (listed.isSuccess()) {
+    TGroupInfo info;
+    groups.getGroupInfoFromServer({.sessionId = sessionId, .chatType = ChatType::DGroup}, info, {});
+  }
+  return true;
 }
 
 void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& message) {

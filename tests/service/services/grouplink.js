@@ -7,6 +7,7 @@
 //
 //   link.on({ c: 266, d: 'A004', n: 'B10A' }, 'member', ({ group, actor, body }) => gateway.ok());
 //   link.tell(group, addresses, { c: 15, d: 'RA009', n: 'RB00D' }, { quarid: actor });
+//   link.tellAll(group, request, types, members); // The members, and the actor's other devices.
 //
 //   groups.wrap {from, to, payload}  The event of type 52 that carries `payload`.
 
@@ -85,9 +86,9 @@ module.exports = (context) => {
 
   /**
    * Does nothing when `types` has none for the group's kind. A relayed notice is sealed for its
-   * receiver, so an address without a key gets none.
+   * receiver, so an address without a key gets none. `except` is a connection that gets no push.
    */
-  function tell(group, addresses, types, members) {
+  function tell(group, addresses, types, members, { except } = {}) {
     const { address: from, kind } = group;
     const type = types[kind];
     if (type === undefined) return;
@@ -100,11 +101,20 @@ module.exports = (context) => {
         kind === 'c'
           ? { eventType: type, from, to, xPacketId, ...body }
           : { ...wrap({ from, to, payload: { type, xPacketId, body } }), memberExtData };
-      events.publish(to, event, { gateway: router.gatewayOf(from) });
+      events.publish(to, event, { gateway: router.gatewayOf(from), except });
     }
+  }
+
+  /**
+   * Tells the group's active members and the actor, whose own reply is enough for the device that
+   * asked but not for the account's other devices.
+   */
+  function tellAll(group, { sender, connection }, types, members) {
+    const addresses = new Set([...groups.activeIn(group), sender]);
+    tell(group, [...addresses], types, members, { except: connection });
   }
 
   context.control('groups.wrap', wrap);
 
-  return { GROUP_SPACE, GROUP_KEYS, on, onRelayed, answer, tell, frameFor };
+  return { GROUP_SPACE, GROUP_KEYS, on, onRelayed, answer, tell, tellAll, frameFor };
 };

@@ -1,6 +1,6 @@
 'use strict';
 // Creating and disbanding groups, and the ways into and out of them. Whoever acts is told only
-// where the reply is not enough.
+// where the reply is not enough, and the acting account's other devices are told what it did.
 
 const REGISTER = 257;
 const [TAKEN, BLACKLISTED, ACCEPTED_BEFORE] = [409, 461, 465];
@@ -47,7 +47,7 @@ module.exports = (context) => {
     });
   }
 
-  link.on({ c: 258, d: 'A002', n: 'B102' }, 'anybody', ({ group, actor, body }) => {
+  link.on({ c: 258, d: 'A002', n: 'B102' }, 'anybody', ({ group, actor, body, request }) => {
     const inviter = body.from ?? body.quarid; // With a bar code, somebody other than who asks.
     if (!groups.isActive(group, inviter)) return gateway.fail(455, 'not a member');
     const isBlacklisted = ({ quarid }) => statusOf(group, quarid) === STATUS.blacklisted;
@@ -60,17 +60,17 @@ module.exports = (context) => {
       link.tell(group, [member.quarid], { c: 8 }, notice);
       link.tell(group, [member.quarid], { n: 'RB001' }, { ...notice, from: inviter });
     }
-    link.tell(group, others(group, actor), { d: 'RA002' }, { ...body, invitees });
+    link.tellAll(group, request, { d: 'RA002' }, { ...body, invitees });
     return gateway.ok({ blackQuarids: asked.filter(isBlacklisted).map(({ quarid }) => quarid) });
   });
 
-  link.on({ c: 260, n: 'B104' }, 'anybody', ({ group, actor, body }) => {
+  link.on({ c: 260, n: 'B104' }, 'anybody', ({ group, actor, body, request }) => {
     if (groups.isActive(group, actor)) return gateway.fail(ACCEPTED_BEFORE, 'a member already');
     if (statusOf(group, actor) !== STATUS.invited) return gateway.fail(403, 'not invited');
     const status = body.accepted ? STATUS.active : STATUS.removed;
     const member = setMember(group, actor, { ...cardOf(body), status });
-    const types = body.accepted ? { c: 14, n: 'RB003' } : { c: 9, n: 'RB005' };
-    link.tell(group, others(group, actor), types, about(member));
+    if (body.accepted) link.tellAll(group, request, { c: 14, n: 'RB003' }, about(member));
+    else link.tell(group, others(group, actor), { c: 9, n: 'RB005' }, about(member));
   });
 
   link.on({ c: 263, d: 'A003', n: 'B107' }, 'anybody', ({ group, actor, body }) => {
@@ -101,13 +101,13 @@ module.exports = (context) => {
     link.tell(group, told, { n: 'RB00F' }, { from: actor, adminName, members });
   });
 
-  link.on({ c: 266, d: 'A004', n: 'B10A' }, 'member', ({ group, actor }) => {
+  link.on({ c: 266, d: 'A004', n: 'B10A' }, 'member', ({ group, actor, request }) => {
     const member = about(setMember(group, actor, { status: STATUS.removed }));
-    link.tell(group, activeIn(group), { c: 15, d: 'RA009', n: 'RB00D' }, member);
+    link.tellAll(group, request, { c: 15, d: 'RA009', n: 'RB00D' }, member);
   });
 
-  link.on({ c: 262, d: 'A006', n: 'B106' }, 'admin', ({ group, actor }) => {
+  link.on({ c: 262, d: 'A006', n: 'B106' }, 'admin', ({ group, actor, request }) => {
     groups.remove(group);
-    link.tell(group, others(group, actor), { c: 12, d: 'RA007', n: 'RB011' }, { quarid: actor });
+    link.tellAll(group, request, { c: 12, d: 'RA007', n: 'RB011' }, { quarid: actor });
   });
 };

@@ -53,8 +53,10 @@ module.exports = (context) => {
     const kept = { ...item, at, receivers, heard, counted, status: 0, content: body.message };
     group.messages.set(msgId, kept);
     counted.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
-    // The sender of an N-group's message learns its number only from the event.
-    link.tell(group, group.kind === 'c' ? others : groups.activeIn(group), tell, item);
+    // The sender of an N-group's message learns its number only from the event; a C-group's
+    // sender is told on its other devices.
+    if (group.kind === 'c') link.tellAll(group, request, tell, item);
+    else link.tell(group, groups.activeIn(group), tell, item);
     return gateway.ok({ msgId, seqId });
   }
 
