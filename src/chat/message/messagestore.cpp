@@ -108,7 +108,9 @@ Stored storeReceived(const MessagePtr& message, MessagePtr& row) {
   const auto guard = chatDb->lock();
   row = db.findMessage(own, message->msgId);
   if (row) return Stored::Before;
-  return db.noteUnannounced(*message) && db.saveMessage(message) ? Stored::New : Stored::Failed;
+  const bool stored = db.inTransaction(
+      own, [&] { return db.noteUnannounced(*message) && db.saveMessage(message); });
+  return stored ? Stored::New : Stored::Failed;
 }
 
 bool countReplyAtParent(const TMessage& reply) {
