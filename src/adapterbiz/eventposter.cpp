@@ -38,9 +38,10 @@ std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
   return styledJson(event);
 }
 
-void EventPoster::post(EventShape shape, const char* name, Json::Value data) const {
+void EventPoster::post(EventShape shape, const char* name, Json::Value data,
+                       EventReceipt receipt) const {
   if (shape != EventShape::Flat) logEvent(name, data);
-  sink_->OnEvent(eventToJson(shape, name, std::move(data)));
+  sink_->OnEvent(eventToJson(shape, name, std::move(data)), std::move(receipt));
 }
 
 }  // namespace lvrx

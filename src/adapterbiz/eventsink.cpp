@@ -2,17 +2,23 @@
 
 namespace lvrx {
 
-void EventSink::OnEvent(const std::string& event) {
+void EventSink::OnEvent(const std::string& event) { OnEvent(event, {}); }
+
+void EventSink::OnEvent(const std::string& event, EventReceipt receipt) {
   std::lock_guard lock(mutex_);
-  eventQueue_.push_back(event);
+  eventQueue_.emplace_back(event, std::move(receipt));
 }
 
 std::optional<std::string> EventSink::takeOldest() {
-  std::lock_guard lock(mutex_);
-  if (eventQueue_.empty()) return std::nullopt;
-  std::string event = std::move(eventQueue_.front());
-  eventQueue_.pop_front();
-  return event;
+  std::pair<std::string, EventReceipt> oldest;
+  {
+    std::lock_guard lock(mutex_);
+    if (eventQueue_.empty()) return std::nullopt;
+    oldest = std::move(eventQueue_.front());
+    eventQueue_.pop_front();
+  }
+  if (oldest.second) oldest.second();
+  return std::move(oldest.first);
 }
 
 }  // namespace lvrx

@@ -205,6 +205,9 @@ TEST(Converters, AListEventComesInPartsWithinTheLimit) {
   postListInParts(head, "list", records, identity, [&](Json::Value part) {
     EXPECT_EQ(part["code"], 0);
     parts.emplace_back();
+    // Each part says where it stands, so that the list can be put together.
+    EXPECT_EQ(part["part"].asUInt64(), parts.size());
+    EXPECT_EQ(part["parts"].asUInt64(), 4u);
     for (const Json::Value& record : part["list"]) parts.back().push_back(record.asString());
   });
   const std::vector<std::vector<std::string>> expected = {

@@ -378,6 +378,14 @@ const STEPS = {
     message.state = command === 'revokeMessage' ? 'revoked' : 'deleted';
   },
 
+  /** A person joins a group that has talked already: what was said before is history to them. */
+  async join(record, person, name) {
+    const chat = record.chat(name);
+    await chat.group.admit(record.deviceOf(person).user);
+    chat.members.add(person);
+    record.read(person, chat);
+  },
+
   async leave(record, person, name) {
     const chat = record.chat(name);
     await chat.group.ok(record.deviceOf(person).user, 'leaveGroup');
@@ -528,6 +536,30 @@ const DAYS = [
       ['disband', 'bob', 'bobn'],
       ['restoredDevice', 'bob', 'bob.new'],
       ['talk'],
+    ],
+  ],
+  [
+    'the fifth day: dan joins groups late, texts are taken back before anyone read them',
+    [
+      ['group', 'cat', 'c', 'catc', ['bob']],
+      ['group', 'cat', 'n', 'catn', ['bob']],
+      ['talk'],
+      ['join', 'dan', 'catc'],
+      ['join', 'dan', 'catn'],
+      ['withdraw', 'ann', 'ann-dan', 'revokeMessage'],
+      ['withdraw', 'ann', 'annc', 'revokeMessage'],
+      ['withdraw', 'cat', 'catc', 'deleteMessage'],
+      ['restart', 'dan'],
+      ['restart', 'cat'],
+      ['talk'],
+    ],
+  ],
+  [
+    'the sixth day: dan logs out and back in with his backup; cat and bob restart',
+    [
+      ['logoutAndRestore', 'dan'],
+      ['restart', 'cat'],
+      ['restart', 'bob'],
     ],
   ],
 ];

@@ -57,19 +57,30 @@ test('what another device read is read here too', async (t) => {
   assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [0, 0]);
   assert.equal(await lastRead(bob, sessionId), msgIds[2]);
 
-  // A device that was away learns the server's count when it logs in again: of three new
-  // messages, another device read the first two.
+  // A device that was away learns from its pull what another device read meanwhile.
   const later = [];
   for (const text of ['four', 'five', 'six']) later.push(await say(ann, bob, text));
-  await bob.waitForEvent('onRecvMsg', { msgId: later[2] });
+  await Promise.all([bob, tablet].map((device) => device.waitForEvent('onRecvMsg', { msgId: later[2] })));
   await bob.stop();
+  await tablet.ok('clearUnreadCount', { sessionId });
+  await say(ann, bob, 'seven');
+  bob.start();
+  await bob.init();
+  await bob.login();
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
+  assert.equal(await lastRead(bob, sessionId), later[2]);
+
+  // The server's count sets the badge, but names no message, so it marks none read: here it says
+  // 1 of the 3 that came meanwhile, as it would if a read or a message crossed the count's answer.
+  await bob.stop();
+  for (const text of ['eight', 'nine']) await say(ann, bob, text);
   const counted = { code: 200, data: [{ from: ann.address, unread: 1 }] };
   await world.service.call('gateway.fault', { kind: 'answer', match: { space: 3, command: 2 }, times: -1, payload: counted });
   bob.start();
   await bob.init();
   await bob.login();
-  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
-  assert.equal(await lastRead(bob, sessionId), later[1]);
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [3, 1]);
+  assert.equal(await lastRead(bob, sessionId), later[2]);
 });
 
 const PULL = { space: 3, command: 9 };
@@ -111,4 +122,21 @@ test('what the server counted, or left out as read, pages bring without counting
   assert.equal((await page(desktop, bob, { pageSize: 20 })).length, 20);
   assert.equal(await unreadOf(desktop, bob), 30);
   assert.ok((await unreadRows(desktop, sessionId)) <= 30);
+});
+
+test('an unread message deleted here stays uncounted after a login, though the server still counts it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  // A delete in a D-group stays on the device that made it.
+  const group = await Group.create(world, 'd', ann);
+  await group.admit(bob);
+  const { msgId: first } = await group.say(ann, 'one');
+  const { msgId: second } = await group.say(ann, 'two');
+  await bob.waitForEvent('onRecvMsg', { msgId: second });
+  await bob.ok('deleteMessage', { sessionId: bob.sessionWith(group), msgId: first });
+  assert.deepEqual([await unreadRows(bob, bob.sessionWith(group)), await unreadOf(bob, group)], [1, 1]);
+
+  await bob.restart();
+  await bob.login();
+  assert.deepEqual([await unreadRows(bob, bob.sessionWith(group)), await unreadOf(bob, group)], [1, 1]);
 });

@@ -11,6 +11,8 @@ const { test } = require('node:test');
 const { messageRows, page, say, unreadOf } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { post } = require('./support/topics');
+const { killDuring, randomSource } = require('./support/kills');
+const { sanitizer } = require('./support/sanitizers');
 const { isSuccess } = require('./support/user');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -81,7 +83,62 @@ test('what only the session list or a fetch by id brings is announced once', asy
   assert.deepEqual(fetched.msgList.map((text) => JSON.parse(text).msgId), [missed]);
   await page(tablet, bob);
   assert.deepEqual(await announced(tablet, bob), [missed]);
+  // A fetch brings history, which counts only once the server's count is taken.
+  assert.equal(await unreadOf(tablet, bob), 0);
+  await tablet.restart();
+  await tablet.login();
   assert.equal(await unreadOf(tablet, bob), 1);
+  assert.deepEqual(await announced(tablet, bob), []);
+});
+
+// A kill at a random moment of a burst finds the newest message stored, announced, or neither.
+const KILL_ROUNDS = sanitizer ? 3 : 12;
+
+test('a message stored just before a kill is announced after the restart, once', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  // What the app heard, from the events that reached this side; a dead process drains no more.
+  const heardBefore = [];
+  const heardNow = () => [
+    ...bob.events.named('onRecvMsg', { from: ann.address }).map(({ msgId }) => msgId),
+    ...bob.events
+      .named('onRecvOfflineMsgs')
+      .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text)))
+      .filter(({ from }) => from === ann.address)
+      .map(({ msgId }) => msgId),
+  ];
+  const heard = () => [...heardBefore, ...heardNow()];
+  const stored = () => messageRows(bob, `"from" = '${ann.address}'`).map(({ msgId }) => msgId);
+  const restart = async () => {
+    heardBefore.push(...heardNow());
+    bob.start();
+    await bob.init();
+    await bob.login();
+  };
+
+  // The app has not polled for the event yet when the process dies.
+  await bob.run((host) => host.stopPolling());
+  const unheard = await say(ann, bob, 'stored, then the process died');
+  await waitUntil(() => stored().includes(unheard), 'stored');
+  await bob.kill();
+  await restart();
+  await waitUntil(() => heard().includes(unheard), 'announced after the restart');
+
+  const random = randomSource(process.env.LVRX_SEED ?? 'announcements');
+  for (let round = 0; round < KILL_ROUNDS; round++) {
+    const burst = (async () => {
+      for (let i = 0; i < 8; i++) await say(ann, bob, `round ${round}, ${i}`);
+    })();
+    await killDuring(bob, 'getTotalUnreadCount', { quarid: bob.address }, random() * 40);
+    await burst;
+    await restart();
+  }
+  await waitUntil(() => stored().length === 1 + 8 * KILL_ROUNDS, 'every message stored');
+  await waitUntil(() => stored().every((msgId) => heard().includes(msgId)), 'all announced').catch(
+    () => assert.deepEqual(stored().filter((msgId) => !heard().includes(msgId)), [], 'never announced'),
+  );
+  const twice = heard().filter((msgId, index, all) => all.indexOf(msgId) !== index);
+  assert.deepEqual(twice, [], 'announced twice');
 });
 
 /**

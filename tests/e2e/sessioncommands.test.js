@@ -109,7 +109,7 @@ test('a session list of large records is cut, and says so', async (t) => {
   }
 });
 
-test('a session list event of large records comes whole, in events of bounded size', async (t) => {
+test('a login raises its session list once, in numbered parts of bounded size', async (t) => {
   const MIB = 2 ** 20;
   const [ann] = await (await World.start(t)).loggedIn('ann@one.test');
   const sessionIds = ['p1', 'p2', 'p3', 'p4', 'p5'].map((name) => `${ann.address}:${name}@one.test`);
@@ -120,16 +120,14 @@ test('a session list event of large records comes whole, in events of bounded si
   await ann.restart();
   await ann.login();
   const events = () => ann.events.all.filter(({ name }) => name === 'onSyncSessionList');
-  const listed = () =>
-    new Set(events().flatMap(({ data }) => data.sessionList ?? []).map((s) => s.sessionId));
-  await waitUntil(() => sessionIds.every((id) => listed().has(id)), 'every session listed');
+  const listed = () => events().flatMap(({ data }) => data.sessionList ?? []).map((s) => s.sessionId);
+  await waitUntil(() => sessionIds.every((id) => listed().includes(id)), 'every session listed');
   // A part holds at most 32 MiB of records, unless a single record is larger.
   for (const { text } of events()) assert.ok(text.length < 33 * MIB, `${text.length} bytes`);
-  // Login raises the list more than once, from more than one thread; the parts of one list still
-  // come one after another, so every run of as many sessions as there are names each once.
-  const ids = events().flatMap(({ data }) => data.sessionList ?? []).map((s) => s.sessionId);
-  for (let start = 0; start < ids.length; start += sessionIds.length) {
-    const run = ids.slice(start, start + sessionIds.length);
-    assert.equal(new Set(run).size, run.length, `a list's parts interleaved: ${run}`);
-  }
+  const parts = events().map(({ data }) => [data.part, data.parts, data.myQuarid, data.code]);
+  assert.deepEqual(parts, [
+    [1, 2, ann.address, 0],
+    [2, 2, ann.address, 0],
+  ]);
+  assert.deepEqual(listed().sort(), [...sessionIds].sort());
 });

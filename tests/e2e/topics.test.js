@@ -145,6 +145,28 @@ test('a revoke reaches every participant, a delete only the own devices', async 
   assert.equal((await ann.cmd('deleteTopicMessage', about(ann))).code, 10017);
 });
 
+test('a revoked reply that was unread stops counting, whatever else the topic holds', async (t) => {
+  const [world, ann, bob] = await threeOnTwoGateways(t);
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  const topicId = await post(ann, 'lunch?', { to: [bob] });
+  await topicArrives(laptop, topicId);
+  const theirs = await reply(ann, topicId, 'at noon');
+  await Promise.all([laptop, bob].map((user) => replyArrives(user, theirs)));
+  const mine = await reply(bob, topicId, 'fine');
+  await replyArrives(laptop, mine);
+  const unreadOf = async (user) => (await user.ok('getQuaridUnreadCount', { quarid: user.address })).count;
+  assert.deepEqual([await countersOf(bob, topicId), await unreadOf(bob)], [[2, 1], 1]);
+
+  await laptop.ok('revokeTopicReply', { sessionId: laptop.sessionWith(topicId), msgId: theirs });
+  await bob.waitForEvent('onTopicReplyRevoked', { msgId: theirs });
+  assert.deepEqual([await countersOf(bob, topicId), await unreadOf(bob)], [[1, 0], 0]);
+  await bob.restart();
+  await bob.login();
+  assert.deepEqual([await countersOf(bob, topicId), await unreadOf(bob)], [[1, 0], 0]);
+  assert.deepEqual(await countersOf(ann, topicId), [1, 1]);
+});
+
 test('a reply brings in its topic, garbage changes nothing, and the list tells the archive', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');

@@ -74,6 +74,20 @@ test('the trash changes only when the server agrees', async (t) => {
   });
 });
 
+test("the trash list starts at the newest change, whatever the device's clock says", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  const messageId = await say(bob, ann, 'to the trash');
+  await allHear([ann, tablet], 'onRecvMsg', messageId);
+  await world.service.call('trash.clock', { aheadMs: 3_600_000 });
+  const own = { sessionId: ann.sessionWith(bob), myQuarid: ann.address, quarid: ann.address };
+  await ann.ok('setMessageToTrashCan', { ...own, messageId });
+  await tablet.ok('syncTrash', own);
+  assert.deepEqual(columnsOf(tablet, messageId, 'aliveStatus'), [TRASHED]);
+});
+
 test('a revoke or a burn follows a message into the trash and out of it', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');

@@ -49,14 +49,19 @@ class ListBudget {
 // that hold more than one list, where a tree is built.
 bool appendWithin(Json::Value& list, Json::Value record, ListBudget& budget);
 
+// Where a part of a list event stands among the parts of its list.
+inline constexpr char kListPartKey[] = "part";
+inline constexpr char kListPartsKey[] = "parts";
+
 // Held while the parts of one list are posted, so that those of lists posted at the same time on
 // other threads do not come between them.
 std::mutex& listPartsMutex();
 
 // Hands `post` the records as `head` with an array `key` of them, in as many parts as it takes to
 // keep each within one list answer's bytes (a larger record goes alone): so a list event of any
-// length comes whole, as several events of its name one after another. No records give `head`
-// alone.
+// length comes whole, as several events of its name one after another. When there is more than
+// one, each part also holds "part", its number from 1, and "parts", how many there are. No records
+// give `head` alone.
 template <typename Records, typename Convert, typename Post>
 void postListInParts(const Json::Value& head, const char* key, const Records& records,
                      Convert convert, Post post) {
@@ -71,6 +76,12 @@ void postListInParts(const Json::Value& head, const char* key, const Records& re
       budget.take(bytes);
     }
     parts.back()[key].append(std::move(value));
+  }
+  if (parts.size() > 1) {
+    for (size_t index = 0; index < parts.size(); ++index) {
+      parts[index][kListPartKey] = static_cast<Json::UInt64>(index + 1);
+      parts[index][kListPartsKey] = static_cast<Json::UInt64>(parts.size());
+    }
   }
   const std::lock_guard lock(listPartsMutex());
   for (Json::Value& part : parts) post(std::move(part));

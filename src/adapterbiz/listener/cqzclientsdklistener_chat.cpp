@@ -3,8 +3,10 @@
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/listener/cqzclientsdklistener.h"
 #include "business/upload/tfilenetmanager.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
+#include "common/ids.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -27,6 +29,19 @@ Json::Value sessionWithAvatar(const TSession& session) {
         TFileNetManager::getInstance().getImageUrl(session.myQuarid, session.talkerQuarid, {});
   }
   return object;
+}
+
+// Forgets that the messages are still to be announced.
+EventReceipt announcedOnceTaken(const MessageList& messages) {
+  std::map<std::string, std::vector<std::string>> byOwner;
+  for (const MessagePtr& message : messages) {
+    if (message) byOwner[sessionOwner(message->sessionId)].push_back(message->msgId);
+  }
+  return [byOwner = std::move(byOwner)] {
+    for (const auto& [owner, msgIds] : byOwner) {
+      LVRXDBImpl::getInstance().forgetUnannounced(owner, msgIds);
+    }
+  };
 }
 
 // Each session as its JSON text.
@@ -79,14 +94,24 @@ void CQZClientSDKListener::onGroupAtMsgCountChanged(const std::string& sessionId
 }
 
 void CQZClientSDKListener::onRecvMsg(const MessageList& messages) {
-  postEachMessage("onRecvMsg", messages);
+  for (const MessagePtr& message : messages) {
+    if (!message) continue;
+    events_.post(TextResponse, "onRecvMsg", wholeMessageToJsonValue(*message),
+                 announcedOnceTaken({message}));
+  }
 }
 
 void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
+  // A list in parts is announced once its last part is taken.
   postListInParts(
       Json::Value(), "msgList", messages,
       [](const MessagePtr& message) { return messageToJson(*message); },
-      [&](Json::Value part) { events_.post(TextResponse, "onRecvOfflineMsgs", std::move(part)); });
+      [&](Json::Value part) {
+        const bool last =
+            !part.isMember(kListPartsKey) || part[kListPartKey] == part[kListPartsKey];
+        events_.post(TextResponse, "onRecvOfflineMsgs", std::move(part),
+                     last ? announcedOnceTaken(messages) : EventReceipt());
+      });
 }
 
 void CQZClientSDKListener::onRecvMsgAck(const MessagePtr& message, int ack) {

@@ -189,6 +189,9 @@ class IChatManager {
   virtual void messageRecv(const QZLVRXHeader& header, const Json::Value& event, bool offline) = 0;
   // Notes a login: sessions last synced before it are refreshed when they are next paged.
   virtual void setLoginTimestamp() = 0;
+  // Once for each account in a process, before it connects: announces the stored messages that
+  // an earlier process never handed to the app.
+  virtual void announceLeftOver(const std::string& quarid) = 0;
   // Forgets that the session's stale sends have been marked failed, as its removal requires.
   virtual void endReplyCountSync(const std::string& sessionId) = 0;
   // Makes or updates the contact of a single-chat message's peer and answers it in `contact`.

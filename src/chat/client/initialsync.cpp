@@ -36,6 +36,9 @@ void InitialSync::run() const {
   report(SyncInfoType::SessionLists, {});
   const TError organisation = syncOrganisation();
   report(SyncInfoType::Organisation, organisation);
+  // Once, with all that the steps changed: a long list comes in parts, and an app puts one list
+  // together from them.
+  announceSessions();
 
   if (organisation.isSuccess()) {
     LVRXDBImpl::getInstance().setSyncMark(quarid_, SyncMark::LastInitialTime, nowMillis());
@@ -65,9 +68,7 @@ void InitialSync::syncChat() const {
   checkTargetLink(client_, quarid_, gateway);
   bool changed = false;
   client_.getChatManager().syncUnreadCount(quarid_, changed, gateway);
-  announceSessions();
   pullEvents(gateway, changed);
-  announceSessions();
 }
 
 // The server's unread counts include the messages that are pulled here, each of which raises its
@@ -80,10 +81,7 @@ void InitialSync::pullEvents(const std::string& gateway, bool countsTaken) const
 void InitialSync::syncSessionLists() const {
   std::vector<std::jthread> threads;
   const auto start = [&](std::function<void()> fetch) {
-    threads.emplace_back(runGuarded, "syncSessionLists", [this, fetch = std::move(fetch)] {
-      fetch();
-      announceSessions();
-    });
+    threads.emplace_back(runGuarded, "syncSessionLists", std::move(fetch));
   };
   for (const ChatType type : {ChatType::Single, ChatType::NGroup, ChatType::Group}) {
     start([this, type] {
@@ -105,7 +103,6 @@ void InitialSync::syncSessionLists() const {
 void InitialSync::takeCountsOfListedSessions() const {
   bool changed = false;
   client_.getChatManager().syncUnreadCount(quarid_, changed, /*gateway=*/{});
-  if (changed) announceSessions();
 }
 
 TError InitialSync::syncOrganisation() const {
@@ -115,10 +112,8 @@ TError InitialSync::syncOrganisation() const {
   if (contacts.isOrgDomain(quarid_)) {
     keepFirstFailure(result, contacts.getOrgContactListFromServer(quarid_));
     keepFirstFailure(result, contacts.getOrgDepartmentsFromServer(quarid_));
-    announceSessions();
   }
   keepFirstFailure(result, contacts.syncMailGroupFromServer(quarid_));
-  announceSessions();
   return result;
 }
 
@@ -128,19 +123,14 @@ void InitialSync::syncOtherGateways() const {
   }
 }
 
-// Here the session list is announced whatever the login type.
+// Here the session list is announced whatever the login type, once for the gateway.
 void InitialSync::syncGatewaySessions(const std::string& gateway) const {
   IChatManager& chat = client_.getChatManager();
-  const auto fetchSessions = [&chat, gateway, quarid = quarid_](ChatType type) {
-    chat.getSessionListFromServer(type, quarid, ArchiveStatus::Any, gateway);
-    chat.notifySessionList(quarid);
-  };
-  client_.postMessageTask(trace_task([fetchSessions] { fetchSessions(ChatType::NGroup); }));
-  fetchSessions(ChatType::Group);
-
+  for (const ChatType type : {ChatType::NGroup, ChatType::Group}) {
+    chat.getSessionListFromServer(type, quarid_, ArchiveStatus::Any, gateway);
+  }
   bool changed = false;
   chat.syncUnreadCount(quarid_, changed, gateway);
-  chat.notifySessionList(quarid_);
   pullEvents(gateway, changed);
   chat.notifySessionList(quarid_);
 }

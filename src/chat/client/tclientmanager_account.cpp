@@ -1,5 +1,6 @@
 // Logging in and out, the accounts' keys and the state of the connection.
 
+#include "chat/api/ichatmanager.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/iftsmanager.h"
 #include "chat/client/tclientmanager.h"
@@ -36,6 +37,7 @@ TError TClientManagerImpl::login(const std::string& quarid, bool force) {
     return {kErrLocalDatabase, "the account's database cannot be opened; the log says why"};
   }
   getFtsManager().activateUser(address);
+  getChatManager().announceLeftOver(address);
   cursors_.noteLogin(address, gateway);
   return TLinkManager::getInstance().login(gateway, address, force);
 }

@@ -103,6 +103,11 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS LogAction( type int, key text not null, body text,"
     " PRIMARY KEY(key));",
 
+    // Messages stored before the app was handed the event that announces them. What a process
+    // leaves here when it ends, the next one announces.
+    "CREATE TABLE IF NOT EXISTS Unannounced( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " sessionId text NOT NULL COLLATE NOCASE);",
+
     "create INDEX if not exists Trash_index on Trash('sessionId' asc, 'msgId' asc,'seqId' asc,"
     "'msgType' asc,'from' asc,'to' ASC)",
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chat/db/messagecolumn.h"
@@ -86,15 +87,20 @@ class MessageTables : public virtual DbAccess {
   // Appends the checkpoints in any state from `lowest` to `highest`, ascending.
   bool getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
                            std::string_view parentId, bool withMentions, std::vector<int64_t>& out);
-  // Top-level messages without mentions, but for the newest `unread` that count as unread, become
-  // read: another device has read them.
-  void keepNewestUnread(std::string_view sessionId, int unread);
   // The account's own messages count as read and are never counted as unread.
   // `msgId` stays as it is when no live checkpoint is read.
   void getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                   std::string_view parentId, bool withMentions);
   int countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                              bool withMentions);
+  // Announcements. A message is noted before its row is written, so that no row lacks its note.
+  bool noteUnannounced(const TMessage& message);
+  void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  // (sessionId, msgId) of each noted message.
+  std::vector<std::pair<std::string, std::string>> unannounced(std::string_view myQuarid);
+
+  // Top-level messages of others, in `state`, that have no read mark.
+  int countUnreadInState(std::string_view sessionId, AliveStatus state);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

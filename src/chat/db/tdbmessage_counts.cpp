@@ -93,6 +93,37 @@ bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowe
       out);
 }
 
+int MessageTables::countUnreadInState(std::string_view sessionId, AliveStatus state) {
+  MessageFilter filter(sessionId);
+  filter.topLevel().where(inState(state)).where(kUnread).where(fromOthers(sessionId));
+  // Neither a command nor a notice is a message to read.
+  filter.where({"bodyType <> ?", BodyType::Command}).where({"msgType <> ?", MsgType::Notification});
+  return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
+}
+
+bool MessageTables::noteUnannounced(const TMessage& message) {
+  return chatDbOfSession(message.sessionId)
+      .execSql({"insert or ignore into Unannounced (msgId, sessionId) values (?, ?)", message.msgId,
+                message.sessionId});
+}
+
+void MessageTables::forgetUnannounced(std::string_view myQuarid,
+                                      const std::vector<std::string>& msgIds) {
+  TChatDb& db = chatDb(myQuarid);
+  for (const std::string& msgId : msgIds) {
+    db.execSql({"delete from Unannounced where msgId = ?", msgId});
+  }
+}
+
+std::vector<std::pair<std::string, std::string>> MessageTables::unannounced(
+    std::string_view myQuarid) {
+  std::vector<std::pair<std::string, std::string>> noted;
+  chatDb(myQuarid).queryList(
+      "select sessionId, msgId from Unannounced",
+      [](const Row& row) { return std::pair(row.getText(0), row.getText(1)); }, noted);
+  return noted;
+}
+
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
@@ -107,14 +138,6 @@ int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::strin
   return chatDbOfSession(sessionId)
       .queryValue<int>(unreadCheckpoints(sessionId, parentId, withMentions).select("count(*)"))
       .value_or(0);
-}
-
-void MessageTables::keepNewestUnread(std::string_view sessionId, int unread) {
-  const Sql newest = unreadCheckpoints(sessionId, /*parentId=*/{}, /*withMentions=*/false)
-                         .select("rowid", {"order by seqId desc limit ?", unread});
-  MessageFilter filter(sessionId);
-  filter.topLevel().mentions(false).where(kUnread).where("rowid not in (" + newest + ")");
-  chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
 }
 
 }  // namespace lvrx

@@ -87,7 +87,13 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   MessageList added;
   for (const MessagePtr& message : messages) {
     rows.push_back(mergeWithRow(message));
-    if (rows.back() == message && isListed(*message)) added.push_back(message);
+    if (rows.back() != message) continue;
+    // History: what is news arrives as a push or a pull as well, and counts as unread there. A
+    // thread's replies keep their marks, since a fetched parent counts them all as unread.
+    if (message->parentMsgId.empty()) message->readed = true;
+    if (!isListed(*message)) continue;
+    if (fresh && !db.noteUnannounced(*message)) return false;
+    added.push_back(message);
   }
   if (!db.saveMessageList(rows)) return false;
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
@@ -102,7 +108,9 @@ Stored storeReceived(const MessagePtr& message, MessagePtr& row) {
   const auto guard = chatDb->lock();
   row = db.findMessage(own, message->msgId);
   if (row) return Stored::Before;
-  return db.saveMessage(message) ? Stored::New : Stored::Failed;
+  const bool stored = db.inTransaction(
+      own, [&] { return db.noteUnannounced(*message) && db.saveMessage(message); });
+  return stored ? Stored::New : Stored::Failed;
 }
 
 bool countReplyAtParent(const TMessage& reply) {

@@ -47,12 +47,14 @@ bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& colu
 
 // Stores messages of one account that parseMessage read from the server's lists. A row that was
 // written since then keeps what happened to it: it takes only the number and the send status,
-// unless the server takes the message back. When all was written, `fresh` (if given) gets the
-// listed messages that had no row before: this call stored them first.
+// unless the server takes the message back. A top-level message without a row is stored read. When
+// all was written, `fresh` (if given) gets the listed messages that had no row before: this call
+// stored them first, noted as unannounced.
 bool storeFetched(const MessageList& messages, MessageList* fresh = nullptr);
 
 // Where a received message ended up. Looking for the row and writing it are one step, so that of a
-// push, a pull and a page that bring the same message only one finds it new.
+// push, a pull and a page that bring the same message only one finds it new. A new one is noted
+// as unannounced.
 enum class Stored { New, Before, Failed };
 // `row` is the stored record when the message was there before.
 Stored storeReceived(const MessagePtr& message, MessagePtr& row);

@@ -10,6 +10,7 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
+#include "chat/message/unreadledger.h"
 #include "common/task/taskqueue.h"
 
 namespace lvrx {
@@ -185,11 +186,10 @@ class TChatManagerImpl final : public IChatManager {
   // With its number in the stored scale; null when the server gives none. Not stored.
   MessagePtr fetchGroupMessage(const std::string& sessionId, const std::string& msgId,
                                bool mentions);
-  // Counts as unread and announces, as offline messages, what a fetch from the server stored
-  // first. A message that a push or a pull stores first is announced there, so each once.
+  // Announces, as offline messages, what a fetch from the server stored first. A message that a
+  // push or a pull stores first is announced there, so each once. Only an arrival counts it.
   void announceFetched(const MessageList& fresh);
-  // 0 when the server's count has not been taken since the start.
-  int64_t serverCountTime(const std::string& sessionId);
+  void announceLeftOver(const std::string& quarid) override;
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
   TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
                         ServerPageQuery query, MessageList& page);
@@ -245,6 +245,7 @@ class TChatManagerImpl final : public IChatManager {
                             ChatType chatType);
   // Gives a mention its number among the session's mentions. False when that had to be guessed.
   bool numberMention(TMessage& message);
+  void countLateArrival(const MessagePtr& stored);
   // For a `message` whose id is `stored` already.
   TError onRecvAgain(const MessagePtr& stored, const TMessage& message, const Event& event);
 
@@ -297,10 +298,10 @@ class TChatManagerImpl final : public IChatManager {
   std::mutex leftDGroupsMutex_;
   std::set<std::string> leftDGroups_;
 
-  // When each session's unread count was last asked of the server, in ms. That count includes the
-  // messages that had come by then, though some are stored only later.
-  std::mutex serverCountsMutex_;
-  std::map<std::string, int64_t> serverCountTimes_;
+  UnreadLedger unreadLedger_;
+
+  std::mutex leftOverMutex_;
+  std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.
 
   // Held while one event is handled. Recursive, because an event may carry another.
   std::recursive_mutex eventMutex_;

@@ -166,29 +166,29 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
   return {};
 }
 
-int64_t TChatManagerImpl::serverCountTime(const std::string& sessionId) {
-  const std::scoped_lock lock(serverCountsMutex_);
-  const auto found = serverCountTimes_.find(sessionId);
-  return found == serverCountTimes_.end() ? 0 : found->second;
-}
-
 void TChatManagerImpl::announceFetched(const MessageList& fresh) {
   if (fresh.empty()) return;
-  std::map<std::string, MessageList> bySession;
-  for (const MessagePtr& message : fresh) bySession[message->sessionId].push_back(message);
-  for (auto& [sessionId, messages] : bySession) {
-    const SessionPtr session = TSessionManager::findSession(sessionId);
-    if (!session) continue;
-    // The server's count has those that came before it was taken, and what it left out was read.
-    const int64_t counted = serverCountTime(sessionId);
-    if (counted > 0) {
-      std::erase_if(messages,
-                    [&](const MessagePtr& message) { return message->timestamp <= counted; });
-    }
-    countFetchedAsUnread(client_, *session, messages);
-    if (counted > 0) db_.keepNewestUnread(sessionId, session->unreadCount);
-  }
+  for (const MessagePtr& message : fresh) unreadLedger_.noteFetched(message->msgId);
   listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
+}
+
+void TChatManagerImpl::announceLeftOver(const std::string& quarid) {
+  {
+    const std::scoped_lock lock(leftOverMutex_);
+    if (!leftOverAnnounced_.insert(quarid).second) return;
+  }
+  MessageList left;
+  std::vector<std::string> gone;
+  for (const auto& [sessionId, msgId] : db_.unannounced(quarid)) {
+    const MessagePtr message = findStoredMessage(sessionId, msgId);
+    if (message && isListed(*message)) {
+      left.push_back(message);
+    } else {
+      gone.push_back(msgId);
+    }
+  }
+  db_.forgetUnannounced(quarid, gone);
+  if (!left.empty()) listeners_.post (&IChatListener::onRecvOfflineMsgs)(left);
 }
 
 TError TChatManagerImpl::syncFromServer(const std::vector<int64_t>& checkpoints,

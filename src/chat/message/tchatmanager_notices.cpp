@@ -26,10 +26,11 @@ TError findSubject(const std::string& handler, const std::string& own, const Jso
 }
 
 void uncountRevokedReply(const TMessage& reply) {
+  const UnreadReplies unread = reply.readed ? UnreadReplies::Keep : UnreadReplies::Lower;
   if (reply.chatType != ChatType::Topic) {
-    uncountAtParent(reply, reply.readed ? UnreadReplies::Keep : UnreadReplies::Lower);
+    uncountAtParent(reply, unread);
   } else if (!reply.readed) {
-    uncountAtTopic(reply, UnreadReplies::LowerIfAllUnread);
+    uncountAtTopic(reply, unread);
   }
 }
 
@@ -91,7 +92,7 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
   if (!before) return;
   if (!isWithdrawn(*before) && !before->readed) {
     before->parentMsgId.empty() ? uncountUnread(*before)
-                                : uncountAtParent(*before, UnreadReplies::LowerIfAllUnread);
+                                : uncountAtParent(*before, UnreadReplies::Lower);
   }
   updateAtMsgCountForMessage(*before);
   listeners_.post (&IChatListener::onMsgDeleted)(sessionId, msgId);

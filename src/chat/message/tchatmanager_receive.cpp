@@ -130,7 +130,9 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
       client_, message->sessionId, message->chatType,
       message->suspicious != 0 ? kStatusSuspicious : 0, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
-  onIncomingMessage(client_, *session, header, &carried, *message, offline);
+  if (onIncomingMessage(client_, *session, header, &carried, *message, offline)) {
+    unreadLedger_.noteCounted(session->sessionId);
+  }
   notifyNewMessage(message);
   return {};
 }
@@ -218,10 +220,25 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
     return onRecvAgain(stored, *message, event);
   }
 
-  onIncomingMessage(client_, *session, header, /*carried=*/nullptr, *message, message->isOffline);
+  if (onIncomingMessage(client_, *session, header, /*carried=*/nullptr, *message,
+                        message->isOffline)) {
+    unreadLedger_.noteCounted(session->sessionId);
+  }
   updateAtMsgCountForMessage(*message);
   notifyNewMessage(message);
   return {};
+}
+
+// A fetch stored the message as history before it arrived; it is news after all.
+void TChatManagerImpl::countLateArrival(const MessagePtr& stored) {
+  const SessionPtr session = TSessionManager::findSession(stored->sessionId);
+  if (!session || stored->aliveStatus != AliveStatus::Live ||
+      !lvrx::countLateArrival(client_, *session, *stored)) {
+    return;
+  }
+  unreadLedger_.noteCounted(session->sessionId);
+  stored->readed = false;
+  storeColumns(stored, {MessageColumn::Readed});
 }
 
 bool TChatManagerImpl::numberMention(TMessage& message) {
@@ -246,6 +263,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
     return {kErrBadParameter, "msgId in use"};
   }
+  if (unreadLedger_.takeFetched(stored->msgId)) countLateArrival(stored);
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;

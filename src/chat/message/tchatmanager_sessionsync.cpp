@@ -1,4 +1,7 @@
 // Asking the server for an account's sessions, their unread counts and the names of D-groups.
+#include <algorithm>
+#include <limits>
+
 #include "business/upload/tfilenetmanager.h"
 #include "chat/api/itopicmanager.h"
 #include "chat/codec/extdata.h"
@@ -65,21 +68,43 @@ void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Val
   }
 }
 
-// Null for a session that is not stored.
-SessionPtr applyUnreadCount(const std::string& quarid, const Json::Value& item) {
+// Of the unread messages that were revoked or deleted here, those that `counted` still seems to
+// hold: it may, where the server was not told (a delete in a D-group stays on this device) or
+// counts them still. Only what `counted` holds beyond the live unread messages stored here can
+// be them; the rest may be messages that are not stored here.
+int64_t withdrawnButCounted(const std::string& sessionId, int64_t counted) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  const int64_t live = db.countUnreadInState(sessionId, AliveStatus::Live);
+  const int64_t withdrawn = db.countUnreadInState(sessionId, AliveStatus::Revoked) +
+                            db.countUnreadInState(sessionId, AliveStatus::Deleted);
+  return std::min(withdrawn, std::max<int64_t>(counted - live, 0));
+}
+
+// The server's count is what had arrived when it answered, so the arrivals counted here while the
+// answer was on its way are added. The read marks stay: a count names no message. False for a
+// session that is not stored.
+bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
+                      const std::map<std::string, uint64_t>& countedBefore,
+                      const std::map<std::string, uint64_t>& countedAfter) {
   const std::string group = readString(item, "groupQuarid");
   const std::string sessionId =
       makeSessionId(quarid, group.empty() ? readString(item, "from") : group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
-  if (!session) return nullptr;
-  const int unread = readInt(item, "unread");
+  if (!session) return false;
+  int64_t unread = readInt(item, "unread");
   if (unread < 0) {
     LOG_ERROR_URGENT << "session:" << sessionId << " 's unread count less than zero. " << unread;
+  } else {
+    const auto countedIn = [&](const auto& counts) {
+      const auto found = counts.find(sessionId);
+      return found == counts.end() ? uint64_t{0} : found->second;
+    };
+    unread += static_cast<int64_t>(countedIn(countedAfter) - countedIn(countedBefore));
+    unread -= withdrawnButCounted(sessionId, unread);
   }
-  setParams(*session, {.unreadCount = unread});
-  // What the server no longer counts was read on another device.
-  if (unread >= 0) LVRXDBImpl::getInstance().keepNewestUnread(sessionId, unread);
-  return session;
+  setParams(*session, {.unreadCount = static_cast<int32_t>(
+                           std::min<int64_t>(unread, std::numeric_limits<int32_t>::max()))});
+  return true;
 }
 
 }  // namespace
@@ -170,20 +195,15 @@ TError TChatManagerImpl::syncUnreadCount(const std::string& quarid, bool& change
   Json::Value query;
   query["from"] = quarid;
   Json::Value reply;
-  const int64_t asked = nowMillis();
+  const std::map<std::string, uint64_t> countedBefore = unreadLedger_.countedSoFar();
   const TError result =
       sendAndRead(client_, header, makeQueryRequest(query), reply, kOverShortLink);
   if (reply.isArray()) return {kErrJson, ""};
   if (!result.isSuccess()) return result;
 
+  const std::map<std::string, uint64_t> countedAfter = unreadLedger_.countedSoFar();
   for (const Json::Value& item : readArray(reply, "data")) {
-    const SessionPtr session = applyUnreadCount(quarid, item);
-    if (!session) continue;
-    changed = true;
-    // A negative count was not applied.
-    if (readInt(item, "unread") < 0) continue;
-    const std::scoped_lock lock(serverCountsMutex_);
-    serverCountTimes_[session->sessionId] = asked;
+    changed |= applyUnreadCount(quarid, item, countedBefore, countedAfter);
   }
   return {};
 }

@@ -1,4 +1,6 @@
 // The trash of single-chat messages. The server changes first, and the rows only when it accepted.
+#include <limits>
+
 #include "chat/codec/bodyparties.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/requestbody.h"
@@ -8,7 +10,6 @@
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/tsessionmanager.h"
-#include "common/clock.h"
 #include "common/ids.h"
 #include "common/text.h"
 #include "tlog/log.h"
@@ -147,7 +148,9 @@ TError TChatManagerImpl::clearTrash(const std::string& quarid) {
 }
 
 TError TChatManagerImpl::syncTrashFromServer(const std::string& quarid) {
-  for (int64_t cursor = nowMillis();;) {
+  // The list goes back from its newest change, whose time is the server's: this device's clock
+  // may run behind it.
+  for (int64_t cursor = std::numeric_limits<int64_t>::max();;) {
     Json::Value entries;
     const TError result = fetchTrashPage(client_, quarid, cursor, entries);
     if (result.code != kOk) return result;

@@ -11,10 +11,7 @@ namespace {
 // `thread` is a message or a topic. False when it had no replies.
 bool loseReply(auto& thread, UnreadReplies unread) {
   if (thread.replyCount <= 0) return false;
-  const bool allUnread = thread.unreadReplyCount == thread.replyCount;
-  if (unread == UnreadReplies::Lower || (unread == UnreadReplies::LowerIfAllUnread && allUnread)) {
-    if (thread.unreadReplyCount > 0) --thread.unreadReplyCount;
-  }
+  if (unread == UnreadReplies::Lower && thread.unreadReplyCount > 0) --thread.unreadReplyCount;
   --thread.replyCount;
   return true;
 }

@@ -23,8 +23,8 @@ inline bool isWithdrawn(const TMessage& message) {
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
                            AliveStatus state, const std::optional<std::string>& content);
 
-// What becomes of a thread's unread replies when it loses one.
-enum class UnreadReplies { Keep, Lower, LowerIfAllUnread };
+// What becomes of a thread's unread replies when it loses one: they fall when it was unread.
+enum class UnreadReplies { Keep, Lower };
 
 // Take one reply off the counters of its parent message, or of its topic. Neither falls below 0.
 void uncountAtParent(const TMessage& reply, UnreadReplies unread);

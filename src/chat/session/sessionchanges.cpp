@@ -215,7 +215,7 @@ bool setEmail(TSession& session, bool isEmail) {
   return true;
 }
 
-void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
+bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
                        const QZLVRXHeader* carried, const TMessage& message, bool isOffline) {
   const bool unread = countsAsUnread(client, session, header.receiver, message);
   const PeerUpdate peer = carried ? readPeerUpdate(client, session, *carried) : PeerUpdate();
@@ -228,15 +228,16 @@ void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& h
   if (!edit.takeNewestMessage() && !isOffline && session.chatType != ChatType::Single) {
     edit.set("lastMsgTime", &TSession::lastMsgTime, message.timestamp);
   }
-  edit.saveOrInsert();
+  return edit.saveOrInsert() && unread;
 }
 
-void countFetchedAsUnread(IClient& client, TSession& session, const MessageList& messages) {
-  const std::string own = sessionOwner(session.sessionId);
-  const auto unread = std::ranges::count_if(messages, [&](const MessagePtr& message) {
-    return message->parentMsgId.empty() && countsAsUnread(client, session, own, *message);
-  });
-  if (unread > 0) addToUnreadCount(session, static_cast<int32_t>(unread));
+bool countLateArrival(IClient& client, TSession& session, const TMessage& message) {
+  if (!message.parentMsgId.empty() ||
+      !countsAsUnread(client, session, sessionOwner(session.sessionId), message)) {
+    return false;
+  }
+  addToUnreadCount(session, 1);
+  return true;
 }
 
 }  // namespace lvrx

@@ -57,12 +57,13 @@ bool mergeExt(TSession& session, const Json::Value& object);
 bool setEmail(TSession& session, bool isEmail);
 
 // Counts a received message as unread where it should, takes the peer's name and avatar from the
-// header of the `carried` frame, which may be null, and refreshes the last message.
-void onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
+// header of the `carried` frame, which may be null, and refreshes the last message. True when it
+// was counted.
+bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
                        const QZLVRXHeader* carried, const TMessage& message, bool isOffline);
 
-// Counts the messages of the session that a fetch from the server stored first, as
-// onIncomingMessage counts a pushed one.
-void countFetchedAsUnread(IClient& client, TSession& session, const MessageList& messages);
+// Counts a message that has arrived after a fetch stored it, as onIncomingMessage would have.
+// True when it was counted.
+bool countLateArrival(IClient& client, TSession& session, const TMessage& message);
 
 }  // namespace lvrx

@@ -117,6 +117,8 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   MessagePtr reply = parseReplyJson(client_, header, event);
   if (!reply) return;
   const std::string sessionId = reply->sessionId;
+  // The same test as the one that counts it, so that a revoke knows whether it was counted.
+  reply->readed = isOpenTopic(sessionId) || reply->from == reply->to;
   bool isNew = false;
   if (!inTopicTransaction(sessionId, [&] {
          return storeIncomingReply(reply, isNew);
@@ -180,7 +182,8 @@ void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid
     const TopicPtr topic = findTopic(sessionId);
     isTopicListed = topic && topic->aliveStatus == AliveStatus::Live;
     if (isTopicListed && reply->aliveStatus == AliveStatus::Live) {
-      changeTopic(sessionId, uncountReply);
+      const bool wasUnread = !reply->readed && reply->from != myQuarid;
+      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
     }
     reply->content = kWipedReplyContent;
     return withdrawReply(reply, state);

@@ -23,7 +23,8 @@ TError withdrawOnRequest(const std::string& sessionId, const std::string& msgId,
     const MessagePtr reply = findReply(sessionId, msgId);
     if (!reply) return false;
     if (reply->aliveStatus == AliveStatus::Live && findTopic(sessionId)) {
-      changeTopic(sessionId, uncountReply);
+      const bool wasUnread = !reply->readed && reply->from != sessionOwner(sessionId);
+      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
     }
     if (state == AliveStatus::Revoked) reply->content = kWipedReplyContent;
     return withdrawReply(reply, state);

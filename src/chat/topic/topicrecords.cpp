@@ -86,9 +86,9 @@ void raiseCounter(int32_t& counter, int64_t amount) {
   counter = static_cast<int32_t>(std::min(counter + amount, kHighest));
 }
 
-void uncountReply(TTopic& topic) {
+void uncountReply(TTopic& topic, bool wasUnread) {
   if (topic.replyCount <= 0) return;
-  if (topic.unreadReplyCount == topic.replyCount) --topic.unreadReplyCount;
+  if (wasUnread && topic.unreadReplyCount > 0) --topic.unreadReplyCount;
   --topic.replyCount;
 }
 

@@ -116,7 +116,7 @@ TEST_F(Schema, NewChatFile) {
           "createTime unreadReplyCount replyCount status aliveStatus lastEventSeqId lastMsgTime "
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
-          message);
+          message + "\nUnannounced|msgId sessionId");
   EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "20\n110\nwal");
 }
 

@@ -20,7 +20,8 @@ module.exports = (context) => {
   const events = context.use('events');
   const groups = context.use('groups');
   const link = context.use('grouplink');
-  const { STATUS } = context.use('mailboxes');
+  const mailboxes = context.use('mailboxes');
+  const { STATUS } = mailboxes;
   const unread = context.use('unread');
 
   const names = (receivers, actor) =>
@@ -34,6 +35,10 @@ module.exports = (context) => {
       for (const msgId of body.msgIds ?? [body.msgId]) {
         const item = group.messages.get(msgId);
         if (!item) continue;
+        if (item.status === STATUS.live) {
+          const session = { groupQuarid: group.address };
+          for (const owner of item.counted ?? []) unread.withdraw(owner, session, item.heard);
+        }
         Object.assign(item, { status: STATUS[status], message: '' });
         link.tell(group, groups.activeIn(group), tell, { msgId, quarid: actor });
       }
@@ -42,6 +47,10 @@ module.exports = (context) => {
 
   link.on({ d: 'A00C' }, 'member', ({ group, body: { msgId } }) => {
     for (const to of groups.activeIn(group)) {
+      const copy = mailboxes.sessionOf(to, group.address).copies.get(msgId);
+      if (copy?.heard && copy.status === STATUS.live) {
+        unread.withdraw(to, { from: group.address }, copy.heard);
+      }
       events.publish(to, { eventType: EVENT_REVOKED, from: group.address, to, msgId });
     }
   });

@@ -47,11 +47,12 @@ module.exports = (context) => {
     const item = { msgId, seqId, from: actor, type, parentMsgId, timestamp: groups.now(), message };
     const { receivers = [] } = body;
     const heard = unread.tick();
-    group.messages.set(msgId, { ...item, at, receivers, heard, status: 0, content: body.message });
-
     const others = groups.others(group, actor);
-    if (!parentMsgId)
-      others.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
+    // Those whose count it raised.
+    const counted = parentMsgId ? [] : others;
+    const kept = { ...item, at, receivers, heard, counted, status: 0, content: body.message };
+    group.messages.set(msgId, kept);
+    counted.forEach((address) => unread.raise(address, { groupQuarid: group.address }));
     // The sender of an N-group's message learns its number only from the event; a C-group's
     // sender is told on its other devices.
     if (group.kind === 'c') link.tellAll(group, request, tell, item);
@@ -66,11 +67,12 @@ module.exports = (context) => {
     );
   }
 
-  link.on({ d: 'A00B', direct: true }, 'member', ({ group, body }) => {
+  link.on({ d: 'A00B', direct: true }, 'member', ({ group, actor, body }) => {
     const from = group.address;
     for (const to of groups.activeIn(group)) {
       const frame = link.frameFor(from, to, body.msg);
       const copy = mailboxes.keep(mailboxes.sessionOf(to, from), { ...body, from, to }, frame);
+      if (to !== actor && !body.parentMsgId) copy.heard = unread.raise(to, { from });
       events.publish(to, { ...copy, eventType: body.parentMsgId ? EVENTS.reply : EVENTS.message });
     }
   });

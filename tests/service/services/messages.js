@@ -37,7 +37,7 @@ module.exports = (context) => {
 
     const copy = mailboxes.keep(session, envelope, frame);
     session.sessionExtData = sessionExtData;
-    if (forReceiver && !parentMsgId && type !== NOTIFICATION) unread.raise(to, { from });
+    if (forReceiver && !parentMsgId && type !== NOTIFICATION) copy.heard = unread.raise(to, { from });
     if (options.deliver && forReceiver) events.publish(to, eventOf(copy));
     if (options.deliver && !forReceiver) {
       // Not kept for pulls: a device that is offline finds it through the session list.

@@ -1,5 +1,7 @@
 'use strict';
 // Each address's trash of single-chat messages. No event reports a change: devices ask for the list.
+//
+//   trash.clock {aheadMs}  The times of later changes run that far ahead of this machine's clock.
 
 const SINGLE_SPACE = 1;
 const [MOVE, RESTORE, DELETE, LIST] = [8192, 8193, 8194, 8196];
@@ -8,7 +10,7 @@ module.exports = (context) => {
   const gateway = context.use('gateway');
   const mailboxes = context.use('mailboxes');
   const { live, trashed, deleted } = mailboxes.STATUS;
-  // Pages are cut by time, so no two entries may share one, and none may lie in the future.
+  // Pages are cut by time, so no two entries may share one.
   let lastTime = Date.now() - 60_000;
 
   const trashOf = (owner) =>
@@ -40,5 +42,8 @@ module.exports = (context) => {
       .filter(({ updateTime }) => updateTime < query.timestamp)
       .sort((a, b) => b.updateTime - a.updateTime);
     return gateway.ok(entries.slice(0, query.pageSize));
+  });
+  context.control('trash.clock', ({ aheadMs }) => {
+    lastTime = Math.max(lastTime, Date.now() + aheadMs);
   });
 };

@@ -1,7 +1,8 @@
 'use strict';
 // The unread count of each session, of single chats and of groups.
 //
-//   context.use('unread').raise(owner, { from: peer }); // Or { groupQuarid }.
+//   const heard = context.use('unread').raise(owner, { from: peer }); // Or { groupQuarid }.
+//   unread.withdraw(owner, { from: peer }, heard); // The message no longer counts.
 
 const SYNC_SPACE = 3;
 const [SESSION_UNREAD, CLEAR_UNREAD] = [2, 4];
@@ -15,6 +16,7 @@ module.exports = (context) => {
   const readMarks = new Map();
   const markKey = (owner, { from, groupQuarid }) => `${owner} ${groupQuarid ?? from}`;
   let clock = 0;
+  const isRead = (owner, session, mark) => mark <= (readMarks.get(markKey(owner, session)) ?? 0);
 
   function countOf(owner, { from, groupQuarid }) {
     if (!accounts.has(owner)) accounts.set(owner, new Map());
@@ -34,9 +36,18 @@ module.exports = (context) => {
   });
 
   return {
-    raise: (owner, session) => void countOf(owner, session).unread++,
+    /** Answers the mark of what arrived. */
+    raise: (owner, session) => {
+      countOf(owner, session).unread++;
+      return ++clock;
+    },
     // A mark for something that arrives now; it is read once the owner clears the session after.
     tick: () => ++clock,
-    isRead: (owner, session, mark) => mark <= (readMarks.get(markKey(owner, session)) ?? 0),
+    isRead,
+    // A message that is revoked or deleted before its owner read it is no longer counted.
+    withdraw: (owner, session, heard) => {
+      const count = countOf(owner, session);
+      if (!isRead(owner, session, heard) && count.unread > 0) count.unread--;
+    },
   };
 };

@@ -9,7 +9,8 @@ module.exports = (context) => {
   const gateway = context.use('gateway');
   const events = context.use('events');
   const mailboxes = context.use('mailboxes');
-  const { revoked, burned, deleted } = mailboxes.STATUS;
+  const unread = context.use('unread');
+  const { live, revoked, burned, deleted } = mailboxes.STATUS;
 
   /**
    * Changes the owner's copy, if there is one, and tells the owner's devices. Only the asking one
@@ -20,6 +21,10 @@ module.exports = (context) => {
     const session = mailboxes.sessionOf(owner, owner === from ? to : from);
     const copy = session.copies.get(msgId);
     if (!copy) return;
+    // What the owner's count holds of it, which a burn leaves: it was read.
+    if (copy.heard && copy.status === live && status !== burned) {
+      unread.withdraw(owner, { from: copy.from }, copy.heard);
+    }
     mailboxes.setStatus(session, copy, status);
     copy.message = '';
     const except = owner === sender ? connection : undefined;
