@@ -1,6 +1,7 @@
 #include "common/json.h"
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <sstream>
 #include <type_traits>
@@ -73,6 +74,24 @@ const char* shortEscape(char c) {
     default:
       return nullptr;
   }
+}
+
+// The text of a JsonText.
+std::string unescapeShort(std::string_view escaped) {
+  std::string text;
+  for (size_t at = 0; at < escaped.size(); ++at) {
+    char c = escaped[at];
+    if (c == '\\' && ++at < escaped.size()) {
+      constexpr std::string_view kLetters = "bfnrt";
+      constexpr std::string_view kMeanings = "\b\f\n\r\t";
+      c = escaped[at];
+      if (const size_t letter = kLetters.find(c); letter != std::string_view::npos) {
+        c = kMeanings[letter];
+      }
+    }
+    text += c;
+  }
+  return text;
 }
 
 void appendHexEscape(unsigned unit, std::string& out) {
@@ -221,6 +240,9 @@ Json::Value toJsonValue(const StyledMember& member) {
         using Type = decltype(value);
         if constexpr (std::is_same_v<Type, std::string_view>) {
           return Json::Value(value.data(), value.data() + value.size());
+        } else if constexpr (std::is_same_v<Type, JsonText>) {
+          const std::string text = unescapeShort(value.escaped);
+          return Json::Value(text.data(), text.data() + text.size());
         } else if constexpr (std::is_same_v<Type, int64_t>) {
           return Json::Value(Json::Int64{value});
         } else if constexpr (std::is_same_v<Type, uint64_t>) {
@@ -237,6 +259,8 @@ void appendStyledMemberValue(const StyledMember& member, std::string& out) {
       [&](auto value) {
         if constexpr (std::is_same_v<decltype(value), std::string_view>) {
           appendJsonString(value, out);
+        } else if constexpr (std::is_same_v<decltype(value), JsonText>) {
+          out.append(1, '"').append(value.escaped).append(1, '"');
         } else if constexpr (std::is_same_v<decltype(value), int64_t>) {
           out += Json::valueToString(Json::LargestInt{value});
         } else if constexpr (std::is_same_v<decltype(value), uint64_t>) {
@@ -318,6 +342,39 @@ Json::Value toJsonObject(std::span<const StyledMember> members) {
     object[std::string(member.name)] = toJsonValue(member);
   }
   return object;
+}
+
+StyledRecordWriter::StyledRecordWriter(std::span<const StyledMember> layout, int depth)
+    : end_("\n" + std::string(depth, '\t') + "}") {
+  const std::string separator = ",\n" + std::string(depth + 1, '\t');
+  for (const StyledMember& member : layout) {
+    std::string prefix = prefixes_.empty() ? "{" + separator.substr(1) : separator;
+    appendJsonString(member.name, prefix);
+    prefixes_.push_back(prefix + " : ");
+  }
+}
+
+void StyledRecordWriter::append(std::span<const StyledMember> record, std::string& out) const {
+  for (size_t member = 0; member < record.size(); ++member) {
+    out += prefixes_[member];
+    std::visit(
+        [&](auto value) {
+          using Type = decltype(value);
+          if constexpr (std::is_same_v<Type, std::string_view>) {
+            appendJsonString(value, out);
+          } else if constexpr (std::is_same_v<Type, JsonText>) {
+            out.append(1, '"').append(value.escaped).append(1, '"');
+          } else if constexpr (std::is_same_v<Type, bool>) {
+            out += value ? "true" : "false";
+          } else {
+            char digits[24];
+            const auto [end, error] = std::to_chars(std::begin(digits), std::end(digits), value);
+            out.append(digits, end);
+          }
+        },
+        record[member].value);
+  }
+  out += end_;
 }
 
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out) {

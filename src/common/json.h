@@ -47,10 +47,19 @@ std::string jsonToString(const Json::Value& value);
 // after the first is indented by that many more tabs.
 void appendStyledJson(const Json::Value& value, int depth, std::string& out);
 
+// A text as appendJsonString() writes it, without its quotes: printable ASCII but for the escapes
+// \" \\ \b \f \n \r \t. Written as it stands.
+struct JsonText {
+  std::string_view escaped;
+};
+
+// The value of a member of a flat object.
+using StyledValue = std::variant<int64_t, uint64_t, bool, std::string_view, JsonText>;
+
 // A member of a flat object, for writing records without building their tree.
 struct StyledMember {
   std::string_view name;
-  std::variant<int64_t, uint64_t, bool, std::string_view> value;
+  StyledValue value;
 };
 
 // The object of these members.
@@ -60,6 +69,20 @@ Json::Value toJsonObject(std::span<const StyledMember> members);
 // they are sorted, which is quicker. False, with `out` unchanged, where there are none or a name
 // repeats.
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
+
+// appendStyledMembers() for records that all have the same members in the same order, sorted by
+// name and without repeats: the names and what stands between them are made once.
+class StyledRecordWriter {
+ public:
+  StyledRecordWriter(std::span<const StyledMember> layout, int depth);
+
+  // `record` must have the layout's names in the layout's order.
+  void append(std::span<const StyledMember> record, std::string& out) const;
+
+ private:
+  std::vector<std::string> prefixes_;  // Before each value.
+  std::string end_;
+};
 
 // Any value without blanks or line breaks.
 std::string writeCompactJson(const Json::Value& value);
