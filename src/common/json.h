@@ -70,8 +70,8 @@ Json::Value toJsonObject(std::span<const StyledMember> members);
 // repeats.
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
 
-// appendStyledMembers() for records that all have the same members in the same order, sorted by
-// name and without repeats: the names and what stands between them are made once.
+// appendStyledMembers() for records that all have the same members in the same order, without
+// repeats: their order by name and what stands between them are found once.
 class StyledRecordWriter {
  public:
   StyledRecordWriter(std::span<const StyledMember> layout, int depth);
@@ -80,7 +80,12 @@ class StyledRecordWriter {
   void append(std::span<const StyledMember> record, std::string& out) const;
 
  private:
-  std::vector<std::string> prefixes_;  // Before each value.
+  static constexpr size_t kMostRecordMembers = 64;  // Records with more are written as escaping.
+
+  void appendEscaping(std::span<const StyledMember> record, std::string& out) const;
+
+  std::vector<size_t> order_;          // Of the members by name.
+  std::vector<std::string> prefixes_;  // Before each value, in that order.
   std::string end_;
 };
 

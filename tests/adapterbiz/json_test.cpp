@@ -214,7 +214,9 @@ TEST(Converters, FoundMessagesAnswerAsTheirRecordsDo) {
     FoundMessageReader reader;
     for (const std::string& row : rows) {
       if (MessagePtr record = ftsObjToMessage(row)) records.push_back(std::move(record));
-      if (auto message = reader.read(row)) found.push_back(std::move(message));
+      std::string scratch = row;  // As the statement's row, gone once it is read.
+      if (auto message = reader.read(scratch)) found.push_back(std::move(message));
+      std::ranges::fill(scratch, '#');
     }
     std::ranges::sort(records, std::greater(), &TMessage::timestamp);
     sortNewestFirst(found);

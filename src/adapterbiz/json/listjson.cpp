@@ -71,13 +71,17 @@ Json::Value listedSession(const TSession& session) {
 
 using ListedMessage = std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1>;
 
-// In the order of their names, which is the same for every message. Of a TMessage or a
-// TMessageView.
+// The members of a listed message, of a TMessage or a TMessageView.
 template <typename Message>
-ListedMessage listedMessage(const Message& message) {
+ListedMessage unsortedListedMessage(const Message& message) {
   ListedMessage members;
   std::ranges::copy(messageMembersOf(message), members.begin());
   members.back() = {"seqId", uint64_t{message.seqId}};
+  return members;
+}
+
+ListedMessage listedMessage(const TMessage& message) {
+  const ListedMessage members = unsortedListedMessage(message);
   static const auto kOrder = [&] {
     std::array<size_t, std::tuple_size_v<ListedMessage>> order;
     std::iota(order.begin(), order.end(), 0);
@@ -243,10 +247,10 @@ std::string messageListToJson(const TError& error, const MessageList& messages) 
 }
 
 std::string foundMessagesToJson(const TError& error, const FoundMessageList& messages) {
-  static const StyledRecordWriter kWriter(listedMessage(TMessageView()), kRecordDepth);
+  static const StyledRecordWriter kWriter(unsortedListedMessage(TMessageView()), kRecordDepth);
   StyledListAnswer answer(errorToJsonValue(error), "messages");
   for (const auto& found : messages) {
-    if (!answer.add(listedMessage(found->view), kWriter)) break;
+    if (!answer.add(unsortedListedMessage(found->view), kWriter)) break;
     if (&found == &messages.front()) answer.expect(messages.size() - 1);
   }
   return std::move(answer).finish();

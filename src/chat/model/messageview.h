@@ -1,6 +1,7 @@
 // A message as a list of search results shows it, read from its index row without a record.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,13 @@ namespace lvrx {
 struct TMessageView {
   // Views into `message`, which must outlive the result.
   static TMessageView of(const TMessage& message);
+
+  // Each text field, to point elsewhere.
+  std::array<StyledValue*, 13> texts() {
+    return {&msgId,          &sessionId, &from,        &to,  &content,
+            &fileFormat,     &senderKey, &receiverKey, &ext, &parentMsgId,
+            &lastReplyMsgId, &atQuarids, &nickName};
+  }
 
   StyledValue msgId = std::string_view();
   uint64_t seqId = 0;
@@ -49,10 +57,11 @@ struct TMessageView {
   StyledValue nickName = std::string_view();
 };
 
-// A message that a search found, with what its view points into.
+// A message that a search found, with what its view points into: its own copy of the texts, or
+// the record that its index row had to be read into.
 struct TFoundMessage {
-  std::string objData;  // The index row.
-  MessagePtr record;    // Set where the row could be read only into a record.
+  std::string texts;
+  MessagePtr record;
   TMessageView view;
 };
 

@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <variant>
 
@@ -34,7 +35,9 @@ class FlatScanner {
     const size_t begin = at_;
     bool escaped = false;
     bool canonical = true;
-    for (; at_ < text_.size(); ++at_) {
+    for (;;) {
+      skipPlain();
+      if (at_ >= text_.size()) break;
       const auto c = static_cast<unsigned char>(text_[at_]);
       if (c == '"') {
         out = {text_.substr(begin, at_ - begin), escaped, escaped && canonical};
@@ -62,6 +65,7 @@ class FlatScanner {
       } else if (c < 0x20 || c >= 0x80) {
         canonical = false;  // The writer escapes it.
       }
+      ++at_;
     }
     return false;
   }
@@ -106,6 +110,23 @@ class FlatScanner {
     out = number;
     return true;
   }
+
+  // Passes the printable ASCII other than '"' and '\\', eight bytes at a time where it can.
+  void skipPlain() {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    const auto hasZero = [](uint64_t word) { return (word - kOnes) & ~word & kHighs; };
+    for (uint64_t word; at_ + sizeof word <= text_.size(); at_ += sizeof word) {
+      std::memcpy(&word, text_.data() + at_, sizeof word);
+      if ((word & kHighs) | hasZero(word ^ (kOnes * '"')) | hasZero(word ^ (kOnes * '\\')) |
+          ((word - kOnes * 0x20) & ~word & kHighs)) {
+        break;
+      }
+    }
+    while (at_ < text_.size() && isPlain(static_cast<unsigned char>(text_[at_]))) ++at_;
+  }
+
+  static bool isPlain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
 
   void skipBlanks() {
     while (at_ < text_.size() &&

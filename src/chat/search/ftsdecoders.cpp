@@ -301,14 +301,37 @@ bool FoundMessageReader::readView(std::string_view objData, TMessageView& view) 
 
 std::unique_ptr<TFoundMessage> FoundMessageReader::read(std::string_view objData) {
   auto found = std::make_unique<TFoundMessage>();
-  found->objData = objData;
-  if (!readView(found->objData, found->view)) {
+  if (!readView(objData, found->view)) {
     found->view = {};
-    found->record = ftsObjToMessage(found->objData);
+    found->record = ftsObjToMessage(objData);
     if (!found->record) return nullptr;
     found->view = TMessageView::of(*found->record);
+    return found;
   }
-  return found->view.aliveStatus == AliveStatus::Live ? std::move(found) : nullptr;
+  if (found->view.aliveStatus != AliveStatus::Live) return nullptr;
+  keepTexts(*found);
+  return found;
+}
+
+// The view points into the row, which lives no longer than the statement's step.
+void FoundMessageReader::keepTexts(TFoundMessage& found) {
+  const auto textOf = [](const StyledValue& value) {
+    const auto* text = std::get_if<JsonText>(&value);
+    return text ? text->escaped : std::get<std::string_view>(value);
+  };
+  size_t bytes = 0;
+  for (const StyledValue* value : found.view.texts()) bytes += textOf(*value).size();
+  found.texts.reserve(bytes);
+  for (StyledValue* value : found.view.texts()) {
+    const std::string_view text = textOf(*value);
+    const std::string_view kept(found.texts.data() + found.texts.size(), text.size());
+    found.texts += text;
+    if (auto* escaped = std::get_if<JsonText>(value)) {
+      escaped->escaped = kept;
+    } else {
+      *value = kept;
+    }
+  }
 }
 
 MemberPtr ftsObjToGroupMember(std::string_view objData) {

@@ -32,11 +32,12 @@ void sortNewestFirst(FoundMessageList& messages);
 // without making the record. Keeps what it learnt of one row's layout for the next.
 class FoundMessageReader {
  public:
-  // Null where ftsObjToMessage() gives null.
+  // Null where ftsObjToMessage() gives null. `objData` may go once this returns.
   std::unique_ptr<TFoundMessage> read(std::string_view objData);
 
  private:
   bool readView(std::string_view objData, TMessageView& view);
+  static void keepTexts(TFoundMessage& found);
   int columnOf(size_t member, std::string_view name);
 
   std::vector<std::pair<std::string, int>> layout_;  // By member: its name and column.
