@@ -2,7 +2,8 @@
 // with 100,000 indexed messages in the folder that it is given (with "common" as a second argument,
 // "few@one.test" with 10,000 and "many@one.test" with 50,000, every fourth saying "common"), then
 // answers each line of standard input, a search text, with the time of a bare MATCH for it on the
-// index of "many@one.test".
+// index of "many@one.test". With "long" it leaves "short@one.test" with ten texts of 64 KiB and
+// "long@one.test" with ten of 10 MiB, and ends.
 
 #include <sqlite3.h>
 
@@ -139,6 +140,41 @@ int runCommon(const std::string& folder) {
   return EXIT_SUCCESS;
 }
 
+// Ten texts of `bytes` each from a stranger to `address`, beginning with "needle", indexed.
+void storeTexts(const std::string& folder, const std::string& address, size_t bytes) {
+  constexpr int kTexts = 10;
+  std::mt19937 random;
+  MessageList messages;
+  for (int count = 0; count < kTexts; ++count) {
+    std::string text = "needle";
+    text.reserve(bytes + 8);
+    while (text.size() < bytes) {
+      text += ' ';
+      for (auto letters = 2 + random() % 6; letters > 0; --letters) {
+        text += static_cast<char>('a' + random() % 26);
+      }
+    }
+    text.resize(bytes);
+    auto message = std::make_shared<TMessage>(address, "stranger@two.test", ChatType::Single,
+                                              R"({"text":")" + text + "\"}");
+    message->bodyType = BodyType::Text;
+    message->fillDefaults();
+    messages.push_back(std::move(message));
+  }
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  require(db.saveMessageList(messages));
+  TFtsHandle(address, folder, *db.getChatDb(address)).drain();
+}
+
+// "short@one.test" with ten texts of 64 KiB and "long@one.test" with ten of 10 MiB.
+int runLong(const std::string& folder) {
+  constexpr size_t kKiB = 1024;
+  LVRXDBImpl::getInstance().init(folder);
+  storeTexts(folder, "short@one.test", 64 * kKiB);
+  storeTexts(folder, "long@one.test", 10 * kKiB * kKiB);
+  return EXIT_SUCCESS;
+}
+
 int run(const std::string& folder) {
   LVRXDBImpl::getInstance().init(folder);
   History few(folder, "few@one.test", 1'000);
@@ -161,5 +197,6 @@ int run(const std::string& folder) {
 
 int main(int argc, char** argv) {
   if (argc == 3 && argv[2] == std::string_view("common")) return lvrx::bench::runCommon(argv[1]);
+  if (argc == 3 && argv[2] == std::string_view("long")) return lvrx::bench::runLong(argv[1]);
   return argc == 2 ? lvrx::bench::run(argv[1]) : EXIT_FAILURE;
 }

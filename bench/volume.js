@@ -47,7 +47,7 @@ async function main() {
 
     const small = await searchAccount(few, folder, 10_000);
     const large = await searchAccount(many, folder, 50_000, program);
-    report({ name: 'volume.commonWordSearch', unit: 'us', value: large.search, floor: large.match, limit: 3 });
+    report({ name: 'volume.commonWordSearch', unit: 'us', value: large.search, floor: large.match, limit: 1.5 });
     report({ name: 'volume.memory', unit: 'MiB', value: large.mib, floor: small.mib, limit: 1.2 });
 
     if (!(await program.stop())) process.exitCode = 1;

@@ -49,10 +49,19 @@ std::string jsonToString(const Json::Value& value);
 // after the first is indented by that many more tabs.
 void appendStyledJson(const Json::Value& value, int depth, std::string& out);
 
+// A text as appendJsonString() writes it, without its quotes: printable ASCII but for the escapes
+// \" \\ \b \f \n \r \t. Written as it stands.
+struct JsonText {
+  std::string_view escaped;
+};
+
+// The value of a member of a flat object.
+using StyledValue = std::variant<int64_t, uint64_t, bool, std::string_view, JsonText>;
+
 // A member of a flat object, for writing records without building their tree.
 struct StyledMember {
   std::string_view name;
-  std::variant<int64_t, uint64_t, bool, std::string_view> value;
+  StyledValue value;
 };
 
 // The object of these members.
@@ -62,6 +71,25 @@ Json::Value toJsonObject(std::span<const StyledMember> members);
 // they are sorted, which is quicker. False, with `out` unchanged, where there are none, a name
 // repeats or one is not well-formed UTF-8.
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
+
+// appendStyledMembers() for records that all have the same members in the same order, without
+// repeats: their order by name and what stands between them are found once.
+class StyledRecordWriter {
+ public:
+  StyledRecordWriter(std::span<const StyledMember> layout, int depth);
+
+  // `record` must have the layout's names in the layout's order.
+  void append(std::span<const StyledMember> record, std::string& out) const;
+
+ private:
+  static constexpr size_t kMostRecordMembers = 64;  // Records with more are written as escaping.
+
+  void appendEscaping(std::span<const StyledMember> record, std::string& out) const;
+
+  std::vector<size_t> order_;          // Of the members by name.
+  std::vector<std::string> prefixes_;  // Before each value, in that order.
+  std::string end_;
+};
 
 // Any value without blanks or line breaks.
 std::string writeCompactJson(const Json::Value& value);

@@ -53,6 +53,10 @@ inline constexpr Setting kTokenDomain{"LVRX_TOKEN_DOMAIN", ""};
 // in return end the connection.
 inline constexpr Setting kPingInterval{"LVRX_PING_INTERVAL", "31"};
 
+// The most bytes that the engine's log files in the log folder hold together; the key store's log
+// beside the stores holds at most half as much. Whole bytes.
+inline constexpr Setting kLogBytes{"LVRX_LOG_BYTES", "536870912"};
+
 // A PEM file of certificate authorities to trust besides the system's.
 inline constexpr Setting kExtraCaFile{"LVRX_EXTRA_CA_FILE", ""};
 

@@ -25,7 +25,9 @@ constexpr std::chrono::seconds kFlushLimit(5);
 
 }  // namespace
 
-CLogImplEx::CLogImplEx() : color_(lvrx::platform::terminalSupportsColor()) {}
+CLogImplEx::CLogImplEx(int64_t folderBytes)
+    : color_(lvrx::platform::terminalSupportsColor()),
+      limits_(folderBytes, static_cast<int>(kLevelStyles.size())) {}
 
 void CLogImplEx::setPath(const std::string& directory) {
   const std::lock_guard lock(mutex_);
@@ -36,11 +38,12 @@ void CLogImplEx::setPath(const std::string& directory) {
   }
   directory_ = directory;
   for (size_t level = 0; level < kLevelStyles.size(); ++level) {
-    files_.emplace_back(directory, static_cast<LogLevel>(level));
+    files_.emplace_back(directory, static_cast<LogLevel>(level), limits_.partBytes);
   }
   state_ = State::Running;
   notePaths();
-  cleaner_ = std::jthread(removeOldFiles, directory);
+  cleaner_ = std::jthread(pruneLogFiles, directory, kLogBaseName, lvrx::nowSeconds(),
+                          limits_.closedBytes, openPaths());
   writer_ = std::jthread([this] { writerLoop(); });
 }
 
@@ -116,6 +119,8 @@ void CLogImplEx::writerLoop() {
 }
 
 void CLogImplEx::innerWriteLog(const std::vector<LogItem>& batch) {
+  const std::time_t now = lvrx::nowSeconds();
+  for (LevelFile& file : files_) file.followDay(now);
   std::string console;
   for (const auto& [text, level, switches] : batch) {
     if (switches.ownFile) files_[indexOf(level)].append(text);
@@ -125,8 +130,20 @@ void CLogImplEx::innerWriteLog(const std::vector<LogItem>& batch) {
     console += text;
     if (color_) console += kColorReset;
   }
-  for (LevelFile& file : files_) file.flush();
+  bool closed = false;
+  for (LevelFile& file : files_) {
+    file.flush();
+    closed = file.takeClosed() || closed;
+  }
   writeStandardOutput(console);
+  if (closed) pruneLogFiles({}, directory_, kLogBaseName, now, limits_.closedBytes, openPaths());
+}
+
+// The writer's, or the caller's of setPath before the writer starts.
+std::vector<std::string> CLogImplEx::openPaths() const {
+  std::vector<std::string> paths;
+  for (const LevelFile& file : files_) paths.push_back(file.path());
+  return paths;
 }
 
 std::vector<CLogImplEx::LogItem> CLogImplEx::takeBatch() {

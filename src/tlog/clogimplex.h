@@ -15,10 +15,12 @@
 
 namespace tlog {
 
-// A writer thread takes the queued lines in batches and writes each batch out at once.
+// A writer thread takes the queued lines in batches and writes each batch out at once. The log
+// files stay within `folderBytes` together: whenever a file is closed, the oldest closed ones
+// beyond that go, as do those older than a week.
 class CLogImplEx final : public ICLog {
  public:
-  CLogImplEx();
+  explicit CLogImplEx(int64_t folderBytes = logFolderBytes());
   ~CLogImplEx() override { stop(); }
 
   void setPath(const std::string& directory) override;
@@ -49,6 +51,7 @@ class CLogImplEx final : public ICLog {
 
   void writerLoop();
   void innerWriteLog(const std::vector<LogItem>& batch);
+  std::vector<std::string> openPaths() const;
 
   // These need the mutex.
   std::vector<LogItem> takeBatch();
@@ -56,6 +59,7 @@ class CLogImplEx final : public ICLog {
   void updateCrashTargets();
 
   const bool color_;
+  const LogFolderLimits limits_;
   std::stringstream stream_;
   std::vector<LevelFile> files_;  // By level. The writer's alone while it runs.
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <tuple>
 
 #include "common/clock.h"
 #include "common/files.h"
+#include "common/settings.h"
+#include "common/text.h"
 #include "platform/console.h"
 #include "tlog/lineformat.h"
 
@@ -14,12 +17,13 @@ namespace {
 using lvrx::platform::File;
 using lvrx::platform::writeStandardOutput;
 
-constexpr char kBaseName[] = "radav";
+constexpr const char* kBaseName = kLogBaseName;
+constexpr char kDateFormat[] = "%Y-%m-%d";
 constexpr std::time_t kKeepSeconds = 7 * 24 * 60 * 60;
 constexpr int64_t kTailBlockSize = 64 * 1024;
 
 std::string datedName(std::time_t time) {
-  return kBaseName + lvrx::formatLocalTime(time, "%Y-%m-%d");
+  return kBaseName + lvrx::formatLocalTime(time, kDateFormat);
 }
 
 std::string cannotOpenText(const std::string& path) { return "can't open the file:" + path + "\n"; }
@@ -43,14 +47,49 @@ std::string logFileName(const std::string& directory, std::time_t time, LogLevel
   return directory + "/" + datedName(time).append(styleOf(level).fileSuffix) + ".txt";
 }
 
-void removeOldFiles(const std::stop_token& stop, const std::string& directory) {
-  const std::string oldestKeptName = datedName(lvrx::nowSeconds() - kKeepSeconds);
+int64_t logFolderBytes() {
+  constexpr int64_t kLeast = 16 * 1024;
+  return std::max(lvrx::toInt64(lvrx::settings::kLogBytes.value()), kLeast);
+}
+
+LogFolderLimits::LogFolderLimits(int64_t folderBytes, int openFiles)
+    : partBytes(std::min(kMaxLogFileSize, folderBytes / (2 * openFiles))),
+      closedBytes(folderBytes - openFiles * partBytes) {}
+
+void pruneLogFiles(const std::stop_token& stop, const std::string& directory,
+                   const std::string& baseName, std::time_t now, int64_t closedBytes,
+                   const std::vector<std::string>& openPaths) {
+  namespace fs = std::filesystem;
+  const std::string oldestKeptName =
+      baseName + lvrx::formatLocalTime(now - kKeepSeconds, kDateFormat);
+  struct Closed {
+    fs::file_time_type written;
+    std::string path;
+    int64_t size;
+  };
+  std::vector<Closed> closed;
   std::error_code error;
-  std::filesystem::directory_iterator entry(directory, error);
+  fs::directory_iterator entry(directory, error);
   if (error) writeStandardOutput("Failed to find first file!\n");
   for (; !error && entry != end(entry) && !stop.stop_requested(); entry.increment(error)) {
     const std::string name = entry->path().filename();
-    if (name.starts_with(kBaseName) && name < oldestKeptName) lvrx::removeFile(entry->path());
+    const std::string path = directory + "/" + name;
+    if (!name.starts_with(baseName) || std::ranges::find(openPaths, path) != openPaths.end() ||
+        !entry->is_regular_file(error)) {
+      continue;
+    }
+    if (name < oldestKeptName) {
+      lvrx::removeFile(path);
+    } else {
+      closed.push_back({entry->last_write_time(error), path, lvrx::fileSize(path)});
+    }
+  }
+  std::ranges::sort(closed, {},
+                    [](const Closed& file) { return std::tie(file.written, file.path); });
+  int64_t kept = 0;
+  for (const Closed& file : closed) kept += std::max<int64_t>(file.size, 0);
+  for (auto file = closed.begin(); kept > closedBytes && file != closed.end(); ++file) {
+    if (lvrx::removeFile(file->path)) kept -= file->size;
   }
 }
 
@@ -63,8 +102,8 @@ std::string readLastLines(const std::string& path, int count) {
       .value_or("faield to CLogImplEx::getLastThousandLine()");
 }
 
-LevelFile::LevelFile(std::string directory, LogLevel level)
-    : directory_(std::move(directory)), level_(level) {
+LevelFile::LevelFile(std::string directory, LogLevel level, int64_t partBytes)
+    : directory_(std::move(directory)), level_(level), partBytes_(partBytes) {
   open();
 }
 
@@ -72,7 +111,17 @@ void LevelFile::append(std::string_view line) {
   if (!file_.isOpen()) return;
   buffer_ += line;
   size_ += std::ssize(line);
-  if (size_ > kMaxLogFileSize) rotate();
+  if (size_ > partBytes_) rotate();
+}
+
+void LevelFile::followDay(std::time_t now) {
+  if (now < nextDayCheck_) return;
+  nextDayCheck_ = now + 1;
+  if (lvrx::formatLocalTime(now, kDateFormat) == day_) return;
+  flush();
+  file_.close();
+  closed_ = true;
+  open();
 }
 
 void LevelFile::flush() {
@@ -81,7 +130,9 @@ void LevelFile::flush() {
 }
 
 void LevelFile::open() {
-  path_ = logFileName(directory_, lvrx::nowSeconds(), level_);
+  const std::time_t now = lvrx::nowSeconds();
+  day_ = lvrx::formatLocalTime(now, kDateFormat);
+  path_ = logFileName(directory_, now, level_);
   file_ = File(path_.c_str(), File::Mode::Append, File::Access::Private);
   size_ = file_.size();
   if (!file_.isOpen()) writeStandardOutput(cannotOpenText(path_));
@@ -94,6 +145,7 @@ void LevelFile::rotate() {
     part = path_ + ".part" + std::to_string(++partNumber_);
   } while (lvrx::fileExists(part));
   lvrx::moveFile(path_, part);
+  closed_ = true;
   open();
 }
 

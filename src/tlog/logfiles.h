@@ -5,6 +5,8 @@
 #include <stop_token>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/file.h"
 #include "tlog/log.h"
@@ -12,26 +14,50 @@
 namespace tlog {
 
 inline constexpr int64_t kMaxLogFileSize = 50 * 1024 * 1024;
+inline constexpr char kLogBaseName[] = "radav";
 
 std::string logFileName(const std::string& directory, std::time_t time, LogLevel level);
 
-// Deletes the logs in `directory` whose names are dated more than seven days back.
-void removeOldFiles(const std::stop_token& stop, const std::string& directory);
+// What the log files of one folder may hold together: the setting LVRX_LOG_BYTES, and never less
+// than a few KiB.
+int64_t logFolderBytes();
+
+// The files of a log that has `openFiles` files open at once, which together with the closed ones
+// stay within `folderBytes`: each open one is moved aside once it has outgrown `partBytes`, and
+// the closed ones keep at most `closedBytes`.
+struct LogFolderLimits {
+  LogFolderLimits(int64_t folderBytes, int openFiles);
+
+  int64_t partBytes;
+  int64_t closedBytes;
+};
+
+// In `directory`, deletes the files whose names begin with `baseName` and are dated, as
+// `baseName` followed by "%Y-%m-%d", more than seven days before `now`; then, oldest first, other
+// closed ones until those left hold at most `closedBytes`. `openPaths` stay. Nothing else is
+// touched.
+void pruneLogFiles(const std::stop_token& stop, const std::string& directory,
+                   const std::string& baseName, std::time_t now, int64_t closedBytes,
+                   const std::vector<std::string>& openPaths);
 
 // The last `count` lines of a file.
 std::string readLastLines(const std::string& path, int count);
 
-// The file of one level, named after the day on which it was opened. Once it has outgrown
-// kMaxLogFileSize it is moved aside as NAME.partN and opened anew. Not thread-safe.
+// The file of one level, named after the day of its lines. Once it has outgrown `partBytes` it is
+// moved aside as NAME.partN and opened anew. Not thread-safe.
 class LevelFile {
  public:
-  LevelFile(std::string directory, LogLevel level);
+  LevelFile(std::string directory, LogLevel level, int64_t partBytes = kMaxLogFileSize);
 
   const std::string& path() const { return path_; }
 
   // Buffers a line. Lines reach the file whole.
   void append(std::string_view line);
   void flush();
+  // Opens the file of the day of `now` once the day of the open one has ended.
+  void followDay(std::time_t now);
+  // Whether a file was closed since the last call.
+  bool takeClosed() { return std::exchange(closed_, false); }
 
  private:
   void open();
@@ -39,11 +65,15 @@ class LevelFile {
 
   std::string directory_;
   LogLevel level_;
+  int64_t partBytes_;
   std::string path_;
+  std::string day_;  // Of the open file.
+  std::time_t nextDayCheck_ = 0;
   lvrx::platform::File file_;
   std::string buffer_;
   int64_t size_ = 0;  // With the buffer.
   int partNumber_ = 0;
+  bool closed_ = false;
 };
 
 }  // namespace tlog

@@ -1,6 +1,8 @@
 #include "vkm/vkmlog.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "common/files.h"
 #include "platform/console.h"
@@ -11,8 +13,17 @@ namespace vkmlog {
 using lvrx::platform::File;
 using lvrx::platform::writeStandardOutput;
 
-CVKMLogImplEx::CVKMLogImplEx(int64_t maxFileSize, std::function<std::time_t()> now)
-    : maxFileSize_(maxFileSize), now_(std::move(now)) {}
+namespace {
+
+constexpr char kBaseName[] = "vkmlog";
+
+}  // namespace
+
+CVKMLogImplEx::CVKMLogImplEx(int64_t maxFileSize, std::function<std::time_t()> now,
+                             int64_t folderBytes)
+    : maxFileSize_(std::min(maxFileSize, tlog::LogFolderLimits(folderBytes, 1).partBytes)),
+      closedBytes_(folderBytes - maxFileSize_),
+      now_(std::move(now)) {}
 
 void CVKMLogImplEx::setPath(const std::string& folder) {
   const std::lock_guard lock(mutex_);
@@ -31,10 +42,15 @@ void CVKMLogImplEx::write(std::string line) {
   }
 }
 
+// Whenever a file is opened.
+void CVKMLogImplEx::prune() {
+  tlog::pruneLogFiles({}, folder_, kBaseName, now_(), closedBytes_, {fileName_});
+}
+
 std::string CVKMLogImplEx::getLogFileName(std::time_t time) const {
   const std::string date = lvrx::formatLocalTime(time == 0 ? now_() : time, "%Y-%m-%d");
   const std::lock_guard lock(mutex_);
-  return folder_ + "/vkmlog" + date + ".txt";
+  return folder_ + "/" + kBaseName + date + ".txt";
 }
 
 void CVKMLogImplEx::close() {
@@ -45,7 +61,9 @@ void CVKMLogImplEx::close() {
 bool CVKMLogImplEx::openDailyFile() {
   const std::string today = getLogFileName(0);
   if (file_.isOpen() && fileName_ == today) return true;
+  file_.close();
   fileName_ = today;
+  prune();
   file_ = File(fileName_.c_str(), File::Mode::Append, File::Access::Private);
   if (!file_.isOpen()) writeStandardOutput("can't open the file:" + fileName_ + "\n");
   return file_.isOpen();

@@ -12,17 +12,20 @@
 #include "common/clock.h"
 #include "platform/console.h"
 #include "platform/file.h"
+#include "tlog/logfiles.h"
 
 namespace vkmlog {
 
-// Thread-safe.
+// Thread-safe. Whenever a file is closed, the files of days more than a week back go, and then the
+// oldest others until all of them hold at most `folderBytes`.
 class CVKMLogImplEx {
  public:
   static constexpr int64_t kMaxFileSize = 50 * 1024 * 1024;
 
   // A file that passes `maxFileSize` is moved to its name plus ".tmp", replacing an older one.
   explicit CVKMLogImplEx(int64_t maxFileSize = kMaxFileSize,
-                         std::function<std::time_t()> now = lvrx::nowSeconds);
+                         std::function<std::time_t()> now = lvrx::nowSeconds,
+                         int64_t folderBytes = tlog::logFolderBytes() / 2);
 
   // The first non-empty folder holds for good. Until then lines go to standard output only.
   void setPath(const std::string& folder);
@@ -38,8 +41,10 @@ class CVKMLogImplEx {
 
  private:
   bool openDailyFile();
+  void prune();
 
   const int64_t maxFileSize_;
+  const int64_t closedBytes_;
   const std::function<std::time_t()> now_;
   mutable std::recursive_mutex mutex_;
   std::string folder_;

@@ -10,7 +10,9 @@
 #include "chat/model/tgroup.h"
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
+#include "chat/search/ftsdecoders.h"
 #include "common/json.h"
+#include "common/text.h"
 
 namespace lvrx {
 namespace {
@@ -171,6 +173,67 @@ TEST(Converters, AMessageListIsTheStyledTextOfItsTree) {
     }
     EXPECT_EQ(messageListToJson({kErrFailed, "x"}, some), tree.toStyledString()) << count;
   }
+}
+
+// A search's messages are written from their index rows; the answer must be the one that their
+// records give, whatever the rows hold, in the same order where timestamps are equal, and cut at
+// the same record.
+TEST(Converters, FoundMessagesAnswerAsTheirRecordsDo) {
+  std::vector<std::string> rows = {
+      R"({"msgId":"m1","seqId":9223372036854775807,"timestamp":-5,"content":"{\"text\":\"a\\\"b\"}",
+          "from":"ann","to":"bob","readed":true,"deliveredToReceiver":false,"nickName":"\n\t\b\f\r"})",
+      R"({"msgId":"slash\/","nickName":"é😀","ext":"\u00e9","timestamp":3})",
+      R"({"msgId":"a\/b","from":"\"\\","timestamp":2})",
+      "{\"msgId\":\"raw \xc3\xa9 \x01\",\"ext\":\"\\u0041\",\"timestamp\":3}",
+      "{\"msgId\":\"bad \xff\xfe utf-8\",\"parentMsgId\":\"\x7f\",\"timestamp\":3}",
+      R"({"msgId":7,"status":"3","chatType":1.5,"bodyType":1e2,"ext":null,"priority":true})",
+      R"({"msgId":"revoked","aliveStatus":2})",
+      R"({"msgId":"x","seqId":18446744073709551615,"fileFormat":true,"ext":false})",
+      R"({"msgId":"x","aliveStatus":0,"eventType":9223372036854775807,"ackStatus":-9223372036854775808,
+          "chatType":4294967297,"status":-1})",
+      R"({"msgId":"x","msgId":"y","content":{"nested":1}})",
+      R"({"msgId":"twice","msgId":"kept","from":"a","unknown":"\/","timestamp":3})",
+      R"({"msgId":"x" /* comment */, "from":"a"} trailing)",
+      R"({})",
+      R"({"msgId":"unterminated)",
+      "[1,2]",
+      "",
+  };
+  for (const std::string& row : std::vector(rows)) {  // As the index stores them, too.
+    if (Json::Value parsed = json(row); parsed.isObject() && !parsed.empty()) {
+      rows.push_back(jsonToString(parsed) + '\n');
+    }
+  }
+  for (int n = 0; n < 200; ++n) {  // Enough for the sort to partition.
+    rows.push_back(
+        formatString(R"({"msgId":"n%d","timestamp":%d,"content":"\"%d\""})", n, n % 7, n));
+  }
+  const auto answers = [](const std::vector<std::string>& rows) {
+    MessageList records;
+    FoundMessageList found;
+    FoundMessageReader reader;
+    for (const std::string& row : rows) {
+      if (MessagePtr record = ftsObjToMessage(row)) records.push_back(std::move(record));
+      std::string scratch = row;  // As the statement's row, gone once it is read.
+      if (auto message = reader.read(scratch)) found.push_back(std::move(message));
+      std::ranges::fill(scratch, '#');
+    }
+    std::ranges::sort(records, std::greater(), &TMessage::timestamp);
+    sortNewestFirst(found);
+    return std::pair(messageListToJson({}, records), foundMessagesToJson({}, found));
+  };
+  const auto [fromRecords, fromRows] = answers(rows);
+  EXPECT_EQ(fromRows, fromRecords);
+  EXPECT_THAT(fromRecords, testing::HasSubstr(R"("msgId" : "n6")"));
+
+  const std::string large(kMaxListBytes / 3, 'x');
+  std::vector<std::string> larger;
+  for (int n = 0; n < 4; ++n) {
+    larger.push_back(R"({"msgId":"large","content":")" + large + R"(\"","timestamp":1})");
+  }
+  const auto [cutFromRecords, cutFromRows] = answers(larger);
+  EXPECT_TRUE(cutFromRows == cutFromRecords);
+  EXPECT_THAT(cutFromRecords.substr(cutFromRecords.size() - 100), testing::HasSubstr("truncated"));
 }
 
 TEST(Converters, AListAnswerStopsAtItsLimitAndSaysSo) {

@@ -3,6 +3,8 @@
 // and the receiver's memory stays bounded.
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
 const { sanitizer } = require('./support/sanitizers');
@@ -12,6 +14,8 @@ const { World } = require('./support/world');
 const MIB = 2 ** 20;
 const TEXTS = 5;
 const TEXT_BYTES = 8 * MIB;
+// How much of a text the index holds.
+const INDEXED_BYTES = 64 * 1024;
 // The answers' limit is 32 MiB of records, and the first record always goes in.
 const MOST_ANSWER_BYTES = 32 * MIB + 2 * TEXT_BYTES;
 // Freed blocks that the allocator kept held about 230 MiB above idle for good.
@@ -55,7 +59,7 @@ test('large texts from a stranger give bounded list answers that say they were c
   const search = { quarid: ann.address, quarids: [ann.address], searchTxt: 'needle' };
   await waitUntil(async () => {
     const last = { ...search, searchTxt: `needle${TEXTS - 1}` };
-    return (await ann.run((host, params) => host.command('searchMsg', params).length, last)) > TEXT_BYTES;
+    return (await ann.cmd('searchMsg', last)).messages?.length === 1;
   }, 'the last text indexed');
 
   const { answers, peakMib, residentMib } = await ann.run(answersAndMemory, [
@@ -63,11 +67,16 @@ test('large texts from a stranger give bounded list answers that say they were c
     ['searchMsg', search],
     ['queryRelation', { ...search, dataType: 2 }],
   ]);
-  for (const { name, type, bytes, parsed } of answers) {
+  const [list, ...searches] = answers;
+  assert.equal(list.type, 'string');
+  assert.ok(list.bytes <= MOST_ANSWER_BYTES, `${list.bytes} bytes`);
+  assert.equal(list.parsed.truncated, true);
+  assert.ok(list.parsed.count >= 1 && list.parsed.count < TEXTS, `${list.parsed.count} records`);
+  // The index holds the leading part of each text alone, so a search shows them all.
+  for (const { name, type, bytes, parsed } of searches) {
     assert.equal(type, 'string', name);
-    assert.ok(bytes <= MOST_ANSWER_BYTES, `${name}: ${bytes} bytes`);
-    assert.equal(parsed.truncated, true, name);
-    assert.ok(parsed.count >= 1 && parsed.count < TEXTS, `${name}: ${parsed.count} records`);
+    assert.ok(bytes < TEXTS * 2 * INDEXED_BYTES, `${name}: ${bytes} bytes`);
+    assert.deepEqual(parsed, { count: TEXTS }, name);
   }
   // A sanitizer's allocator keeps what is freed for a while, to catch late uses.
   if (sanitizer) return;
@@ -80,4 +89,57 @@ test('large texts from a stranger give bounded list answers that say they were c
   }, 'memory near idle again').catch((error) => {
     throw new Error(`${error.message}: ${resident} MiB against ${idle} MiB idle`);
   });
+});
+
+/** Runs in a user's process: the texts of the messages that a search finds. */
+function foundTexts(host, params) {
+  const { messages = [] } = JSON.parse(host.command('searchMsg', params));
+  return messages.map((message) => JSON.parse(message.content).text);
+}
+
+test('a long text is found by the words of its first 64 KiB, before and after a rebuild', async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  // Each word stands once, at the start, at the end of the first 64 KiB or beyond them; "é" is
+  // two bytes that the bound falls between.
+  const filler = (bytes) => 'x'.repeat(bytes);
+  const sent = {
+    whole: `wholestart ${filler(INDEXED_BYTES - 'wholestart '.length - ' wholeend'.length)} wholeend`,
+    long: `longstart ${filler(INDEXED_BYTES - 'longstart '.length - ' longend'.length - 1)} longend` +
+      `é beyond ${filler(MIB)} farbeyond`,
+  };
+  assert.equal(Buffer.byteLength(sent.whole), INDEXED_BYTES);
+  const ids = {};
+  for (const [name, text] of Object.entries(sent)) ids[name] = await say(eve, ann, text);
+  await ann.waitForEvent('onRecvMsg', { msgId: ids.long });
+  // What a search is to show of each text: the whole of one that fits, else its leading part
+  // without the character that the bound cuts.
+  const shown = { whole: sent.whole, long: sent.long.slice(0, sent.long.indexOf('é')) };
+  const expected = [
+    ['wholestart', ['whole']],
+    ['wholeend', ['whole']],
+    ['longstart', ['long']],
+    ['longend', ['long']],
+    ['beyond', []],
+    ['farbeyond', []],
+    ['xxxx', ['long', 'whole']],
+  ];
+  // Each text found by what it is, so that a failure does not print them.
+  const nameOf = (text) => Object.keys(shown).find((name) => shown[name] === text) ?? `${text.length} bytes`;
+  const search = async (searchTxt) =>
+    (await ann.run(foundTexts, { quarid: ann.address, searchTxt })).map(nameOf).sort();
+  await waitUntil(async () => (await search('longstart')).length === 1, 'the long text indexed');
+
+  for (const rebuilt of [false, true]) {
+    for (const [word, texts] of expected) {
+      assert.deepEqual(await search(word), texts, `${word}${rebuilt ? ' after a rebuild' : ''}`);
+    }
+    if (rebuilt) break;
+    await ann.stop();
+    fs.rmSync(path.join(ann.sdkDir, `fts_${ann.address}.sqlite`));
+    await ann.restart();
+    await waitUntil(async () => (await search('longstart')).length === 1, 'the index rebuilt');
+  }
+  const stored = JSON.parse((await ann.ok('getMessage', { sessionId: ann.sessionWith(eve), msgId: ids.long })).message);
+  assert.ok(JSON.parse(stored.content).text === sent.long, 'the message itself is whole');
 });

@@ -93,6 +93,47 @@ TEST_F(Logger, RemovesOnlyLogsOlderThanAWeek) {
   for (const auto& path : kept) EXPECT_TRUE(fileExists(path)) << path;
 }
 
+// Runs for "days": the files of past days that appear meanwhile, as after a restart, and the parts
+// that rotation closes go as the logger writes, and the folder never holds more than its bound.
+TEST(LogFolder, StaysWithinItsBoundWhileTheLoggerWrites) {
+  constexpr int64_t kBound = 64 * 1024;
+  const test::TempDir dir;
+  const auto bytesOfLogs = [&] {
+    int64_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+      if (entry.path().filename().string().starts_with("radav")) bytes += entry.file_size();
+    }
+    return bytes;
+  };
+  const auto daysAgo = [&](int days) {
+    return logFileName(dir.path(), nowSeconds() - days * 24 * 60 * 60, Info);
+  };
+  const std::string other = dir.write("other.txt", std::string(kBound, 'o'));
+  CLogImplEx log(kBound);
+  for (const LogLevel level : kLevels) log.setLevelSwitch(level, true, true, /*console=*/false);
+  log.setPath(dir.path());
+  writeFile(daysAgo(8), "a week and a day ago");
+  writeFile(daysAgo(1) + ".part1", std::string(kBound / 4, 'y'));
+
+  const std::string line(100, 'l');
+  int64_t most = 0;
+  for (int i = 0; i < 5000; ++i) {
+    log.write(std::to_string(i) + line, Priority::Normal, kLevels[i % 4]);
+    if (i % 500 == 499) {
+      log.flush();
+      most = std::max(most, bytesOfLogs());
+    }
+  }
+  log.write("the last line", Priority::Normal, Info);
+  log.flush();
+  EXPECT_LE(most, kBound);
+  EXPECT_LE(bytesOfLogs(), kBound);
+  EXPECT_FALSE(fileExists(daysAgo(8)));
+  EXPECT_FALSE(fileExists(daysAgo(1) + ".part1"));  // The oldest closed file.
+  EXPECT_TRUE(readFile(logFileName(dir.path(), nowSeconds(), Info))->ends_with("the last line\n"));
+  EXPECT_TRUE(fileExists(other));
+}
+
 // The writer is held up on a pipe in place of the WARNING file, so that lines queue behind it.
 TEST_F(Logger, AnUrgentLineOvertakesTheQueuedOnes) {
   ASSERT_EQ(mkfifo(pathOf(Warning).c_str(), 0600), 0);

@@ -2,6 +2,8 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
+
 #include "alg/base64.h"
 #include "common/encoding.h"
 #include "vkm/fixtures.h"
@@ -30,6 +32,32 @@ TEST(VkmLog, KeepsAFileADayAndOneOverflow) {
   EXPECT_EQ(dir.read(name + ".tmp"), "12345678\r\na\r\n");
   EXPECT_EQ(dir.read(name), "b\r\nc\r\n");
   EXPECT_EQ(lvrx::readFile(log.getLogFileName(now)), "later\r\n");
+}
+
+// A month of lines: the files of days more than a week back go as the days pass, and all the log's
+// files together never pass the bound.
+TEST(VkmLog, KeepsAWeekWithinItsBound) {
+  constexpr int64_t kBound = 8 * 1024;
+  const lvrx::test::TempDir dir;
+  std::time_t now = 1'700'000'000;
+  vkmlog::CVKMLogImplEx log(
+      vkmlog::CVKMLogImplEx::kMaxFileSize, [&] { return now; }, kBound);
+  log.setPath(dir.path());
+  const auto bytesOfLogs = [&] {
+    int64_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      bytes += entry.file_size();
+    return bytes;
+  };
+  int64_t most = 0;
+  for (int day = 0; day < 30; ++day, now += 24 * 60 * 60) {
+    for (int line = 0; line < 20 + 100 * (day % 2); ++line) log.write("KEY size is 32");
+    most = std::max(most, bytesOfLogs());
+    const std::string weekAgo = log.getLogFileName(now - 8 * 24 * 60 * 60);
+    EXPECT_FALSE(lvrx::fileExists(weekAgo)) << day;
+  }
+  EXPECT_LE(most, kBound);
+  EXPECT_TRUE(lvrx::fileExists(log.getLogFileName(now - 24 * 60 * 60)));
 }
 
 using Secrets = KeyStoreTest;

@@ -74,9 +74,10 @@ Answer searchGMem(const Search& search) {
   return search.inAccount(groupMemberListToJson, &IFtsManager::searchGroupMember);
 }
 
-template <auto kSearch>
+template <int32_t kKinds>
 Answer searchMessages(const Search& search) {
-  return search.inAccount(messageListToJson, kSearch, search.request.sessionId());
+  return search.inAccount(foundMessagesToJson, &IFtsManager::findMessages,
+                          search.request.sessionId(), kKinds);
 }
 
 Answer queryRelation(const Search& search) {
@@ -119,15 +120,14 @@ struct SearchCommand {
 
 constexpr SearchCommand kCommands[] = {
     {Command::searchSession, searchSession, "[FtsManagerCommandBiz]CommandSearchSession"},
-    {Command::searchMsg, searchMessages<&IFtsManager::searchMsgInSession>,
+    {Command::searchMsg, searchMessages<kFtsTextMessage | kFtsMailMessage>,
      "[FtsManagerCommandBiz]CommandSearchMsg"},
     {Command::searchGroup, searchGroup, "[FtsManagerCommandBiz]CommandSearchGroup"},
     {Command::searchContact, searchContact, "[FtsManagerCommandBiz]CommandSearchContact"},
     {Command::searchCard, searchCard, "[FtsManagerCommandBiz] CommandSearchCard"},
-    {Command::searchFile, searchMessages<&IFtsManager::searchFile>,
+    {Command::searchFile, searchMessages<kFtsFileMessage>,
      "[FtsManagerCommandBiz]CommandSearchFile"},
-    {Command::searchEml, searchMessages<&IFtsManager::searchEml>,
-     "[FtsManagerCommandBiz]CommandSearchEml"},
+    {Command::searchEml, searchMessages<kFtsMailMessage>, "[FtsManagerCommandBiz]CommandSearchEml"},
     {Command::searchGMem, searchGMem, "[FtsManagerCommandBiz]CommandSearchGMem"},
     {Command::queryRelation, queryRelation, "[FtsManagerCommandBiz]CommandQueryRelation"},
     {Command::querySessionRecords, queryWithAvatars<&IFtsManager::querySessionRecords>,

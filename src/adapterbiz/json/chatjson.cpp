@@ -21,37 +21,7 @@ bool isOwnAddressAdmin(const TGroup& group) {
 
 }  // namespace
 
-MessageMembers messageMembers(const TMessage& message) {
-  return {{
-      {"msgId", message.msgId},
-      {"sessionId", message.sessionId},
-      {"from", message.from},
-      {"to", message.to},
-      {"chatType", int64_t{toNumber(message.chatType)}},
-      {"timestamp", message.timestamp},
-      {"msgType", int64_t{toNumber(message.msgType)}},
-      {"bodyType", int64_t{toNumber(message.bodyType)}},
-      {"content", message.content},
-      {"readed", message.readed},
-      {"status", int64_t{toNumber(message.status)}},
-      {"aliveStatus", int64_t{toNumber(message.aliveStatus)}},
-      {"ackStatus", int64_t{message.ackStatus}},
-      {"deliveredToReceiver", message.deliveredToReceiver},
-      {"eventType", int64_t{message.eventType}},
-      {"priority", int64_t{message.priority}},
-      {"fileFormat", message.fileFormat},
-      {"senderKey", message.senderKey},
-      {"receiverKey", message.receiverKey},
-      {"ext", message.ext},
-      {"parentMsgId", message.parentMsgId},
-      {"lastReplyMsgId", message.lastReplyMsgId},
-      {"lastReplyMsgTime", message.lastReplyMsgTime},
-      {"replyCount", int64_t{message.replyCount}},
-      {"unreadReplyCount", int64_t{message.unreadReplyCount}},
-      {"atQuarids", message.atQuarids},
-      {"nickName", message.nickName},
-  }};
-}
+MessageMembers messageMembers(const TMessage& message) { return messageMembersOf(message); }
 
 Json::Value commonMessageMembers(const TMessage& message) {
   return toJsonObject(messageMembers(message));

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "chat/model/enums.h"
 #include "chat/model/fwd.h"
 #include "common/json.h"
 #include "common/terror.h"
@@ -15,6 +16,40 @@ namespace lvrx {
 // The members that every form of a message has; the texts are views into `message`.
 using MessageMembers = std::array<StyledMember, 27>;
 MessageMembers messageMembers(const TMessage& message);
+// The same of a TMessage or a TMessageView.
+template <typename Message>
+MessageMembers messageMembersOf(const Message& message) {
+  return {{
+      {"msgId", message.msgId},
+      {"sessionId", message.sessionId},
+      {"from", message.from},
+      {"to", message.to},
+      {"chatType", int64_t{toNumber(message.chatType)}},
+      {"timestamp", message.timestamp},
+      {"msgType", int64_t{toNumber(message.msgType)}},
+      {"bodyType", int64_t{toNumber(message.bodyType)}},
+      {"content", message.content},
+      {"readed", message.readed},
+      {"status", int64_t{toNumber(message.status)}},
+      {"aliveStatus", int64_t{toNumber(message.aliveStatus)}},
+      {"ackStatus", int64_t{message.ackStatus}},
+      {"deliveredToReceiver", message.deliveredToReceiver},
+      {"eventType", int64_t{message.eventType}},
+      {"priority", int64_t{message.priority}},
+      {"fileFormat", message.fileFormat},
+      {"senderKey", message.senderKey},
+      {"receiverKey", message.receiverKey},
+      {"ext", message.ext},
+      {"parentMsgId", message.parentMsgId},
+      {"lastReplyMsgId", message.lastReplyMsgId},
+      {"lastReplyMsgTime", message.lastReplyMsgTime},
+      {"replyCount", int64_t{message.replyCount}},
+      {"unreadReplyCount", int64_t{message.unreadReplyCount}},
+      {"atQuarids", message.atQuarids},
+      {"nickName", message.nickName},
+  }};
+}
+
 Json::Value commonMessageMembers(const TMessage& message);
 
 // A message inside another object; a vCard message also has its parsed "vcard".

@@ -71,11 +71,17 @@ Json::Value listedSession(const TSession& session) {
 
 using ListedMessage = std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1>;
 
-// In the order of their names, which is the same for every message.
-ListedMessage listedMessage(const TMessage& message) {
+// The members of a listed message, of a TMessage or a TMessageView.
+template <typename Message>
+ListedMessage unsortedListedMessage(const Message& message) {
   ListedMessage members;
-  std::ranges::copy(messageMembers(message), members.begin());
+  std::ranges::copy(messageMembersOf(message), members.begin());
   members.back() = {"seqId", uint64_t{message.seqId}};
+  return members;
+}
+
+ListedMessage listedMessage(const TMessage& message) {
+  const ListedMessage members = unsortedListedMessage(message);
   static const auto kOrder = [&] {
     std::array<size_t, std::tuple_size_v<ListedMessage>> order;
     std::iota(order.begin(), order.end(), 0);
@@ -203,6 +209,13 @@ bool StyledListAnswer::add(std::span<StyledMember> record) {
   return keepIfFits(before);
 }
 
+bool StyledListAnswer::add(std::span<const StyledMember> record, const StyledRecordWriter& writer) {
+  const size_t before = text_.size();
+  if (count_ > 0) text_ += ",\n\t\t";
+  writer.append(record, text_);
+  return keepIfFits(before);
+}
+
 bool StyledListAnswer::keepIfFits(size_t before) {
   if (budget_.take(text_.size() - before)) return ++count_, true;
   text_.resize(before);
@@ -229,6 +242,16 @@ std::string messageListToJson(const TError& error, const MessageList& messages) 
   for (const MessagePtr& message : messages) {
     if (auto members = listedMessage(*message); !answer.add(members)) break;
     if (message == messages.front()) answer.expect(messages.size() - 1);
+  }
+  return std::move(answer).finish();
+}
+
+std::string foundMessagesToJson(const TError& error, const FoundMessageList& messages) {
+  static const StyledRecordWriter kWriter(unsortedListedMessage(TMessageView()), kRecordDepth);
+  StyledListAnswer answer(errorToJsonValue(error), "messages");
+  for (const auto& found : messages) {
+    if (!answer.add(unsortedListedMessage(found->view), kWriter)) break;
+    if (&found == &messages.front()) answer.expect(messages.size() - 1);
   }
   return std::move(answer).finish();
 }

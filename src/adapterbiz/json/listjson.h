@@ -10,6 +10,7 @@
 
 #include "chat/model/ftsrecord.h"
 #include "chat/model/fwd.h"
+#include "chat/model/messageview.h"
 #include "common/json.h"
 #include "common/listlimit.h"
 #include "common/terror.h"
@@ -104,6 +105,8 @@ class StyledListAnswer {
   bool add(const Json::Value& record);
   // The same for the flat record of these members, which it sorts.
   bool add(std::span<StyledMember> record);
+  // The same for a record of the writer's layout.
+  bool add(std::span<const StyledMember> record, const StyledRecordWriter& writer);
   // With `cut`, says that the list was cut even where all that was added fitted.
   std::string finish(bool cut = false) &&;
 
@@ -123,6 +126,8 @@ class StyledListAnswer {
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions);
 std::string messageListToJson(const TError& error, const MessageList& messages);
+// The same text as messageListToJson() of the records that the views show.
+std::string foundMessagesToJson(const TError& error, const FoundMessageList& messages);
 std::string groupListToJson(const TError& error, const GroupList& groups);
 std::string contactListToJson(const TError& error, const ContactList& contacts);
 std::string cardListToJson(const TError& error, const CardList& cards);

@@ -7,6 +7,7 @@
 
 #include "chat/model/ftsrecord.h"
 #include "chat/model/fwd.h"
+#include "chat/model/messageview.h"
 
 namespace lvrx {
 
@@ -51,6 +52,9 @@ class IFtsManager {
                           const std::string& text, MessageList& messages) = 0;
   virtual bool searchEml(const std::string& quarid, const std::string& sessionId,
                          const std::string& text, MessageList& messages) = 0;
+  // What those find of the message kinds in `kinds`, as views into the index rows.
+  virtual bool findMessages(const std::string& quarid, const std::string& sessionId, int32_t kinds,
+                            const std::string& text, FoundMessageList& found) = 0;
 
   // Index rows of the kinds in `mask`. False for an empty text or an account without an index.
   virtual bool queryRelationOfUser(const std::string& quarid, const std::string& text, int32_t mask,

@@ -12,6 +12,38 @@ namespace {
 using Json::Value;
 using sqlitedb::Sql;
 
+// A message is found by the words of its first this many bytes of text, and a search shows it with
+// that part alone: what one message costs every later search is bounded, whatever a peer sends.
+constexpr size_t kMaxIndexedTextBytes = 64 * 1024;
+
+// At most kMaxIndexedTextBytes of `text`, not ending inside a character.
+std::string leadingPart(std::string text) {
+  if (text.size() <= kMaxIndexedTextBytes) return text;
+  size_t end = kMaxIndexedTextBytes;
+  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  text.resize(end);
+  return text;
+}
+
+// `source` with each text in its JSON content cut to its leading part, for the index to store.
+Value withLeadingContent(const Value& source) {
+  const std::string content = readString(source, "content");
+  if (content.size() <= kMaxIndexedTextBytes) return source;
+  Value object = parseJsonOrNull(content);
+  if (!object.isObject()) return source;
+  bool isCut = false;
+  for (const std::string& name : object.getMemberNames()) {
+    Value& text = object[name];
+    if (!text.isString() || text.asString().size() <= kMaxIndexedTextBytes) continue;
+    text = leadingPart(text.asString());
+    isCut = true;
+  }
+  if (!isCut) return source;
+  Value cut = source;
+  cut["content"] = writeCompactJson(object);
+  return cut;
+}
+
 bool isLive(const Value& source) {
   return AliveStatus{readInt(source, "aliveStatus")} == AliveStatus::Live;
 }
@@ -64,9 +96,9 @@ bool fillMessage(const Value& source, TFtsRelationRow& row) {
   std::optional<std::string> text = kind->searchableText(source);
   if (!text) return false;
   row.type = kind->kind;
-  row.cField = std::move(*text);
+  row.cField = leadingPart(std::move(*text));
   row.field_ext1 = readString(source, "bodyType");
-  row.objData = toObjData(source);
+  row.objData = toObjData(withLeadingContent(source));
   return true;
 }
 

@@ -126,9 +126,15 @@ bool TFtsHandle::finishRebuild(int32_t mask) {
 }
 
 int TFtsHandle::forEachRow(const Sql& query, const Visitor& visit) {
+  return forEachRowWhile(query, [&](const Row& row) { return visit(row), true; });
+}
+
+int TFtsHandle::forEachRowWhile(const Sql& query, const VisitorWhile& visit) {
   sqlitedb::CSqliteDBStatement statement(connection_, query);
   int code = statement.step();
-  for (; code == SQLITE_ROW; code = statement.step()) visit(statement);
+  for (; code == SQLITE_ROW; code = statement.step()) {
+    if (!visit(statement)) return SQLITE_OK;
+  }
   connection_.noteDamage(code);
   return code == SQLITE_DONE ? SQLITE_OK : code;
 }

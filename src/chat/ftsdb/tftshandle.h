@@ -80,6 +80,7 @@ class TFtsHandle {
 
  private:
   using Visitor = std::function<void(const sqlitedb::Row&)>;
+  using VisitorWhile = std::function<bool(const sqlitedb::Row&)>;  // False: no further rows.
 
   // A search of `Relation`: "select `columns`" from the rows of `mask` that match, then `tail`.
   struct Match {
@@ -102,7 +103,9 @@ class TFtsHandle {
   // Gives SQLite's result code, 0 when the query ran to its end. Visitors run under the index's
   // lock and must not use the chat database.
   int forEachRow(const sqlitedb::Sql& query, const Visitor& visit);
+  int forEachRowWhile(const sqlitedb::Sql& query, const VisitorWhile& visit);
   bool forEachMatch(const std::string& text, const Match& match, const Visitor& visit);
+  bool forEachMatchWhile(const std::string& text, const Match& match, const VisitorWhile& visit);
   // `objData` by `masterId` for all rows of `kind` that meet `condition`.
   std::map<std::string, std::string> objDataOf(int32_t kind, const sqlitedb::Sql& condition = {});
   Texts sessionsThatForbidSearch();

@@ -50,7 +50,8 @@ std::string quoteWords(const std::string& text) {
   return query;
 }
 
-// Rows past twice the limit of a list answer could not be shown, and are left unread.
+// Rows past twice the limit of a list answer could not be shown, and are left unread: the search
+// stops at the first row that does not fit.
 class RowBudget {
  public:
   bool take(std::string_view objData) {
@@ -74,13 +75,18 @@ Sql andOneOfIfAny(const char* column, const std::vector<std::string>& values) {
 }  // namespace
 
 bool TFtsHandle::forEachMatch(const std::string& text, const Match& match, const Visitor& visit) {
+  return forEachMatchWhile(text, match, [&](const Row& row) { return visit(row), true; });
+}
+
+bool TFtsHandle::forEachMatchWhile(const std::string& text, const Match& match,
+                                   const VisitorWhile& visit) {
   if (!indexer_) return false;
   if (text.empty() || !(match.mask & kFtsAnyKind)) return true;
   const auto run = [&](const std::string& query) {
-    return forEachRow(Sql("select") + match.columns + "from Relation where" +
-                          matchAnyColumn(query, match.mask, match.namesOnly) +
-                          Sql("and type & ?", match.mask) + match.tail,
-                      visit);
+    return forEachRowWhile(Sql("select") + match.columns + "from Relation where" +
+                               matchAnyColumn(query, match.mask, match.namesOnly) +
+                               Sql("and type & ?", match.mask) + match.tail,
+                           visit);
   };
   // FTS5 rejects a query at the first step, before any row.
   int code = text.size() <= kMaxQueryBytes ? run(text) : SQLITE_ERROR;
@@ -94,27 +100,32 @@ bool TFtsHandle::searchWithMaster(const std::string& text, int32_t mask,
   const Match match{"masterId, subId, type, objData", mask,
                     andEqualsIfSet("masterId", masterId) + andEqualsIfSet("subId", subId)};
   RowBudget budget;
-  return forEachMatch(text, match, [&](const Row& row) {
-    if (!budget.take(row.getBlob(3))) return;
+  return forEachMatchWhile(text, match, [&](const Row& row) {
+    if (!budget.take(row.getBlob(3))) return false;
     out.push_back(std::make_shared<TFtsTableRelation>(
         TFtsTableRelation{row.getText(0), row.getText(1), row.getInt(2), row.getText(3)}));
+    return true;
   });
 }
 
 bool TFtsHandle::forEachObjData(const std::string& text, int32_t mask, const std::string& masterId,
                                 const std::function<void(std::string_view)>& visit) {
   RowBudget budget;
-  return forEachMatch(text, {"objData", mask, andEqualsIfSet("masterId", masterId)},
-                      [&](const Row& row) {
-                        if (budget.take(row.getBlob(0))) visit(row.getBlob(0));
-                      });
+  return forEachMatchWhile(text, {"objData", mask, andEqualsIfSet("masterId", masterId)},
+                           [&](const Row& row) {
+                             if (!budget.take(row.getBlob(0))) return false;
+                             visit(row.getBlob(0));
+                             return true;
+                           });
 }
 
 bool TFtsHandle::searchGroupedByType(const std::string& text, int32_t mask,
                                      std::map<int32_t, Texts>& out) {
   RowBudget budget;
-  return forEachMatch(text, {"type, objData", mask}, [&](const Row& row) {
-    if (budget.take(row.getBlob(1))) out[row.getInt(0)].push_back(row.getText(1));
+  return forEachMatchWhile(text, {"type, objData", mask}, [&](const Row& row) {
+    if (!budget.take(row.getBlob(1))) return false;
+    out[row.getInt(0)].push_back(row.getText(1));
+    return true;
   });
 }
 
@@ -124,8 +135,10 @@ bool TFtsHandle::searchByExt(const std::string& text, int32_t kind, const Texts&
                     Sql("and type = ?", kind) + andEqualsIfSet("masterId", masterId) +
                         andOneOfIfAny("field_ext1", extValues)};
   RowBudget budget;
-  return forEachMatch(text, match, [&](const Row& row) {
-    if (budget.take(row.getBlob(1))) out[row.getText(0)].push_back(row.getText(1));
+  return forEachMatchWhile(text, match, [&](const Row& row) {
+    if (!budget.take(row.getBlob(1))) return false;
+    out[row.getText(0)].push_back(row.getText(1));
+    return true;
   });
 }
 

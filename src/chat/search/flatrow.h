@@ -8,15 +8,39 @@
 #include <variant>
 #include <vector>
 
+#include "chat/search/flatscanner.h"
+
 namespace lvrx {
 
 // A JSON object of texts, integers, booleans and nulls, such as a stored row, read without building
 // a tree. Its reads give what the readers of common/json.h give for the same text.
 class FlatRow {
  public:
+  using Text = FlatText;
+  using Scalar = FlatScalar;
+
   // Nothing for any other text, and where this reading could differ from the library's: a nested
   // value, a \u escape, a number that is no plain integer of 64 bits.
   static std::optional<FlatRow> scan(std::string_view text);
+
+  // For the texts that scan() takes, reads each member's value into `target(name)`, a Scalar&;
+  // false for the others.
+  template <typename Target>
+  static bool forEachMember(std::string_view text, Target target) {
+    FlatScanner scanner(text);
+    if (!scanner.skipTo('{')) return false;
+    if (scanner.skipTo('}')) return true;
+    do {
+      Text name;
+      if (!scanner.text(name) || name.escaped || !scanner.skipTo(':') ||
+          !scanner.scalar(target(name.raw))) {
+        return false;
+      }
+    } while (scanner.skipTo(','));
+    return scanner.skipTo('}');
+  }
+
+  static std::string decoded(const Text& text);
 
   // A member that is missing reads as 0 or the empty text; the result is nothing where the library
   // would convert it in a way that this class does not, such as a number read as a text.
@@ -32,16 +56,24 @@ class FlatRow {
     }
   }
 
+  // The conversions of read(), for a member's value or none.
+  static bool readText(const Scalar* value, std::string& field);
+  static bool readNumber(const Scalar* value, int64_t& field);
+
  private:
-  using Scalar = std::variant<std::monostate, bool, int64_t, std::string_view, std::string>;
   struct Member {
+    explicit Member(std::string_view name) : name(name) {}
     std::string_view name;
     Scalar value;
   };
 
   const Scalar* find(std::string_view column) const;
-  bool readText(std::string_view column, std::string& field) const;
-  bool readNumber(std::string_view column, int64_t& field) const;
+  bool readText(std::string_view column, std::string& field) const {
+    return readText(find(column), field);
+  }
+  bool readNumber(std::string_view column, int64_t& field) const {
+    return readNumber(find(column), field);
+  }
 
   std::vector<Member> members_;
 };

@@ -1,5 +1,6 @@
 #include "chat/search/ftsdecoders.h"
 
+#include <algorithm>
 #include <optional>
 #include <type_traits>
 
@@ -181,6 +182,156 @@ MessagePtr ftsObjToMessage(std::string_view objData) {
     message = messageFromRow(row);
   }
   return message->aliveStatus == AliveStatus::Live ? message : nullptr;
+}
+
+namespace {
+
+// The columns that messageFromRow() reads, in its order.
+enum Column {
+  kAliveStatus,
+  kMsgId,
+  kSeqId,
+  kSessionId,
+  kFrom,
+  kTo,
+  kChatType,
+  kTimestamp,
+  kMsgType,
+  kBodyType,
+  kContent,
+  kReaded,
+  kStatus,
+  kAckStatus,
+  kDeliveredToReceiver,
+  kEventType,
+  kPriority,
+  kFileFormat,
+  kExt,
+  kParentMsgId,
+  kNickName,
+  kAtQuarids,
+  kColumnCount,
+  kUnread = kColumnCount,
+};
+
+constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
+    "aliveStatus", "msgId",     "seqId",      "sessionId", "from",
+    "to",          "chatType",  "timestamp",  "msgType",   "bodyType",
+    "content",     "readed",    "status",     "ackStatus", "deliveredToReceiver",
+    "eventType",   "priority",  "fileFormat", "ext",       "parentMsgId",
+    "nickName",    "atQuarids",
+};
+
+using Scalar = FlatRow::Scalar;
+using Values = std::array<const Scalar*, kColumnCount>;
+
+// FlatRow::readText() without copying: a view, or a JsonText where the text has escapes.
+bool readStyledText(const Scalar* value, StyledValue& field) {
+  if (!value || std::holds_alternative<std::monostate>(*value)) {
+    field = std::string_view();
+    return true;
+  }
+  if (const bool* flag = std::get_if<bool>(value)) {
+    field = std::string_view(*flag ? "true" : "false");
+    return true;
+  }
+  const auto* text = std::get_if<FlatRow::Text>(value);
+  if (!text || (text->escaped && !text->canonical)) return false;
+  field = text->escaped ? StyledValue(JsonText{text->raw}) : StyledValue(text->raw);
+  return true;
+}
+
+template <typename Field>
+bool readColumn(const Values& values, Column column, Field& field) {
+  if constexpr (std::is_same_v<Field, StyledValue>) {
+    return readStyledText(values[column], field);
+  } else {
+    int64_t number = 0;
+    if (!FlatRow::readNumber(values[column], number)) return false;
+    field = static_cast<Field>(number);
+    return true;
+  }
+}
+
+}  // namespace
+
+void sortNewestFirst(FoundMessageList& messages) {
+  std::ranges::sort(messages, std::greater(),
+                    [](const auto& found) { return found->view.timestamp; });
+}
+
+int FoundMessageReader::columnOf(size_t member, std::string_view name) {
+  if (member < layout_.size() && layout_[member].first == name) return layout_[member].second;
+  const auto* found = std::ranges::find(kColumnNames, name);
+  const int column = static_cast<int>(found - kColumnNames.begin());
+  layout_.resize(std::max(layout_.size(), member + 1));
+  layout_[member] = {std::string(name), column};
+  return column;
+}
+
+bool FoundMessageReader::readView(std::string_view objData, TMessageView& view) {
+  std::array<Scalar, kColumnCount> stored;
+  Values values{};
+  Scalar unread;
+  size_t member = 0;
+  const bool scanned = FlatRow::forEachMember(objData, [&](std::string_view name) -> Scalar& {
+    const int column = columnOf(member++, name);
+    if (column == kUnread) return unread;
+    values[column] = &stored[column];
+    return stored[column];
+  });
+  return scanned && readColumn(values, kAliveStatus, view.aliveStatus) &&
+         readColumn(values, kMsgId, view.msgId) && readColumn(values, kSeqId, view.seqId) &&
+         readColumn(values, kSessionId, view.sessionId) && readColumn(values, kFrom, view.from) &&
+         readColumn(values, kTo, view.to) && readColumn(values, kChatType, view.chatType) &&
+         readColumn(values, kTimestamp, view.timestamp) &&
+         readColumn(values, kMsgType, view.msgType) &&
+         readColumn(values, kBodyType, view.bodyType) &&
+         readColumn(values, kContent, view.content) && readColumn(values, kReaded, view.readed) &&
+         readColumn(values, kStatus, view.status) &&
+         readColumn(values, kAckStatus, view.ackStatus) &&
+         readColumn(values, kDeliveredToReceiver, view.deliveredToReceiver) &&
+         readColumn(values, kEventType, view.eventType) &&
+         readColumn(values, kPriority, view.priority) &&
+         readColumn(values, kFileFormat, view.fileFormat) && readColumn(values, kExt, view.ext) &&
+         readColumn(values, kParentMsgId, view.parentMsgId) &&
+         readColumn(values, kNickName, view.nickName) &&
+         readColumn(values, kAtQuarids, view.atQuarids);
+}
+
+std::unique_ptr<TFoundMessage> FoundMessageReader::read(std::string_view objData) {
+  auto found = std::make_unique<TFoundMessage>();
+  if (!readView(objData, found->view)) {
+    found->view = {};
+    found->record = ftsObjToMessage(objData);
+    if (!found->record) return nullptr;
+    found->view = TMessageView::of(*found->record);
+    return found;
+  }
+  if (found->view.aliveStatus != AliveStatus::Live) return nullptr;
+  keepTexts(*found);
+  return found;
+}
+
+// The view points into the row, which lives no longer than the statement's step.
+void FoundMessageReader::keepTexts(TFoundMessage& found) {
+  const auto textOf = [](const StyledValue& value) {
+    const auto* text = std::get_if<JsonText>(&value);
+    return text ? text->escaped : std::get<std::string_view>(value);
+  };
+  size_t bytes = 0;
+  for (const StyledValue* value : found.view.texts()) bytes += textOf(*value).size();
+  found.texts.reserve(bytes);
+  for (StyledValue* value : found.view.texts()) {
+    const std::string_view text = textOf(*value);
+    const std::string_view kept(found.texts.data() + found.texts.size(), text.size());
+    found.texts += text;
+    if (auto* escaped = std::get_if<JsonText>(value)) {
+      escaped->escaped = kept;
+    } else {
+      *value = kept;
+    }
+  }
 }
 
 MemberPtr ftsObjToGroupMember(std::string_view objData) {

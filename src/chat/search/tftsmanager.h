@@ -55,6 +55,8 @@ class TFtsManagerImpl final : public IFtsManager {
                   MessageList& messages) override;
   bool searchEml(const std::string& quarid, const std::string& sessionId, const std::string& text,
                  MessageList& messages) override;
+  bool findMessages(const std::string& quarid, const std::string& sessionId, int32_t kinds,
+                    const std::string& text, FoundMessageList& found) override;
   bool queryRelationOfUser(const std::string& quarid, const std::string& text, int32_t mask,
                            FtsRelationList& relations) override;
 

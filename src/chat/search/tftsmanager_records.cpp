@@ -96,6 +96,16 @@ bool TFtsManagerImpl::searchEml(const std::string& quarid, const std::string& se
   return searchMessages(quarid, sessionId, text, kFtsMailMessage, messages);
 }
 
+bool TFtsManagerImpl::findMessages(const std::string& quarid, const std::string& sessionId,
+                                   int32_t kinds, const std::string& text,
+                                   FoundMessageList& found) {
+  FoundMessageReader reader;
+  const auto decode = [&](std::string_view objData) { return reader.read(objData); };
+  if (!searchRecords(quarid, text, kinds & kFtsAnyMessage, sessionId, decode, found)) return false;
+  sortNewestFirst(found);
+  return true;
+}
+
 bool TFtsManagerImpl::queryRelationOfUser(const std::string& quarid, const std::string& text,
                                           int32_t mask, FtsRelationList& relations) {
   TFtsHandle* handle = text.empty() ? nullptr : getHandle(quarid);

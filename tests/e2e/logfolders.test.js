@@ -1,0 +1,59 @@
+'use strict';
+// The engine's log and the key store's log stay within their bound while the engine runs and keeps
+// writing their lines.
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { say } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { World } = require('./support/world');
+
+// The least bound there is: parts of 2 KiB in the log folder, of 4 KiB beside the key stores.
+const LOG_BYTES = 16 * 1024;
+const ROUNDS = 8;
+const EACH_ROUND = 10;
+
+/** The bytes of the files in `folder` whose names begin with `prefix`, and their names. */
+function logsIn(folder, prefix) {
+  const names = fs.readdirSync(folder).filter((name) => name.startsWith(prefix));
+  const files = names.map((name) => path.join(folder, name));
+  const bytes = files.reduce((sum, file) => sum + fs.statSync(file).size, 0);
+  return { bytes, names };
+}
+
+test('both logs stay within their bound while messages come and go', async (t) => {
+  const world = await World.start(t);
+  const ann = world.user('ann@one.test', { env: { LVRX_LOG_BYTES: String(LOG_BYTES) } });
+  await ann.init();
+  const [bob] = await world.registered('bob@one.test');
+  await ann.register();
+  await Promise.all([ann.login(), bob.login()]);
+  const group = await Group.create(world, 'd', ann);
+  await group.admit(bob);
+
+  const sent = [];
+  let most = { log: 0, keyStore: 0 };
+  for (let round = 0; round < ROUNDS; round++) {
+    for (let n = 0; n < EACH_ROUND; n++) {
+      const text = `round ${round} text ${n}`;
+      const { code, msgId } = n % 2 ? await group.say(bob, text) : { code: 0, msgId: await say(bob, ann, text) };
+      assert.equal(code, 0);
+      sent.push(msgId);
+    }
+    await ann.waitForEvent('onRecvMsg', { msgId: sent.at(-1) });
+    const log = logsIn(ann.logDir, 'radav');
+    const keyStore = logsIn(ann.sdkDir, 'vkmlog');
+    assert.ok(log.bytes <= LOG_BYTES, `round ${round}: ${log.bytes} bytes in ${log.names}`);
+    assert.ok(keyStore.bytes <= LOG_BYTES / 2, `round ${round}: ${keyStore.bytes} bytes in ${keyStore.names}`);
+    most = { log: Math.max(most.log, log.bytes), keyStore: Math.max(most.keyStore, keyStore.bytes) };
+  }
+  const received = new Set((await ann.eventsSoFar('onRecvMsg')).map(({ msgId }) => msgId));
+  assert.deepEqual(sent.filter((msgId) => !received.has(msgId)), [], 'every message arrived');
+  // The log kept writing: it reached its bound, and the last lines are there. The key store's log
+  // writes a line now and then, which would take a long drive to fill.
+  await ann.stop();
+  assert.ok(most.log > LOG_BYTES / 2, JSON.stringify(most));
+  assert.match(ann.logs(), new RegExp(sent.at(-1)));
+});
