@@ -7,6 +7,11 @@ void EventSink::OnEvent(const std::string& event) {
   eventQueue_.push_back(event);
 }
 
+void EventSink::OnEvent(std::string&& event) {
+  std::lock_guard lock(mutex_);
+  eventQueue_.push_back(std::move(event));
+}
+
 std::optional<std::string> EventSink::takeOldest() {
   std::lock_guard lock(mutex_);
   if (eventQueue_.empty()) return std::nullopt;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/file.h"
+#include "tdb/sqlitememory.h"
 #include "tlog/log.h"
 
 namespace sqlitedb {
@@ -36,6 +37,7 @@ bool CSqliteDB::open(const std::string& path, const std::string& name) {
   LOG_INFO << kLogPrefix << "openDB path:" << path;
   constexpr int kFlags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX;
   keepPrivate(path);
+  placeLargeBlocksInOwnMappings();
   if (sqlite3_open_v2(path.c_str(), &handle_, kFlags, nullptr) != SQLITE_OK) {
     LOG_INFO << kLogPrefix << "can't open database:" << errorMessage();
     LOG_INFO << kLogPrefix << "openDB failed:" << path << " fail code:0";

@@ -33,7 +33,8 @@ class PacketRouter {
  private:
   struct Push {
     QZLVRXHeader header;
-    std::string payload;
+    std::string payload;  // Empty unless the channel takes the event.
+    size_t payloadSize = 0;
     Json::Value json;
     int type = 0;
     int64_t seqId = 0;
