@@ -79,7 +79,7 @@ PacketRouter::PacketRouter(ReplyWaiters& waiters, EventCursors& cursors, TaskQue
   for (const auto& [owner, name] : kOwnerQueues) ownerQueues_.try_emplace(owner, 1, name);
 }
 
-void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payload) {
+void PacketRouter::receive(const QZLVRXHeader& header, std::string_view payload) {
   const PushPtr push = admit(header, payload);
   if (!push) return;
   if (push->owner != EventOwner::Contact) {
@@ -92,7 +92,7 @@ void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payloa
   }
 }
 
-void PacketRouter::handleNow(const QZLVRXHeader& header, const std::string& payload) {
+void PacketRouter::handleNow(const QZLVRXHeader& header, std::string_view payload) {
   runGuarded("handleLVRXChannelMsg", [&] {
     const PushPtr push = admit(header, payload);
     if (!push) return;
@@ -105,7 +105,7 @@ void PacketRouter::handleNow(const QZLVRXHeader& header, const std::string& payl
   });
 }
 
-PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, const std::string& payload) {
+PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, std::string_view payload) {
   if (waiters_.complete(header.packetId, payload)) return nullptr;
 
   Json::Value json;
@@ -133,9 +133,9 @@ PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, const std:
   const EventOwner owner = ownerOfPush(type, header);
   // Only the channel reads the payload, and a message's can be tens of megabytes.
   const bool forChannel = owner == EventOwner::Channel || hasChannelMarker(header);
-  return std::make_shared<const Push>(Push{header, forChannel ? payload : std::string(),
-                                           payload.size(), std::move(json), type, seqId, owner,
-                                           source});
+  return std::make_shared<const Push>(
+      Push{header, forChannel ? std::string(payload) : std::string(), payload.size(),
+           std::move(json), type, seqId, owner, source});
 }
 
 // Some group events are the answers that requests wait for, and must not queue behind notices.
