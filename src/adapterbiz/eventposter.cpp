@@ -51,7 +51,7 @@ std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
 
 void EventPoster::post(EventShape shape, const char* name, Json::Value data) const {
   if (shape != EventShape::Flat) logEvent(name, data);
-  sink_->OnEvent(eventToJson(shape, name, std::move(data)));
+  sink_->TakeEvent(eventToJson(shape, name, std::move(data)));
 }
 
 }  // namespace lvrx

@@ -7,7 +7,7 @@ void EventSink::OnEvent(const std::string& event) {
   eventQueue_.push_back(event);
 }
 
-void EventSink::OnEvent(std::string&& event) {
+void EventSink::TakeEvent(std::string&& event) {
   std::lock_guard lock(mutex_);
   eventQueue_.push_back(std::move(event));
 }

@@ -4,7 +4,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace lvrx {
 
@@ -14,14 +13,14 @@ class IEventSink {
   virtual ~IEventSink() = default;
   virtual void OnEvent(const std::string& event) = 0;
   // Takes the text over: an event can hold a message of tens of megabytes.
-  virtual void OnEvent(std::string&& event) { OnEvent(std::as_const(event)); }
+  virtual void TakeEvent(std::string&& event) { OnEvent(event); }
 };
 
 // Keeps events, without a bound, until JavaScript polls for them.
 class EventSink : public IEventSink {
  public:
   void OnEvent(const std::string& event) override;
-  void OnEvent(std::string&& event) override;
+  void TakeEvent(std::string&& event) override;
 
   std::optional<std::string> takeOldest();
 
