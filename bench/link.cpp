@@ -35,7 +35,7 @@ struct ReplySignal : LvrxCallback {
   void onLogoutResp(const std::string&, const std::string&, const TError&) override {}
   void onServerError(const std::string&, const std::string&, const TError&) override {}
 
-  void onRecvMessage(const QZLVRXHeader& header, const std::string&) override {
+  void onRecvMessage(const QZLVRXHeader& header, std::string_view) override {
     replies.notify(header.packetId, "");
   }
 

@@ -16,6 +16,18 @@ void logEvent(const char* name, const Json::Value& data) {
   LOG_INFO << "event " << name << ids;
 }
 
+// The same text as styledJson() of {"funcID": name, "response": styledJson(data)}, with no more
+// than two large copies alive at once: the data may be a message of tens of megabytes.
+std::string textResponseToJson(const char* name, Json::Value data) {
+  const std::string response = styledJson(data);
+  data = Json::Value();
+  StyledMember members[] = {{"funcID", std::string_view(name)}, {"response", response}};
+  std::string event;
+  event.reserve(response.size() + response.size() / 16 + 64);
+  appendStyledMembers(members, 0, event);
+  return event.append(1, '\n');
+}
+
 }  // namespace
 
 std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
@@ -28,8 +40,7 @@ std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
       event["response"] = std::move(data);
       break;
     case EventShape::TextResponse:
-      event["response"] = styledJson(data);
-      break;
+      return textResponseToJson(name, std::move(data));
     case EventShape::Param:
       event["param"] = std::move(data);
       break;
@@ -41,7 +52,7 @@ std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
 void EventPoster::post(EventShape shape, const char* name, Json::Value data,
                        EventReceipt receipt) const {
   if (shape != EventShape::Flat) logEvent(name, data);
-  sink_->OnEvent(eventToJson(shape, name, std::move(data)), std::move(receipt));
+  sink_->TakeEvent(eventToJson(shape, name, std::move(data)), std::move(receipt));
 }
 
 }  // namespace lvrx

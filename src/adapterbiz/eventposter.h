@@ -30,7 +30,7 @@ class EventPoster {
   void post(EventShape shape, const char* name, Json::Value data, EventReceipt receipt = {}) const;
 
   // An event that is nothing but its data.
-  void postUnnamed(const Json::Value& data) const { sink_->OnEvent(styledJson(data)); }
+  void postUnnamed(const Json::Value& data) const { sink_->TakeEvent(styledJson(data), {}); }
 
  private:
   IEventSink* sink_;

@@ -2,11 +2,11 @@
 
 namespace lvrx {
 
-void EventSink::OnEvent(const std::string& event) { OnEvent(event, {}); }
+void EventSink::OnEvent(const std::string& event) { TakeEvent(std::string(event), {}); }
 
-void EventSink::OnEvent(const std::string& event, EventReceipt receipt) {
+void EventSink::TakeEvent(std::string&& event, EventReceipt receipt) {
   std::lock_guard lock(mutex_);
-  eventQueue_.emplace_back(event, std::move(receipt));
+  eventQueue_.emplace_back(std::move(event), std::move(receipt));
 }
 
 std::optional<std::string> EventSink::takeOldest() {

@@ -17,8 +17,9 @@ class IEventSink {
  public:
   virtual ~IEventSink() = default;
   virtual void OnEvent(const std::string& event) = 0;
-  // A sink that hands nothing on runs the receipt at once.
-  virtual void OnEvent(const std::string& event, EventReceipt receipt) {
+  // Takes the text over, as an event can hold a message of tens of megabytes. A sink that hands
+  // nothing on runs the receipt at once.
+  virtual void TakeEvent(std::string&& event, EventReceipt receipt) {
     OnEvent(event);
     if (receipt) receipt();
   }
@@ -28,7 +29,7 @@ class IEventSink {
 class EventSink : public IEventSink {
  public:
   void OnEvent(const std::string& event) override;
-  void OnEvent(const std::string& event, EventReceipt receipt) override;
+  void TakeEvent(std::string&& event, EventReceipt receipt) override;
 
   // Runs the event's receipt, if it has one.
   std::optional<std::string> takeOldest();

@@ -508,6 +508,14 @@ std::string readString(const Json::Value& object, std::string_view key, std::str
   return convert(findMember(object, key), std::string(fallback));
 }
 
+std::string_view readStringView(const Json::Value& object, std::string_view key) {
+  const Json::Value* found = findMember(object, key);
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (!found || !found->isString() || !found->getString(&begin, &end)) return {};
+  return {begin, static_cast<size_t>(end - begin)};
+}
+
 int readInt(const Json::Value& object, std::string_view key, int fallback) {
   return convert(findMember(object, key), fallback);
 }

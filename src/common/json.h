@@ -121,6 +121,9 @@ uint64_t uint64Of(const Json::Value& value, uint64_t fallback = 0);
 // The same conversions of a member; `fallback` also when the member is missing.
 std::string readString(const Json::Value& object, std::string_view key,
                        std::string_view fallback = {});
+// The member's own text, without a copy: valid while `object` is unchanged. Empty unless the member
+// is a string. For texts that may be megabytes long.
+std::string_view readStringView(const Json::Value& object, std::string_view key);
 int readInt(const Json::Value& object, std::string_view key, int fallback = 0);
 int64_t readInt64(const Json::Value& object, std::string_view key, int64_t fallback = 0);
 uint64_t readUInt64(const Json::Value& object, std::string_view key, uint64_t fallback = 0);

@@ -103,8 +103,8 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
   // connectionsession_receive.cpp
   void handleReceivedData(const gloox::ConnectionBase*, const std::string& bytes) override;
   void handlePacket(const Frame& frame);
-  void handleBusinessPacket(const QZLVRXHeader& header, const std::string& payload);
-  void forbidRefusedAddress(const std::string& payload);
+  void handleBusinessPacket(const QZLVRXHeader& header, std::string_view payload);
+  void forbidRefusedAddress(std::string_view payload);
   std::optional<int> readControlReply(const QZLVRXHeader& header, std::string_view payload,
                                       std::string_view signature) const;
 

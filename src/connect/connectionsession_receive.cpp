@@ -23,7 +23,7 @@ constexpr ControlReply kControlReplies[] = {
     {CMD_C_SERVER_ERROR, false, parseServerError, "failed to parse server error response."},
 };
 
-bool isRefusal(const std::string& payload) {
+bool isRefusal(std::string_view payload) {
   // Most payloads can be ruled out without being parsed on the receive thread.
   if (!contains(payload, "403") && !contains(payload, "406")) return false;
   const int code = parseServerResult(parseJsonOrNull(payload)).code;
@@ -66,7 +66,7 @@ void ConnectionSession::handlePacket(const Frame& frame) {
   LOG_INFO << prefix() << "\n[recv pack detail] \npackId:" << header.packetId
            << PacketDetail{header};
   if (header.commandSpace != LVRX_CMD_DOMAIN_CONNECT) {
-    return handleBusinessPacket(header, std::string(frame.payload));
+    return handleBusinessPacket(header, frame.payload);
   }
   const auto code = readControlReply(header, frame.payload, signature);
   if (code && sendedControls_.take(header.packetId)) {
@@ -75,8 +75,7 @@ void ConnectionSession::handlePacket(const Frame& frame) {
   }
 }
 
-void ConnectionSession::handleBusinessPacket(const QZLVRXHeader& header,
-                                             const std::string& payload) {
+void ConnectionSession::handleBusinessPacket(const QZLVRXHeader& header, std::string_view payload) {
   if (options_.isShortLink && (header.packetId != options_.packetId || deleted_)) return;
   sendedPackages_.take(header.packetId);
   forbidRefusedAddress(payload);
@@ -85,7 +84,7 @@ void ConnectionSession::handleBusinessPacket(const QZLVRXHeader& header,
   LOG_INFO << prefix() << "[taskqueue] add to task list of packageid:" << header.packetId;
 }
 
-void ConnectionSession::forbidRefusedAddress(const std::string& payload) {
+void ConnectionSession::forbidRefusedAddress(std::string_view payload) {
   const auto token = tokens_.findNamedIn(payload);
   if (token && isRefusal(payload)) token->forbid();
 }

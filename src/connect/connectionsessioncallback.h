@@ -18,7 +18,7 @@ class ConnectionSessionCallback {
                             const TError& result) = 0;
   virtual void onServerError(const std::string& name, const std::string& packetId,
                              const TError& result) = 0;
-  virtual void onRecvMessage(const QZLVRXHeader& header, const std::string& payload) = 0;
+  virtual void onRecvMessage(const QZLVRXHeader& header, std::string_view payload) = 0;
 
   virtual std::string genPingData() = 0;
   virtual TError genLoginData(const std::string& name, const std::string& quarid,

@@ -1,5 +1,7 @@
 #include "connect/framereader.h"
 
+#include <algorithm>
+
 namespace lvrx {
 namespace {
 
@@ -11,8 +13,16 @@ constexpr size_t kKeptCapacity = 1024 * 1024;
 void FrameReader::append(std::string_view bytes) {
   buffer_.Shift(-static_cast<ptrdiff_t>(buffer_.Pos()));
   if (buffer_.Length() == 0 && buffer_.Capacity() > kKeptCapacity) buffer_.Clear();
-  // Doubling keeps a large frame from being moved for every chunk.
-  if (buffer_.Length() + bytes.size() > buffer_.Capacity()) buffer_.AddCapacity(buffer_.Capacity());
+  const size_t needed = buffer_.Length() + bytes.size();
+  if (needed > buffer_.Capacity()) {
+    // Room for the whole frame once its prefix has come; else doubling keeps a large frame from
+    // being moved for every chunk.
+    const std::string_view start = buffer_.Length() == 0 ? bytes : buffer_.Data();
+    const auto prefix = FramePrefix::read(start);
+    const bool known = prefix && prefix->isConsistent() && prefix->frameSize() <= kMaxFrameSize;
+    const size_t wanted = known ? prefix->frameSize() : 2 * buffer_.Capacity();
+    buffer_.AddCapacity(std::max(needed, wanted) - buffer_.Capacity());
+  }
   buffer_.WriteAt(buffer_.Length(), bytes);
 }
 

@@ -34,7 +34,7 @@ class LvrxCallback {
 
   // Every business packet, its payload as it travelled. After a disconnect each unanswered request
   // gets a reply with code 456 under a header that holds only its packet id.
-  virtual void onRecvMessage(const QZLVRXHeader& header, const std::string& payload) = 0;
+  virtual void onRecvMessage(const QZLVRXHeader& header, std::string_view payload) = 0;
 };
 
 // The engine's one door to its gateway connections. Any thread may call it.

@@ -144,7 +144,7 @@ void TLinkManagerImpl::onServerError(const std::string& name, const std::string&
   if (lvrxCallback_) lvrxCallback_->onServerError(name, packetId, result);
 }
 
-void TLinkManagerImpl::onRecvMessage(const QZLVRXHeader& header, const std::string& payload) {
+void TLinkManagerImpl::onRecvMessage(const QZLVRXHeader& header, std::string_view payload) {
   if (lvrxCallback_) lvrxCallback_->onRecvMessage(header, payload);
 }
 

@@ -40,7 +40,7 @@ class TLinkManagerImpl final : public TLinkManager, private ConnectionSessionCal
                     const TError& result) override;
   void onServerError(const std::string& name, const std::string& packetId,
                      const TError& result) override;
-  void onRecvMessage(const QZLVRXHeader& header, const std::string& payload) override;
+  void onRecvMessage(const QZLVRXHeader& header, std::string_view payload) override;
   std::string genPingData() override;
   TError genLoginData(const std::string& name, const std::string& quarid, TLvrxPack& pack) override;
   TError genLogoutData(const std::string& name, const std::string& quarid,

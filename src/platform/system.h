@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,11 +22,19 @@ bool terminalSupportsColor();
 // Fills `bytes` from the system's secure generator.
 void fillRandom(std::span<uint8_t> bytes);
 
-// Hands memory that the allocator holds free back to the system, after a large temporary.
-void releaseFreeMemory();
+// A block in a mapping of its own, which goes back to the system the moment it is unmapped, for
+// blocks of a mebibyte or more: the allocator would keep such a block in the arena of the thread
+// that freed it. Null when the system has no memory left.
+void* mapMemory(size_t size);
+void unmapMemory(void* block, size_t size);
 
 // Makes the allocator map every block of a mebibyte or more on its own, so that freeing it returns
 // it to the system at once, on whichever thread it was freed. Once, at load.
 void returnLargeBlocksWhenFreed();
+
+// After a large temporary: a thread of the engine's own hands the memory that the allocator holds
+// free back to the system, once a second has passed without another such request. Cheap, and
+// callable on any thread.
+void releaseFreeMemorySoon();
 
 }  // namespace lvrx::platform

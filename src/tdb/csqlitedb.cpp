@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "platform/file.h"
+#include "tdb/sqlitememory.h"
 #include "tlog/log.h"
 
 namespace sqlitedb {
@@ -44,6 +45,7 @@ bool CSqliteDB::open(const std::string& given, const std::string& name) {
     return false;
   }
   keepPrivate(path);
+  placeLargeBlocksInOwnMappings();
   if (sqlite3_open_v2(path.c_str(), &handle_, kFlags, nullptr) != SQLITE_OK) {
     LOG_INFO << kLogPrefix << "can't open database:" << errorMessage();
     LOG_INFO << kLogPrefix << "openDB failed:" << path << " fail code:0";

@@ -9,6 +9,7 @@
 
 #include "common/text.h"
 #include "tdb/csqlitedb.h"
+#include "tdb/sqlitememory.h"
 #include "tlog/log.h"
 
 // A column's declared type is only a word in the table's CREATE text: the stored records do not
@@ -54,6 +55,7 @@ std::vector<Column> columnsOf(sqlite3* handle, const std::string& table) {
 // The columns that `create` gives when it runs in an empty database; none when it fails.
 std::vector<Column> columnsOfText(const std::string& create, const std::string& table) {
   sqlite3* raw = nullptr;
+  placeLargeBlocksInOwnMappings();
   sqlite3_open_v2(":memory:", &raw, SQLITE_OPEN_READWRITE, nullptr);
   const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> scratch(raw, sqlite3_close);
   if (!scratch || sqlite3_exec(raw, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {

@@ -87,9 +87,9 @@ void LinkRecorder::onServerError(const std::string&, const std::string&, const T
   ADD_FAILURE() << "a server error only ends the wait of its request";
 }
 
-void LinkRecorder::onRecvMessage(const QZLVRXHeader& header, const std::string& payload) {
+void LinkRecorder::onRecvMessage(const QZLVRXHeader& header, std::string_view payload) {
   std::lock_guard lock(mutex_);
-  packets_.push_back({header, payload});
+  packets_.push_back({header, std::string(payload)});
   if (forward_) forward_(packets_.back());
 }
 

@@ -49,7 +49,7 @@ class LinkRecorder : public LvrxCallback {
   void onLoginResp(const std::string& quarid, const std::string&, const TError& result) override;
   void onLogoutResp(const std::string& quarid, const std::string&, const TError& result) override;
   void onServerError(const std::string&, const std::string&, const TError&) override;
-  void onRecvMessage(const QZLVRXHeader& header, const std::string& payload) override;
+  void onRecvMessage(const QZLVRXHeader& header, std::string_view payload) override;
 
   mutable std::mutex mutex_;
   std::vector<std::string> events_;

@@ -47,7 +47,7 @@ class Call {
     napi_value value = toString(text);
     if (text.size() >= kLargeAnswer) {
       std::string().swap(text);
-      platform::releaseFreeMemory();
+      platform::releaseFreeMemorySoon();
     }
     return value ? value
                  : toString(errorToJson({kErrFailed, "The answer is too large to pass on"}));

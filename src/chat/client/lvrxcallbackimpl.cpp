@@ -83,7 +83,7 @@ void LvrxCallbackImpl::onServerError(const std::string& gateway, const std::stri
   listeners_.post (&TConnectionListener::onServerError)(gateway, packetId, result);
 }
 
-void LvrxCallbackImpl::onRecvMessage(const QZLVRXHeader& header, const std::string& payload) {
+void LvrxCallbackImpl::onRecvMessage(const QZLVRXHeader& header, std::string_view payload) {
   router_.receive(header, payload);
 }
 

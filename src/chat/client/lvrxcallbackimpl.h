@@ -33,7 +33,7 @@ class LvrxCallbackImpl final : public LvrxCallback {
                     const TError& result) override;
   void onServerError(const std::string& gateway, const std::string& packetId,
                      const TError& result) override;
-  void onRecvMessage(const QZLVRXHeader& header, const std::string& payload) override;
+  void onRecvMessage(const QZLVRXHeader& header, std::string_view payload) override;
 
  private:
   IClient& client_;

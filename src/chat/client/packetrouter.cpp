@@ -9,10 +9,14 @@
 #include "common/text.h"
 #include "connect/tlinkmanager.h"
 #include "connect/tlvrxchannel.h"
+#include "platform/system.h"
 #include "tlog/log.h"
 
 namespace lvrx {
 namespace {
+
+// What handling such a packet freed is handed back to the system when the engine is idle.
+constexpr size_t kLargePacket = 1 << 20;
 
 constexpr std::pair<EventOwner, const char*> kOwnerQueues[] = {
     {EventOwner::Chat, "chatEvents"},       {EventOwner::Group, "groupEvents"},
@@ -58,10 +62,10 @@ std::string carriedType(const Json::Value& event) {
 bool isDisconnectNotice(const QZLVRXHeader& header) { return header.is(LvrxCommand{}); }
 
 // Payloads hold keys and message text, and are never logged.
-std::string describe(const QZLVRXHeader& header, const std::string& payload) {
+std::string describe(const QZLVRXHeader& header, size_t payloadSize) {
   const auto [space, command] = getLvrxCmdName(header.commandSpace, header.command);
   return " packetId:" + header.packetId + " " + space + " " + command +
-         " length:" + std::to_string(payload.size());
+         " length:" + std::to_string(payloadSize);
 }
 
 }  // namespace
@@ -75,7 +79,7 @@ PacketRouter::PacketRouter(ReplyWaiters& waiters, EventCursors& cursors, TaskQue
   for (const auto& [owner, name] : kOwnerQueues) ownerQueues_.try_emplace(owner, 1, name);
 }
 
-void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payload) {
+void PacketRouter::receive(const QZLVRXHeader& header, std::string_view payload) {
   const PushPtr push = admit(header, payload);
   if (!push) return;
   if (push->owner != EventOwner::Contact) {
@@ -88,25 +92,25 @@ void PacketRouter::receive(const QZLVRXHeader& header, const std::string& payloa
   }
 }
 
-void PacketRouter::handleNow(const QZLVRXHeader& header, const std::string& payload) {
+void PacketRouter::handleNow(const QZLVRXHeader& header, std::string_view payload) {
   runGuarded("handleLVRXChannelMsg", [&] {
     const PushPtr push = admit(header, payload);
     if (!push) return;
     if (push->owner == EventOwner::Contact && isRelayed(header)) {
       // Whoever sent it has no say in the contact list.
-      LOG_ERROR << "dropped a relayed contact event" << describe(header, payload);
+      LOG_ERROR << "dropped a relayed contact event" << describe(header, payload.size());
     } else {
       handOver(*push);
     }
   });
 }
 
-PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, const std::string& payload) {
+PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, std::string_view payload) {
   if (waiters_.complete(header.packetId, payload)) return nullptr;
 
   Json::Value json;
   if (!parseJson(payload, json).isSuccess()) {
-    LOG_ERROR << "parse payload failed" << describe(header, payload);
+    LOG_ERROR << "parse payload failed" << describe(header, payload.size());
     return nullptr;
   }
   if (header.is(CMD_DGROUP_OPERATION) || isDisconnectNotice(header)) {
@@ -119,15 +123,19 @@ PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, const std:
   if (!header.is(CMD_SYNC_ONLINE_NOTIFY)) {
     LOG_WARNING << "onRecvMessage should only handle command space LVRX_CMD_DOMAIN_SYNC_EVENT and "
                    "command CMD_SYNC_ONLINE_NOTIFY."
-                << describe(header, payload);
+                << describe(header, payload.size());
     return nullptr;
   }
 
   const int type = readInt(json, "eventType", LVRX_EVENT_UNKNOWN);
   const int64_t seqId = readInt64(json, "eventSeqId");
   const EventSource source{toLower(header.receiver), header.targetAddress};
+  const EventOwner owner = ownerOfPush(type, header);
+  // Only the channel reads the payload, and a message's can be tens of megabytes.
+  const bool forChannel = owner == EventOwner::Channel || hasChannelMarker(header);
   return std::make_shared<const Push>(
-      Push{header, payload, std::move(json), type, seqId, ownerOfPush(type, header), source});
+      Push{header, forChannel ? std::string(payload) : std::string(), payload.size(),
+           std::move(json), type, seqId, owner, source});
 }
 
 // Some group events are the answers that requests wait for, and must not queue behind notices.
@@ -151,13 +159,16 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
     cursors_.claim(push->source, streamOfEvent(push->type), push->seqId);
   }
   const auto frame =
-      push->owner == EventOwner::Chat ? openAhead(push->json, frameOpeners_) : nullptr;
+      push->owner == EventOwner::Chat
+          ? openAhead(std::shared_ptr<const Json::Value>(push, &push->json), frameOpeners_)
+          : nullptr;
   const auto handle = [this, push, frame, takesBack] {
     // Its message may be in the page that a pull is working through.
     const auto lock = takesBack ? cursors_.lockPage() : std::unique_lock<std::mutex>();
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);
     LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;
+    if (push->payloadSize >= kLargePacket) platform::releaseFreeMemorySoon();
   };
   queue.addTask(trace_task(handle, __FILE__, "lvrx::LvrxCallbackImpl::onRecvMessage", __LINE__));
 }
@@ -174,7 +185,8 @@ bool PacketRouter::handOver(const Push& push) {
   // The receiver chooses an account's database, which would be created on first use.
   const std::string& account = push.source.account;
   if (!cursors_.hasTriedLogin(account) && !LVRXDBImpl::getInstance().getQuarid(account)) {
-    LOG_WARNING << "dropped an event for another address" << describe(push.header, push.payload);
+    LOG_WARNING << "dropped an event for another address"
+                << describe(push.header, push.payloadSize);
     return false;
   }
   LOG_INFO << "eventType is " << push.type << " " << getLvrxEventName(push.type);

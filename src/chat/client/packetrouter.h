@@ -24,16 +24,17 @@ class PacketRouter {
                EventDispatcher dispatch);
 
   // For a session's receive thread: returns at once.
-  void receive(const QZLVRXHeader& header, const std::string& payload);
+  void receive(const QZLVRXHeader& header, std::string_view payload);
 
   // Handles a packet that came inside a message, on this thread. Never throws. Its sequence id is
   // the sender's word and is not stored: a high one would hide all later offline events.
-  void handleNow(const QZLVRXHeader& header, const std::string& payload);
+  void handleNow(const QZLVRXHeader& header, std::string_view payload);
 
  private:
   struct Push {
     QZLVRXHeader header;
-    std::string payload;
+    std::string payload;  // Empty unless the channel takes the event.
+    size_t payloadSize = 0;
     Json::Value json;
     int type = 0;
     int64_t seqId = 0;
@@ -43,7 +44,7 @@ class PacketRouter {
   using PushPtr = std::shared_ptr<const Push>;
 
   // Deals with a reply or a useless packet, and answers null; a push is left to the caller.
-  PushPtr admit(const QZLVRXHeader& header, const std::string& payload);
+  PushPtr admit(const QZLVRXHeader& header, std::string_view payload);
   void sortGroupEvent(const PushPtr& push);
   // `meaning` is the event's type, or the one that its notice code stands for.
   void post(TaskQueue& queue, const PushPtr& push, int meaning);

@@ -21,12 +21,13 @@ void ReplyWaiters::addHandler(const std::string& key, std::chrono::milliseconds 
   timer_.schedule([this, key] { expire(key); }, timeout.count(), key);
 }
 
-bool ReplyWaiters::complete(const std::string& key, const std::string& reply) {
+bool ReplyWaiters::complete(const std::string& key, std::string_view reply) {
   if (tracker_.notify(key, reply)) return true;
   ReplyHandler handler = takeHandler(key);
   if (!handler) return false;
-  queue_.addTask(
-      trace_task([handler = std::move(handler), reply] { runReplyHandler(handler, reply); }));
+  queue_.addTask(trace_task([handler = std::move(handler), reply = std::string(reply)] {
+    runReplyHandler(handler, reply);
+  }));
   return true;
 }
 

@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "common/task/semaphore.h"
 #include "common/task/taskqueue.h"
@@ -29,7 +30,7 @@ class ReplyWaiters {
   bool removeHandler(const std::string& key) { return takeHandler(key) != nullptr; }
 
   // False when nothing waits under `key`. Never blocks, so the receive thread may call it.
-  bool complete(const std::string& key, const std::string& reply);
+  bool complete(const std::string& key, std::string_view reply);
 
  private:
   ReplyHandler takeHandler(const std::string& key);

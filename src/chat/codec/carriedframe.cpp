@@ -10,23 +10,43 @@
 #include "connect/tlinkmanager.h"
 
 namespace lvrx {
+namespace {
 
-// Everybody who asks for the same text at the same time shares one, and the first opens it.
+constexpr std::string_view kFrameMember = "message";
+constexpr size_t kOpenedInTurn = 1 << 20;
+
+bool openFrame(std::string_view text, QZLVRXHeader& header, std::string& payload) {
+  return TLinkManager::parsePacket(base64UrlDecode(text), header, payload);
+}
+
+}  // namespace
+
+// Everybody who asks for the same text while it is being opened ahead shares one frame. The text
+// is a view of the event that the frame keeps alive; texts can be tens of megabytes.
 class CarriedFrame {
  public:
-  static std::shared_ptr<CarriedFrame> of(std::string text) {
+  // The frame of another event with the same text, if one is alive.
+  static std::shared_ptr<CarriedFrame> of(std::shared_ptr<const Json::Value> event) {
+    const std::string_view text = readStringView(*event, kFrameMember);
     const std::lock_guard lock(living().mutex);
     auto& frames = living().frames;
     if (const auto found = frames.find(text); found != frames.end()) {
       if (std::shared_ptr<CarriedFrame> frame = found->second.lock()) return frame;
       frames.erase(found);
     }
-    auto frame = std::make_shared<CarriedFrame>(std::move(text));
-    frames.emplace(frame->text_, frame);
+    auto frame = std::make_shared<CarriedFrame>(std::move(event), text);
+    frames.emplace(text, frame);
     return frame;
   }
 
-  explicit CarriedFrame(std::string text) : text_(std::move(text)) {}
+  static std::shared_ptr<CarriedFrame> find(std::string_view text) {
+    const std::lock_guard lock(living().mutex);
+    const auto found = living().frames.find(text);
+    return found != living().frames.end() ? found->second.lock() : nullptr;
+  }
+
+  CarriedFrame(std::shared_ptr<const Json::Value> event, std::string_view text)
+      : event_(std::move(event)), text_(text) {}
 
   // The entry's key is this frame's text, unless another frame has taken the entry since.
   ~CarriedFrame() {
@@ -39,11 +59,13 @@ class CarriedFrame {
 
   void open() {
     std::call_once(opened_, [this] {
-      parsed_ = TLinkManager::parsePacket(base64UrlDecode(text_), header_, payload_);
+      std::string payload;
+      parsed_ = openFrame(text_, header_, payload);
+      payload_ = std::make_shared<const std::string>(std::move(payload));
     });
   }
 
-  bool read(QZLVRXHeader& header, std::string& payload) {
+  bool read(QZLVRXHeader& header, std::shared_ptr<const std::string>& payload) {
     open();
     header = header_;
     payload = payload_;
@@ -51,7 +73,6 @@ class CarriedFrame {
   }
 
  private:
-  // A frame's text can be tens of megabytes, so the key is a view of the frame's own.
   struct Registry {
     std::mutex mutex;
     std::unordered_map<std::string_view, std::weak_ptr<CarriedFrame>> frames;
@@ -63,11 +84,12 @@ class CarriedFrame {
     return registry;
   }
 
-  const std::string text_;
+  const std::shared_ptr<const Json::Value> event_;
+  const std::string_view text_;
   std::once_flag opened_;
   bool parsed_ = false;
   QZLVRXHeader header_;
-  std::string payload_;
+  std::shared_ptr<const std::string> payload_;
 };
 
 bool isRelayed(const QZLVRXHeader& header) {
@@ -75,15 +97,24 @@ bool isRelayed(const QZLVRXHeader& header) {
   return readString(parseJsonOrNull(header.extraData), "type") == kRelayedPacket;
 }
 
-bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload) {
-  return CarriedFrame::of(readString(event, "message"))->read(header, payload);
+bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
+                      std::shared_ptr<const std::string>& payload) {
+  const std::string_view text = readStringView(event, kFrameMember);
+  if (const auto frame = CarriedFrame::find(text)) return frame->read(header, payload);
+  std::string plain;
+  const bool parsed = openFrame(text, header, plain);
+  payload = std::make_shared<const std::string>(std::move(plain));
+  return parsed;
 }
 
-std::shared_ptr<CarriedFrame> openAhead(const Json::Value& event, TaskQueue& queue) {
-  std::string text = readString(event, "message");
-  // An N-group's message comes without a frame.
-  if (text.empty() || hasMember(event, "appQuarid")) return nullptr;
-  std::shared_ptr<CarriedFrame> frame = CarriedFrame::of(std::move(text));
+std::shared_ptr<CarriedFrame> openAhead(std::shared_ptr<const Json::Value> event,
+                                        TaskQueue& queue) {
+  // An N-group's message comes without a frame. A huge one is opened when its turn comes, on the
+  // thread that handles it: opened ahead, its plain text would wait there all along, and one more
+  // thread would hold memory for it.
+  const size_t size = readStringView(*event, kFrameMember).size();
+  if (size == 0 || size >= kOpenedInTurn || hasMember(*event, "appQuarid")) return nullptr;
+  std::shared_ptr<CarriedFrame> frame = CarriedFrame::of(std::move(event));
   queue.addTask([wanted = std::weak_ptr(frame)] {
     if (const auto stillWanted = wanted.lock()) stillWanted->open();
   });

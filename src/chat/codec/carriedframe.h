@@ -20,11 +20,13 @@ class TaskQueue;
 // message. That packet is handled under the same header, but its sender wrote it, not the gateway.
 bool isRelayed(const QZLVRXHeader& header);
 
-// As TLinkManager::parsePacket. Takes what openAhead has made, if anything.
-bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header, std::string& payload);
+// As TLinkManager::parsePacket. Takes what openAhead has made, if anything, and shares its plain
+// text rather than copying it: a message may be tens of megabytes.
+bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
+                      std::shared_ptr<const std::string>& payload);
 
-// Starts to open the frame on `queue`. The plain text is kept for as long as the result is, which
-// is null for an event without a frame.
-std::shared_ptr<CarriedFrame> openAhead(const Json::Value& event, TaskQueue& queue);
+// Starts to open the frame of `*event` on `queue`; `event` is kept alive for as long as the
+// result is, and so is the plain text. Null for an event without a frame.
+std::shared_ptr<CarriedFrame> openAhead(std::shared_ptr<const Json::Value> event, TaskQueue& queue);
 
 }  // namespace lvrx

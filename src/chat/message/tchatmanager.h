@@ -273,8 +273,9 @@ class TChatManagerImpl final : public IChatManager {
 
   ContactPtr createContactByMessage(const TMessage& message);
   void updateContactByMessage(const TMessage& message, const ContactPtr& contact);
-  // On `contactQueue_`, and only a stored contact.
-  void updateContactLater(const TMessage& message);
+  // On `contactQueue_`, and only a stored contact. The message is shared, not copied: it may hold
+  // tens of megabytes, and nothing changes it once it is stored.
+  void updateContactLater(const MessagePtr& message);
   // For a message that the user sent. True when the contact changed.
   bool confirmContact(const TMessage& sent, TContact& contact);
 

@@ -124,11 +124,11 @@ void TChatManagerImpl::createOrUpdateContactByMessage(const MessagePtr& message,
   }
 }
 
-void TChatManagerImpl::updateContactLater(const TMessage& message) {
-  if (message.chatType != ChatType::Single) return;
+void TChatManagerImpl::updateContactLater(const MessagePtr& message) {
+  if (message->chatType != ChatType::Single) return;
   contactQueue_.addTask(trace_task([this, message] {
-    if (const ContactPtr contact = findPeerContact(message))
-      updateContactByMessage(message, contact);
+    if (const ContactPtr contact = findPeerContact(*message))
+      updateContactByMessage(*message, contact);
   }));
 }
 

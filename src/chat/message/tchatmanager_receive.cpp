@@ -53,6 +53,12 @@ TError unreadableMessage(const QZLVRXHeader& header) {
   return {kErrJson, "onRecvOnlineNotification failed to parse message"};
 }
 
+// "message" holds the frame, or a N-group's payload; the text may be tens of megabytes.
+bool carriesFrame(const Json::Value& event) {
+  const Json::Value& frame = member(event, "message");
+  return frame.isString() ? !readStringView(event, "message").empty() : !stringOf(frame).empty();
+}
+
 void logMessage(const TMessage& message) {
   LOG_INFO << "received msgId:" << message.msgId << " bodyType:" << toNumber(message.bodyType)
            << " msgType:" << toNumber(message.msgType) << " chatType:" << toNumber(message.chatType)
@@ -63,13 +69,15 @@ void logMessage(const TMessage& message) {
 TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::Value& event,
                       const std::string& sessionId, std::string& payload) {
   QZLVRXHeader carried;
-  std::string text;
+  std::shared_ptr<const std::string> text;
   if (!openCarriedFrame(event, carried, text)) {
     return {kErrBadPacket, "failed to parse group message by lvrximpl"};
   }
   if (readString(event, "groupQuarid").starts_with("c.")) return {kErrNoGroupKey, ""};
   Json::Value packet;
-  if (!parseJson(text, packet).isSuccess()) {
+  const TError parsed = parseJson(*text, packet);
+  text.reset();
+  if (!parsed.isSuccess()) {
     LOG_ERROR << "parse payload failed. packetId:" << header.packetId;
     return {kErrJson, "failed to parse group message in payload by lvrximpl"};
   }
@@ -88,24 +96,25 @@ TError TChatManagerImpl::onRecvNewMessage(const Header& header, const Event& eve
     return onRecvGroupChatMsg(header, event, kind, offline);
   }
   LOG_INFO << "recv single chat " << (offline ? "offline" : "online") << " msg" << Origin{header};
-  return readString(event, "message").empty() ? onMessageAnnounced(header, event)
-                                              : onRecvSingleChatMsg(header, event, kind, offline);
+  return carriesFrame(event) ? onRecvSingleChatMsg(header, event, kind, offline)
+                             : onMessageAnnounced(header, event);
 }
 
 TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& event, MsgType kind,
                                              bool offline) {
   Header carried;
-  std::string payload;
+  std::shared_ptr<const std::string> payload;
   if (!openCarriedFrame(event, carried, payload)) {
     LOG_ERROR << "lvrx failed to parsePacket. msgId:" << readString(event, "msgId");
     return {kErrBadPacket, "onRecvOnlineNotification lvrx parsePacket failed"};
   }
   if (isRelayed(header)) {
-    client_.handleLVRXChannelMsg(header, payload);
+    client_.handleLVRXChannelMsg(header, *payload);
     return {};
   }
 
-  const MessagePtr message = readMessage(payload, event, carried, kind, offline);
+  const MessagePtr message = readMessage(*payload, event, carried, kind, offline);
+  payload.reset();
   if (message) message->msgId = readString(event, "msgId", message->msgId);
   if (!message || message->msgId.empty()) return unreadableMessage(header);
   message->suspicious = readInt(parseJsonOrNull(header.extraData), "suspicious");
@@ -125,7 +134,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     case Stored::New:
       break;
   }
-  updateContactLater(*message);
+  updateContactLater(message);
   const SessionPtr session = TSessionManager::getSession(
       client_, message->sessionId, message->chatType,
       message->suspicious != 0 ? kStatusSuspicious : 0, /*create=*/true);
@@ -174,8 +183,7 @@ TError TChatManagerImpl::onMessageAnnounced(const Header& header, const Event& e
 TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& event, MsgType kind,
                                             bool offline) {
   LOG_INFO << "recv group chat " << (offline ? "offline" : "online") << " msg" << Origin{header};
-  std::string payload = readString(event, "message");
-  if (payload.empty()) {
+  if (!carriesFrame(event)) {
     LOG_ERROR << "recv msg" << Origin{header} << " but no message field";
     return {kErrJson, "onRecvOnlineNotification don't have message field"};
   }
@@ -184,6 +192,8 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
       makePeerSessionId(header.receiver, readString(event, "to"),
                         readString(event, isNGroup ? "appQuarid" : "groupQuarid"));
   if (isPersonsChat(client_, sessionId)) return forgedSender();
+  // An N-group's message is its payload.
+  std::string payload = isNGroup ? readString(event, "message") : std::string();
   if (!isNGroup) {
     const TError opened = openGroupFrame(client_, header, event, sessionId, payload);
     if (!opened.isSuccess()) return opened;

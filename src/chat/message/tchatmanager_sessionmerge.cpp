@@ -126,7 +126,7 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
   if (message->aliveStatus == AliveStatus::Revoked) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }
-  updateContactLater(*message);
+  updateContactLater(message);
 }
 
 void TChatManagerImpl::fetchAvatarLater(const std::string& sessionId) {

@@ -67,9 +67,9 @@ TSemaphore::Result TSemaphoreTracker::waitFor(const std::string& key, int millis
   return result;
 }
 
-bool TSemaphoreTracker::notify(const std::string& key, std::string response) {
+bool TSemaphoreTracker::notify(const std::string& key, std::string_view response) {
   const auto semaphore = find(key);
-  if (semaphore) semaphore->notify(std::move(response));
+  if (semaphore) semaphore->notify(std::string(response));
   return semaphore != nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace lvrx {
 
@@ -51,8 +52,9 @@ class TSemaphoreTracker {
   // Registers the key if need be, waits as TSemaphore::wait() does, and removes the key.
   TSemaphore::Result waitFor(const std::string& key, int milliseconds);
 
-  // False, and nothing is kept, when the key is not registered.
-  bool notify(const std::string& key, std::string response);
+  // False, and nothing is kept, when the key is not registered. Every packet is offered here, so
+  // the response is copied only for a waiter.
+  bool notify(const std::string& key, std::string_view response);
   bool cancel(const std::string& key);
 
   void notifyAll(const std::string& response);

@@ -1,0 +1,79 @@
+'use strict';
+// What a stranger's huge texts cost the receiving process in memory: the peak above idle for one
+// text against its size, the peak for eight in a row against the peak for one, and what is still
+// resident a few seconds later against idle.
+
+const { World } = require('../tests/e2e/support/world');
+const { report } = require('./support/report');
+
+const MIB = 2 ** 20;
+const TEXT_MIB = 10;
+const IN_A_ROW = 8;
+const SETTLE_MS = 5000;
+
+/** A text of ordinary words, `mib` MiB long, that begins with `tag`. */
+function hugeText(tag, mib) {
+  const words = 'the quick brown fox jumps over a lazy dog while seven wizards quietly hex ';
+  return `${tag} ${words.repeat(Math.ceil((mib * MIB) / words.length))}`.slice(0, mib * MIB);
+}
+
+/** Runs in the receiver's process: its memory in MiB after a full garbage collection. */
+function memory({ require }, resetPeak) {
+  const fs = require('node:fs');
+  require('node:v8').setFlagsFromString('--expose-gc');
+  require('node:vm').runInNewContext('gc')();
+  const status = fs.readFileSync('/proc/self/status', 'utf8');
+  const mib = (field) => Number(status.match(RegExp(`^${field}:\\s+(\\d+)`, 'm'))[1]) / 1024;
+  const figures = { peak: mib('VmHWM'), resident: mib('VmRSS') };
+  if (resetPeak) fs.writeFileSync('/proc/self/clear_refs', '5');
+  return figures;
+}
+
+/** Runs in the receiver's process: polls, dropping the events, until `count` texts are announced. */
+async function receive({ engine, require }, count) {
+  const { setTimeout: sleep } = require('node:timers/promises');
+  while (count > 0) {
+    const event = engine.GetDataAction('event');
+    if (event === '') await sleep(2);
+    else if (event.startsWith('{') && event.includes('"onRecvMsg"')) count--;
+  }
+}
+
+/** The receiver's peak MiB while `count` huge texts arrive one after another. */
+async function peakFor(sender, receiver, count) {
+  await receiver.run(memory, true);
+  const received = receiver.run(receive, count);
+  for (let n = 0; n < count; n++) {
+    const message = { from: sender.address, to: receiver.address, chatType: 0, msgType: 0, bodyType: 1 };
+    const content = { text: hugeText(`huge${count}x${n}`, TEXT_MIB) };
+    const { msgId } = await sender.cmd('createMessage', { ...message, content });
+    await sender.ok('sendMessage', { msgId, sessionId: sender.sessionWith(receiver) });
+  }
+  await received;
+  return (await receiver.run(memory, false)).peak;
+}
+
+async function main() {
+  const world = await World.start();
+  try {
+    await world.service.call('gateway.options', { verify: false, record: false });
+    const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+    await ann.run((host) => host.stopPolling());
+    await ann.run(receive, 0);
+    const idle = (await ann.run(memory, true)).resident;
+
+    const one = (await peakFor(eve, ann, 1)) - idle;
+    const eight = (await peakFor(eve, ann, IN_A_ROW)) - idle;
+    await new Promise((resolve) => setTimeout(resolve, SETTLE_MS));
+    const after = (await ann.run(memory, false)).resident;
+
+    const unit = 'MiB';
+    report({ name: 'hugetexts.peakForOne', unit, value: one, floor: TEXT_MIB, limit: 8 });
+    report({ name: 'hugetexts.peakForEight', unit, value: eight, floor: one, limit: 1.2 });
+    report({ name: 'hugetexts.residentAfter', unit, value: after, floor: idle, limit: 1.3 });
+  } finally {
+    await world.stop();
+  }
+}
+
+main();
