@@ -48,7 +48,8 @@ std::string signedFrame(LvrxCommand command, int32_t encryptType, std::string_vi
   std::string encoded;
   TLvrxPack pack;
   check(getOwnPublicKey(kMe, header.senderPK) && getOwnPublicKey(kMe, header.receiverPK) &&
-        encodePayload(header, payload, encoded) && genData(header, encoded, pack).isSuccess());
+        encodePayload(header, payload, encoded).isSuccess() &&
+        genData(header, encoded, pack).isSuccess());
   return pack.data;
 }
 

@@ -5,6 +5,7 @@
 
 #include "common/digest.h"
 #include "connect/keydirectory.h"
+#include "connect/linkerrors.h"
 #include "tlog/log.h"
 #include "vkm/vkmsdk.h"
 
@@ -34,19 +35,22 @@ std::string signedText(const QZLVRXHeader& header, std::string_view payload) {
          std::to_string(header.sendTime) + getSHA256String(payload);
 }
 
-bool encryptFor(const std::string& publicKey, std::string_view payload, std::string& encoded) {
+TError encryptFor(const std::string& publicKey, std::string_view payload, std::string& encoded) {
   const int result = vkm::vkmSealFor(publicKey, payload, encoded);
-  if (result == vkm::kOk) return true;
+  if (result == vkm::kOk) return {};
   encoded.clear();
   LOG_ERROR << "vkmEncryptData failed:" << result;
-  return false;
+  return encodeFailure();
 }
 
-bool encryptGroupOperation(QZLVRXHeader& header, std::string_view payload, std::string& encoded) {
+TError encryptGroupOperation(QZLVRXHeader& header, std::string_view payload, std::string& encoded) {
   if (header.receiverPK.empty()) {
     std::string name;
     lookupDisplayName(header.sender, header.receiver, header.receiverPK, name);
-    if (header.receiverPK.empty()) return false;
+    // As for the group service of a domain that has none.
+    if (header.receiverPK.empty()) {
+      return {kErrLink, "failed to encode data: no public key is known for " + header.receiver};
+    }
   }
   header.encryptType = kEncryptForReceiver;
   return encryptFor(header.receiverPK, payload, encoded);
@@ -97,14 +101,14 @@ bool packetVerify(const QZLVRXHeader& header, std::string_view payload,
   return store->vkmVerifySignature(signedText(header, payload), signature) == vkm::kOk;
 }
 
-bool encodePayload(QZLVRXHeader& header, std::string_view payload, std::string& encoded) {
+TError encodePayload(QZLVRXHeader& header, std::string_view payload, std::string& encoded) {
   if (header.encryptType == kEncryptForReceiver) {
     return encryptFor(header.receiverPK, payload, encoded);
   }
   if (header.encryptType == kEncryptForSender) return encryptFor(header.senderPK, payload, encoded);
   if (header.is(CMD_DGROUP_OPERATION)) return encryptGroupOperation(header, payload, encoded);
   encoded = payload;
-  return true;
+  return {};
 }
 
 bool decodePayload(const QZLVRXHeader& header, std::string_view payload, std::string& decoded) {

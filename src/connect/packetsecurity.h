@@ -29,7 +29,8 @@ bool packetVerify(const QZLVRXHeader& header, std::string_view payload, std::str
 
 // Protects a payload as header.encryptType asks. A CMD_DGROUP_OPERATION is never left plain: it is
 // encrypted for its receiver, whose key is looked up when missing, and `header` says so afterwards.
-bool encodePayload(QZLVRXHeader& header, std::string_view payload, std::string& encoded);
+// Fails with 3 "failed to encode data", followed by the receiver's address when no key is known.
+TError encodePayload(QZLVRXHeader& header, std::string_view payload, std::string& encoded);
 
 // The reverse of encodePayload. On failure `decoded` holds the bytes as they came.
 bool decodePayload(const QZLVRXHeader& header, std::string_view payload, std::string& decoded);

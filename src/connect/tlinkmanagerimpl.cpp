@@ -109,7 +109,7 @@ TError TLinkManagerImpl::sendOverShortSession(QZLVRXHeader& header, std::string_
 TError TLinkManagerImpl::sendOver(ConnectionSession& session, QZLVRXHeader& header,
                                   std::string_view payload, bool isShortLink) const {
   std::string encoded;
-  if (!encodePayload(header, payload, encoded)) return encodeFailure();
+  if (TError error = encodePayload(header, payload, encoded); !error.isSuccess()) return error;
   TLvrxPack pack;
   const auto frame = isShortLink ? genShortLinkData : genData;
   if (TError error = frame(header, encoded, pack); !error.isSuccess()) return error;

@@ -182,7 +182,7 @@ TEST_F(PacketSecurity, OnlyTheRightStoreOpensAPayload) {
     for (const int type : {kEncryptForReceiver, kEncryptForSender}) {
       header_.encryptType = type;
       std::string sealed, opened;
-      ASSERT_TRUE(encodePayload(header_, "secret", sealed));
+      ASSERT_TRUE(encodePayload(header_, "secret", sealed).isSuccess());
       EXPECT_TRUE(decodePayload(header_, sealed, opened));
       EXPECT_EQ(opened, "secret");
 
@@ -207,10 +207,11 @@ TEST_F(PacketSecurity, ReceivedPacketsCreateNoStore) {
 TEST_F(PacketSecurity, GroupOperationsNeverTravelPlain) {
   header_.setCommand(CMD_DGROUP_OPERATION);
   std::string sealed, opened;
-  EXPECT_FALSE(encodePayload(header_, "secret", sealed));
+  EXPECT_THAT(encodePayload(header_, "secret", sealed),
+              IsError(3, "failed to encode data: no public key is known for " + header_.receiver));
 
   directory_->published = stores_.publicKeyOf(kBob);
-  ASSERT_TRUE(encodePayload(header_, "secret", sealed));
+  ASSERT_TRUE(encodePayload(header_, "secret", sealed).isSuccess());
   EXPECT_EQ(header_.encryptType, kEncryptForReceiver);
   EXPECT_EQ(header_.receiverPK, directory_->published);
   EXPECT_TRUE(decodePayload(header_, sealed, opened));

@@ -68,6 +68,24 @@ test('an unknown domain, a refused login and a failing domain list give their co
   assert.deepEqual((await reportsOf(ann)).at(-1), [5, 0]);
 });
 
+test('the first sync lists the N-group sessions, or says which group service is missing', async (t) => {
+  const world = await World.start(t);
+  await world.service.call('groups.open', { domain: 'one.test' });
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@two.test');
+  const ngroupSessions = ({ address }) =>
+    ({ space: 1, command: 0x3000, sender: address, json: { type: 'B12C' } });
+  await world.service.call('gateway.frames.wait', ngroupSessions(ann));
+  assert.deepEqual(await world.service.call('gateway.frames', ngroupSessions(bob)), []);
+
+  const errors = (user) => user.logs().split('\n').filter((line) => / ERROR /.test(line));
+  assert.deepEqual(errors(ann), []);
+  // The sync goes on without the list, which two.test does not serve, and the log says why.
+  assert.deepEqual(await reportsOf(bob), SYNC_REPORTS.map((step) => [step, 0]));
+  const failure =
+    '[TError] code: 3 desc:failed to encode data: no public key is known for a.group@two.test';
+  assert.ok(bob.logs().includes(`end sync session list with chatType: 5 error: ${failure}\n`));
+});
+
 test('only a logout that the gateway confirms deletes the account and its key', async (t) => {
   const world = await World.start(t);
   const [ann] = await world.loggedIn('ann@one.test');

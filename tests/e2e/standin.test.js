@@ -22,21 +22,27 @@ async function exchange(endpoint, packets) {
   return replies.map(({ payload }) => JSON.parse(payload));
 }
 
-test('an unreadable body gets a 400 and one line in the log', async (t) => {
+test('a body that its handler cannot read gets a 400 and one line in the log', async (t) => {
   const service = await StandInService.start({ keepLog: true });
   t.after(() => service.stop());
   await service.call('gateway.options', { verify: false });
 
-  const bodies = ['not JSON', ''];
+  // A JSON array is no more a command's body than a text is.
+  const bodies = ['not JSON', '', '[]', 'null'];
   const packets = bodies.map((payload, i) => ({ ...CONTACT_LIST, packetId: `p${i}`, payload }));
   const replies = await exchange(service.endpoints.gateway, packets);
   assert.deepEqual(replies, bodies.map(() => ({ code: 400, message: 'unreadable body' })));
 
-  const url = `${service.endpoints.http}/quaridStatus`;
-  const response = await fetch(url, { method: 'POST', body: 'not JSON' });
-  assert.equal(response.status, 400);
+  const posts = [
+    ['/quaridStatus', 'not JSON'],
+    ['/otm/public/domain/listByNames', '{"names": []}'],
+  ];
+  for (const [route, body] of posts) {
+    const response = await fetch(`${service.endpoints.http}${route}`, { method: 'POST', body });
+    assert.deepEqual([response.status, await response.text()], [400, 'unreadable body'], route);
+  }
 
-  const lines = service.log().trimEnd().split('\n');
-  assert.equal(lines.length, 3, service.log());
-  for (const line of lines) assert.match(line, /^(gateway 5\/3|http POST \/quaridStatus): unreadable body$/);
+  await service.stop(); // Then its log is all read.
+  const where = [...bodies.map(() => 'gateway 5/3'), ...posts.map(([route]) => `http POST ${route}`)];
+  assert.deepEqual(service.log().trimEnd().split('\n'), where.map((it) => `${it}: unreadable body`));
 });

@@ -39,7 +39,7 @@ class ReceivedMessage : public test::DbTest {
     header.setCommand(CMD_S_SEND_MESSAGE);
     std::string sealed;
     TLvrxPack frame;
-    EXPECT_TRUE(encodePayload(header, payload, sealed) &&
+    EXPECT_TRUE(encodePayload(header, payload, sealed).isSuccess() &&
                 genData(header, sealed, frame).isSuccess());
     Json::Value item = parseJsonOrNull(R"({"msgId":"m","seqId":7})");
     item["from"] = sender;

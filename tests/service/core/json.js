@@ -9,16 +9,22 @@ function parseJson(text) {
   }
 }
 
+// The bodies that a handler can be given, by what it reads.
+const BODIES = {
+  object: (json) => json !== null && typeof json === 'object' && !Array.isArray(json),
+  array: (json) => Array.isArray(json),
+  any: () => true,
+};
+
 /**
- * Whether a handler that failed was given a body, empty or not, that is not the JSON object or array
- * it expects. The fault is then the client's: it gets a 400, and the log one line without the error.
- * A multipart body has no text and is never blamed.
+ * Whether the request's body is the kind of JSON (`body`: 'object', 'array' or 'any') that its
+ * handler reads. When it is not, the fault is the client's: the handler does not run, the client
+ * gets a 400, and the log one line.
  */
-function blameBody({ text, json }, error, where) {
-  if (typeof text !== 'string' || (json !== null && typeof json === 'object')) return false;
-  // What the handler tripped on is no news: the body was not what the command takes.
+function isReadable({ json }, body, where) {
+  if (BODIES[body](json)) return true;
   console.error(`${where}: unreadable body`);
-  return true;
+  return false;
 }
 
-module.exports = { blameBody, parseJson };
+module.exports = { isReadable, parseJson };

@@ -61,7 +61,9 @@ module.exports = (context) => {
     ];
     return gateway.ok({ version: list.version, relations });
   });
-  for (const command of BLACKLIST_COMMANDS) gateway.on(SINGLE_SPACE, command, () => gateway.ok());
+  for (const command of BLACKLIST_COMMANDS) {
+    gateway.on(SINGLE_SPACE, command, () => gateway.ok(), { body: 'any' });
+  }
 
   context.control('contacts.put', ({ address, relation }) => void put(address, relation));
   context.control('contacts.delete', ({ address, peers }) => {

@@ -19,10 +19,11 @@ module.exports = (context) => {
     code: 0,
     data: { version: 1, domainList: ofMode(PUBLIC) },
   }));
-  http.post('/otm/public/domain/listByNames', ({ json }) => ({
-    code: 0,
-    data: json.flatMap((name) => domains.get(name) ?? []),
-  }));
+  http.post(
+    '/otm/public/domain/listByNames',
+    ({ json: names }) => ({ code: 0, data: names.flatMap((name) => domains.get(name) ?? []) }),
+    { body: 'array' },
+  );
   http.get('/domains', () => ({ code: 200, data: ofMode(ORGANISATION).map((item) => item.domain) }));
 
   context.control('domains.add', add);

@@ -8,7 +8,7 @@ const frames = require('../core/frames');
 const { GatewayConnection } = require('../core/gatewayconnection');
 const { gatewayFaults } = require('../core/gatewayfaults');
 const { matches } = require('../core/journal');
-const { blameBody, parseJson } = require('../core/json');
+const { isReadable, parseJson } = require('../core/json');
 
 const GATEWAYS = ['gateway', 'gateway2'];
 const CONTROL_SPACE = 0;
@@ -81,7 +81,10 @@ module.exports = (context) => {
     }
     if (!isControl) {
       const route = routes.find(({ filter }) => matches(request, filter));
-      return route ? route.handler(request) : fail(404, 'unknown command');
+      if (!route) return fail(404, 'unknown command');
+      const where = `gateway ${request.space}/${request.command}`;
+      if (!isReadable(request, route.body, where)) return fail(400, 'unreadable body');
+      return route.handler(request);
     }
     if (request.command === LOGIN) connection.logins.set(request.sender, request.senderPK);
     if (request.command === LOGOUT) connection.logins.delete(request.sender);
@@ -92,9 +95,6 @@ module.exports = (context) => {
     try {
       return replyTo(request, await handle(connection, request));
     } catch (error) {
-      if (blameBody(request, error, `gateway ${request.space}/${request.command}`)) {
-        return replyTo(request, statusFor(request, 400, 'unreadable body'));
-      }
       console.error(error);
       return replyTo(request, statusFor(request, 500, error.message));
     }
@@ -158,8 +158,11 @@ module.exports = (context) => {
   );
 
   return {
-    on: (space, command, handler) => void routes.push({ filter: { space, command }, handler }),
-    onMatch: (filter, handler) => void routes.unshift({ filter, handler }),
+    // `body` is what the handler reads of the payload: by default a JSON object.
+    on: (space, command, handler, { body = 'object' } = {}) =>
+      void routes.push({ filter: { space, command }, handler, body }),
+    // The filter says what the payload holds.
+    onMatch: (filter, handler) => void routes.unshift({ filter, handler, body: 'any' }),
     addRecipient: ({ publicKey, privateKey }) => void privateKeys.set(publicKey, privateKey),
     reply: (payload, header) => new Reply(payload, header),
     ok,

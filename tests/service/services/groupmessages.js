@@ -107,9 +107,8 @@ module.exports = (context) => {
         lastMsg: threadOf(group).at(-1),
       }));
 
-  gateway.on(link.GROUP_SPACE, ROAMING_SESSIONS, ({ sender }) =>
-    gateway.ok(sessionsOf(sender, 'c', 'to')),
-  );
+  const listSessions = ({ sender }) => gateway.ok(sessionsOf(sender, 'c', 'to'));
+  gateway.on(link.GROUP_SPACE, ROAMING_SESSIONS, listSessions, { body: 'any' });
   link.onRelayed({ type: 'B12C' }, (request) =>
     link.answer(request, 'B12C', gateway.ok(sessionsOf(request.sender, 'n', 'appQuarid'))),
   );

@@ -5,7 +5,7 @@ const { EventEmitter, once } = require('node:events');
 const http = require('node:http');
 const { setTimeout: sleep } = require('node:timers/promises');
 const { readRequest, summarize } = require('../core/httprequest');
-const { blameBody } = require('../core/json');
+const { isReadable } = require('../core/json');
 
 class Reply {
   constructor(status, body = '', headers = {}) {
@@ -71,19 +71,15 @@ module.exports = (context) => {
   context.control('http.release', () => void holds.emit('release'));
 
   async function run(request) {
-    for (const { method, pattern, handler } of routes) {
+    for (const { method, pattern, handler, body } of routes) {
       const match = method === request.method && pattern.exec(request.path);
       if (!match) continue;
-      const params = Object.entries(match.groups ?? {}).map(([k, v]) => [k, decodeURIComponent(v)]);
-      try {
-        const result = await handler({ ...request, params: Object.fromEntries(params) });
-        return result instanceof Reply ? result : new Reply(200, result);
-      } catch (error) {
-        if (blameBody(request, error, `http ${request.method} ${request.path}`)) {
-          return new Reply(400, 'unreadable body');
-        }
-        throw error;
+      if (!isReadable(request, body, `http ${request.method} ${request.path}`)) {
+        return new Reply(400, 'unreadable body');
       }
+      const params = Object.entries(match.groups ?? {}).map(([k, v]) => [k, decodeURIComponent(v)]);
+      const result = await handler({ ...request, params: Object.fromEntries(params) });
+      return result instanceof Reply ? result : new Reply(200, result);
     }
     return new Reply(404, 'not found');
   }
@@ -104,8 +100,9 @@ module.exports = (context) => {
 
   context.listen('http', http.createServer({ keepAliveTimeout: 0 }, serve), 'http://');
 
-  const route = (method) => (pattern, handler) =>
-    void routes.push({ method, pattern: toRegExp(pattern), handler });
+  // `body` is what the handler reads of a JSON body: by default nothing.
+  const route = (method) => (pattern, handler, { body = 'any' } = {}) =>
+    void routes.push({ method, pattern: toRegExp(pattern), handler, body });
   return {
     get: route('GET'),
     post: route('POST'),

@@ -5,7 +5,8 @@ const [MAIL_SPACE, SEND_MAIL] = [12, 1];
 
 module.exports = (context) => {
   const gateway = context.use('gateway');
-  gateway.on(MAIL_SPACE, SEND_MAIL, ({ json, receiver }) =>
-    json?.to === receiver ? gateway.ok() : gateway.fail(400, 'unreadable mail'),
-  );
+  // A mail that is not JSON gets an answer of its own.
+  const send = ({ json, receiver }) =>
+    json?.to === receiver ? gateway.ok() : gateway.fail(400, 'unreadable mail');
+  gateway.on(MAIL_SPACE, SEND_MAIL, send, { body: 'any' });
 };

@@ -56,8 +56,9 @@ module.exports = (context) => {
     return query.msgIds.split(',').flatMap((msgId) => copies.get(msgId) ?? []);
   }
 
-  gateway.on(SINGLE_SPACE, SEND, send);
-  gateway.on(SINGLE_SPACE, REPLY, send);
+  // The payload is sealed for the receiver, and kept as it came.
+  gateway.on(SINGLE_SPACE, SEND, send, { body: 'any' });
+  gateway.on(SINGLE_SPACE, REPLY, send, { body: 'any' });
   gateway.on(SINGLE_SPACE, SYNC, syncPage);
   gateway.on(SINGLE_SPACE, SYNC_REPLIES, syncPage);
   gateway.on(SINGLE_SPACE, QUERY, (request) => gateway.ok(namedCopies(request)));

@@ -60,9 +60,9 @@ module.exports = (context) => {
       ...removed.map(({ deptId }) => ({ deptId, status: GONE })),
     ],
   }));
-  gateway.on(MANAGEMENT_SPACE, CARD, ({ sender }) =>
-    gateway.ok(vCardOf(membersOf(domainOf(sender)).get(sender) ?? { quarid: sender })),
-  );
+  const cardOf = ({ sender }) =>
+    gateway.ok(vCardOf(membersOf(domainOf(sender)).get(sender) ?? { quarid: sender }));
+  gateway.on(MANAGEMENT_SPACE, CARD, cardOf, { body: 'any' });
 
   http.get('/search', ({ query: { keyword, quarid, timestamp, sign } }) => {
     const domain = domainOf(quarid);

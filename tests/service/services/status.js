@@ -15,13 +15,19 @@ module.exports = (context) => {
     return dataSign === expected ? { code: 0, ...answer() } : { code: 1, message: 'bad signature' };
   }
 
-  http.post('/quaridStatus', ({ json }) =>
-    ifSigned(json, json.quarid, () => ({ data: statuses.get(json.quarid) })),
+  const readsObject = { body: 'object' };
+  http.post(
+    '/quaridStatus',
+    ({ json }) => ifSigned(json, json.quarid, () => ({ data: statuses.get(json.quarid) })),
+    readsObject,
   );
-  http.post('/updateQuridStatus', ({ json }) =>
-    ifSigned(json, `${json.quarid}${json.searchStatus}`, () => {
-      statuses.set(json.quarid, json.searchStatus);
-    }),
+  http.post(
+    '/updateQuridStatus',
+    ({ json }) =>
+      ifSigned(json, `${json.quarid}${json.searchStatus}`, () => {
+        statuses.set(json.quarid, json.searchStatus);
+      }),
+    readsObject,
   );
 
   context.control('status.secret', (args) => void (secret = args.secret));

@@ -26,9 +26,8 @@ module.exports = (context) => {
     return counts.get(peer);
   }
 
-  gateway.on(SYNC_SPACE, SESSION_UNREAD, ({ sender }) =>
-    gateway.ok([...(accounts.get(sender)?.values() ?? [])]),
-  );
+  const countsOf = ({ sender }) => gateway.ok([...(accounts.get(sender)?.values() ?? [])]);
+  gateway.on(SYNC_SPACE, SESSION_UNREAD, countsOf, { body: 'any' });
   gateway.on(SYNC_SPACE, CLEAR_UNREAD, ({ sender, connection, json: { body } }) => {
     countOf(sender, body).unread = 0;
     readMarks.set(markKey(sender, body), ++clock);
