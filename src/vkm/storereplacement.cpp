@@ -15,8 +15,6 @@
 namespace vkm {
 namespace {
 
-constexpr std::string_view kCopyExtension = ".bak";
-constexpr std::string_view kOldExtension = ".old";
 constexpr char kSeparator = '\n';
 
 std::string copyPathOf(const std::string& storePath) {
@@ -113,6 +111,10 @@ StoreReplacement::~StoreReplacement() {
   for (const std::string& path : storePaths_) lvrx::removeFile(copyPathOf(path));
 }
 
+void StoreReplacement::removeOldContent() const {
+  for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+}
+
 std::string StoreReplacement::add(const std::string& storePath) {
   storePaths_.insert(storePath);
   return copyPathOf(storePath);
@@ -124,7 +126,7 @@ bool StoreReplacement::commit() {
     const std::optional<std::string> content = lvrx::readFile(path);
     if (!content || !lvrx::writeFileAtomically(oldPathOf(path), *content)) {
       vkmlog::log("cannot keep the content of the store ", path);
-      for (const std::string& kept : storePaths_) lvrx::removeFile(oldPathOf(kept));
+      removeOldContent();
       return false;
     }
     names.push_back(lvrx::fileNameOf(path));
@@ -134,7 +136,7 @@ bool StoreReplacement::commit() {
   const std::string journalPath = lvrx::joinPath(folder_, kResetJournalName);
   if (!lvrx::writeFileAtomically(journalPath, journal)) {
     vkmlog::log("cannot write the journal of the reset in ", folder_);
-    for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+    removeOldContent();
     return false;
   }
 
@@ -153,7 +155,7 @@ bool StoreReplacement::commit() {
     if (!undo(folder_, names)) vkmlog::log("the next start puts back the stores in ", folder_);
     return false;
   }
-  for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+  removeOldContent();
   return true;
 }
 
