@@ -97,6 +97,34 @@ test(`a reset whose move fails, killed at any moment, leaves the old key for all
   assert.deepEqual(opening(), [keys[1]]);
 });
 
+test('a store that a reset could not put back is not taken for a wrong login key', async (t) => {
+  const { user } = await userWithStores(t);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  const keys = [user.config.key.login, 'the other login key'];
+  const before = stores.map((uid) => fs.readFileSync(storeFile(user, uid)));
+  await user.ok('resetLoginKey', { oldKey: keys[0], newKey: keys[1] });
+  await user.stop();
+  // What a reset leaves whose journal could not be removed once every store had moved.
+  stores.forEach((uid, n) => fs.writeFileSync(`${storeFile(user, uid)}.old`, before[n]));
+  const names = stores.map((uid) => `${path.basename(storeFile(user, uid))}\n`);
+  fs.writeFileSync(path.join(user.sdkDir, 'keyreset.undo'), names.join(''));
+  const { skipped, release } = pinned(storeFile(user, HOST_STORE));
+  if (skipped) return t.skip(skipped);
+  try {
+    user.start();
+    // The engine's own store cannot go back: the app must not offer to wipe the folder for it.
+    const { code } = await user.tryInit();
+    assert.equal(code, 10000013);
+    await user.stop();
+  } finally {
+    release();
+  }
+  user.start();
+  assert.equal((await user.tryInit()).code, 0);
+  assert.ok(stores.every((uid) => user.opensStore(uid, keys[0])));
+  assert.deepEqual(fs.readdirSync(user.sdkDir).filter((name) => /\.old|keyreset/.test(name)), []);
+});
+
 test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SEED})`, async (t) => {
   const { user } = await userWithStores(t);
   const backUpPath = path.join(user.folder, 'backups');
