@@ -50,16 +50,6 @@ int setAsideDamagedStore(const vkst& store, const std::string& uid) {
   return kOk;
 }
 
-// Whether a reset of the login key that could not be undone left the store under the new key,
-// with its old content, which `key` opens, beside it. The key is then not to blame: the app must
-// not be told to offer a reset of the folder for it.
-bool awaitsPutBack(const vkst& store, std::string_view key) {
-  if (!unfinishedStoreReplacement(library().folder)) return false;
-  std::string buffer;
-  const std::string old = store.path() + std::string(kOldExtension);
-  return examineStoreFile(old, key, buffer) == StoreCondition::Opens;
-}
-
 // Without `ifMissing`, a store that is not on disk is an error.
 int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissing,
                  std::shared_ptr<vkst>& instance) {
@@ -74,8 +64,10 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
     return fail(kErrStoreLocked, "get login key failed!!, errCode: ", code);
   }
   int code = store->vkmOpenCFS(key, onDisk ? std::nullopt : ifMissing);
-  if (code == kErrStoreLocked && awaitsPutBack(*store, key)) {
-    return fail(kErrWriteFailed, "the store of ", uid, " waits for the undoing of a key reset");
+  // A reset of the login key that could not be settled leaves stores under either key, so a key
+  // that does not open one is not known to be wrong: the app must not offer to wipe the folder.
+  if (code == kErrStoreLocked && unfinishedStoreReplacement(folder)) {
+    return fail(kErrWriteFailed, "the store of ", uid, " waits for a key reset to be settled");
   }
   if (code == kErrBadStore && ifMissing && ifMissing->spare) {
     code = setAsideDamagedStore(*store, uid);

@@ -112,9 +112,20 @@ test('a store that a reset could not put back is not taken for a wrong login key
   if (skipped) return t.skip(skipped);
   try {
     user.start();
-    // The engine's own store cannot go back: the app must not offer to wipe the folder for it.
-    const { code } = await user.tryInit();
-    assert.equal(code, 10000013);
+    // The engine's own store cannot go back, so neither key opens every store: the app must not
+    // be told for either that the login key is wrong, for which it would offer to wipe the folder.
+    const codesWith = async (login) => {
+      const codes = [(await user.tryInit({ ...user.config, key: { login } })).code];
+      if (codes[0] === 0) {
+        codes.push((await user.cmd('getVkmCommonKey')).code);
+        codes.push((await user.cmd('getEccPubKey', { quarid: address })).code);
+      }
+      await user.stop();
+      user.start();
+      return codes;
+    };
+    assert.deepEqual(await codesWith(keys[0]), [10000013]);
+    assert.deepEqual(await codesWith(keys[1]), [0, 10000013, 10000013]);
     await user.stop();
   } finally {
     release();
