@@ -61,16 +61,19 @@ std::vector<std::string> namesInJournal(const std::string& folder, const std::st
   return names;
 }
 
-// Gives the store the content it had before the batch. A store without its copy has moved, and
-// gets its old content back. One whose copy is still there has not moved and loses both copies, the
-// new one first: where a crash leaves the old one, putting it back later changes nothing.
+// Gives the store the content it had before the batch, which its old copy keeps, and drops both
+// copies, the old one first: a new copy left by a crash then tells that the store holds its old
+// content. A store that has not moved holds it already and is not renamed over, which may fail
+// for the very reason its move failed.
 bool putBack(const std::string& storePath) {
-  const std::string copy = copyPathOf(storePath);
   const std::string old = oldPathOf(storePath);
-  if (lvrx::fileExists(copy)) {
-    return lvrx::removeFile(copy) && (!lvrx::fileExists(old) || lvrx::removeFile(old));
+  if (lvrx::fileExists(old)) {
+    const std::optional<std::string> kept = lvrx::readFile(old);
+    const bool unmoved = kept && kept == lvrx::readFile(storePath);
+    if (!(unmoved ? lvrx::removeFile(old) : lvrx::replaceFile(old, storePath))) return false;
   }
-  return !lvrx::fileExists(old) || lvrx::replaceFile(old, storePath);
+  const std::string copy = copyPathOf(storePath);
+  return !lvrx::fileExists(copy) || lvrx::removeFile(copy);
 }
 
 // Puts back every store that the journal names; removes the journal once all are back.

@@ -136,6 +136,29 @@ test('a store that a reset could not put back is not taken for a wrong login key
   assert.deepEqual(fs.readdirSync(user.sdkDir).filter((name) => /\.old|keyreset/.test(name)), []);
 });
 
+test('an undo cut short at a store that cannot be replaced is settled at the next start', async (t) => {
+  const { user } = await userWithStores(t);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  await user.stop();
+  // The engine's own store could not move; the undo had dropped its new copy, not yet its old one.
+  const own = storeFile(user, HOST_STORE);
+  fs.copyFileSync(own, `${own}.old`);
+  const names = stores.map((uid) => `${path.basename(storeFile(user, uid))}\n`);
+  fs.writeFileSync(path.join(user.sdkDir, 'keyreset.undo'), names.join(''));
+  const { skipped, release } = pinned(own);
+  if (skipped) return t.skip(skipped);
+  try {
+    user.start();
+    assert.equal((await user.tryInit()).code, 0);
+    assert.deepEqual(fs.readdirSync(user.sdkDir).filter((name) => /\.old|keyreset/.test(name)), []);
+  } finally {
+    release();
+  }
+  // Nor does it keep a later reset from being made.
+  await user.ok('resetLoginKey', { oldKey: user.config.key.login, newKey: 'the other login key' });
+  assert.ok(stores.every((uid) => user.opensStore(uid, 'the other login key')));
+});
+
 test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SEED})`, async (t) => {
   const { user } = await userWithStores(t);
   const backUpPath = path.join(user.folder, 'backups');
