@@ -6,6 +6,7 @@
 #include "vkm/library.h"
 #include "vkm/storecondition.h"
 #include "vkm/storelist.h"
+#include "vkm/storereplacement.h"
 #include "vkm/vkst.h"
 
 namespace vkm {
@@ -63,6 +64,11 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
     return fail(kErrStoreLocked, "get login key failed!!, errCode: ", code);
   }
   int code = store->vkmOpenCFS(key, onDisk ? std::nullopt : ifMissing);
+  // A reset of the login key that could not be settled leaves stores under either key, so a key
+  // that does not open one is not known to be wrong: the app must not offer to wipe the folder.
+  if (code == kErrStoreLocked && unfinishedStoreReplacement(folder)) {
+    return fail(kErrWriteFailed, "the store of ", uid, " waits for a key reset to be settled");
+  }
   if (code == kErrBadStore && ifMissing && ifMissing->spare) {
     code = setAsideDamagedStore(*store, uid);
     if (code == kOk) code = store->vkmOpenCFS(key, ifMissing);

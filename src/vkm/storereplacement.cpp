@@ -15,8 +15,6 @@
 namespace vkm {
 namespace {
 
-constexpr std::string_view kCopyExtension = ".bak";
-constexpr std::string_view kOldExtension = ".old";
 constexpr char kSeparator = '\n';
 
 std::string copyPathOf(const std::string& storePath) {
@@ -63,16 +61,19 @@ std::vector<std::string> namesInJournal(const std::string& folder, const std::st
   return names;
 }
 
-// Gives the store the content it had before the batch. A store without its copy has moved, and
-// gets its old content back. One whose copy is still there has not moved and loses both copies, the
-// new one first: where a crash leaves the old one, putting it back later changes nothing.
+// Gives the store the content it had before the batch, which its old copy keeps, and drops both
+// copies, the old one first: a new copy left by a crash then tells that the store holds its old
+// content. A store that has not moved holds it already and is not renamed over, which may fail
+// for the very reason its move failed.
 bool putBack(const std::string& storePath) {
-  const std::string copy = copyPathOf(storePath);
   const std::string old = oldPathOf(storePath);
-  if (lvrx::fileExists(copy)) {
-    return lvrx::removeFile(copy) && (!lvrx::fileExists(old) || lvrx::removeFile(old));
+  if (lvrx::fileExists(old)) {
+    const std::optional<std::string> kept = lvrx::readFile(old);
+    const bool unmoved = kept && kept == lvrx::readFile(storePath);
+    if (!(unmoved ? lvrx::removeFile(old) : lvrx::replaceFile(old, storePath))) return false;
   }
-  return !lvrx::fileExists(old) || lvrx::replaceFile(old, storePath);
+  const std::string copy = copyPathOf(storePath);
+  return !lvrx::fileExists(copy) || lvrx::removeFile(copy);
 }
 
 // Puts back every store that the journal names; removes the journal once all are back.
@@ -113,6 +114,10 @@ StoreReplacement::~StoreReplacement() {
   for (const std::string& path : storePaths_) lvrx::removeFile(copyPathOf(path));
 }
 
+void StoreReplacement::removeOldContent() const {
+  for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+}
+
 std::string StoreReplacement::add(const std::string& storePath) {
   storePaths_.insert(storePath);
   return copyPathOf(storePath);
@@ -124,7 +129,7 @@ bool StoreReplacement::commit() {
     const std::optional<std::string> content = lvrx::readFile(path);
     if (!content || !lvrx::writeFileAtomically(oldPathOf(path), *content)) {
       vkmlog::log("cannot keep the content of the store ", path);
-      for (const std::string& kept : storePaths_) lvrx::removeFile(oldPathOf(kept));
+      removeOldContent();
       return false;
     }
     names.push_back(lvrx::fileNameOf(path));
@@ -134,7 +139,7 @@ bool StoreReplacement::commit() {
   const std::string journalPath = lvrx::joinPath(folder_, kResetJournalName);
   if (!lvrx::writeFileAtomically(journalPath, journal)) {
     vkmlog::log("cannot write the journal of the reset in ", folder_);
-    for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+    removeOldContent();
     return false;
   }
 
@@ -153,7 +158,7 @@ bool StoreReplacement::commit() {
     if (!undo(folder_, names)) vkmlog::log("the next start puts back the stores in ", folder_);
     return false;
   }
-  for (const std::string& path : storePaths_) lvrx::removeFile(oldPathOf(path));
+  removeOldContent();
   return true;
 }
 

@@ -20,6 +20,9 @@ namespace vkm {
 
 inline constexpr std::string_view kResetJournalName = "keyreset.undo";
 inline constexpr std::string_view kEarlierResetJournalName = "keyreset.journal";
+// What follows a store file's name in the names of its copies during a batch.
+inline constexpr std::string_view kCopyExtension = ".bak";
+inline constexpr std::string_view kOldExtension = ".old";
 
 class StoreReplacement {
  public:
@@ -38,6 +41,8 @@ class StoreReplacement {
   bool commit();
 
  private:
+  void removeOldContent() const;
+
   const std::string folder_;
   std::set<std::string> storePaths_;
 };

@@ -21,7 +21,7 @@ bool isHex(std::string_view text, std::string_view digits) {
 
 // What follows "<store name>.cfs" in the name of a copy of a reset, or of a draft of a new store.
 bool isCopySuffix(std::string_view suffix) {
-  if (suffix == ".bak" || suffix == ".old") return true;
+  if (suffix == kCopyExtension || suffix == kOldExtension) return true;
   return suffix.size() == 1 + kGuidTextSize && suffix[0] == '.' &&
          isHex(suffix.substr(1), "0123456789ABCDEF");
 }
@@ -62,7 +62,7 @@ void removeStrayCopies(const std::string& folder) {
   // The copies of a reset that could not be finished are needed by the next start.
   const bool keepCopies = unfinishedStoreReplacement(folder);
   for (const std::string& name : lvrx::fileNamesIn(folder)) {
-    if (keepCopies && (name.ends_with(".bak") || name.ends_with(".old"))) continue;
+    if (keepCopies && (name.ends_with(kCopyExtension) || name.ends_with(kOldExtension))) continue;
     if (isStray(name) && lvrx::removeFile(lvrx::joinPath(folder, name))) {
       vkmlog::log("removed the leftover of an interrupted write: ", name);
     }

@@ -87,7 +87,9 @@ int vkmGetLastError();
 
 // The one instance of `uid`. If there is no store file, this CREATES one with a new key pair of
 // `keyType` and the `description` (at most 63 bytes). Null on failure: see vkmGetLastError, which
-// tells kErrStoreLocked (the login key does not open the file) from kErrBadStore (it is damaged).
+// tells kErrStoreLocked (the login key does not open the file) from kErrBadStore (it is damaged),
+// and gives kErrWriteFailed in place of kErrStoreLocked while a reset of the login key that
+// could not be settled leaves the stores under two keys.
 // The shared public store is spare, as for initSpareVKMSDK.
 std::shared_ptr<IVKMSDK> initVKMSDK(const std::string& uid, int keyType,
                                     const std::string& description = {});

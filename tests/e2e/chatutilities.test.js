@@ -130,10 +130,19 @@ test('a session keeps its draft, flags and ext data', async (t) => {
   await ann.ok('setSessionTopStatus', { sessionId, isTop: 1 });
   await ann.ok('updateSessionExt', colour);
   await ann.ok('updateSessionExtJson', { sessionId, jsonExt: '{"size":2}' });
+  // What JSON.stringify makes of names with a lone surrogate: both repair to the third name.
+  const jsonExt = JSON.stringify({ 'a\udc00': 1, 'a\udc01': 2, 'a\ufffd\ufffd\ufffd': 3 });
+  await ann.ok('updateSessionExtJson', { sessionId, jsonExt });
   await ann.restart();
 
   assert.equal((await ann.ok('getDraft', { sessionId })).content, '007');
   const [session] = (await ann.ok('getSessionList', { quarid: ann.address })).sessionList;
   assert.equal(session.status, 0x11);
-  assert.deepEqual(JSON.parse(session.ext), { isEmail: false, contactType: 1, colour: '5', size: 2 });
+  const ext = JSON.parse(session.ext);
+  // None is lost, and the name that was well-formed keeps its value.
+  const repaired = Object.keys(ext).filter((name) => name.startsWith('a\ufffd'));
+  assert.deepEqual(repaired.map((name) => ext[name]).sort(), [1, 2, 3]);
+  assert.equal(ext['a\ufffd\ufffd\ufffd'], 3);
+  for (const name of repaired) delete ext[name];
+  assert.deepEqual(ext, { isEmail: false, contactType: 1, colour: '5', size: 2 });
 });

@@ -94,6 +94,68 @@ test(`a reset whose move fails, killed at any moment, leaves the old key for all
   assert.deepEqual(opening(), [keys[1]]);
 });
 
+test('a store that a reset could not put back is not taken for a wrong login key', async (t) => {
+  const { user } = await userWithStores(t);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  const keys = [user.config.key.login, 'the other login key'];
+  const before = stores.map((uid) => fs.readFileSync(storeFile(user, uid)));
+  await user.ok('resetLoginKey', { oldKey: keys[0], newKey: keys[1] });
+  await user.stop();
+  // What a reset leaves whose journal could not be removed once every store had moved.
+  stores.forEach((uid, n) => fs.writeFileSync(`${storeFile(user, uid)}.old`, before[n]));
+  const names = stores.map((uid) => `${path.basename(storeFile(user, uid))}\n`);
+  fs.writeFileSync(path.join(user.sdkDir, 'keyreset.undo'), names.join(''));
+  const { skipped, release } = pinned(storeFile(user, HOST_STORE));
+  if (skipped) return t.skip(skipped);
+  try {
+    user.start();
+    // The engine's own store cannot go back, so neither key opens every store: the app must not
+    // be told for either that the login key is wrong, for which it would offer to wipe the folder.
+    const codesWith = async (login) => {
+      const codes = [(await user.tryInit({ ...user.config, key: { login } })).code];
+      if (codes[0] === 0) {
+        codes.push((await user.cmd('getVkmCommonKey')).code);
+        codes.push((await user.cmd('getEccPubKey', { quarid: address })).code);
+      }
+      await user.stop();
+      user.start();
+      return codes;
+    };
+    assert.deepEqual(await codesWith(keys[0]), [10000013]);
+    assert.deepEqual(await codesWith(keys[1]), [0, 10000013, 10000013]);
+    await user.stop();
+  } finally {
+    release();
+  }
+  user.start();
+  assert.equal((await user.tryInit()).code, 0);
+  assert.ok(stores.every((uid) => user.opensStore(uid, keys[0])));
+  assert.deepEqual(fs.readdirSync(user.sdkDir).filter((name) => /\.old|keyreset/.test(name)), []);
+});
+
+test('an undo cut short at a store that cannot be replaced is settled at the next start', async (t) => {
+  const { user } = await userWithStores(t);
+  const stores = [HOST_STORE, address, SHARED_STORE];
+  await user.stop();
+  // The engine's own store could not move; the undo had dropped its new copy, not yet its old one.
+  const own = storeFile(user, HOST_STORE);
+  fs.copyFileSync(own, `${own}.old`);
+  const names = stores.map((uid) => `${path.basename(storeFile(user, uid))}\n`);
+  fs.writeFileSync(path.join(user.sdkDir, 'keyreset.undo'), names.join(''));
+  const { skipped, release } = pinned(own);
+  if (skipped) return t.skip(skipped);
+  try {
+    user.start();
+    assert.equal((await user.tryInit()).code, 0);
+    assert.deepEqual(fs.readdirSync(user.sdkDir).filter((name) => /\.old|keyreset/.test(name)), []);
+  } finally {
+    release();
+  }
+  // Nor does it keep a later reset from being made.
+  await user.ok('resetLoginKey', { oldKey: user.config.key.login, newKey: 'the other login key' });
+  assert.ok(stores.every((uid) => user.opensStore(uid, 'the other login key')));
+});
+
 test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SEED})`, async (t) => {
   const { user } = await userWithStores(t);
   const backUpPath = path.join(user.folder, 'backups');
