@@ -72,7 +72,7 @@ test(`a reset whose move fails, killed at any moment, leaves the old key for all
   const left = () => fs.readdirSync(user.sdkDir).filter((name) => /\.bak|\.old|keyreset/.test(name));
   const opening = () => keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
   // The last to move, so that the others have moved and must be put back when it fails.
-  const last = stores.map((uid) => storeFile(user, uid)).sort().at(-1);
+  const last = stores.map((uid) => user.storeFile(uid)).sort().at(-1);
   const { skipped, release } = pinned(last);
   if (skipped) return t.skip(skipped);
   try {
@@ -98,14 +98,14 @@ test('a store that a reset could not put back is not taken for a wrong login key
   const { user } = await userWithStores(t);
   const stores = [HOST_STORE, address, SHARED_STORE];
   const keys = [user.config.key.login, 'the other login key'];
-  const before = stores.map((uid) => fs.readFileSync(storeFile(user, uid)));
+  const before = stores.map((uid) => fs.readFileSync(user.storeFile(uid)));
   await user.ok('resetLoginKey', { oldKey: keys[0], newKey: keys[1] });
   await user.stop();
   // What a reset leaves whose journal could not be removed once every store had moved.
-  stores.forEach((uid, n) => fs.writeFileSync(`${storeFile(user, uid)}.old`, before[n]));
-  const names = stores.map((uid) => `${path.basename(storeFile(user, uid))}\n`);
+  stores.forEach((uid, n) => fs.writeFileSync(`${user.storeFile(uid)}.old`, before[n]));
+  const names = stores.map((uid) => `${path.basename(user.storeFile(uid))}\n`);
   fs.writeFileSync(path.join(user.sdkDir, 'keyreset.undo'), names.join(''));
-  const { skipped, release } = pinned(storeFile(user, HOST_STORE));
+  const { skipped, release } = pinned(user.storeFile(HOST_STORE));
   if (skipped) return t.skip(skipped);
   try {
     user.start();
@@ -138,9 +138,9 @@ test('an undo cut short at a store that cannot be replaced is settled at the nex
   const stores = [HOST_STORE, address, SHARED_STORE];
   await user.stop();
   // The engine's own store could not move; the undo had dropped its new copy, not yet its old one.
-  const own = storeFile(user, HOST_STORE);
+  const own = user.storeFile(HOST_STORE);
   fs.copyFileSync(own, `${own}.old`);
-  const names = stores.map((uid) => `${path.basename(storeFile(user, uid))}\n`);
+  const names = stores.map((uid) => `${path.basename(user.storeFile(uid))}\n`);
   fs.writeFileSync(path.join(user.sdkDir, 'keyreset.undo'), names.join(''));
   const { skipped, release } = pinned(own);
   if (skipped) return t.skip(skipped);
