@@ -201,3 +201,40 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
   const logged = ann.logs().length + ann.output().length;
   assert.ok(logged < MOST_LOG_BYTES, `${logged} bytes logged`);
 });
+
+test('a send whose key lookup fails answers that failure, and goes once the server behaves', async (t) => {
+  const world = await World.start(t);
+  const server = await startHostileServer(t, world.service.endpoints.http);
+  const options = { routerUrl: server.url, env: LIMITS };
+  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
+  await Promise.all([ann.init(), bob.init()]);
+  await Promise.all([ann.register(), bob.register()]);
+  await Promise.all([ann.login(), bob.login()]);
+
+  // What each device should hold at the end: every message, failed first, then sent again.
+  const sent = [];
+  for (const [mode, code] of [['garbage', 4], ['trickle', 5]]) {
+    Object.assign(server.hostile, { match: /^\/publish\/quarids\//, mode, hits: 0 });
+    const { msgId } = await ann.cmd('createMessage', {
+      ...{ from: ann.address, to: bob.address, chatType: 0, msgType: 0, bodyType: 1 },
+      content: { text: `sent through ${mode}` },
+    });
+    const draft = { msgId, sessionId: ann.sessionWith(bob) };
+    const answer = await ann.cmd('sendMessage', draft);
+    assert.equal(answer.code, code, `${mode}: ${JSON.stringify(answer)}`);
+    assert.ok(server.hostile.hits > 0, `${mode}: the hostile server was not asked`);
+    sent.push(draft);
+  }
+
+  server.hostile.match = null;
+  for (const draft of sent) {
+    await ann.ok('sendMessage', draft);
+    await bob.waitForEvent('onRecvMsg', { msgId: draft.msgId });
+  }
+  assert.deepEqual(
+    (await bob.cmd('getMessageList', { sessionId: bob.sessionWith(ann), pageSize: 10 })).msgList
+      .map((text) => JSON.parse(text).msgId)
+      .sort(),
+    sent.map(({ msgId }) => msgId).sort(),
+  );
+});
