@@ -63,6 +63,12 @@ const MODES = {
     response.writeHead(200, { 'content-type': 'application/json' });
     pour(response, () => Buffer.from('{'), 100);
   },
+  // More than a file's size holds, announced.
+  colossal: (response) => {
+    const announced = { 'content-type': 'application/octet-stream', 'content-length': 2 ** 31 };
+    response.writeHead(200, announced);
+    pour(response, () => CHUNK);
+  },
   // Below the size limit, and far more than a log line should hold.
   garbage: (response) => {
     response.writeHead(200, { 'content-type': 'application/json' });
@@ -151,24 +157,24 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
     ...{ kind: 'status', mode, match: /^\/quaridStatus/, code },
     command: ['getQuaridStatus', { quarid: ann.address }],
   }));
-  const transfers = ['huge', 'endless'].flatMap((mode) => [
-    {
-      ...{ kind: 'upload', mode, match: /^\/uploadFile/, code: -9, event: 'onUploadFinish' },
-      command: ['uploadFile', { quarid: ann.address, filePath, isCompress: 0, identifier: `upload ${mode}` }],
-    },
-    {
-      ...{ kind: 'download', mode, match: /^\/files\/hostile/, code: -9, event: 'onDownloadFinish' },
-      command: [
-        'downloadFile',
-        {
-          ...{ quarid: ann.address, url: `${server.url}/files/hostile`, identifier: `download ${mode}` },
-          toPath: path.join(ann.folder, `${mode}.bin`),
-        },
-      ],
-    },
-  ]);
+  const uploads = ['huge', 'endless'].map((mode) => ({
+    ...{ kind: 'upload', mode, match: /^\/uploadFile/, code: -9, event: 'onUploadFinish' },
+    command: ['uploadFile', { quarid: ann.address, filePath, isCompress: 0, identifier: `upload ${mode}` }],
+  }));
+  // A download may have the size that its server announces, past the limit for one that does not.
+  const downloads = Object.entries({ huge: 0, endless: -9, colossal: -9 }).map(([mode, code]) => ({
+    ...{ kind: 'download', mode, match: /^\/files\/hostile/, code, event: 'onDownloadFinish' },
+    command: [
+      'downloadFile',
+      {
+        ...{ quarid: ann.address, url: `${server.url}/files/hostile`, identifier: `download ${mode}` },
+        toPath: path.join(ann.folder, `${mode}.bin`),
+      },
+    ],
+  }));
 
-  for (const { kind, mode, match, code, command, event } of [...lookups, ...statuses, ...transfers]) {
+  const rows = [...lookups, ...statuses, ...uploads, ...downloads];
+  for (const { kind, mode, match, code, command, event } of rows) {
     const row = `${kind} ${mode}`;
     Object.assign(server.hostile, { match, mode, hits: 0 });
     const [name, params] = command;
@@ -177,8 +183,13 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
     if (event) {
       const finished = await ann.waitForEvent(event, { identifier: row });
       assert.equal(finished.code, code, `${row}: ${JSON.stringify(finished)}`);
-      assert.ok(finished.desc, row);
-      if (params.toPath) assert.ok(!fs.existsSync(params.toPath), `${row}: the partial file stays`);
+      if (code === 0) {
+        assert.equal(fs.statSync(params.toPath).size, HUGE_BYTES, row);
+        fs.rmSync(params.toPath);
+      } else {
+        assert.ok(finished.desc, row);
+        if (params.toPath) assert.ok(!fs.existsSync(params.toPath), `${row}: the partial file stays`);
+      }
     } else {
       assert.equal(answer.code, code, `${row}: ${JSON.stringify(answer)}`);
       assert.ok(answer.desc, `${row}: no desc`);
