@@ -69,6 +69,11 @@ const MODES = {
     response.writeHead(200, announced);
     pour(response, () => CHUNK);
   },
+  // The key service's word that it has no key for the address.
+  absent: (response) => {
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.end('{"code":404,"message":"no such address"}');
+  },
   // Below the size limit, and far more than a log line should hold.
   garbage: (response) => {
     response.writeHead(200, { 'content-type': 'application/json' });
@@ -83,9 +88,11 @@ const MODES = {
 async function startHostileServer(t, serviceUrl) {
   const hostile = { match: null, mode: null, hits: 0 };
   const server = http.createServer((request, response) => {
-    if (hostile.match?.test(request.url)) {
+    const routes = [[hostile.match, hostile.mode], ...(hostile.more ?? [])];
+    const route = routes.find(([match]) => match?.test(request.url));
+    if (route) {
       hostile.hits++;
-      return MODES[hostile.mode](response);
+      return MODES[route[1]](response);
     }
     const target = new URL(request.url, serviceUrl);
     const forwarded = http.request(target, { method: request.method, headers: request.headers }, (reply) => {
@@ -248,4 +255,38 @@ test('a send whose key lookup fails answers that failure, and goes once the serv
       .sort(),
     sent.map(({ msgId }) => msgId).sort(),
   );
+});
+
+test('a key lookup that one of several hosts failed does not read as "no key"', async (t) => {
+  const world = await World.start(t);
+  const server = await startHostileServer(t, world.service.endpoints.http);
+  const ann = world.user('ann@one.test', { routerUrl: server.url, env: LIMITS });
+  await ann.init();
+  const service = world.service.endpoints.http;
+  // Each router domain sends the key lookups to a path of its own on the hostile server.
+  for (const domain of ['broken.test', 'empty.test']) {
+    const url = `${service}/${domain.split('.')[0]}`;
+    await world.service.call('router.url', { domain, key: 'registration.service', url });
+  }
+  server.hostile.more = [
+    [/^\/broken\//, 'garbage'],
+    [/^\/empty\//, 'absent'],
+  ];
+  const orders = {
+    'failed first': ['broken.test', 'empty.test'],
+    'failed last': ['empty.test', 'broken.test'],
+  };
+  for (const [order, routers] of Object.entries(orders)) {
+    const domain = `${order.replace(' ', '-')}.test`;
+    const hosts = await Promise.all(
+      routers.map((name) => world.service.call('router.domain', { domain: name })),
+    );
+    await world.service.call('router.hosts', { domain, hosts });
+    const answer = await ann.cmd('getQuridDetailFromServer', { quarid: `eve@${domain}` });
+    assert.equal(answer.code, 4, `${order}: ${JSON.stringify(answer)}`);
+    assert.notEqual(answer.accout_type, 'invalid', `${order}: a failure reads as "no key"`);
+  }
+  server.hostile.more = [[/^\/(broken|empty)\//, 'absent']];
+  const answer = await ann.cmd('getQuridDetailFromServer', { quarid: 'eve@failed-first.test' });
+  assert.equal(answer.code, 10004, 'once every host answers, "no key" is their word');
 });
