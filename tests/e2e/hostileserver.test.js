@@ -290,3 +290,33 @@ test('a key lookup that one of several hosts failed does not read as "no key"', 
   const answer = await ann.cmd('getQuridDetailFromServer', { quarid: 'eve@failed-first.test' });
   assert.equal(answer.code, 10004, 'once every host answers, "no key" is their word');
 });
+
+test("a gateway's long replies are logged cut", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  // Far below the gateway's frame limit, and far more than a log line should hold.
+  const padding = 'x'.repeat(8 * MIB);
+  const rows = [
+    ['createContact', { space: 5, command: 1 }, () => ({
+      ...{ myQuarid: ann.address, quarid: 'cat@one.test', name: 'Cat', type: 1, status: 1 },
+    })],
+    ['sendMessage', { space: 1, command: 1 }, async () => {
+      const { msgId } = await ann.cmd('createMessage', {
+        ...{ from: ann.address, to: bob.address, chatType: 0, msgType: 0, bodyType: 1 },
+        content: { text: 'hello' },
+      });
+      return { msgId, sessionId: ann.sessionWith(bob) };
+    }],
+  ];
+  for (const [name, match, params] of rows) {
+    const command = [name, await params()];
+    const payload = `not JSON ${padding}`;
+    await world.service.call('gateway.fault', { kind: 'answer', match, payload });
+    const answer = await ann.cmd(...command);
+    assert.notEqual(answer.code, 0, `${name}: ${JSON.stringify(answer)}`);
+  }
+  // The log is whole once the process has ended. Any one reply logged whole would pass this.
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
+  const logged = ann.logs().length + ann.output().length;
+  assert.ok(logged < MOST_LOG_BYTES, `${logged} bytes logged`);
+});

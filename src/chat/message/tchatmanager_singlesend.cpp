@@ -13,6 +13,7 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "connect/packetsecurity.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -176,7 +177,7 @@ TError TChatManagerImpl::sendSingleChatPacket(const MessagePtr& message, Header&
   std::string reply;
   const TError answered = sendAndWait(client_, header, payload, reply);
   if (!answered.isSuccess()) return failSend(message, answered);
-  LOG_INFO << " send message response:" << reply;
+  LOG_INFO << " send message response:" << krel::loggableReply(reply);
   return readSendReply(message, reply, /*requireData=*/true, receipt);
 }
 
