@@ -119,6 +119,17 @@ async function startHostileServer(t, serviceUrl) {
   return { url: server.url, hostile };
 }
 
+/** Ann and Bob, registered, whose engines ask the hostile server for everything. */
+async function hostileWorld(t) {
+  const world = await World.start(t);
+  const server = await startHostileServer(t, world.service.endpoints.http);
+  const options = { routerUrl: server.url, env: LIMITS };
+  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
+  await Promise.all([ann.init(), bob.init()]);
+  await Promise.all([ann.register(), bob.register()]);
+  return { world, server, ann, bob };
+}
+
 /** Runs in the engine's process: its peak resident memory in MiB. */
 function peakMib({ require }) {
   const status = require('node:fs').readFileSync('/proc/self/status', 'utf8');
@@ -142,12 +153,7 @@ const REQUESTS = {
 };
 
 test('a hostile server cannot exhaust memory, fill the log, block a command or pass as another failure', async (t) => {
-  const world = await World.start(t);
-  const server = await startHostileServer(t, world.service.endpoints.http);
-  const options = { routerUrl: server.url, env: LIMITS };
-  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
-  await Promise.all([ann.init(), bob.init()]);
-  await Promise.all([ann.register(), bob.register()]);
+  const { world, server, ann, bob } = await hostileWorld(t);
   await bob.stop();
   const filePath = path.join(ann.folder, 'report.txt');
   fs.writeFileSync(filePath, 'a small file');
@@ -221,12 +227,7 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
 });
 
 test('a send whose key lookup fails answers that failure, and goes once the server behaves', async (t) => {
-  const world = await World.start(t);
-  const server = await startHostileServer(t, world.service.endpoints.http);
-  const options = { routerUrl: server.url, env: LIMITS };
-  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
-  await Promise.all([ann.init(), bob.init()]);
-  await Promise.all([ann.register(), bob.register()]);
+  const { server, ann, bob } = await hostileWorld(t);
   await Promise.all([ann.login(), bob.login()]);
 
   // What each device should hold at the end: every message, failed first, then sent again.
