@@ -132,7 +132,7 @@ int HttpOperation::download(const ProgressFunction& progress) {
         easy.add({{CURLOPT_FOLLOWLOCATION, 1},
                   {CURLOPT_MAXREDIRS, kMaxRedirects},
                   {CURLOPT_BUFFERSIZE, kTransferBufferBytes},
-                  {CURLOPT_MAXFILESIZE, static_cast<long>(limit)}});
+                  {CURLOPT_MAXFILESIZE, static_cast<long>(kLargestDownloadBytes)}});
         performWithProgress(easy, progress);
       },
       limit);
@@ -150,7 +150,14 @@ int HttpOperation::exchange(Kind kind, std::ostream& body, const Perform& perfor
                             int64_t byteLimit) {
   if (std::ranges::any_of(headers_, holdsLineBreak)) return kHttpBadArgument;
   CURLcode code = CURLE_OUT_OF_MEMORY;
-  LimitedStreamBuffer limited(*body.rdbuf(), byteLimit);
+  // A download may have the size that its server announced, which libcurl holds it to.
+  const auto announcedSize = [this] {
+    curl_off_t size = -1;
+    curl_easy_getinfo(easy_->get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size);
+    return static_cast<int64_t>(size);
+  };
+  LimitedStreamBuffer limited(*body.rdbuf(), byteLimit,
+                              kind == Kind::Download ? announcedSize : std::function<int64_t()>());
   std::ostream limitedBody(&limited);
   try {
     if (!easy_) easy_ = std::make_unique<curl::curl_easy>();
@@ -180,7 +187,8 @@ int HttpOperation::exchange(Kind kind, std::ostream& body, const Perform& perfor
   LOG_INFO << (kind == Kind::Download ? "download error code:" : "upload error code:") << code
            << " errno:" << systemError << " desc:" << errorDesc_;
   if (limited.exceeded() || code == CURLE_FILESIZE_EXCEEDED) {
-    errorDesc_ = "the reply is larger than " + std::to_string(byteLimit) + " bytes";
+    const int64_t most = code == CURLE_FILESIZE_EXCEEDED ? kLargestDownloadBytes : byteLimit;
+    errorDesc_ = "the reply is larger than " + std::to_string(most) + " bytes";
     return kHttpTooLarge;
   }
   return resultOf(code);

@@ -30,6 +30,10 @@ int64_t downloadByteLimit() {
 }
 
 std::streamsize LimitedStreamBuffer::xsputn(const char* bytes, std::streamsize count) {
+  if (announced_) {
+    if (const int64_t size = announced_(); size >= 0) left_ = size;
+    announced_ = nullptr;
+  }
   const std::streamsize taken = std::min<std::streamsize>(count, left_);
   if (taken < count) exceeded_ = true;
   const std::streamsize written = taken > 0 ? target_.sputn(bytes, taken) : 0;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <streambuf>
 
 namespace krel {
@@ -9,13 +10,19 @@ namespace krel {
 // The most bytes that a reply read into memory may have; a longer one fails the exchange with
 // kHttpTooLarge. The settings may lower or raise it.
 int64_t replyByteLimit();
-// The same for a download of which the server announces no smaller size.
+// The same for a download whose server announces no size.
 int64_t downloadByteLimit();
+// A download may be as large as its server announces, below the 2 GiB that a file's size holds.
+inline constexpr int64_t kLargestDownloadBytes = (int64_t{1} << 31) - 1;
 
 // A stream buffer that passes at most `limit` bytes on to `target` and refuses the rest.
 class LimitedStreamBuffer final : public std::streambuf {
  public:
-  LimitedStreamBuffer(std::streambuf& target, int64_t limit) : target_(target), left_(limit) {}
+  // Before the first byte passes, `announced` may give a size (negative when none is known) that
+  // replaces the limit.
+  LimitedStreamBuffer(std::streambuf& target, int64_t limit,
+                      std::function<int64_t()> announced = {})
+      : target_(target), left_(limit), announced_(std::move(announced)) {}
 
   bool exceeded() const { return exceeded_; }
 
@@ -27,6 +34,7 @@ class LimitedStreamBuffer final : public std::streambuf {
  private:
   std::streambuf& target_;
   int64_t left_;
+  std::function<int64_t()> announced_;  // Asked once, then dropped.
   bool exceeded_ = false;
 };
 

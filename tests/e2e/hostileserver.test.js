@@ -63,6 +63,17 @@ const MODES = {
     response.writeHead(200, { 'content-type': 'application/json' });
     pour(response, () => Buffer.from('{'), 100);
   },
+  // More than a file's size holds, announced.
+  colossal: (response) => {
+    const announced = { 'content-type': 'application/octet-stream', 'content-length': 2 ** 31 };
+    response.writeHead(200, announced);
+    pour(response, () => CHUNK);
+  },
+  // The key service's word that it has no key for the address.
+  absent: (response) => {
+    response.writeHead(200, { 'content-type': 'application/json' });
+    response.end('{"code":404,"message":"no such address"}');
+  },
   // Below the size limit, and far more than a log line should hold.
   garbage: (response) => {
     response.writeHead(200, { 'content-type': 'application/json' });
@@ -77,9 +88,11 @@ const MODES = {
 async function startHostileServer(t, serviceUrl) {
   const hostile = { match: null, mode: null, hits: 0 };
   const server = http.createServer((request, response) => {
-    if (hostile.match?.test(request.url)) {
+    const routes = [[hostile.match, hostile.mode], ...(hostile.more ?? [])];
+    const route = routes.find(([match]) => match?.test(request.url));
+    if (route) {
       hostile.hits++;
-      return MODES[hostile.mode](response);
+      return MODES[route[1]](response);
     }
     const target = new URL(request.url, serviceUrl);
     const forwarded = http.request(target, { method: request.method, headers: request.headers }, (reply) => {
@@ -106,6 +119,17 @@ async function startHostileServer(t, serviceUrl) {
   return { url: server.url, hostile };
 }
 
+/** Ann and Bob, registered, whose engines ask the hostile server for everything. */
+async function hostileWorld(t) {
+  const world = await World.start(t);
+  const server = await startHostileServer(t, world.service.endpoints.http);
+  const options = { routerUrl: server.url, env: LIMITS };
+  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
+  await Promise.all([ann.init(), bob.init()]);
+  await Promise.all([ann.register(), bob.register()]);
+  return { world, server, ann, bob };
+}
+
 /** Runs in the engine's process: its peak resident memory in MiB. */
 function peakMib({ require }) {
   const status = require('node:fs').readFileSync('/proc/self/status', 'utf8');
@@ -129,12 +153,7 @@ const REQUESTS = {
 };
 
 test('a hostile server cannot exhaust memory, fill the log, block a command or pass as another failure', async (t) => {
-  const world = await World.start(t);
-  const server = await startHostileServer(t, world.service.endpoints.http);
-  const options = { routerUrl: server.url, env: LIMITS };
-  const [ann, bob] = [world.user('ann@one.test', options), world.user('bob@one.test', options)];
-  await Promise.all([ann.init(), bob.init()]);
-  await Promise.all([ann.register(), bob.register()]);
+  const { world, server, ann, bob } = await hostileWorld(t);
   await bob.stop();
   const filePath = path.join(ann.folder, 'report.txt');
   fs.writeFileSync(filePath, 'a small file');
@@ -151,24 +170,24 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
     ...{ kind: 'status', mode, match: /^\/quaridStatus/, code },
     command: ['getQuaridStatus', { quarid: ann.address }],
   }));
-  const transfers = ['huge', 'endless'].flatMap((mode) => [
-    {
-      ...{ kind: 'upload', mode, match: /^\/uploadFile/, code: -9, event: 'onUploadFinish' },
-      command: ['uploadFile', { quarid: ann.address, filePath, isCompress: 0, identifier: `upload ${mode}` }],
-    },
-    {
-      ...{ kind: 'download', mode, match: /^\/files\/hostile/, code: -9, event: 'onDownloadFinish' },
-      command: [
-        'downloadFile',
-        {
-          ...{ quarid: ann.address, url: `${server.url}/files/hostile`, identifier: `download ${mode}` },
-          toPath: path.join(ann.folder, `${mode}.bin`),
-        },
-      ],
-    },
-  ]);
+  const uploads = ['huge', 'endless'].map((mode) => ({
+    ...{ kind: 'upload', mode, match: /^\/uploadFile/, code: -9, event: 'onUploadFinish' },
+    command: ['uploadFile', { quarid: ann.address, filePath, isCompress: 0, identifier: `upload ${mode}` }],
+  }));
+  // A download may have the size that its server announces, past the limit for one that does not.
+  const downloads = Object.entries({ huge: 0, endless: -9, colossal: -9 }).map(([mode, code]) => ({
+    ...{ kind: 'download', mode, match: /^\/files\/hostile/, code, event: 'onDownloadFinish' },
+    command: [
+      'downloadFile',
+      {
+        ...{ quarid: ann.address, url: `${server.url}/files/hostile`, identifier: `download ${mode}` },
+        toPath: path.join(ann.folder, `${mode}.bin`),
+      },
+    ],
+  }));
 
-  for (const { kind, mode, match, code, command, event } of [...lookups, ...statuses, ...transfers]) {
+  const rows = [...lookups, ...statuses, ...uploads, ...downloads];
+  for (const { kind, mode, match, code, command, event } of rows) {
     const row = `${kind} ${mode}`;
     Object.assign(server.hostile, { match, mode, hits: 0 });
     const [name, params] = command;
@@ -177,8 +196,13 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
     if (event) {
       const finished = await ann.waitForEvent(event, { identifier: row });
       assert.equal(finished.code, code, `${row}: ${JSON.stringify(finished)}`);
-      assert.ok(finished.desc, row);
-      if (params.toPath) assert.ok(!fs.existsSync(params.toPath), `${row}: the partial file stays`);
+      if (code === 0) {
+        assert.equal(fs.statSync(params.toPath).size, HUGE_BYTES, row);
+        fs.rmSync(params.toPath);
+      } else {
+        assert.ok(finished.desc, row);
+        if (params.toPath) assert.ok(!fs.existsSync(params.toPath), `${row}: the partial file stays`);
+      }
     } else {
       assert.equal(answer.code, code, `${row}: ${JSON.stringify(answer)}`);
       assert.ok(answer.desc, `${row}: no desc`);
@@ -197,6 +221,102 @@ test('a hostile server cannot exhaust memory, fill the log, block a command or p
     fs.readdirSync(ann.folder).filter((name) => name.endsWith('.bin') || name.includes('.part')),
     [],
   );
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
+  const logged = ann.logs().length + ann.output().length;
+  assert.ok(logged < MOST_LOG_BYTES, `${logged} bytes logged`);
+});
+
+test('a send whose key lookup fails answers that failure, and goes once the server behaves', async (t) => {
+  const { server, ann, bob } = await hostileWorld(t);
+  await Promise.all([ann.login(), bob.login()]);
+
+  // What each device should hold at the end: every message, failed first, then sent again.
+  const sent = [];
+  for (const [mode, code] of [['garbage', 4], ['trickle', 5]]) {
+    Object.assign(server.hostile, { match: /^\/publish\/quarids\//, mode, hits: 0 });
+    const { msgId } = await ann.cmd('createMessage', {
+      ...{ from: ann.address, to: bob.address, chatType: 0, msgType: 0, bodyType: 1 },
+      content: { text: `sent through ${mode}` },
+    });
+    const draft = { msgId, sessionId: ann.sessionWith(bob) };
+    const answer = await ann.cmd('sendMessage', draft);
+    assert.equal(answer.code, code, `${mode}: ${JSON.stringify(answer)}`);
+    assert.ok(server.hostile.hits > 0, `${mode}: the hostile server was not asked`);
+    sent.push(draft);
+  }
+
+  server.hostile.match = null;
+  for (const draft of sent) {
+    await ann.ok('sendMessage', draft);
+    await bob.waitForEvent('onRecvMsg', { msgId: draft.msgId });
+  }
+  assert.deepEqual(
+    (await bob.cmd('getMessageList', { sessionId: bob.sessionWith(ann), pageSize: 10 })).msgList
+      .map((text) => JSON.parse(text).msgId)
+      .sort(),
+    sent.map(({ msgId }) => msgId).sort(),
+  );
+});
+
+test('a key lookup that one of several hosts failed does not read as "no key"', async (t) => {
+  const world = await World.start(t);
+  const server = await startHostileServer(t, world.service.endpoints.http);
+  const ann = world.user('ann@one.test', { routerUrl: server.url, env: LIMITS });
+  await ann.init();
+  const service = world.service.endpoints.http;
+  // Each router domain sends the key lookups to a path of its own on the hostile server.
+  for (const domain of ['broken.test', 'empty.test']) {
+    const url = `${service}/${domain.split('.')[0]}`;
+    await world.service.call('router.url', { domain, key: 'registration.service', url });
+  }
+  server.hostile.more = [
+    [/^\/broken\//, 'garbage'],
+    [/^\/empty\//, 'absent'],
+  ];
+  const orders = {
+    'failed first': ['broken.test', 'empty.test'],
+    'failed last': ['empty.test', 'broken.test'],
+  };
+  for (const [order, routers] of Object.entries(orders)) {
+    const domain = `${order.replace(' ', '-')}.test`;
+    const hosts = await Promise.all(
+      routers.map((name) => world.service.call('router.domain', { domain: name })),
+    );
+    await world.service.call('router.hosts', { domain, hosts });
+    const answer = await ann.cmd('getQuridDetailFromServer', { quarid: `eve@${domain}` });
+    assert.equal(answer.code, 4, `${order}: ${JSON.stringify(answer)}`);
+    assert.notEqual(answer.accout_type, 'invalid', `${order}: a failure reads as "no key"`);
+  }
+  server.hostile.more = [[/^\/(broken|empty)\//, 'absent']];
+  const answer = await ann.cmd('getQuridDetailFromServer', { quarid: 'eve@failed-first.test' });
+  assert.equal(answer.code, 10004, 'once every host answers, "no key" is their word');
+});
+
+test("a gateway's long replies are logged cut", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  // Far below the gateway's frame limit, and far more than a log line should hold.
+  const padding = 'x'.repeat(8 * MIB);
+  const rows = [
+    ['createContact', { space: 5, command: 1 }, () => ({
+      ...{ myQuarid: ann.address, quarid: 'cat@one.test', name: 'Cat', type: 1, status: 1 },
+    })],
+    ['sendMessage', { space: 1, command: 1 }, async () => {
+      const { msgId } = await ann.cmd('createMessage', {
+        ...{ from: ann.address, to: bob.address, chatType: 0, msgType: 0, bodyType: 1 },
+        content: { text: 'hello' },
+      });
+      return { msgId, sessionId: ann.sessionWith(bob) };
+    }],
+  ];
+  for (const [name, match, params] of rows) {
+    const command = [name, await params()];
+    const payload = `not JSON ${padding}`;
+    await world.service.call('gateway.fault', { kind: 'answer', match, payload });
+    const answer = await ann.cmd(...command);
+    assert.notEqual(answer.code, 0, `${name}: ${JSON.stringify(answer)}`);
+  }
+  // The log is whole once the process has ended. Any one reply logged whole would pass this.
   assert.deepEqual(await ann.stop(), { code: 0, signal: null });
   const logged = ann.logs().length + ann.output().length;
   assert.ok(logged < MOST_LOG_BYTES, `${logged} bytes logged`);

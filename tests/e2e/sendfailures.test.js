@@ -150,12 +150,13 @@ describe('a send', { concurrency: 2 }, () => {
     const [cat] = await world.loggedIn('cat@two.test');
     const match = { path: '/domains/two.test/hosts' };
     const draft = await compose(ann, cat, 'private');
-    for (const details of [{ kind: 'refuse' }, { kind: 'answer', status: 503 }]) {
+    // The lookup failed, which says nothing of whether the address has a key.
+    for (const [details, desc] of [
+      [{ kind: 'refuse' }, 'the hosts service cannot be reached'],
+      [{ kind: 'answer', status: 503 }, "the hosts service's reply cannot be read"],
+    ]) {
       await world.service.call('http.fault', { ...details, match, times: -1 });
-      assert.deepEqual(await ann.cmd('sendMessage', draft), {
-        code: 10004,
-        desc: "failed to get reciever's pub key",
-      });
+      assert.deepEqual(await ann.cmd('sendMessage', draft), { code: 4, desc });
       assert.deepEqual(statusesOf(ann, draft), [FAILED]);
       await world.service.call('http.fault.clear');
     }

@@ -160,11 +160,13 @@ TError TContactManagerImpl::getQuridDetailFromServer(const std::string& quarid, 
     return asked.isSuccess() ? TError(kErrAddressIsEmail, "") : asked;
   }
 
-  // Only a host that answered may say that the address has no key; otherwise the lookup failed.
+  // Only hosts that all answered may say that the address has no key: one that failed may be the
+  // one that has it.
   TError failure;
   for (const std::string& host : hosts) {
     QuaridPtr fetched;
-    failure = fetchDetail(host, address, fetched);
+    const TError fetchedFrom = fetchDetail(host, address, fetched);
+    if (failure.isSuccess()) failure = fetchedFrom;
     if (!fetched) continue;
     detail = fetched;
     if (hasKey()) quaridCache_.insert(detail->quarid, detail);

@@ -10,6 +10,7 @@
 #include "chat/model/tcontact.h"
 #include "common/ids.h"
 #include "common/pinyin.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -25,7 +26,7 @@ struct CreateReply {
 TError readCreateReply(const std::string& text, CreateReply& created) {
   Json::Value reply;
   if (TError parsed = parseJson(text, reply); !parsed.isSuccess()) {
-    LOG_ERROR << "error response:" << text;
+    LOG_ERROR << "error response:" << krel::loggableReply(text);
     return parsed;
   }
   StrictReader read;

@@ -4,6 +4,7 @@
 #include "chat/contact/orgservice.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcontact.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -23,7 +24,7 @@ TError readChanges(const Json::Value& reply, DepartmentChanges& changes) {
   const Json::Value& list = read.child(data, "deptList");
   if (read.ok() && !list.isArray()) {
     LOG_ERROR << "TContactManagerImpl::getOrgDepartmentsFromServer format error, response:"
-              << writeCompactJson(reply);
+              << krel::loggableReply(writeCompactJson(reply));
     return badListError();
   }
   changes.version = read.number64(data, "version");

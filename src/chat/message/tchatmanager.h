@@ -199,8 +199,9 @@ class TChatManagerImpl final : public IChatManager {
   TError sendSingleChatMessage(const MessagePtr& message);
   // Null when the message could not be stored or its sender is not logged in.
   SessionPtr saveSessionAndMessageForSingleChat(const MessagePtr& message);
-  // True with an empty key only for a plain e-mail address.
-  bool genReceiverKeyForMessageOfSingleChat(TMessage& message);
+  // A success with an empty key only for a plain e-mail address. Code 10004 when the service has
+  // no key for the receiver; a lookup that failed answers its own code.
+  TError genReceiverKeyForMessageOfSingleChat(TMessage& message);
   TError sendAsEmail(const MessagePtr& message);
   TError sendReceiversCopy(const MessagePtr& message, const std::string& payload,
                            SessionExtData shown, const std::string& gateway);

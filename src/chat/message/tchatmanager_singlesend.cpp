@@ -13,6 +13,7 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "connect/packetsecurity.h"
+#include "http/logmask.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -58,8 +59,8 @@ TError TChatManagerImpl::sendSingleChatMessage(const MessagePtr& message) {
   if (!getOwnPublicKey(message->from, message->senderKey)) {
     return failSend(message, {kErrNoPublicKey, "failed to get sender pub key"});
   }
-  if (!genReceiverKeyForMessageOfSingleChat(*message)) {
-    return failSend(message, {kErrNoPublicKey, "failed to get reciever's pub key"});
+  if (TError keyed = genReceiverKeyForMessageOfSingleChat(*message); !keyed.isSuccess()) {
+    return failSend(message, keyed);
   }
 
   ContactPtr contact;
@@ -101,29 +102,32 @@ SessionPtr TChatManagerImpl::saveSessionAndMessageForSingleChat(const MessagePtr
   return loggedIn ? session : nullptr;
 }
 
-bool TChatManagerImpl::genReceiverKeyForMessageOfSingleChat(TMessage& message) {
-  if (!message.receiverKey.empty()) return true;
+TError TChatManagerImpl::genReceiverKeyForMessageOfSingleChat(TMessage& message) {
+  if (!message.receiverKey.empty()) return {};
   LOG_INFO << "message reciever's pub key is empty " << message.to;
   if (const ContactPtr contact = findReceiver(message)) message.receiverKey = contact->pubKey;
-  if (!message.receiverKey.empty()) return true;
+  if (!message.receiverKey.empty()) return {};
 
   QuaridPtr detail;
   const TError result = client_.getContactManager().getQuridDetailFromServer(message.to, detail);
   if (result.code == kErrAddressIsEmail) {
     LOG_INFO << "message reciever is a email " << message.to;
     changeReceiver(message, [](TContact& contact) { contact.isEmail = 1; });
-    return true;
+    return {};
   }
   if (!result.isSuccess() || !detail || detail->quarid.empty() || detail->pubKey.empty()) {
-    LOG_WARNING << "failed to get reciever's pub key from server " << message.to;
-    return false;
+    LOG_WARNING << "failed to get reciever's pub key from server " << message.to
+                << " code:" << result.code;
+    // Only the service's own word means that the receiver has no key.
+    const bool lookupFailed = !result.isSuccess() && result.code != kErrNoPublicKey;
+    return lookupFailed ? result : TError(kErrNoPublicKey, "failed to get reciever's pub key");
   }
   message.receiverKey = detail->pubKey;
   changeReceiver(message, [&](TContact& contact) {
     contact.pubKey = detail->pubKey;
     contact.type = detail->type;
   });
-  return true;
+  return {};
 }
 
 TError TChatManagerImpl::sendAsEmail(const MessagePtr& message) {
@@ -173,7 +177,7 @@ TError TChatManagerImpl::sendSingleChatPacket(const MessagePtr& message, Header&
   std::string reply;
   const TError answered = sendAndWait(client_, header, payload, reply);
   if (!answered.isSuccess()) return failSend(message, answered);
-  LOG_INFO << " send message response:" << reply;
+  LOG_INFO << " send message response:" << krel::loggableReply(reply);
   return readSendReply(message, reply, /*requireData=*/true, receipt);
 }
 

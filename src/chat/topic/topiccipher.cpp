@@ -43,9 +43,12 @@ TError findPeerKey(IClient& client, const std::string& myQuarid, const std::stri
     return {};
   }
   QuaridPtr detail;
-  if (!client.getContactManager().getQuridDetailFromServer(peer, detail).isSuccess() || !detail) {
-    LOG_ERROR << "failed to get pub key for qurid:" << peer;
-    return {kErrNoPublicKey, ""};
+  const TError looked = client.getContactManager().getQuridDetailFromServer(peer, detail);
+  if (!looked.isSuccess() || !detail) {
+    LOG_ERROR << "failed to get pub key for qurid:" << peer << " code:" << looked.code;
+    // A lookup that failed says nothing of whether the peer has a key.
+    return looked.isSuccess() || looked.code == kErrNoPublicKey ? TError(kErrNoPublicKey, "")
+                                                                : looked;
   }
   key = detail->pubKey;
   return {};
