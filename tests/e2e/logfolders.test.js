@@ -12,7 +12,8 @@ const { World } = require('./support/world');
 
 // The least bound there is: parts of 2 KiB in the log folder, of 4 KiB beside the key stores.
 const LOG_BYTES = 16 * 1024;
-const ROUNDS = 8;
+// Rounds go on until the log has had to drop a part, which takes a few.
+const MOST_ROUNDS = 40;
 const EACH_ROUND = 10;
 
 /** The bytes of the files in `folder` whose names begin with `prefix`, and their names. */
@@ -34,8 +35,9 @@ test('both logs stay within their bound while messages come and go', async (t) =
   await group.admit(bob);
 
   const sent = [];
-  let most = { log: 0, keyStore: 0 };
-  for (let round = 0; round < ROUNDS; round++) {
+  const seen = new Set();
+  let dropped = [];
+  for (let round = 0; round < MOST_ROUNDS && dropped.length === 0; round++) {
     for (let n = 0; n < EACH_ROUND; n++) {
       const text = `round ${round} text ${n}`;
       const { code, msgId } = n % 2 ? await group.say(bob, text) : { code: 0, msgId: await say(bob, ann, text) };
@@ -47,13 +49,14 @@ test('both logs stay within their bound while messages come and go', async (t) =
     const keyStore = logsIn(ann.sdkDir, 'vkmlog');
     assert.ok(log.bytes <= LOG_BYTES, `round ${round}: ${log.bytes} bytes in ${log.names}`);
     assert.ok(keyStore.bytes <= LOG_BYTES / 2, `round ${round}: ${keyStore.bytes} bytes in ${keyStore.names}`);
-    most = { log: Math.max(most.log, log.bytes), keyStore: Math.max(most.keyStore, keyStore.bytes) };
+    dropped = [...seen].filter((name) => !log.names.includes(name));
+    log.names.forEach((name) => seen.add(name));
   }
   const received = new Set((await ann.eventsSoFar('onRecvMsg')).map(({ msgId }) => msgId));
   assert.deepEqual(sent.filter((msgId) => !received.has(msgId)), [], 'every message arrived');
-  // The log kept writing: it reached its bound, and the last lines are there. The key store's log
-  // writes a line now and then, which would take a long drive to fill.
+  // The log kept writing: it dropped its oldest parts, and the last lines are there. The key store's
+  // log writes a line now and then, which would take a long drive to fill.
   await ann.stop();
-  assert.ok(most.log > LOG_BYTES / 2, JSON.stringify(most));
+  assert.notDeepEqual(dropped, [], `no part was dropped in ${MOST_ROUNDS} rounds`);
   assert.match(ann.logs(), new RegExp(sent.at(-1)));
 });
