@@ -55,5 +55,8 @@ test('both logs stay within their bound while messages come and go', async (t) =
   // writes a line now and then, which would take a long drive to fill.
   await ann.stop();
   assert.ok(most.log > LOG_BYTES / 2, JSON.stringify(most));
-  assert.match(ann.logs(), new RegExp(sent.at(-1)));
+  // They may have been moved aside into a part just before the stop.
+  const { names } = logsIn(ann.logDir, 'radav');
+  const lines = names.map((name) => fs.readFileSync(path.join(ann.logDir, name), 'utf8')).join('');
+  assert.match(lines, new RegExp(sent.at(-1)));
 });
