@@ -29,7 +29,12 @@ void FrameReader::append(std::string_view bytes) {
 std::optional<Frame> FrameReader::next() {
   if (impossibleFrameSize()) return std::nullopt;
   const auto frame = splitFrame(buffer_.PosData());
-  if (frame) buffer_.Seek(frame->prefix.frameSize(), AutoBuffer::Origin::SeekCur);
+  if (frame) {
+    buffer_.Seek(frame->prefix.frameSize(), AutoBuffer::Origin::SeekCur);
+  } else if (buffer_.Remaining() == 0 && buffer_.Capacity() > kKeptCapacity) {
+    // The stream may be quiet for a long time after a huge frame.
+    buffer_.Clear();
+  }
   return frame;
 }
 

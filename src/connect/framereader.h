@@ -17,7 +17,8 @@ class FrameReader {
   // Frames that next() gave earlier are no longer valid afterwards.
   void append(std::string_view bytes);
 
-  // Empty while the next frame is incomplete or impossible.
+  // Empty while the next frame is incomplete or impossible. Frames that it gave earlier are no
+  // longer valid once it gives none: the storage of a large frame then goes back.
   std::optional<Frame> next();
 
   // The size that the next frame claims, if no valid frame can start so. Nothing more can then be

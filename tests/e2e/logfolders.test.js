@@ -58,5 +58,8 @@ test('both logs stay within their bound while messages come and go', async (t) =
   // log writes a line now and then, which would take a long drive to fill.
   await ann.stop();
   assert.notDeepEqual(dropped, [], `no part was dropped in ${MOST_ROUNDS} rounds`);
-  assert.match(ann.logs(), new RegExp(sent.at(-1)));
+  // They may have been moved aside into a part just before the stop.
+  const { names } = logsIn(ann.logDir, 'radav');
+  const lines = names.map((name) => fs.readFileSync(path.join(ann.logDir, name), 'utf8')).join('');
+  assert.match(lines, new RegExp(sent.at(-1)));
 });
