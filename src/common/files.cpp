@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "common/ids.h"
@@ -113,6 +114,13 @@ bool moveFile(const std::string& source, const std::string& target) {
   const auto result = platform::renameWithoutReplacing(source, target);
   if (result == platform::RenameResult::OtherDevice) return moveToOtherDevice(source, target);
   return result == platform::RenameResult::Done;
+}
+
+std::string setAsideAsDamaged(const std::string& path) {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
+  std::string aside = path + ".damaged-" + std::to_string(micros);
+  return moveFile(path, aside) ? aside : std::string();
 }
 
 bool replaceFile(const std::string& source, const std::string& target) {

@@ -58,6 +58,11 @@ int uniqueFilePath(const std::string& directory, const std::string& name,
 // Moves a file or directory, also to another device. Fails when `target` exists.
 bool moveFile(const std::string& source, const std::string& target);
 
+// Renames whatever is at `path`, a link as a link, to `path` followed by ".damaged-" and the time
+// in microseconds, so that what was damaged is kept beside its replacement. The new path; empty
+// when nothing could be moved.
+std::string setAsideAsDamaged(const std::string& path);
+
 // Renames within one device, replacing `target` in one step.
 bool replaceFile(const std::string& source, const std::string& target);
 

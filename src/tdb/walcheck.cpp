@@ -10,6 +10,7 @@ constexpr size_t kHeaderSize = 32;
 constexpr size_t kFrameHeaderSize = 24;
 constexpr size_t kHeaderChecksummed = 24;      // The header's checksum covers what precedes it.
 constexpr size_t kFrameHeaderChecksummed = 8;  // Of a frame's header: page number, size after.
+constexpr size_t kCommitSizeAt = 4;  // In a frame's header; not zero only in a transaction's last.
 constexpr uint32_t kMagicLittleEndian = 0x377f0682;  // The low bit tells the checksums' byte order.
 constexpr uint32_t kMagicBigEndian = 0x377f0683;
 constexpr uint32_t kFormatVersion = 3007000;
@@ -75,15 +76,15 @@ bool isSoundWriteAheadLog(std::string_view log) {
     checksum.add(log.substr(frame, kFrameHeaderChecksummed), bigEndian);
     checksum.add(log.substr(frame + kFrameHeaderSize, pageSize), bigEndian);
     if (checksum.isStoredAt(log, frame + 16)) continue;
-    const size_t next = frame + frameSize;
-    if (next < end && hasSalts(next)) return false;
-    frame = next;
+    frame += frameSize;
     break;
   }
-  // Frames of an earlier generation, which a restart of the log left behind, are no longer read;
-  // one of this generation among them is one whose salts were damaged.
+  // SQLite reads no further. What lies beyond is frames of an earlier generation, which a restart
+  // of the log left behind, and of this generation those of transactions that spilled into the log
+  // and were rolled back, or the one that a killed process left torn: none was committed. A commit
+  // of this generation among them is one that the damage would drop.
   for (; frame < end; frame += frameSize) {
-    if (hasSalts(frame)) return false;
+    if (hasSalts(frame) && bigEndianAt(log, frame + kCommitSizeAt) != 0) return false;
   }
   return true;
 }

@@ -8,9 +8,10 @@
 namespace sqlitedb {
 
 // False when `log` (the whole content of a "-wal" file) has a header that is not one, a length that
-// is not a whole number of frames, or a frame of the current generation whose checksum fails while
-// another follows it, or that follows one of an earlier generation. What a process that ended in
-// the middle of writing a frame leaves is sound. An empty log is sound.
+// is not a whole number of frames, or a frame of the current generation whose checksum fails or
+// whose salts are not the log's, while the last frame of a committed transaction of this generation
+// follows it. Frames that no commit follows, as a rollback or a process that ended in the middle
+// of writing leaves them, are sound. An empty log is sound.
 bool isSoundWriteAheadLog(std::string_view log);
 
 }  // namespace sqlitedb

@@ -19,8 +19,6 @@ static_assert(std::endian::native == std::endian::little);
 inline constexpr std::string_view kStoreMagic = "\xFF\xCD\xFE\xCDvkst";
 inline constexpr std::string_view kFormatVersion = "1.0.3";
 inline constexpr std::string_view kStoreExtension = ".cfs";
-// A damaged store set aside is named after its file, this and the time in microseconds.
-inline constexpr std::string_view kDamagedMark = ".damaged-";
 
 // A zero-filled field of a record.
 template <size_t Size>

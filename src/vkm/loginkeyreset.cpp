@@ -21,7 +21,8 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
   vkmlog::log("vkmBatchResetLoginKey uid :", uid);
   if (uid.empty()) return fail(kErrNoStore, "uid is invalid!!");
   const std::string path = storeFilePath(storeNameOf(uid), library().folder);
-  if (!lvrx::fileExists(path)) {
+  // A link that leads nowhere is a damaged store, not a missing one.
+  if (!lvrx::entryExists(path)) {
     vkmlog::log("vkmBatchResetLoginKey file is not exist,ignore it, uid:", uid);
     return kOk;
   }

@@ -43,8 +43,8 @@ bool otherStoresRefuseLoginKey(const std::string& folder, const std::string& uid
 int setAsideDamagedStore(const vkst& store, const std::string& uid) {
   const std::string& folder = library().folder;
   if (otherStoresRefuseLoginKey(folder, uid)) return kErrStoreLocked;
-  const std::string aside = store.path() + std::string(kDamagedMark) + std::to_string(nowMicros());
-  if (!lvrx::moveFile(store.path(), aside)) return kErrBadStore;
+  const std::string aside = lvrx::setAsideAsDamaged(store.path());
+  if (aside.empty()) return kErrBadStore;
   lvrx::syncDirectoryOf(aside);
   vkmlog::log("the store of ", uid, " is damaged; it is kept as ", aside, " and replaced");
   return kOk;

@@ -81,8 +81,8 @@ int vkst::restoreOverDamagedStore(const std::string& backupPath) {
   if (examineStoreFile(path_, key, unused) != StoreCondition::Damaged) {
     return fail(kErrNoStore, "the store is not damaged:", path_);
   }
-  const std::string aside = path_ + std::string(kDamagedMark) + std::to_string(nowMicros());
-  if (!lvrx::moveFile(path_, aside)) return fail(kErrWriteFailed, "cannot move aside:", path_);
+  const std::string aside = lvrx::setAsideAsDamaged(path_);
+  if (aside.empty()) return fail(kErrWriteFailed, "cannot move aside:", path_);
   if (const int code = writeRestoredStore(buffer)) {
     lvrx::moveFile(aside, path_);
     return code;

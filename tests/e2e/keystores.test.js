@@ -3,10 +3,10 @@
 
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
-const { createHash } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { entriesIn } = require('./support/damage');
 const { killDuring, randomSource } = require('./support/kills');
 const { sanitizer } = require('./support/sanitizers');
 const { World } = require('./support/world');
@@ -211,6 +211,30 @@ test('damaged stores that hold no account key are set aside and made anew', asyn
     const keptBytes = kept.map((name) => fs.readFileSync(path.join(user.sdkDir, name)));
     assert.deepEqual(keptBytes.sort(Buffer.compare), damaged.sort(Buffer.compare), what);
     await user.stop();
+  }
+});
+
+test('a login-key reset is refused while the store of an account is damaged, and changes no store', async (t) => {
+  const [bob] = await (await World.start(t)).loggedIn('bob@one.test');
+  await bob.stop();
+  const file = bob.storeFile(bob.address);
+  const bytes = fs.readFileSync(file);
+  const reset = { oldKey: bob.config.key.login, newKey: 'the other login key' };
+  const stores = () => [...entriesIn(bob.sdkDir)].filter(([name]) => /\.cfs|keyreset/.test(name));
+  for (const [what, damage] of [
+    ['cut in half', () => fs.writeFileSync(file, bytes.subarray(0, bytes.length / 2))],
+    ['a link that leads nowhere', () => fs.symlinkSync(path.join(bob.folder, 'nowhere'), file)],
+    ['a link to the host store', () => fs.symlinkSync(bob.storeFile(HOST_STORE), file)],
+  ]) {
+    fs.rmSync(file);
+    damage();
+    const before = stores();
+    bob.start();
+    await bob.init();
+    const answer = await bob.cmd('resetLoginKey', reset);
+    assert.deepEqual(answer, { code: 10000004, desc: 'the key store is damaged; restore a backup' }, what);
+    await bob.stop();
+    assert.deepEqual(stores(), before, what);
   }
 });
 

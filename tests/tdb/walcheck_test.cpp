@@ -94,5 +94,24 @@ TEST(WriteAheadLog, FramesOfAnEarlierGenerationAreNoDamage) {
   EXPECT_TRUE(isSoundWriteAheadLog(torn));
 }
 
+// A transaction bigger than the page cache spills frames into the log; when it is rolled back,
+// the next transaction writes over the first of them and the rest stay behind, never committed.
+TEST(WriteAheadLog, FramesOfARolledBackTransactionAreNoDamage) {
+  const lvrx::test::TempDir folder;
+  Logged db(folder.file("db"));
+  db.insertRows(2);
+  db.run("pragma cache_size=5; begin");
+  db.insertRows(100);
+  db.run("rollback");
+  db.insertRows(1);
+  const std::string log = db.log(folder);
+  ASSERT_GT(log.size(), 50 * kFrameSize);
+  EXPECT_TRUE(isSoundWriteAheadLog(log));
+
+  std::string flipped = log;
+  flipped[kFirstFrameData + 10] ^= 0x1;
+  EXPECT_FALSE(isSoundWriteAheadLog(flipped));
+}
+
 }  // namespace
 }  // namespace sqlitedb

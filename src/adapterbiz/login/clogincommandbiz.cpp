@@ -10,6 +10,7 @@
 #include "adapterbiz/vkmbridge.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/model/quarid.h"
+#include "connect/packetsecurity.h"
 #include "platform/codepage.h"
 #include "tlog/log.h"
 
@@ -19,7 +20,7 @@ namespace {
 constexpr int kLastLoginType = 3;
 constexpr int kExitCodeOnRequest = 4;
 
-TError keyStoreError() { return {lastKeyStoreError(), ""}; }
+TError keyStoreError() { return ownKeyStoreFailure(""); }
 
 Answer keyStoreValue(const char* name, const std::string& value) {
   if (value.empty()) return keyStoreError();

@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "common/clock.h"
 #include "common/files.h"
 #include "common/ids.h"
 
@@ -24,8 +23,7 @@ void StagedFile::keepNotesIn(const std::string& folder) {
   // Through a link, the notes would be another folder's files.
   std::error_code error;
   const fs::file_status entry = fs::symlink_status(folder, error);
-  if (fs::exists(entry) && !fs::is_directory(entry) &&
-      !moveFile(folder, folder + ".damaged-" + std::to_string(nowMillis()))) {
+  if (fs::exists(entry) && !fs::is_directory(entry) && setAsideAsDamaged(folder).empty()) {
     return;
   }
   if (!createDirectories(folder)) return;

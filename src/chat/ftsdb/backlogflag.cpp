@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "common/clock.h"
 #include "common/files.h"
 #include "tlog/log.h"
 
@@ -17,8 +16,8 @@ constexpr char kClear = '0';
 // False when nothing but a regular file can be at `path` now.
 bool wasSetAside(const std::string& path) {
   if (!isOtherThanFile(path)) return false;
-  const std::string aside = path + ".damaged-" + std::to_string(nowMillis());
-  if (moveFile(path, aside)) LOG_INFO << "not a file, moved aside:" << path << " as:" << aside;
+  const std::string aside = setAsideAsDamaged(path);
+  if (!aside.empty()) LOG_INFO << "not a file, moved aside:" << path << " as:" << aside;
   return true;
 }
 
