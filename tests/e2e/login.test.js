@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { SYNC_REPORTS } = require('./support/user');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const LOGIN = { space: 0, command: 101 };
@@ -96,6 +97,10 @@ test('only a logout that the gateway confirms deletes the account and its key', 
   await ann.waitForEvent('onLogoutResp', { code: 456 });
   assert.deepEqual(ann.keyStoreFiles(), stores);
 
+  // The refusal closed the connection. A login before the engine is back answers 13 at once, so
+  // wait for the login that the engine sends of itself when it has reconnected.
+  const logins = async () => (await world.service.call('gateway.frames', LOGIN)).length;
+  await waitUntil(async () => (await logins()) >= 2, 'the login after the reconnect');
   await ann.login();
   await ann.ok('logout', { quarid: ' Ann@One.test ' }); // As it was written at the login.
   await ann.waitForEvent('onLogoutResp');
