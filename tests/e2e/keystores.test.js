@@ -72,7 +72,7 @@ test(`a reset whose move fails, killed at any moment, leaves the old key for all
   const left = () => fs.readdirSync(user.sdkDir).filter((name) => /\.bak|\.old|keyreset/.test(name));
   const opening = () => keys.filter((key) => stores.every((uid) => user.opensStore(uid, key)));
   // The last to move, so that the others have moved and must be put back when it fails.
-  const last = stores.map((uid) => storeFile(user, uid)).sort().at(-1);
+  const last = stores.map((uid) => user.storeFile(uid)).sort().at(-1);
   const { skipped, release } = pinned(last);
   if (skipped) return t.skip(skipped);
   try {
