@@ -110,9 +110,10 @@ bool MessageTables::noteUnannounced(const TMessage& message) {
 void MessageTables::forgetUnannounced(std::string_view myQuarid,
                                       const std::vector<std::string>& msgIds) {
   TChatDb& db = chatDb(myQuarid);
-  for (const std::string& msgId : msgIds) {
-    db.execSql({"delete from Unannounced where msgId = ?", msgId});
-  }
+  // One transaction: a page or what a killed process left can hold thousands.
+  db.writeEach(sqlitedb::inBatches(msgIds), [&](const Sql& ids) {
+    return db.execSql("delete from Unannounced where msgId in" + ids);
+  });
 }
 
 std::vector<std::pair<std::string, std::string>> MessageTables::unannounced(

@@ -146,6 +146,23 @@ TEST_F(Messages, ADeletedReplyIsUncountedOnce) {
   EXPECT_EQ(chatSql("select replyCount from Topic"), "4");
 }
 
+TEST_F(Messages, AnnouncedMessagesAreForgottenHoweverMany) {
+  // More than one statement's worth of ids, some never noted.
+  std::vector<std::string> announced;
+  for (int n = 0; n < 2500; ++n) {
+    const std::string msgId = "m" + std::to_string(n);
+    if (n % 3 != 0) {
+      ASSERT_TRUE(db.noteUnannounced(*message(msgId)));
+    }
+    if (n != 2498) announced.push_back(msgId);
+  }
+  db.forgetUnannounced(kMe, announced);
+  using Noted = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(db.unannounced(kMe), (Noted{{kSession, "m2498"}}));
+  db.forgetUnannounced(kMe, {});
+  EXPECT_EQ(db.unannounced(kMe).size(), 1U);
+}
+
 TEST_F(Messages, DeletingASessionRevivesNothing) {
   saveOneInEachState();
   ASSERT_TRUE(db.saveMessage(message("other", 1, kSameShardSession)));
