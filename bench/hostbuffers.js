@@ -79,15 +79,13 @@ async function main() {
       runs.bare.push(await measure(bare));
       runs.engine.push(await measure(withEngine));
     }
-    const of = (kind, figure) => median(runs[kind].map((each) => each[figure]));
-    report({ name: 'hostbuffers.time', unit: 'ms', value: of('engine', 'ms'), floor: of('bare', 'ms'), limit: 1.05 });
-    report({
-      name: 'hostbuffers.pageFaults',
-      unit: 'faults',
-      value: of('engine', 'faults'),
-      floor: of('bare', 'faults'),
-      limit: 1.05,
-    });
+    const figure = (name, unit, member) => {
+      const of = (kind) => median(runs[kind].map((run) => run[member]));
+      const [value, floor] = [of('engine'), of('bare')];
+      report({ name: `hostbuffers.${name}`, unit, value, floor, limit: 1.05 });
+    };
+    figure('time', 'ms', 'ms');
+    figure('pageFaults', 'faults', 'faults');
   } finally {
     await world.stop();
   }

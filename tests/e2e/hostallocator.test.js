@@ -28,7 +28,7 @@ const hostSource = (config) => `
 // A sanitizer's runtime replaces the allocator.
 const skip = sanitizer && "a sanitizer's allocator has no mapping threshold";
 
-test("a threshold that the host sets for the allocator still holds once the engine runs", { skip }, async (t) => {
+test('a mapping threshold that the host sets still holds once the engine runs', { skip }, async (t) => {
   const world = await World.start(t);
   const user = world.user();
   await user.stop();
