@@ -28,26 +28,34 @@ const hostSource = (config) => `
 // A sanitizer's runtime replaces the allocator.
 const skip = sanitizer && "a sanitizer's allocator has no mapping threshold";
 
+// Both ways in which a host sets the threshold for its process.
+const HOST_SETTINGS = [
+  { MALLOC_MMAP_THRESHOLD_: String(HOST_THRESHOLD) },
+  { GLIBC_TUNABLES: `glibc.malloc.mmap_threshold=${HOST_THRESHOLD}` },
+];
+
 test('a mapping threshold that the host sets still holds once the engine runs', { skip }, async (t) => {
   const world = await World.start(t);
   const user = world.user();
   await user.stop();
-  const trace = path.join(world.folder, 'mappings.trace');
-
-  const host = spawnSync(
-    'strace',
-    ['-f', '-qq', '-e', 'trace=mmap', '-o', trace, process.execPath, '-e', hostSource(user.config)],
-    {
-      env: { ...process.env, MALLOC_MMAP_THRESHOLD_: String(HOST_THRESHOLD) },
-      stdio: ['ignore', 'ignore', 'pipe'],
-      encoding: 'utf8',
-    },
-  );
-  assert.equal(host.status, 0, host.stderr);
-  const ownMappings = fs
-    .readFileSync(trace, 'utf8')
-    .split('\n')
-    .filter((line) => line.includes(`mmap(NULL, ${MAPPING_BYTES}, `)).length;
-  // A buffer that fits the free space that the arena has already comes from there.
-  assert.ok(ownMappings >= BUFFERS / 2, `${ownMappings} of ${BUFFERS} buffers mapped on their own`);
+  for (const [n, setting] of HOST_SETTINGS.entries()) {
+    const trace = path.join(world.folder, `mappings${n}.trace`);
+    const host = spawnSync(
+      'strace',
+      ['-f', '-qq', '-e', 'trace=mmap', '-o', trace, process.execPath, '-e', hostSource(user.config)],
+      {
+        env: { ...process.env, ...setting },
+        stdio: ['ignore', 'ignore', 'pipe'],
+        encoding: 'utf8',
+      },
+    );
+    assert.equal(host.status, 0, host.stderr);
+    const ownMappings = fs
+      .readFileSync(trace, 'utf8')
+      .split('\n')
+      .filter((line) => line.includes(`mmap(NULL, ${MAPPING_BYTES}, `)).length;
+    // A buffer that fits the free space that the arena has already comes from there.
+    const mapped = `${ownMappings} of ${BUFFERS} buffers mapped on their own`;
+    assert.ok(ownMappings >= BUFFERS / 2, `${JSON.stringify(setting)}: ${mapped}`);
+  }
 });
