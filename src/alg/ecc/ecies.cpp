@@ -42,11 +42,13 @@ std::string serialize(const Envelope& envelope) {
   return header + envelope.point + envelope.mac + envelope.body;
 }
 
-std::optional<Envelope> parse(std::string_view bytes) {
+// The body is cut out of `bytes` in place rather than copied: it may be tens of megabytes.
+std::optional<Envelope> parse(std::string bytes) {
   if (bytes.size() < kHeaderSize) return std::nullopt;
+  std::string_view rest = bytes;
   const auto take = [&](size_t size) {
-    std::string field(bytes.substr(0, size));
-    bytes.remove_prefix(size);
+    std::string field(rest.substr(0, size));
+    rest.remove_prefix(size);
     return field;
   };
   const auto takeSize = [&] {
@@ -59,10 +61,15 @@ std::optional<Envelope> parse(std::string_view bytes) {
   const uint64_t body = takeSize();
   const uint64_t plaintext = takeSize();
   if (point == 0 || mac == 0 || plaintext == 0 || body != wholeBlocks(plaintext) ||
-      point + mac + body > bytes.size()) {
+      point + mac + body > rest.size()) {
     return std::nullopt;
   }
-  return Envelope{take(point), take(mac), take(body), plaintext};
+  Envelope envelope{take(point), take(mac), {}, plaintext};
+  const size_t bodyStart = bytes.size() - rest.size();
+  bytes.erase(0, bodyStart);
+  bytes.resize(body);
+  envelope.body = std::move(bytes);
+  return envelope;
 }
 
 std::optional<EnvelopeKeys> envelopeKdf(const EcKey& own, const EcKey& peer) {
