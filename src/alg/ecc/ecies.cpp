@@ -135,7 +135,8 @@ int envelopeSeal(const EcKey& recipient, std::string_view data, Curve curve, Env
   return kOk;
 }
 
-int envelopeOpen(const EcKey& own, const Envelope& envelope, Curve curve, std::string& data) {
+// Decrypts the body in place: it may be tens of megabytes.
+int envelopeOpen(const EcKey& own, Envelope& envelope, Curve curve, std::string& data) {
   if (!own.isOn(curve)) return fail("Invalid private key provided.");
   const EcKey ephemeral = ecPublicKeyFromOctets(envelope.point, own);
   if (!ephemeral) return fail("An error occurred while trying to recreate the ephemeral key.");
@@ -148,8 +149,10 @@ int envelopeOpen(const EcKey& own, const Envelope& envelope, Curve curve, std::s
     return fail("The authentication code was invalid! The ciphered data has been corrupted!");
   }
   // The MAC does not cover the plaintext size, so only padding may lie beyond it.
-  std::string plaintext;
-  if (!runBodyCipher(Direction::Decrypt, *keys, envelope.body, plaintext) ||
+  std::string plaintext = std::move(envelope.body);
+  const std::string zeroIv(kAesBlockSize, '\0');
+  if (runCipherInPlace(EVP_aes_256_cbc(), Direction::Decrypt, keys->cipherKey, zeroIv,
+                       plaintext) != CipherStatus::Ok ||
       plaintext.find_first_not_of('\0', envelope.plaintextSize) != std::string::npos) {
     return failWithCause("Unable to decrypt the data using the chosen symmetric cipher.");
   }
@@ -172,7 +175,7 @@ int eciesEncrypt(const EcKey& recipient, std::string_view data, std::string& env
 int eciesDecrypt(const EcKey& privateKey, std::string_view envelope, std::string& data,
                  Curve curve) {
   if (!privateKey) return kErrInvalidKey;
-  const auto sealed = parse(lvrx::base64UrlDecode(envelope));
+  auto sealed = parse(lvrx::base64UrlDecode(envelope));
   return sealed ? envelopeOpen(privateKey, *sealed, curve, data) : kErrBadParameter;
 }
 
