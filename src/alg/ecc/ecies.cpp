@@ -151,8 +151,8 @@ int envelopeOpen(const EcKey& own, Envelope& envelope, Curve curve, std::string&
   // The MAC does not cover the plaintext size, so only padding may lie beyond it.
   std::string plaintext = std::move(envelope.body);
   const std::string zeroIv(kAesBlockSize, '\0');
-  if (runCipherInPlace(EVP_aes_256_cbc(), Direction::Decrypt, keys->cipherKey, zeroIv,
-                       plaintext) != CipherStatus::Ok ||
+  if (runCipherInPlace(EVP_aes_256_cbc(), Direction::Decrypt, keys->cipherKey, zeroIv, plaintext) !=
+          CipherStatus::Ok ||
       plaintext.find_first_not_of('\0', envelope.plaintextSize) != std::string::npos) {
     return failWithCause("Unable to decrypt the data using the chosen symmetric cipher.");
   }

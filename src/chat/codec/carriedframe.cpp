@@ -1,9 +1,9 @@
 #include "chat/codec/carriedframe.h"
 
 #include <mutex>
-#include <utility>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/encoding.h"
 #include "common/json.h"

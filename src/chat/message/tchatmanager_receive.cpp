@@ -199,8 +199,8 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
     if (!opened.isSuccess()) return opened;
   }
 
-  const MessagePtr message = readMessage(
-      std::make_shared<const std::string>(std::move(payload)), event, header, kind, offline);
+  const MessagePtr message = readMessage(std::make_shared<const std::string>(std::move(payload)),
+                                         event, header, kind, offline);
   if (!message || message->msgId.empty()) return unreadableMessage(header);
   message->sessionId = sessionId;
   message->readed = activeSession_.is(sessionId) || activeAtSession_.is(sessionId) ||
