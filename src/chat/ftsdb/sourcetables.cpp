@@ -48,10 +48,10 @@ std::optional<std::string> leadingContent(std::string_view content) {
 
 // `source` with each text in its JSON content cut to its leading part, for the index to store.
 Value withLeadingContent(const Value& source) {
-  std::optional<std::string> content = leadingContent(readStringView(source, "content"));
+  const std::optional<std::string> content = leadingContent(readStringView(source, "content"));
   if (!content) return source;
   Value cut = source;
-  cut["content"] = std::move(*content);
+  cut["content"] = *content;
   return cut;
 }
 
@@ -236,8 +236,9 @@ Value columnsToJson(const sqlitedb::Row& row, std::string_view cutColumn) {
     if (type == Type::Real) value = row.getDouble(column);
     if (type == Type::Text) {
       const std::string_view text = row.getBlob(column);
-      std::optional<std::string> cut = name == cutColumn ? leadingContent(text) : std::nullopt;
-      value = cut ? Value(std::move(*cut)) : Value(text.data(), text.data() + text.size());
+      const std::optional<std::string> cut =
+          name == cutColumn ? leadingContent(text) : std::nullopt;
+      value = cut ? Value(*cut) : Value(text.data(), text.data() + text.size());
     }
     if (type == Type::Blob) value = !row.getBlob(column).empty();
   }
