@@ -60,6 +60,30 @@ CipherStatus runCipher(const EVP_CIPHER* cipher, Direction direction, Padding pa
   return CipherStatus::Ok;
 }
 
+CipherStatus runCipherInPlace(const EVP_CIPHER* cipher, Direction direction, std::string_view key,
+                              std::string_view iv, std::string& data) {
+  const CipherContext context(EVP_CIPHER_CTX_new());
+  if (!context || !fits(cipher, key, iv) ||
+      !EVP_CipherInit_ex(context.get(), cipher, nullptr, bytesOf(key), bytesOf(iv),
+                         static_cast<int>(direction)) ||
+      !EVP_CIPHER_CTX_set_padding(context.get(), static_cast<int>(Padding::None))) {
+    return CipherStatus::InitFailed;
+  }
+  if (!std::in_range<int>(data.size())) return CipherStatus::UpdateFailed;
+  // Without padding nothing is held back, so the output never runs ahead of the input.
+  int bodySize = 0;
+  unsigned char* bytes = writableBytesOf(data);
+  if (!EVP_CipherUpdate(context.get(), bytes, &bodySize, bytes, static_cast<int>(data.size()))) {
+    return CipherStatus::UpdateFailed;
+  }
+  int tailSize = 0;
+  if (!EVP_CipherFinal_ex(context.get(), bytes + bodySize, &tailSize) ||
+      static_cast<size_t>(bodySize + tailSize) != data.size()) {
+    return CipherStatus::FinalFailed;
+  }
+  return CipherStatus::Ok;
+}
+
 std::string openSslErrorText() {
   std::array<char, 256> text{};
   ERR_error_string_n(ERR_peek_error(), text.data(), text.size());

@@ -55,6 +55,11 @@ CipherStatus runCipher(const EVP_CIPHER* cipher, Direction direction, Padding pa
                        std::string_view key, std::string_view iv, std::string_view input,
                        std::string& output);
 
+// The same without padding, in place: the result is exactly as long as `data`, which keeps its
+// bytes unless the cipher runs through. For texts too large to hold twice.
+CipherStatus runCipherInPlace(const EVP_CIPHER* cipher, Direction direction, std::string_view key,
+                              std::string_view iv, std::string& data);
+
 // The calling thread's oldest queued error, as text.
 std::string openSslErrorText();
 

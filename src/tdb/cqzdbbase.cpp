@@ -3,15 +3,15 @@
 namespace sqlitedb {
 namespace {
 
-Sql buildWriteSql(std::string_view verb, std::string_view table, const ColumnMap& columns) {
+Sql buildWriteSql(std::string_view verb, std::string_view table, ColumnMap columns) {
   std::string text = std::string(verb).append(" into ").append(table).append(" (");
   std::string placeholders;
   std::vector<ColumnValue> values;
   values.reserve(columns.size());
-  for (const auto& [name, value] : columns) {
+  for (auto& [name, value] : columns) {
     text.append(values.empty() ? "\"" : ",\"").append(name) += '"';
     placeholders += values.empty() ? "?" : ",?";
-    values.push_back(value);
+    values.push_back(std::move(value));
   }
   return Sql(text + ") values (" + placeholders + ")", std::move(values));
 }
@@ -51,6 +51,10 @@ int CQZDBBase::changedRows(const Sql& sql, int onFailure) {
 
 int CQZDBBase::insert(std::string_view table, const ColumnMap& columns) {
   return changedRows(buildInsertSql(table, columns), 0);
+}
+
+int CQZDBBase::insert(std::string_view table, ColumnMap&& columns) {
+  return changedRows(buildWriteSql("insert", table, std::move(columns)), 0);
 }
 
 int CQZDBBase::replace(std::string_view table, const ColumnMap& columns) {

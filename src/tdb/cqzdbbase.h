@@ -44,6 +44,8 @@ class CQZDBBase {
   bool execSql(const Sql& sql) { return connection_.execSql(sql); }
   // The number of rows changed; 0 on failure.
   int insert(std::string_view table, const ColumnMap& columns);
+  // The same, moving the values into the statement: a text may be tens of megabytes.
+  int insert(std::string_view table, ColumnMap&& columns);
   int replace(std::string_view table, const ColumnMap& columns);
   int insertOrReplace(std::string_view table, const ColumnMap& columns);
   int deleteRows(std::string_view table, const Sql& condition);

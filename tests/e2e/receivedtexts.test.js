@@ -69,3 +69,26 @@ test('invalid UTF-8 from a peer reaches JavaScript repaired, and is stored as it
   const content = Buffer.concat([Buffer.from('{"text":"'), SENT, Buffer.from('"}')]);
   assert.equal(stored, content.toString('hex').toUpperCase());
 });
+
+test('a text of over a mebibyte from a peer reaches JavaScript and the store as a short one does', async (t) => {
+  const world = await World.start(t);
+  const [bob] = await world.loggedIn('bob@one.test');
+  const bobsKey = await world.service.call('keys.get', { address: bob.address });
+  // A frame this large is opened when its turn comes, not ahead, and its text let go of then.
+  const filler = 'x'.repeat(2 ** 20);
+  const sent = Buffer.concat([SENT, Buffer.from(filler), SENT]);
+  const shown = `${SHOWN}${filler}${SHOWN}`;
+  const payload = strangersMessage(bob.address, bobsKey, 'large', sent);
+  await world.service.call('gateway.push', { address: bob.address, payload });
+
+  const event = await bob.waitForEvent('onRecvMsg', { msgId: 'large' });
+  // Compared without assert.equal, which would print a mebibyte on a failure.
+  assert.ok(textOf(event) === shown, 'the announced text');
+  const [listed] = await page(bob, EVE);
+  assert.ok(textOf(listed) === shown, 'the listed text');
+  const [session] = (await bob.ok('getSessionList', { quarid: bob.address })).sessionList;
+  const table = session.msgTableName;
+  const [{ stored }] = bob.query(`select hex(content) as stored from ${table} where msgId = 'large'`);
+  const content = Buffer.concat([Buffer.from('{"text":"'), sent, Buffer.from('"}')]);
+  assert.ok(stored === content.toString('hex').toUpperCase(), 'the stored content');
+});

@@ -42,11 +42,13 @@ std::string serialize(const Envelope& envelope) {
   return header + envelope.point + envelope.mac + envelope.body;
 }
 
-std::optional<Envelope> parse(std::string_view bytes) {
+// The body is cut out of `bytes` in place rather than copied: it may be tens of megabytes.
+std::optional<Envelope> parse(std::string bytes) {
   if (bytes.size() < kHeaderSize) return std::nullopt;
+  std::string_view rest = bytes;
   const auto take = [&](size_t size) {
-    std::string field(bytes.substr(0, size));
-    bytes.remove_prefix(size);
+    std::string field(rest.substr(0, size));
+    rest.remove_prefix(size);
     return field;
   };
   const auto takeSize = [&] {
@@ -59,10 +61,15 @@ std::optional<Envelope> parse(std::string_view bytes) {
   const uint64_t body = takeSize();
   const uint64_t plaintext = takeSize();
   if (point == 0 || mac == 0 || plaintext == 0 || body != wholeBlocks(plaintext) ||
-      point + mac + body > bytes.size()) {
+      point + mac + body > rest.size()) {
     return std::nullopt;
   }
-  return Envelope{take(point), take(mac), take(body), plaintext};
+  Envelope envelope{take(point), take(mac), {}, plaintext};
+  const size_t bodyStart = bytes.size() - rest.size();
+  bytes.erase(0, bodyStart);
+  bytes.resize(body);
+  envelope.body = std::move(bytes);
+  return envelope;
 }
 
 std::optional<EnvelopeKeys> envelopeKdf(const EcKey& own, const EcKey& peer) {
@@ -128,7 +135,8 @@ int envelopeSeal(const EcKey& recipient, std::string_view data, Curve curve, Env
   return kOk;
 }
 
-int envelopeOpen(const EcKey& own, const Envelope& envelope, Curve curve, std::string& data) {
+// Decrypts the body in place: it may be tens of megabytes.
+int envelopeOpen(const EcKey& own, Envelope& envelope, Curve curve, std::string& data) {
   if (!own.isOn(curve)) return fail("Invalid private key provided.");
   const EcKey ephemeral = ecPublicKeyFromOctets(envelope.point, own);
   if (!ephemeral) return fail("An error occurred while trying to recreate the ephemeral key.");
@@ -141,8 +149,10 @@ int envelopeOpen(const EcKey& own, const Envelope& envelope, Curve curve, std::s
     return fail("The authentication code was invalid! The ciphered data has been corrupted!");
   }
   // The MAC does not cover the plaintext size, so only padding may lie beyond it.
-  std::string plaintext;
-  if (!runBodyCipher(Direction::Decrypt, *keys, envelope.body, plaintext) ||
+  std::string plaintext = std::move(envelope.body);
+  const std::string zeroIv(kAesBlockSize, '\0');
+  if (runCipherInPlace(EVP_aes_256_cbc(), Direction::Decrypt, keys->cipherKey, zeroIv, plaintext) !=
+          CipherStatus::Ok ||
       plaintext.find_first_not_of('\0', envelope.plaintextSize) != std::string::npos) {
     return failWithCause("Unable to decrypt the data using the chosen symmetric cipher.");
   }
@@ -165,7 +175,7 @@ int eciesEncrypt(const EcKey& recipient, std::string_view data, std::string& env
 int eciesDecrypt(const EcKey& privateKey, std::string_view envelope, std::string& data,
                  Curve curve) {
   if (!privateKey) return kErrInvalidKey;
-  const auto sealed = parse(lvrx::base64UrlDecode(envelope));
+  auto sealed = parse(lvrx::base64UrlDecode(envelope));
   return sealed ? envelopeOpen(privateKey, *sealed, curve, data) : kErrBadParameter;
 }
 

@@ -1,5 +1,7 @@
 #include "chat/client/packetrouter.h"
 
+#include <optional>
+
 #include "chat/codec/carriedframe.h"
 #include "chat/codec/groupnotifyevent.h"
 #include "chat/db/tdbimpl.h"
@@ -165,6 +167,9 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
   const auto handle = [this, push, frame, takesBack] {
     // Its message may be in the page that a pull is working through.
     const auto lock = takesBack ? cursors_.lockPage() : std::unique_lock<std::mutex>();
+    // A frame that is not opened ahead is read by this task alone.
+    std::optional<FrameTextRelease> release;
+    if (push->owner == EventOwner::Chat && !frame) release.emplace(push->json);
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);
     LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;

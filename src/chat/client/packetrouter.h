@@ -35,7 +35,7 @@ class PacketRouter {
     QZLVRXHeader header;
     std::string payload;  // Empty unless the channel takes the event.
     size_t payloadSize = 0;
-    Json::Value json;
+    mutable Json::Value json;  // Its frame's text may be let go of once opened; see post().
     int type = 0;
     int64_t seqId = 0;
     EventOwner owner = EventOwner::Chat;

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "common/encoding.h"
 #include "common/json.h"
@@ -18,6 +19,9 @@ constexpr size_t kOpenedInTurn = 1 << 20;
 bool openFrame(std::string_view text, QZLVRXHeader& header, std::string& payload) {
   return TLinkManager::parsePacket(base64UrlDecode(text), header, payload);
 }
+
+// The event whose frame text this thread may empty once the frame is decoded.
+thread_local Json::Value* releasableEvent = nullptr;
 
 }  // namespace
 
@@ -97,12 +101,19 @@ bool isRelayed(const QZLVRXHeader& header) {
   return readString(parseJsonOrNull(header.extraData), "type") == kRelayedPacket;
 }
 
+FrameTextRelease::FrameTextRelease(Json::Value& event)
+    : earlier_(std::exchange(releasableEvent, &event)) {}
+
+FrameTextRelease::~FrameTextRelease() { releasableEvent = earlier_; }
+
 bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
                       std::shared_ptr<const std::string>& payload) {
   const std::string_view text = readStringView(event, kFrameMember);
   if (const auto frame = CarriedFrame::find(text)) return frame->read(header, payload);
+  const std::string bytes = base64UrlDecode(text);
+  if (releasableEvent == &event) (*releasableEvent)[std::string(kFrameMember)] = "";
   std::string plain;
-  const bool parsed = openFrame(text, header, plain);
+  const bool parsed = TLinkManager::parsePacket(bytes, header, plain);
   payload = std::make_shared<const std::string>(std::move(plain));
   return parsed;
 }

@@ -25,6 +25,20 @@ bool isRelayed(const QZLVRXHeader& header);
 bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
                       std::shared_ptr<const std::string>& payload);
 
+// While it lives, opening the frame of `event` on this thread also empties the frame's text, which
+// nothing reads again: a huge text would otherwise be held both as text and as bytes for as long
+// as its event is handled. Only for the one holder of an event whose frame is not opened ahead.
+class FrameTextRelease {
+ public:
+  explicit FrameTextRelease(Json::Value& event);
+  ~FrameTextRelease();
+  FrameTextRelease(const FrameTextRelease&) = delete;
+  FrameTextRelease& operator=(const FrameTextRelease&) = delete;
+
+ private:
+  Json::Value* const earlier_;
+};
+
 // Starts to open the frame of `*event` on `queue`; `event` is kept alive for as long as the
 // result is, and so is the plain text. Null for an event without a frame.
 std::shared_ptr<CarriedFrame> openAhead(std::shared_ptr<const Json::Value> event, TaskQueue& queue);

@@ -26,13 +26,14 @@ int updateRow(TChatDb& db, const TMessage& message, const ColumnMap& columns) {
 // The caller holds the database's lock.
 bool storeMessage(TChatDb& db, const TMessage& message) {
   if (message.msgId.empty()) return false;
-  const ColumnMap columns = TChatDb::messageToColumns(message);
   const std::string table = TChatDb::messageTable(message.sessionId);
   const bool found =
       db.hasRows(TChatDb::selectFromAllShards("1", {"where msgId = ?1", message.msgId}));
-  // Never a replace: the search also finds nothing when it fails on a damaged shard.
-  return (!found && db.insert(table, columns) > 0) ||
-         db.update(table, columns, withIdIn(message.sessionId, message.msgId)) > 0;
+  // Never a replace: the search also finds nothing when it fails on a damaged shard. The row's
+  // values are made for each statement and moved into it, as a content may be tens of megabytes.
+  return (!found && db.insert(table, TChatDb::messageToColumns(message)) > 0) ||
+         db.update(table, TChatDb::messageToColumns(message),
+                   withIdIn(message.sessionId, message.msgId)) > 0;
 }
 
 bool storeMessages(TChatDb& db, const MessageList& messages) {

@@ -17,30 +17,41 @@ using sqlitedb::Sql;
 constexpr size_t kMaxIndexedTextBytes = 64 * 1024;
 
 // At most kMaxIndexedTextBytes of `text`, not ending inside a character.
-std::string leadingPart(std::string text) {
-  if (text.size() <= kMaxIndexedTextBytes) return text;
+std::string leadingPart(std::string_view text) {
+  if (text.size() <= kMaxIndexedTextBytes) return std::string(text);
   size_t end = kMaxIndexedTextBytes;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-  return text;
+  return std::string(text.substr(0, end));
+}
+
+// The JSON content `content` with each of its texts cut to its leading part; none when nothing is
+// cut. Reads the texts in place: the content may be tens of megabytes.
+std::optional<std::string> leadingContent(std::string_view content) {
+  if (content.size() <= kMaxIndexedTextBytes) return std::nullopt;
+  Value object = parseJsonOrNull(content);
+  if (!object.isObject()) return std::nullopt;
+  bool isCut = false;
+  for (const std::string& name : object.getMemberNames()) {
+    Value& text = object[name];
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    if (!text.isString() || !text.getString(&begin, &end) ||
+        static_cast<size_t>(end - begin) <= kMaxIndexedTextBytes) {
+      continue;
+    }
+    text = leadingPart({begin, static_cast<size_t>(end - begin)});
+    isCut = true;
+  }
+  if (!isCut) return std::nullopt;
+  return writeCompactJson(object);
 }
 
 // `source` with each text in its JSON content cut to its leading part, for the index to store.
 Value withLeadingContent(const Value& source) {
-  const std::string content = readString(source, "content");
-  if (content.size() <= kMaxIndexedTextBytes) return source;
-  Value object = parseJsonOrNull(content);
-  if (!object.isObject()) return source;
-  bool isCut = false;
-  for (const std::string& name : object.getMemberNames()) {
-    Value& text = object[name];
-    if (!text.isString() || text.asString().size() <= kMaxIndexedTextBytes) continue;
-    text = leadingPart(text.asString());
-    isCut = true;
-  }
-  if (!isCut) return source;
+  const std::optional<std::string> content = leadingContent(readStringView(source, "content"));
+  if (!content) return source;
   Value cut = source;
-  cut["content"] = writeCompactJson(object);
+  cut["content"] = *content;
   return cut;
 }
 
@@ -96,7 +107,7 @@ bool fillMessage(const Value& source, TFtsRelationRow& row) {
   std::optional<std::string> text = kind->searchableText(source);
   if (!text) return false;
   row.type = kind->kind;
-  row.cField = leadingPart(std::move(*text));
+  row.cField = leadingPart(*text);
   row.field_ext1 = readString(source, "bodyType");
   row.objData = toObjData(withLeadingContent(source));
   return true;
@@ -209,19 +220,37 @@ const std::vector<SourceTable>& sourceTables() {
   return *tables;
 }
 
-Value rowToJson(const sqlitedb::Row& row) {
+namespace {
+
+// As rowToJson; a text in `cutColumn` is stored with its JSON content already cut, as
+// withLeadingContent would cut it, and is never copied whole.
+Value columnsToJson(const sqlitedb::Row& row, std::string_view cutColumn) {
   using Type = sqlitedb::Row::Type;
   Value object(Json::objectValue);
   for (int column = 0; column < row.columnCount(); ++column) {
     const Type type = row.columnType(column);
     if (type == Type::Null) continue;
-    Value& value = object[row.columnName(column)];
+    const std::string name = row.columnName(column);
+    Value& value = object[name];
     if (type == Type::Integer) value = row.getInt64(column);
     if (type == Type::Real) value = row.getDouble(column);
-    if (type == Type::Text) value = row.getText(column);
+    if (type == Type::Text) {
+      const std::string_view text = row.getBlob(column);
+      const std::optional<std::string> cut =
+          name == cutColumn ? leadingContent(text) : std::nullopt;
+      value = cut ? Value(*cut) : Value(text.data(), text.data() + text.size());
+    }
     if (type == Type::Blob) value = !row.getBlob(column).empty();
   }
   return object;
+}
+
+}  // namespace
+
+Value rowToJson(const sqlitedb::Row& row) { return columnsToJson(row, {}); }
+
+Value SourceTable::readSource(const sqlitedb::Row& row) const {
+  return columnsToJson(row, kinds == kFtsAnyMessage ? "content" : "");
 }
 
 std::string toObjData(const Value& source) { return jsonToString(source) + '\n'; }

@@ -115,7 +115,7 @@ std::vector<TFtsRelationRow> TFtsIndexer::readRows(const SourceTable& table, con
   chat_.forEachRow(
       "select * from " + table.name + table.whereIndexed(kFtsAnyKind) + "and rowid in" + rowIds,
       [&](const Row& source) {
-        if (auto row = table.buildRow(rowToJson(source))) rows.push_back(std::move(*row));
+        if (auto row = table.buildRow(table.readSource(source))) rows.push_back(std::move(*row));
       });
   return rows;
 }

@@ -26,11 +26,12 @@ std::ostream& operator<<(std::ostream& out, const Origin& origin) {
   return out << " packetId:" << origin.header.packetId << " sender:" << origin.header.sender;
 }
 
-// The payload's message with what the event says about it; null when the payload is none.
-MessagePtr readMessage(const std::string& payload, const Json::Value& event,
+// The payload's message with what the event says about it; null when the payload is none. The
+// payload is let go of as soon as it is parsed.
+MessagePtr readMessage(std::shared_ptr<const std::string> payload, const Json::Value& event,
                        const QZLVRXHeader& keys, MsgType kind, bool offline) {
   MessagePtr message;
-  if (!parseMessagePayload(payload, message).isSuccess()) return nullptr;
+  if (!parseMessagePayload(std::move(payload), message).isSuccess()) return nullptr;
   message->status = SendStatus::Sent;
   message->seqId = readUInt64(event, "seqId");
   scaleSeqId(*message);
@@ -113,8 +114,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     return {};
   }
 
-  const MessagePtr message = readMessage(*payload, event, carried, kind, offline);
-  payload.reset();
+  const MessagePtr message = readMessage(std::move(payload), event, carried, kind, offline);
   if (message) message->msgId = readString(event, "msgId", message->msgId);
   if (!message || message->msgId.empty()) return unreadableMessage(header);
   message->suspicious = readInt(parseJsonOrNull(header.extraData), "suspicious");
@@ -199,7 +199,8 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
     if (!opened.isSuccess()) return opened;
   }
 
-  const MessagePtr message = readMessage(payload, event, header, kind, offline);
+  const MessagePtr message = readMessage(std::make_shared<const std::string>(std::move(payload)),
+                                         event, header, kind, offline);
   if (!message || message->msgId.empty()) return unreadableMessage(header);
   message->sessionId = sessionId;
   message->readed = activeSession_.is(sessionId) || activeAtSession_.is(sessionId) ||

@@ -59,10 +59,9 @@ void TMessage::clearBody() {
   if (bodyType == BodyType::Mail) ext.clear();
 }
 
-TError parseMessagePayload(const std::string& text, MessagePtr& message) {
-  Json::Value payload;
-  if (TError error = parseJsonObject(text, payload); !error.isSuccess()) return error;
+namespace {
 
+void readPayload(const Json::Value& payload, MessagePtr& message) {
   if (!message) message = std::make_shared<TMessage>();
   message->msgId = readString(payload, "msg_id");
   message->sessionId = readString(payload, "session_id");
@@ -79,6 +78,23 @@ TError parseMessagePayload(const std::string& text, MessagePtr& message) {
   message->msgType = MsgType{readInt(payload, "transmit_type")};
   message->nickName = readString(payload, "nickName");
   message->lastSyncTimestamp = nowMillis();
+}
+
+}  // namespace
+
+TError parseMessagePayload(const std::string& text, MessagePtr& message) {
+  Json::Value payload;
+  if (TError error = parseJsonObject(text, payload); !error.isSuccess()) return error;
+  readPayload(payload, message);
+  return {};
+}
+
+TError parseMessagePayload(std::shared_ptr<const std::string> text, MessagePtr& message) {
+  Json::Value payload;
+  TError error = parseJsonObject(text ? std::string_view(*text) : std::string_view(), payload);
+  text.reset();
+  if (!error.isSuccess()) return error;
+  readPayload(payload, message);
   return {};
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -79,6 +80,9 @@ bool mentionListNames(std::string_view atQuarids, std::string_view address);
 // Reads a payload into `message`, which is made when empty; fields that a payload does not carry
 // keep their values. Code 4, and `message` untouched, unless `text` is a JSON object.
 TError parseMessagePayload(const std::string& text, MessagePtr& message);
+// The same, letting go of `text` before the fields are copied out of the parsed payload: a
+// received payload may be tens of megabytes, and this holder may be its last.
+TError parseMessagePayload(std::shared_ptr<const std::string> text, MessagePtr& message);
 
 // The simplest message body: {"text": ...}.
 struct TMessageBodyTest {
