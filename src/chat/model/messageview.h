@@ -3,10 +3,9 @@
 
 #include <array>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "chat/model/enums.h"
 #include "chat/model/tmessage.h"
@@ -57,16 +56,8 @@ struct TMessageView {
   StyledValue nickName = std::string_view();
 };
 
-// A message that a search found, with what its view points into: its own copy of the texts, or
-// the record that its index row had to be read into.
-struct TFoundMessage {
-  std::string texts;
-  MessagePtr record;
-  TMessageView view;
-};
-
-// Entries never move, so that their views stay valid.
-using FoundMessageList = std::vector<std::unique_ptr<TFoundMessage>>;
+// Takes each message that a search finds, as a view that is valid during the call only.
+using FoundMessageVisitor = std::function<void(const TMessageView&)>;
 
 inline TMessageView TMessageView::of(const TMessage& message) {
   return {

@@ -5,8 +5,9 @@ std::optional<FlatRow> FlatRow::scan(std::string_view text) {
   constexpr size_t kColumnsOfARow = 32;
   FlatRow row;
   row.members_.reserve(kColumnsOfARow);
-  const bool scanned = forEachMember(text, [&](std::string_view name) -> Scalar& {
-    return row.members_.emplace_back(name).value;
+  const bool scanned = forEachMember(text, [&](std::string_view name, const Scalar& value) {
+    row.members_.emplace_back(name).value = value;
+    return true;
   });
   return scanned ? std::optional(std::move(row)) : std::nullopt;
 }
