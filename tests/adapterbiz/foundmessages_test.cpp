@@ -20,8 +20,9 @@ class FoundMessages : public test::DbTest {
   // A text message to or from `peer` that says "word" among `text`.
   MessagePtr said(const std::string& peer, ChatType type, const std::string& text) {
     const bool mine = count++ % 2 == 0;
-    auto message = std::make_shared<TMessage>(mine ? kMe : peer, mine ? peer : kMe, type,
-                                              jsonObject({{"text", "word " + text}}).toStyledString());
+    auto message =
+        std::make_shared<TMessage>(mine ? kMe : peer, mine ? peer : kMe, type,
+                                   jsonObject({{"text", "word " + text}}).toStyledString());
     message->sessionId = kMe + ":" + peer;
     message->bodyType = BodyType::Text;
     message->msgId = "m" + std::to_string(count);

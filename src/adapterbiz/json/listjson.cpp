@@ -366,12 +366,17 @@ char* FoundMessagesAnswer::room(size_t bytes) {
 // Packed: the text of each value in the layout's order, after its length.
 void FoundMessagesAnswer::add(const TMessageView& message) {
   const ListedLayout& layout = listedLayout();
-  const ListedMessage members = unsortedListedMessage(message);
-  size_t bound = 0;
+  // Made in place: a listed message is a message's members and "seqId".
+  const MessageMembers members = messageMembersOf(message);
+  const StyledValue seqId = uint64_t{message.seqId};
+  const auto valueAt = [&](size_t member) -> const StyledValue& {
+    return member < members.size() ? members[member].value : seqId;
+  };
+  size_t bound = packedBound(seqId);
   for (const StyledMember& member : members) bound += packedBound(member.value);
   char* const begin = room(bound);
   char* out = begin;
-  for (const size_t member : layout.order) out = packValue(members[member].value, out, scratch_);
+  for (const size_t member : layout.order) out = packValue(valueAt(member), out, scratch_);
   blocks_.back().used -= bound - static_cast<size_t>(out - begin);
   found_.push_back({message.timestamp, begin});
 }

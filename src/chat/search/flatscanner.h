@@ -25,9 +25,16 @@ class FlatScanner {
 
   size_t at() const { return at_; }
 
+  // Whether the next token begins with `wanted`, which stays unread.
+  bool isNext(char wanted) {
+    skipBlanks();
+    return at_ < text_.size() && text_[at_] == wanted;
+  }
+
   // Passes `literal` where the text goes on with it.
   bool skipLiteral(std::string_view literal) {
-    if (text_.size() - at_ < literal.size() || !sameBytes(text_.data() + at_, literal)) return false;
+    if (text_.size() - at_ < literal.size() || !sameBytes(text_.data() + at_, literal))
+      return false;
     at_ += literal.size();
     return true;
   }

@@ -226,15 +226,20 @@ using Scalar = FlatRow::Scalar;
 
 // FlatRow::readText() without copying: a JsonText where the text stands as the answer writes it,
 // so that it is copied as it stands, else a view of a text without escapes.
+bool readStyledText(const FlatRow::Text& text, StyledValue& field) {
+  if (text.canonical) {
+    field = JsonText{text.raw};
+  } else if (!text.escaped) {
+    field = text.raw;
+  } else {
+    return false;
+  }
+  return true;
+}
+
 bool readStyledText(const Scalar& value, StyledValue& field) {
   if (const auto* text = std::get_if<FlatRow::Text>(&value)) {
-    if (text->canonical) {
-      field = JsonText{text->raw};
-    } else if (!text->escaped) {
-      field = text->raw;
-    } else {
-      return false;
-    }
+    return readStyledText(*text, field);
   } else if (const bool* flag = std::get_if<bool>(&value)) {
     field = std::string_view(*flag ? "true" : "false");
   } else if (std::holds_alternative<std::monostate>(value)) {
@@ -306,6 +311,34 @@ bool readColumn(int column, const Scalar& value, TMessageView& view) {
   }
 }
 
+// The view's field for a text column, else null.
+StyledValue TMessageView::*textField(int column) {
+  switch (column) {
+    case kMsgId:
+      return &TMessageView::msgId;
+    case kSessionId:
+      return &TMessageView::sessionId;
+    case kFrom:
+      return &TMessageView::from;
+    case kTo:
+      return &TMessageView::to;
+    case kContent:
+      return &TMessageView::content;
+    case kFileFormat:
+      return &TMessageView::fileFormat;
+    case kExt:
+      return &TMessageView::ext;
+    case kParentMsgId:
+      return &TMessageView::parentMsgId;
+    case kNickName:
+      return &TMessageView::nickName;
+    case kAtQuarids:
+      return &TMessageView::atQuarids;
+    default:
+      return nullptr;
+  }
+}
+
 // A message whose row has none of the columns: as a record made from it, each column read as
 // missing (0 or empty) and the rest as a new record has them.
 constexpr TMessageView kNoColumns = {.bodyType = BodyType::Unspecified};
@@ -321,9 +354,12 @@ bool FoundMessageReader::readAsBefore(std::string_view objData) {
   view_ = kNoColumns;
   FlatScanner scanner(objData);
   Scalar value;
-  for (const auto& [before, column] : layout_) {
-    if (!scanner.skipLiteral(before) || !scanner.scalar(value) ||
-        !readColumn(column, value, view_)) {
+  for (const Member& member : layout_) {
+    if (!scanner.skipLiteral(member.before)) return false;
+    if (member.text && scanner.isNext('"')) {  // What a text column mostly holds.
+      FlatRow::Text text;
+      if (!scanner.text(text) || !readStyledText(text, view_.*member.text)) return false;
+    } else if (!scanner.scalar(value) || !readColumn(member.column, value, view_)) {
       return false;
     }
   }
@@ -342,8 +378,10 @@ bool FoundMessageReader::readAndLearn(std::string_view objData) {
   do {
     FlatText name;
     if (!scanner.text(name) || name.escaped || !scanner.skipTo(':')) break;
-    const int column = static_cast<int>(std::ranges::find(kColumnNames, name.raw) - kColumnNames.begin());
-    layout_.emplace_back(objData.substr(valueEnd, scanner.at() - valueEnd), column);
+    const int column =
+        static_cast<int>(std::ranges::find(kColumnNames, name.raw) - kColumnNames.begin());
+    layout_.push_back({std::string(objData.substr(valueEnd, scanner.at() - valueEnd)), column,
+                       textField(column)});
     if (!scanner.scalar(value) || !readColumn(column, value, view_)) break;
     valueEnd = scanner.at();
     if (!scanner.skipTo(',')) {

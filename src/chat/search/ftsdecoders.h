@@ -40,9 +40,14 @@ class FoundMessageReader {
 
   TMessageView view_;
   MessagePtr record_;  // What a row that the view cannot show as it stands is read into.
-  // By member of the last row read: what stands between its value and the one before, and its
-  // column.
-  std::vector<std::pair<std::string, int>> layout_;
+  // A member of the last row read.
+  struct Member {
+    std::string before;  // What stands between its value and the one before.
+    int column;
+    StyledValue TMessageView::*text;  // The field of a text column, else null.
+  };
+
+  std::vector<Member> layout_;
 };
 
 }  // namespace lvrx
