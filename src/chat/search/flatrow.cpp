@@ -56,6 +56,7 @@ bool FlatRow::readText(const Scalar* value, std::string& field) {
   if (!value || std::holds_alternative<std::monostate>(*value)) {
     field.clear();
   } else if (const auto* text = std::get_if<Text>(value)) {
+    if (text->unicode) return false;
     field = decoded(*text);
   } else if (const bool* flag = std::get_if<bool>(value)) {
     field = *flag ? "true" : "false";

@@ -20,7 +20,8 @@ class FlatRow {
   using Scalar = FlatScalar;
 
   // Nothing for any other text, and where this reading could differ from the library's: a nested
-  // value, a \u escape, a number that is no plain integer of 64 bits.
+  // value, a number that is no plain integer of 64 bits. A text with \u escapes is not decoded:
+  // read() gives false for it.
   static std::optional<FlatRow> scan(std::string_view text);
 
   // For the texts that scan() takes, hands `visit` each member's name and value, which are valid

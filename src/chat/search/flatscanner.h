@@ -13,7 +13,8 @@ namespace lvrx {
 // A text as it stands between its quotes.
 struct FlatText {
   std::string_view raw;
-  bool escaped = false;    // Has backslash escapes; none is \u.
+  bool escaped = false;    // Has backslash escapes.
+  bool unicode = false;    // Some of them are \u escapes, which only a JsonText keeps.
   bool canonical = false;  // As appendJsonString() writes its text, escapes and all: a JsonText.
 };
 using FlatScalar = std::variant<std::monostate, bool, int64_t, FlatText>;
@@ -46,18 +47,18 @@ class FlatScanner {
     return true;
   }
 
-  // A text without \u escapes.
   bool text(FlatText& out) {
     if (!skipTo('"')) return false;
     const size_t begin = at_;
     bool escaped = false;
+    bool unicode = false;
     bool canonical = true;
     for (;;) {
       skipPlain();
       if (at_ >= text_.size()) break;
       const auto c = static_cast<unsigned char>(text_[at_]);
       if (c == '"') {
-        out = {text_.substr(begin, at_ - begin), escaped, canonical};
+        out = {text_.substr(begin, at_ - begin), escaped, unicode, canonical};
         ++at_;
         return true;
       }
@@ -75,8 +76,12 @@ class FlatScanner {
           case '/':
             canonical = false;  // The writer leaves it plain.
             break;
+          case 'u':
+            if (!unicodeEscape(canonical)) return false;
+            unicode = true;
+            break;
           default:
-            return false;  // \u and anything unknown.
+            return false;
         }
         escaped = true;
       } else if (c < 0x20 || c >= 0x80) {
@@ -130,6 +135,49 @@ class FlatScanner {
     }
     at_ = end;
     out = number;
+    return true;
+  }
+
+  // Four hex digits after the "u" at `at_`, which is left on the last one.
+  bool hexUnit(unsigned& unit, bool& lowerCase) {
+    if (text_.size() - at_ <= 4) return false;
+    unit = 0;
+    for (const char digit : text_.substr(at_ + 1, 4)) {
+      const auto lower = static_cast<char>(digit | 0x20);
+      const bool decimal = digit >= '0' && digit <= '9';
+      if (!decimal && !(lower >= 'a' && lower <= 'f')) return false;
+      lowerCase = lowerCase && (decimal || digit == lower);
+      unit = unit * 16 + (decimal ? digit - '0' : lower - 'a' + 10);
+    }
+    at_ += 4;
+    return true;
+  }
+
+  // A \u escape, with the low half that follows a high surrogate. It is as the writer writes
+  // it for a control character that has no shorter escape and for any character beyond ASCII,
+  // in lower case and, beyond U+FFFF, as a pair.
+  bool unicodeEscape(bool& canonical) {
+    constexpr unsigned kHighHalf = 0xD800;
+    constexpr unsigned kLowHalf = 0xDC00;
+    constexpr unsigned kHalfEnd = 0xE000;
+    bool lowerCase = true;
+    unsigned unit = 0;
+    if (!hexUnit(unit, lowerCase)) return false;
+    if (unit >= kHighHalf && unit < kLowHalf && text_.substr(at_ + 1).starts_with("\\u")) {
+      at_ += 2;
+      unsigned low = 0;
+      if (!hexUnit(low, lowerCase)) return false;
+      if (low < kLowHalf || low >= kHalfEnd) canonical = false;
+    } else if (unit >= kHighHalf && unit < kHalfEnd) {
+      canonical = false;  // Half of a pair, which the library reads as it pleases.
+    } else if (unit < 0x20) {
+      if (unit == '\b' || unit == '\f' || unit == '\n' || unit == '\r' || unit == '\t') {
+        canonical = false;
+      }
+    } else if (unit < 0x80) {
+      canonical = false;
+    }
+    canonical = canonical && lowerCase;
     return true;
   }
 
