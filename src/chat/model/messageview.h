@@ -1,7 +1,6 @@
 // A message as a list of search results shows it, read from its index row without a record.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,13 +17,6 @@ namespace lvrx {
 struct TMessageView {
   // Views into `message`, which must outlive the result.
   static TMessageView of(const TMessage& message);
-
-  // Each text field, to point elsewhere.
-  std::array<StyledValue*, 13> texts() {
-    return {&msgId,          &sessionId, &from,        &to,  &content,
-            &fileFormat,     &senderKey, &receiverKey, &ext, &parentMsgId,
-            &lastReplyMsgId, &atQuarids, &nickName};
-  }
 
   StyledValue msgId = std::string_view();
   uint64_t seqId = 0;

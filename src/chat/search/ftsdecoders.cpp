@@ -375,7 +375,7 @@ bool FoundMessageReader::readAndLearn(std::string_view objData) {
   if (scanner.skipTo('}')) return true;
   Scalar value;
   size_t valueEnd = 0;
-  do {
+  for (;;) {
     FlatText name;
     if (!scanner.text(name) || name.escaped || !scanner.skipTo(':')) break;
     const int column =
@@ -388,7 +388,7 @@ bool FoundMessageReader::readAndLearn(std::string_view objData) {
       if (scanner.skipTo('}')) return true;
       break;
     }
-  } while (true);
+  }
   layout_.clear();
   return false;
 }
