@@ -377,8 +377,9 @@ void FoundMessagesAnswer::add(const TMessageView& message) {
   char* const begin = room(bound);
   char* out = begin;
   for (const size_t member : layout.order) out = packValue(valueAt(member), out, scratch_);
-  blocks_.back().used -= bound - static_cast<size_t>(out - begin);
-  found_.push_back({message.timestamp, begin});
+  const auto packed = static_cast<size_t>(out - begin);
+  blocks_.back().used -= bound - packed;
+  found_.push_back({message.timestamp, begin, packed - kListedMembers * sizeof(Length)});
 }
 
 std::string FoundMessagesAnswer::finish(const TError& error) && {
@@ -388,19 +389,13 @@ std::string FoundMessagesAnswer::finish(const TError& error) && {
   std::ranges::sort(found_, std::greater(), &Found::timestamp);
   StyledListAnswer answer(errorToJsonValue(error), "messages");
   for (const Found& found : found_) {
-    std::array<std::string_view, kListedMembers> values;
-    size_t bytes = layout.fixedBytes;
-    const char* at = found.packed;
-    for (std::string_view& value : values) {
-      Length length = 0;
-      std::memcpy(&length, at, sizeof length);
-      value = {at + sizeof length, length};
-      at += sizeof length + length;
-      bytes += length;
-    }
-    const bool added = answer.addWriting(bytes, [&](char* out) {
-      for (size_t place = 0; place < kListedMembers; ++place) {
-        out = put(put(out, layout.prefixes[place]), values[place]);
+    const bool added = answer.addWriting(layout.fixedBytes + found.valueBytes, [&](char* out) {
+      const char* at = found.packed;
+      for (const std::string& prefix : layout.prefixes) {
+        Length length = 0;
+        std::memcpy(&length, at, sizeof length);
+        out = put(put(out, prefix), {at + sizeof length, length});
+        at += sizeof length + length;
       }
       put(out, layout.end);
     });

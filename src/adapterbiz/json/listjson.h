@@ -157,6 +157,7 @@ class FoundMessagesAnswer {
   struct Found {
     int64_t timestamp;
     const char* packed;
+    size_t valueBytes;  // Of the values' texts, without their lengths.
   };
   // A mapping of its own, which goes back to the system once the answer is written rather than
   // stay with the allocator.
