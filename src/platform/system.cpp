@@ -100,4 +100,12 @@ class IdleTrimmer {
 
 void releaseFreeMemorySoon() { IdleTrimmer::instance().request(); }
 
+// glibc otherwise raises its mapping threshold to the size of each mapped block that is freed (up
+// to 32 MiB), after which large texts come from the arenas of the threads that receive, index and
+// answer them, and stay there when freed until something trims.
+void returnLargeBlocksWhenFreed() {
+  constexpr int kLargeBlock = 1 << 20;
+  mallopt(M_MMAP_THRESHOLD, kLargeBlock);
+}
+
 }  // namespace lvrx::platform

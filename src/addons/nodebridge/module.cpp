@@ -101,6 +101,7 @@ constexpr std::pair<const char*, napi_callback> kExports[] = {
 }  // namespace lvrx
 
 NAPI_MODULE_INIT() {
+  lvrx::platform::returnLargeBlocksWhenFreed();
   for (const auto& [name, callback] : lvrx::kExports) {
     napi_value function;
     if (napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function) !=
