@@ -1,11 +1,8 @@
 #include "common/json.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <sstream>
 #include <type_traits>
 #include <utility>
@@ -364,81 +361,6 @@ Json::Value toJsonObject(std::span<const StyledMember> members) {
     object[std::string(member.name)] = toJsonValue(member);
   }
   return object;
-}
-
-StyledRecordWriter::StyledRecordWriter(std::span<const StyledMember> layout, int depth)
-    : end_("\n" + std::string(depth, '\t') + "}") {
-  const std::string separator = ",\n" + std::string(depth + 1, '\t');
-  order_.resize(layout.size());
-  std::iota(order_.begin(), order_.end(), 0);
-  std::ranges::sort(order_, {}, [&](size_t member) { return layout[member].name; });
-  for (const size_t member : order_) {
-    std::string prefix = prefixes_.empty() ? "{" + separator.substr(1) : separator;
-    appendJsonString(layout[member].name, prefix);
-    prefixes_.push_back(prefix + " : ");
-  }
-}
-
-void StyledRecordWriter::append(std::span<const StyledMember> record, std::string& out) const {
-  // The record's size first, so that it is copied into place in one go; a text that needs escapes
-  // takes the way of appendJsonString().
-  constexpr auto kPlain = [](char c) { return c >= ' ' && c <= '~' && c != '"' && c != '\\'; };
-  std::array<char, 24> digits[kMostRecordMembers];
-  std::array<std::string_view, kMostRecordMembers> values;
-  size_t bytes = end_.size();
-  bool plain = order_.size() <= kMostRecordMembers;
-  for (size_t place = 0; plain && place < order_.size(); ++place) {
-    const StyledValue& value = record[order_[place]].value;
-    if (const auto* text = std::get_if<std::string_view>(&value)) {
-      plain = std::ranges::all_of(*text, kPlain);
-      values[place] = *text;
-    } else if (const auto* escaped = std::get_if<JsonText>(&value)) {
-      values[place] = escaped->escaped;
-    } else if (const bool* flag = std::get_if<bool>(&value)) {
-      values[place] = *flag ? "true" : "false";
-    } else {
-      char* end = std::visit(
-          [&](auto number) -> char* {
-            if constexpr (std::is_same_v<decltype(number), int64_t> ||
-                          std::is_same_v<decltype(number), uint64_t>) {
-              return std::to_chars(digits[place].begin(), digits[place].end(), number).ptr;
-            } else {
-              return digits[place].begin();
-            }
-          },
-          value);
-      values[place] = {digits[place].data(), static_cast<size_t>(end - digits[place].data())};
-    }
-    const bool quoted =
-        std::holds_alternative<std::string_view>(value) || std::holds_alternative<JsonText>(value);
-    bytes += prefixes_[place].size() + values[place].size() + (quoted ? 2 : 0);
-  }
-  if (!plain) return appendEscaping(record, out);
-  size_t at = out.size();
-  out.resize(at + bytes);
-  const auto put = [&](std::string_view text) {
-    std::memcpy(out.data() + at, text.data(), text.size());
-    at += text.size();
-  };
-  for (size_t place = 0; place < order_.size(); ++place) {
-    const StyledValue& value = record[order_[place]].value;
-    const bool quoted =
-        std::holds_alternative<std::string_view>(value) || std::holds_alternative<JsonText>(value);
-    put(prefixes_[place]);
-    if (quoted) out[at++] = '"';
-    put(values[place]);
-    if (quoted) out[at++] = '"';
-  }
-  put(end_);
-}
-
-void StyledRecordWriter::appendEscaping(std::span<const StyledMember> record,
-                                        std::string& out) const {
-  for (size_t place = 0; place < order_.size(); ++place) {
-    out += prefixes_[place];
-    appendStyledMemberValue(record[order_[place]], out);
-  }
-  out += end_;
 }
 
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out) {

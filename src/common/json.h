@@ -72,25 +72,6 @@ Json::Value toJsonObject(std::span<const StyledMember> members);
 // repeats or one is not well-formed UTF-8.
 bool appendStyledMembers(std::span<StyledMember> members, int depth, std::string& out);
 
-// appendStyledMembers() for records that all have the same members in the same order, without
-// repeats: their order by name and what stands between them are found once.
-class StyledRecordWriter {
- public:
-  StyledRecordWriter(std::span<const StyledMember> layout, int depth);
-
-  // `record` must have the layout's names in the layout's order.
-  void append(std::span<const StyledMember> record, std::string& out) const;
-
- private:
-  static constexpr size_t kMostRecordMembers = 64;  // Records with more are written as escaping.
-
-  void appendEscaping(std::span<const StyledMember> record, std::string& out) const;
-
-  std::vector<size_t> order_;          // Of the members by name.
-  std::vector<std::string> prefixes_;  // Before each value, in that order.
-  std::string end_;
-};
-
 // Any value without blanks or line breaks.
 std::string writeCompactJson(const Json::Value& value);
 

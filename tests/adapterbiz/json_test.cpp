@@ -195,6 +195,24 @@ TEST(Converters, FoundMessagesAnswerAsTheirRecordsDo) {
       R"({"msgId":"twice","msgId":"kept","from":"a","unknown":"\/","timestamp":3})",
       R"({"msgId":"x" /* comment */, "from":"a"} trailing)",
       R"({})",
+      // Each read after the one before it, whose layout it nearly has.
+      R"({"msgId":"twin","from":"f","timestamp":4})",
+      R"({"msgId":"twin","frum":"f","timestamp":4})",
+      R"({"msgId":"twin", "from":"f","timestamp":4})",
+      R"({"msgId":"twin","from":"f","timestamp":4,"to":"t"})",
+      R"({"msgId":"twin","from":"f"})",
+      R"({"msgId":"twin","from":"\u0066","timestamp":4})",
+      R"({"msgId":"twin","from":"f","timestamp":4})",
+      // \u escapes that the writer would write otherwise, or that it could not have written.
+      R"({"msgId":"\u00E9"})",
+      R"({"msgId":"\u000a"})",
+      R"({"msgId":"\u0041"})",
+      R"({"msgId":"\u0000\u001f\u007f\u00e9\u660e\ud83d\ude00"})",
+      R"({"msgId":"\ud83d"})",
+      R"({"msgId":"\ude00"})",
+      R"({"msgId":"\ud83d\u0041"})",
+      R"({"msgId":"\u12"})",
+      R"({"msgId":"twin","from":"f","timestamp":4})",
       R"({"msgId":"unterminated)",
       "[1,2]",
       "",
@@ -210,17 +228,16 @@ TEST(Converters, FoundMessagesAnswerAsTheirRecordsDo) {
   }
   const auto answers = [](const std::vector<std::string>& rows) {
     MessageList records;
-    FoundMessageList found;
+    FoundMessagesAnswer found;
     FoundMessageReader reader;
     for (const std::string& row : rows) {
       if (MessagePtr record = ftsObjToMessage(row)) records.push_back(std::move(record));
       std::string scratch = row;  // As the statement's row, gone once it is read.
-      if (auto message = reader.read(scratch)) found.push_back(std::move(message));
+      if (const TMessageView* message = reader.read(scratch)) found.add(*message);
       std::ranges::fill(scratch, '#');
     }
     std::ranges::sort(records, std::greater(), &TMessage::timestamp);
-    sortNewestFirst(found);
-    return std::pair(messageListToJson({}, records), foundMessagesToJson({}, found));
+    return std::pair(messageListToJson({}, records), std::move(found).finish({}));
   };
   const auto [fromRecords, fromRows] = answers(rows);
   EXPECT_EQ(fromRows, fromRecords);

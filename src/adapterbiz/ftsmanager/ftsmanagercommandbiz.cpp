@@ -31,6 +31,17 @@ class Search {
     return found ? Answer(toJson(result, records)) : Answer(result);
   }
 
+  // Runs `search(quarid, ids..., text, visit)`, which hands each message found to `visit`.
+  Answer inAccount(auto search, const auto&... ids) const {
+    FoundMessagesAnswer answer;
+    const bool found =
+        (ftsManager().*search)(request.account(), ids..., text(),
+                               [&](const TMessageView& message) { answer.add(message); });
+    const TError result(found ? kOk : kErrFailed, "");
+    log(request.account(), result, answer.size());
+    return found ? Answer(std::move(answer).finish(result)) : Answer(result);
+  }
+
   // Gives the rows by address of `query(quarids, text, arguments...)`.
   auto acrossAccounts(auto query, const auto&... arguments) const {
     const std::vector<std::string> quarids = request.accounts();
@@ -76,8 +87,7 @@ Answer searchGMem(const Search& search) {
 
 template <int32_t kKinds>
 Answer searchMessages(const Search& search) {
-  return search.inAccount(foundMessagesToJson, &IFtsManager::findMessages,
-                          search.request.sessionId(), kKinds);
+  return search.inAccount(&IFtsManager::findMessages, search.request.sessionId(), kKinds);
 }
 
 Answer queryRelation(const Search& search) {

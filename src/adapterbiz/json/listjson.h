@@ -2,6 +2,7 @@
 
 #include <json/json.h>
 
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
@@ -105,12 +106,23 @@ class StyledListAnswer {
   bool add(const Json::Value& record);
   // The same for the flat record of these members, which it sorts.
   bool add(std::span<StyledMember> record);
-  // The same for a record of the writer's layout.
-  bool add(std::span<const StyledMember> record, const StyledRecordWriter& writer);
+  // The same for a record of `bytes` at the list's depth, which `write(char*)` writes in place.
+  template <typename Write>
+  bool addWriting(size_t bytes, Write write) {
+    const size_t before = text_.size();
+    const std::string_view separator = count_ > 0 ? kRecordSeparator : "";
+    text_.resize(before + separator.size() + bytes);
+    char* at = text_.data() + before;
+    std::memcpy(at, separator.data(), separator.size());
+    write(at + separator.size());
+    return keepIfFits(before);
+  }
   // With `cut`, says that the list was cut even where all that was added fitted.
   std::string finish(bool cut = false) &&;
 
  private:
+  static constexpr std::string_view kRecordSeparator = ",\n\t\t";
+
   bool keepIfFits(size_t before);
   // The styled text of `head_` with null in place of the list, and where that null stands.
   std::string skeletonText() const;
@@ -126,8 +138,43 @@ class StyledListAnswer {
 
 std::string sessionListToJson(const TError& error, const SessionList& sessions);
 std::string messageListToJson(const TError& error, const MessageList& messages);
-// The same text as messageListToJson() of the records that the views show.
-std::string foundMessagesToJson(const TError& error, const FoundMessageList& messages);
+
+// The text of messageListToJson() for the records of the messages that a search finds, newest
+// first, but made from their views as they come: the views need not outlive add(), and each is
+// kept packed, its members' values one after another, until the list is sorted and written.
+class FoundMessagesAnswer {
+ public:
+  FoundMessagesAnswer() = default;
+  FoundMessagesAnswer(const FoundMessagesAnswer&) = delete;
+  FoundMessagesAnswer& operator=(const FoundMessagesAnswer&) = delete;
+  ~FoundMessagesAnswer();
+
+  void add(const TMessageView& message);
+  size_t size() const { return found_.size(); }
+  std::string finish(const TError& error) &&;
+
+ private:
+  struct Found {
+    int64_t timestamp;
+    const char* packed;
+    size_t valueBytes;  // Of the values' texts, without their lengths.
+  };
+  // A mapping of its own, which goes back to the system once the answer is written rather than
+  // stay with the allocator.
+  struct Block {
+    char* data;
+    size_t size;
+    size_t used;
+  };
+
+  char* room(size_t bytes);
+  void release();
+
+  std::vector<Block> blocks_;
+  std::vector<Found> found_;
+  std::string scratch_;
+};
+
 std::string groupListToJson(const TError& error, const GroupList& groups);
 std::string contactListToJson(const TError& error, const ContactList& contacts);
 std::string cardListToJson(const TError& error, const CardList& cards);

@@ -52,9 +52,10 @@ class IFtsManager {
                           const std::string& text, MessageList& messages) = 0;
   virtual bool searchEml(const std::string& quarid, const std::string& sessionId,
                          const std::string& text, MessageList& messages) = 0;
-  // What those find of the message kinds in `kinds`, as views into the index rows.
+  // Hands `visit` what those find of the message kinds in `kinds`, in the index's order, not
+  // newest first: each as a view into its index row, while the search reads it.
   virtual bool findMessages(const std::string& quarid, const std::string& sessionId, int32_t kinds,
-                            const std::string& text, FoundMessageList& found) = 0;
+                            const std::string& text, const FoundMessageVisitor& visit) = 0;
 
   // Index rows of the kinds in `mask`. False for an empty text or an account without an index.
   virtual bool queryRelationOfUser(const std::string& quarid, const std::string& text, int32_t mask,

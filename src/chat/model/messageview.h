@@ -1,12 +1,10 @@
 // A message as a list of search results shows it, read from its index row without a record.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "chat/model/enums.h"
 #include "chat/model/tmessage.h"
@@ -19,13 +17,6 @@ namespace lvrx {
 struct TMessageView {
   // Views into `message`, which must outlive the result.
   static TMessageView of(const TMessage& message);
-
-  // Each text field, to point elsewhere.
-  std::array<StyledValue*, 13> texts() {
-    return {&msgId,          &sessionId, &from,        &to,  &content,
-            &fileFormat,     &senderKey, &receiverKey, &ext, &parentMsgId,
-            &lastReplyMsgId, &atQuarids, &nickName};
-  }
 
   StyledValue msgId = std::string_view();
   uint64_t seqId = 0;
@@ -57,16 +48,8 @@ struct TMessageView {
   StyledValue nickName = std::string_view();
 };
 
-// A message that a search found, with what its view points into: its own copy of the texts, or
-// the record that its index row had to be read into.
-struct TFoundMessage {
-  std::string texts;
-  MessagePtr record;
-  TMessageView view;
-};
-
-// Entries never move, so that their views stay valid.
-using FoundMessageList = std::vector<std::unique_ptr<TFoundMessage>>;
+// Takes each message that a search finds, as a view that is valid during the call only.
+using FoundMessageVisitor = std::function<void(const TMessageView&)>;
 
 inline TMessageView TMessageView::of(const TMessage& message) {
   return {

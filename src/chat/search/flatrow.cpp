@@ -5,8 +5,9 @@ std::optional<FlatRow> FlatRow::scan(std::string_view text) {
   constexpr size_t kColumnsOfARow = 32;
   FlatRow row;
   row.members_.reserve(kColumnsOfARow);
-  const bool scanned = forEachMember(text, [&](std::string_view name) -> Scalar& {
-    return row.members_.emplace_back(name).value;
+  const bool scanned = forEachMember(text, [&](std::string_view name, const Scalar& value) {
+    row.members_.emplace_back(name).value = value;
+    return true;
   });
   return scanned ? std::optional(std::move(row)) : std::nullopt;
 }
@@ -55,6 +56,7 @@ bool FlatRow::readText(const Scalar* value, std::string& field) {
   if (!value || std::holds_alternative<std::monostate>(*value)) {
     field.clear();
   } else if (const auto* text = std::get_if<Text>(value)) {
+    if (text->unicode) return false;
     field = decoded(*text);
   } else if (const bool* flag = std::get_if<bool>(value)) {
     field = *flag ? "true" : "false";

@@ -20,20 +20,22 @@ class FlatRow {
   using Scalar = FlatScalar;
 
   // Nothing for any other text, and where this reading could differ from the library's: a nested
-  // value, a \u escape, a number that is no plain integer of 64 bits.
+  // value, a number that is no plain integer of 64 bits. A text with \u escapes is not decoded:
+  // read() gives false for it.
   static std::optional<FlatRow> scan(std::string_view text);
 
-  // For the texts that scan() takes, reads each member's value into `target(name)`, a Scalar&;
-  // false for the others.
-  template <typename Target>
-  static bool forEachMember(std::string_view text, Target target) {
+  // For the texts that scan() takes, hands `visit` each member's name and value, which are valid
+  // during the call; `visit` gives false to stop. False when stopped and for the other texts.
+  template <typename Visit>
+  static bool forEachMember(std::string_view text, Visit visit) {
     FlatScanner scanner(text);
     if (!scanner.skipTo('{')) return false;
     if (scanner.skipTo('}')) return true;
+    Scalar value;
     do {
       Text name;
-      if (!scanner.text(name) || name.escaped || !scanner.skipTo(':') ||
-          !scanner.scalar(target(name.raw))) {
+      if (!scanner.text(name) || name.escaped || !scanner.skipTo(':') || !scanner.scalar(value) ||
+          !visit(name.raw, value)) {
         return false;
       }
     } while (scanner.skipTo(','));

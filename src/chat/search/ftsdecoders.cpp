@@ -223,115 +223,184 @@ constexpr std::array<std::string_view, kColumnCount> kColumnNames = {
 };
 
 using Scalar = FlatRow::Scalar;
-using Values = std::array<const Scalar*, kColumnCount>;
 
-// FlatRow::readText() without copying: a view, or a JsonText where the text has escapes.
-bool readStyledText(const Scalar* value, StyledValue& field) {
-  if (!value || std::holds_alternative<std::monostate>(*value)) {
-    field = std::string_view();
-    return true;
+// FlatRow::readText() without copying: a JsonText where the text stands as the answer writes it,
+// so that it is copied as it stands, else a view of a text without escapes.
+bool readStyledText(const FlatRow::Text& text, StyledValue& field) {
+  if (text.canonical) {
+    field = JsonText{text.raw};
+  } else if (!text.escaped) {
+    field = text.raw;
+  } else {
+    return false;
   }
-  if (const bool* flag = std::get_if<bool>(value)) {
+  return true;
+}
+
+bool readStyledText(const Scalar& value, StyledValue& field) {
+  if (const auto* text = std::get_if<FlatRow::Text>(&value)) {
+    return readStyledText(*text, field);
+  } else if (const bool* flag = std::get_if<bool>(&value)) {
     field = std::string_view(*flag ? "true" : "false");
-    return true;
+  } else if (std::holds_alternative<std::monostate>(value)) {
+    field = std::string_view();
+  } else {
+    return false;
   }
-  const auto* text = std::get_if<FlatRow::Text>(value);
-  if (!text || (text->escaped && !text->canonical)) return false;
-  field = text->escaped ? StyledValue(JsonText{text->raw}) : StyledValue(text->raw);
   return true;
 }
 
 template <typename Field>
-bool readColumn(const Values& values, Column column, Field& field) {
-  if constexpr (std::is_same_v<Field, StyledValue>) {
-    return readStyledText(values[column], field);
-  } else {
-    int64_t number = 0;
-    if (!FlatRow::readNumber(values[column], number)) return false;
-    field = static_cast<Field>(number);
-    return true;
+bool readNumber(const Scalar& value, Field& field) {
+  int64_t number = 0;
+  if (!FlatRow::readNumber(&value, number)) return false;
+  field = static_cast<Field>(number);
+  return true;
+}
+
+// What messageFromRow() reads from the column, into the view; false where the view cannot show
+// it as that would.
+bool readColumn(int column, const Scalar& value, TMessageView& view) {
+  switch (column) {
+    case kAliveStatus:
+      return readNumber(value, view.aliveStatus);
+    case kMsgId:
+      return readStyledText(value, view.msgId);
+    case kSeqId:
+      return readNumber(value, view.seqId);
+    case kSessionId:
+      return readStyledText(value, view.sessionId);
+    case kFrom:
+      return readStyledText(value, view.from);
+    case kTo:
+      return readStyledText(value, view.to);
+    case kChatType:
+      return readNumber(value, view.chatType);
+    case kTimestamp:
+      return readNumber(value, view.timestamp);
+    case kMsgType:
+      return readNumber(value, view.msgType);
+    case kBodyType:
+      return readNumber(value, view.bodyType);
+    case kContent:
+      return readStyledText(value, view.content);
+    case kReaded:
+      return readNumber(value, view.readed);
+    case kStatus:
+      return readNumber(value, view.status);
+    case kAckStatus:
+      return readNumber(value, view.ackStatus);
+    case kDeliveredToReceiver:
+      return readNumber(value, view.deliveredToReceiver);
+    case kEventType:
+      return readNumber(value, view.eventType);
+    case kPriority:
+      return readNumber(value, view.priority);
+    case kFileFormat:
+      return readStyledText(value, view.fileFormat);
+    case kExt:
+      return readStyledText(value, view.ext);
+    case kParentMsgId:
+      return readStyledText(value, view.parentMsgId);
+    case kNickName:
+      return readStyledText(value, view.nickName);
+    case kAtQuarids:
+      return readStyledText(value, view.atQuarids);
+    default:
+      return true;  // Not shown.
   }
 }
+
+// The view's field for a text column, else null.
+StyledValue TMessageView::*textField(int column) {
+  switch (column) {
+    case kMsgId:
+      return &TMessageView::msgId;
+    case kSessionId:
+      return &TMessageView::sessionId;
+    case kFrom:
+      return &TMessageView::from;
+    case kTo:
+      return &TMessageView::to;
+    case kContent:
+      return &TMessageView::content;
+    case kFileFormat:
+      return &TMessageView::fileFormat;
+    case kExt:
+      return &TMessageView::ext;
+    case kParentMsgId:
+      return &TMessageView::parentMsgId;
+    case kNickName:
+      return &TMessageView::nickName;
+    case kAtQuarids:
+      return &TMessageView::atQuarids;
+    default:
+      return nullptr;
+  }
+}
+
+// A message whose row has none of the columns: as a record made from it, each column read as
+// missing (0 or empty) and the rest as a new record has them.
+constexpr TMessageView kNoColumns = {.bodyType = BodyType::Unspecified};
+static_assert(toNumber(BodyType::Unspecified) == 0);
 
 }  // namespace
 
-void sortNewestFirst(FoundMessageList& messages) {
-  std::ranges::sort(messages, std::greater(),
-                    [](const auto& found) { return found->view.timestamp; });
-}
-
-int FoundMessageReader::columnOf(size_t member, std::string_view name) {
-  if (member < layout_.size() && layout_[member].first == name) return layout_[member].second;
-  const auto* found = std::ranges::find(kColumnNames, name);
-  const int column = static_cast<int>(found - kColumnNames.begin());
-  layout_.resize(std::max(layout_.size(), member + 1));
-  layout_[member] = {std::string(name), column};
-  return column;
-}
-
-bool FoundMessageReader::readView(std::string_view objData, TMessageView& view) {
-  std::array<Scalar, kColumnCount> stored;
-  Values values{};
-  Scalar unread;
-  size_t member = 0;
-  const bool scanned = FlatRow::forEachMember(objData, [&](std::string_view name) -> Scalar& {
-    const int column = columnOf(member++, name);
-    if (column == kUnread) return unread;
-    values[column] = &stored[column];
-    return stored[column];
-  });
-  return scanned && readColumn(values, kAliveStatus, view.aliveStatus) &&
-         readColumn(values, kMsgId, view.msgId) && readColumn(values, kSeqId, view.seqId) &&
-         readColumn(values, kSessionId, view.sessionId) && readColumn(values, kFrom, view.from) &&
-         readColumn(values, kTo, view.to) && readColumn(values, kChatType, view.chatType) &&
-         readColumn(values, kTimestamp, view.timestamp) &&
-         readColumn(values, kMsgType, view.msgType) &&
-         readColumn(values, kBodyType, view.bodyType) &&
-         readColumn(values, kContent, view.content) && readColumn(values, kReaded, view.readed) &&
-         readColumn(values, kStatus, view.status) &&
-         readColumn(values, kAckStatus, view.ackStatus) &&
-         readColumn(values, kDeliveredToReceiver, view.deliveredToReceiver) &&
-         readColumn(values, kEventType, view.eventType) &&
-         readColumn(values, kPriority, view.priority) &&
-         readColumn(values, kFileFormat, view.fileFormat) && readColumn(values, kExt, view.ext) &&
-         readColumn(values, kParentMsgId, view.parentMsgId) &&
-         readColumn(values, kNickName, view.nickName) &&
-         readColumn(values, kAtQuarids, view.atQuarids);
-}
-
-std::unique_ptr<TFoundMessage> FoundMessageReader::read(std::string_view objData) {
-  auto found = std::make_unique<TFoundMessage>();
-  if (!readView(objData, found->view)) {
-    found->view = {};
-    found->record = ftsObjToMessage(objData);
-    if (!found->record) return nullptr;
-    found->view = TMessageView::of(*found->record);
-    return found;
-  }
-  if (found->view.aliveStatus != AliveStatus::Live) return nullptr;
-  keepTexts(*found);
-  return found;
-}
-
-// The view points into the row, which lives no longer than the statement's step.
-void FoundMessageReader::keepTexts(TFoundMessage& found) {
-  const auto textOf = [](const StyledValue& value) {
-    const auto* text = std::get_if<JsonText>(&value);
-    return text ? text->escaped : std::get<std::string_view>(value);
-  };
-  size_t bytes = 0;
-  for (const StyledValue* value : found.view.texts()) bytes += textOf(*value).size();
-  found.texts.reserve(bytes);
-  for (StyledValue* value : found.view.texts()) {
-    const std::string_view text = textOf(*value);
-    const std::string_view kept(found.texts.data() + found.texts.size(), text.size());
-    found.texts += text;
-    if (auto* escaped = std::get_if<JsonText>(value)) {
-      escaped->escaped = kept;
-    } else {
-      *value = kept;
+// Rows that the same writer wrote differ only in their values, so a row is first read as if it
+// had the last one's layout: the bytes between its values are compared, not scanned. Where they
+// are the same, scanning would have found the same names.
+bool FoundMessageReader::readAsBefore(std::string_view objData) {
+  if (layout_.empty()) return false;
+  view_ = kNoColumns;
+  FlatScanner scanner(objData);
+  Scalar value;
+  for (const Member& member : layout_) {
+    if (!scanner.skipLiteral(member.before)) return false;
+    if (member.text && scanner.isNext('"')) {  // What a text column mostly holds.
+      FlatRow::Text text;
+      if (!scanner.text(text) || !readStyledText(text, view_.*member.text)) return false;
+    } else if (!scanner.scalar(value) || !readColumn(member.column, value, view_)) {
+      return false;
     }
   }
+  return scanner.skipTo('}');
+}
+
+// A column that a row repeats is read again, so that the last one counts, as in the library.
+bool FoundMessageReader::readAndLearn(std::string_view objData) {
+  view_ = kNoColumns;
+  layout_.clear();
+  FlatScanner scanner(objData);
+  if (!scanner.skipTo('{')) return false;
+  if (scanner.skipTo('}')) return true;
+  Scalar value;
+  size_t valueEnd = 0;
+  for (;;) {
+    FlatText name;
+    if (!scanner.text(name) || name.escaped || !scanner.skipTo(':')) break;
+    const int column =
+        static_cast<int>(std::ranges::find(kColumnNames, name.raw) - kColumnNames.begin());
+    layout_.push_back({std::string(objData.substr(valueEnd, scanner.at() - valueEnd)), column,
+                       textField(column)});
+    if (!scanner.scalar(value) || !readColumn(column, value, view_)) break;
+    valueEnd = scanner.at();
+    if (!scanner.skipTo(',')) {
+      if (scanner.skipTo('}')) return true;
+      break;
+    }
+  }
+  layout_.clear();
+  return false;
+}
+
+const TMessageView* FoundMessageReader::read(std::string_view objData) {
+  if (readAsBefore(objData) || readAndLearn(objData)) {
+    return view_.aliveStatus == AliveStatus::Live ? &view_ : nullptr;
+  }
+  record_ = ftsObjToMessage(objData);
+  if (!record_) return nullptr;
+  view_ = TMessageView::of(*record_);
+  return &view_;
 }
 
 MemberPtr ftsObjToGroupMember(std::string_view objData) {

@@ -25,22 +25,29 @@ MessagePtr ftsObjToMessage(std::string_view objData);
 // Null also for a member that is not active.
 MemberPtr ftsObjToGroupMember(std::string_view objData);
 
-// Newest first: in the order in which a sort of their records by `timestamp` puts them.
-void sortNewestFirst(FoundMessageList& messages);
-
-// Reads index rows into found messages whose views show what ftsObjToMessage() would give, mostly
-// without making the record. Keeps what it learnt of one row's layout for the next.
+// Reads index rows into views that show what ftsObjToMessage() would give, mostly without making
+// the record. Keeps what it learnt of one row's layout for the next.
 class FoundMessageReader {
  public:
-  // Null where ftsObjToMessage() gives null. `objData` may go once this returns.
-  std::unique_ptr<TFoundMessage> read(std::string_view objData);
+  // Null where ftsObjToMessage() gives null. The view points into `objData`, or into a record of
+  // the reader's, and is valid until the next read or until `objData` goes.
+  const TMessageView* read(std::string_view objData);
 
  private:
-  bool readView(std::string_view objData, TMessageView& view);
-  static void keepTexts(TFoundMessage& found);
-  int columnOf(size_t member, std::string_view name);
+  // Each false where the row cannot be read into the view so.
+  bool readAsBefore(std::string_view objData);
+  bool readAndLearn(std::string_view objData);
 
-  std::vector<std::pair<std::string, int>> layout_;  // By member: its name and column.
+  TMessageView view_;
+  MessagePtr record_;  // What a row that the view cannot show as it stands is read into.
+  // A member of the last row read.
+  struct Member {
+    std::string before;  // What stands between its value and the one before.
+    int column;
+    StyledValue TMessageView::*text;  // The field of a text column, else null.
+  };
+
+  std::vector<Member> layout_;
 };
 
 }  // namespace lvrx

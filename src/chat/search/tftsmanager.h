@@ -56,7 +56,7 @@ class TFtsManagerImpl final : public IFtsManager {
   bool searchEml(const std::string& quarid, const std::string& sessionId, const std::string& text,
                  MessageList& messages) override;
   bool findMessages(const std::string& quarid, const std::string& sessionId, int32_t kinds,
-                    const std::string& text, FoundMessageList& found) override;
+                    const std::string& text, const FoundMessageVisitor& visit) override;
   bool queryRelationOfUser(const std::string& quarid, const std::string& text, int32_t mask,
                            FtsRelationList& relations) override;
 

@@ -98,12 +98,15 @@ bool TFtsManagerImpl::searchEml(const std::string& quarid, const std::string& se
 
 bool TFtsManagerImpl::findMessages(const std::string& quarid, const std::string& sessionId,
                                    int32_t kinds, const std::string& text,
-                                   FoundMessageList& found) {
+                                   const FoundMessageVisitor& visit) {
+  TFtsHandle* handle = getHandle(quarid);
   FoundMessageReader reader;
-  const auto decode = [&](std::string_view objData) { return reader.read(objData); };
-  if (!searchRecords(quarid, text, kinds & kFtsAnyMessage, sessionId, decode, found)) return false;
-  sortNewestFirst(found);
-  return true;
+  bool found = false;
+  const auto take = [&](std::string_view objData) {
+    found = true;
+    if (const TMessageView* message = reader.read(objData)) visit(*message);
+  };
+  return handle && handle->forEachObjData(text, kinds & kFtsAnyMessage, sessionId, take) && found;
 }
 
 bool TFtsManagerImpl::queryRelationOfUser(const std::string& quarid, const std::string& text,

@@ -1,5 +1,6 @@
 #include <random>
 
+#include "common/listlimit.h"
 #include "common/text.h"
 #include "indextest.h"
 
@@ -184,6 +185,24 @@ TEST_F(Indexer, WritesAndDeletesRowsByKeyAndKind) {
   rows->text(kBob, "next", "word");
   EXPECT_EQ(find("word"), (Ids{"delayed", "m2", "next"}));
   expectSound();
+}
+
+// Rows past twice what a list answer can hold are left to the statement, which ends there.
+TEST_F(Indexer, StopsReadingPastWhatAnAnswerCouldHold) {
+  constexpr size_t kRowBytes = kMaxListBytes / 8;
+  constexpr int kRows = 20;
+  std::vector<TFtsRelationRow> large(kRows);
+  for (int n = 0; n < kRows; ++n) {
+    static_cast<TFtsTableRelation&>(large[n]) = {"master", std::to_string(n), kFtsTextMessage,
+                                                 std::string(kRowBytes, 'x')};
+    large[n].cField = "word";
+  }
+  ASSERT_TRUE(index->addRelatin(large));
+  int read = 0;
+  EXPECT_TRUE(
+      index->forEachObjData("word", kFtsTextMessage, "", [&](std::string_view) { ++read; }));
+  // The first row that takes them past twice the limit is the last.
+  EXPECT_EQ(read, 2 * kMaxListBytes / kRowBytes + 1);
 }
 
 }  // namespace
