@@ -335,7 +335,8 @@ void appendJsonString(std::string_view text, std::string& out) {
 std::string styledJson(const Json::Value& value) {
   std::string text = value.hasComment(Json::commentBefore) ? "\n" : "";
   appendStyledJson(value, 0, text);
-  return text.append(1, '\n');
+  text += '\n';
+  return text;  // Not the reference that append() gives, which would be copied.
 }
 
 void appendStyledJson(const Json::Value& value, int depth, std::string& out) {
