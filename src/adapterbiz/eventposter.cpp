@@ -25,7 +25,8 @@ std::string textResponseToJson(const char* name, Json::Value data) {
   std::string event;
   event.reserve(response.size() + response.size() / 16 + 64);
   appendStyledMembers(members, 0, event);
-  return event.append(1, '\n');
+  event += '\n';
+  return event;
 }
 
 }  // namespace

@@ -114,7 +114,11 @@ unsigned decodeUtf8(std::string_view text, size_t& at) {
 // The library's escaping of well-formed UTF-8.
 void appendEscaped(std::string_view text, std::string& out) {
   // Room for a few escapes and what follows, so that a large text is not copied as `out` grows.
-  out.reserve(out.size() + text.size() + text.size() / 16 + 64);
+  // Room that the caller reserved is used as it is: asking for a little more than there is would
+  // double the string's capacity.
+  if (out.capacity() - out.size() < text.size() + 2) {
+    out.reserve(out.size() + text.size() + text.size() / 16 + 64);
+  }
   out += '"';
   for (size_t at = 0; at < text.size();) {
     const char c = text[at];
@@ -332,7 +336,8 @@ void appendJsonString(std::string_view text, std::string& out) {
 std::string styledJson(const Json::Value& value) {
   std::string text = value.hasComment(Json::commentBefore) ? "\n" : "";
   appendStyledJson(value, 0, text);
-  return text.append(1, '\n');
+  text += '\n';
+  return text;  // Not the reference that append() gives, which would be copied.
 }
 
 void appendStyledJson(const Json::Value& value, int depth, std::string& out) {

@@ -97,6 +97,18 @@ TEST(Json, StyledTextIsTheLibrarys) {
   }
 }
 
+// A text of megabytes is written into the room that was reserved for it, not into a block twice
+// its size that is filled while the first is still held.
+TEST(Json, LargeTextsAreWrittenIntoTheRoomReservedForThem) {
+  const std::string text = "\"quoted\" " + std::string(4 << 20, 'x');
+  std::string event;
+  event.reserve(text.size() + text.size() / 16 + 64);
+  const size_t room = event.capacity();
+  StyledMember members[] = {{"funcID", std::string_view("onRecvMsg")}, {"response", text}};
+  ASSERT_TRUE(appendStyledMembers(members, 0, event));
+  EXPECT_EQ(event.capacity(), room);
+}
+
 // The library takes the byte after a broken one with it, and at the end of a text the quote. Every
 // writer gives the library's text of the repaired value instead, whatever the shape around it.
 TEST(Json, BrokenUtf8IsRepairedByEveryWriter) {

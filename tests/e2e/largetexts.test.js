@@ -12,7 +12,7 @@ const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const MIB = 2 ** 20;
-const TEXTS = 5;
+const TEXTS = 8;
 const TEXT_BYTES = 8 * MIB;
 // How much of a text the index holds.
 const INDEXED_BYTES = 64 * 1024;
@@ -52,9 +52,15 @@ test('large texts from a stranger give bounded list answers that say they were c
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
   const idle = await ann.run(residentAfterGc);
+  const texts = Array.from({ length: TEXTS }, (_, n) => `needle${n} needle ${'x'.repeat(TEXT_BYTES)}`);
   const ids = [];
-  for (let n = 0; n < TEXTS; n++) ids.push(await say(eve, ann, `needle${n} needle ${'x'.repeat(TEXT_BYTES)}`));
+  for (const text of texts) ids.push(await say(eve, ann, text));
   await ann.waitForEvent('onRecvMsg', { msgId: ids.at(-1) });
+  // Sent back to back, they are announced whole and in the order they were sent. Compared without
+  // assert.equal, which would print megabytes on a failure.
+  const announced = (await ann.eventsSoFar('onRecvMsg')).filter((event) => ids.includes(event.msgId));
+  assert.deepEqual(announced.map((event) => event.msgId), ids);
+  announced.forEach((event, n) => assert.ok(JSON.parse(event.content).text === texts[n], `text ${n}`));
 
   const search = { quarid: ann.address, quarids: [ann.address], searchTxt: 'needle' };
   await waitUntil(async () => {
