@@ -102,7 +102,9 @@ TError TChatManagerImpl::deleteSession(const std::string& sessionId, bool delete
 
 TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
   const SessionPtr session = TSessionManager::findSession(sessionId);
-  return session ? setStatusFlag(client_, *session, bit, on) : TError();
+  if (!session) return {};
+  statusChanges_.note(sessionId, bit, on);
+  return setStatusFlag(client_, *session, bit, on);
 }
 
 TError TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
