@@ -17,6 +17,18 @@ const SETTINGS = [
 const has = async (user, sessionId, bit) =>
   ((await user.ok('getSession', { sessionId })).status & bit) !== 0;
 
+/** True or false where the session reads back the same through each command, else what each read. */
+async function isArchived(user, sessionId) {
+  const listed = async (archived) => {
+    const { sessionList = [] } = await user.cmd('getSessionList', { quarid: user.address, archived });
+    return sessionList.filter((session) => session.sessionId === sessionId).map(({ status }) => status & ARCHIVED);
+  };
+  const seen = [await has(user, sessionId, ARCHIVED), await listed(1), await listed(0)];
+  if (JSON.stringify(seen) === JSON.stringify([true, [ARCHIVED], []])) return true;
+  if (JSON.stringify(seen) === JSON.stringify([false, [], [0]])) return false;
+  return JSON.stringify(seen);
+}
+
 test('a session is archived, muted and deleted through the server', async (t) => {
   const world = await World.start(t);
   const { service } = world;
@@ -79,32 +91,54 @@ test("an archived contact's session reads back as archived everywhere", async (t
   const contactOf = (user) => user.query(`select * from Contact where quarid = '${bob.address}'`)[0];
   // As an app keeps a contact: confirmed, and whether its chat is archived is none of its business.
   const rename = (user, name) => user.ok('updateContact', { ...contactOf(user), name, status: 1 });
-  async function isArchived(user) {
-    const listed = async (archived) => {
-      const { sessionList = [] } = await user.cmd('getSessionList', { quarid: ann.address, archived });
-      return sessionList.filter((session) => session.sessionId === sessionId).map(({ status }) => status & ARCHIVED);
-    };
-    const seen = [await has(user, sessionId, ARCHIVED), await listed(1), await listed(0)];
-    if (JSON.stringify(seen) === JSON.stringify([true, [ARCHIVED], []])) return true;
-    if (JSON.stringify(seen) === JSON.stringify([false, [], [0]])) return false;
-    return JSON.stringify(seen);
-  }
 
   await allHear([bob], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
   await waitUntil(() => contactOf(ann));
   await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: 1 });
   await rename(ann, 'Bobby');
-  assert.equal(await isArchived(ann), true);
+  assert.equal(await isArchived(ann, sessionId), true);
 
   // A new device learns of the archive from the server's session list, beside the stored contact.
   const laptop = await world.secondDevice(ann);
   await laptop.login();
-  await waitUntil(async () => contactOf(laptop) && (await isArchived(laptop)) === true);
+  await waitUntil(async () => contactOf(laptop) && (await isArchived(laptop, sessionId)) === true);
   await rename(laptop, 'Robert');
   assert.equal((await laptop.ok('getSession', { sessionId })).title, 'Robert');
-  assert.equal(await isArchived(laptop), true);
+  assert.equal(await isArchived(laptop, sessionId), true);
 
   await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: 0 });
   await laptop.waitForEvent('onSessionArchived', { sessionId, isArchived: false });
-  assert.equal(await isArchived(laptop), false);
+  assert.equal(await isArchived(laptop, sessionId), false);
+});
+
+test('a session list asked for before another device changes the archive does not undo it', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = ann.sessionWith(bob);
+  await allHear([bob], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  await waitUntil(async () => (await isArchived(laptop, sessionId)) === false);
+
+  const SESSION_LIST = { space: 1, command: 8201, sender: ann.address };
+  for (const on of [true, false]) {
+    await t.test(`archived: ${on}`, async () => {
+      // The laptop's list is taken by the server now, and reaches it only after the change.
+      await service.call('gateway.frames.clear');
+      await service.call('gateway.fault', { kind: 'hold', match: SESSION_LIST });
+      // Asked again while the last fetch may still be ending, in which case none is started.
+      await waitUntil(async () => {
+        await laptop.cmd('getSessionListFromServer', { quarids: [ann.address], archived: -1 });
+        return (await service.call('gateway.frames', SESSION_LIST)).length > 0;
+      });
+
+      await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
+      await laptop.waitForEvent('onSessionArchived', { sessionId, isArchived: on });
+      laptop.events.clear();
+      await service.call('gateway.release');
+      await laptop.waitForEvent('onSyncSessionList');
+      assert.equal(await isArchived(laptop, sessionId), on);
+    });
+  }
 });

@@ -10,6 +10,7 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
+#include "chat/message/statuschanges.h"
 #include "chat/message/unreadledger.h"
 #include "common/task/taskqueue.h"
 
@@ -152,10 +153,13 @@ class TChatManagerImpl final : public IChatManager {
   // --- The server's session list ---
 
   void syncSessionLists(const std::string& quarid, ArchiveStatus filter);
-  void mergeServerSessions(ChatType chatType, const std::string& quarid, const Json::Value& items);
+  // `asked` is the mark of statusChanges_ taken before the list was asked for.
+  void mergeServerSessions(ChatType chatType, const std::string& quarid, const Json::Value& items,
+                           StatusChanges::Mark asked);
   // The session, when the item has a last message of this kind of chat.
   SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
-                                const Json::Value& item, bool& newContactUnread);
+                                const Json::Value& item, StatusChanges::Mark asked,
+                                bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
   // False when the server says that the account is not in the D-group of the session. A group
   // that is not stored here yet is fetched.
@@ -301,6 +305,7 @@ class TChatManagerImpl final : public IChatManager {
   std::set<std::string> leftDGroups_;
 
   UnreadLedger unreadLedger_;
+  StatusChanges statusChanges_;  // Every change by setSessionStatusFlag is noted here.
 
   std::mutex leftOverMutex_;
   std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.

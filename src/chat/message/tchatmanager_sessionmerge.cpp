@@ -28,12 +28,12 @@ bool belongsToList(ChatType list, ChatType message) {
 }  // namespace
 
 void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string& quarid,
-                                           const Json::Value& items) {
+                                           const Json::Value& items, StatusChanges::Mark asked) {
   bool newContactUnread = false;
   std::vector<std::string> untitledDGroups;
   SessionList batch;
   for (const Json::Value& item : items) {
-    const SessionPtr session = mergeServerSession(chatType, quarid, item, newContactUnread);
+    const SessionPtr session = mergeServerSession(chatType, quarid, item, asked, newContactUnread);
     if (!session) continue;
     if (session->chatType == ChatType::DGroup && session->title.empty()) {
       untitledDGroups.push_back(session->talkerQuarid);
@@ -53,7 +53,8 @@ void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string&
 }
 
 SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::string& quarid,
-                                                const Json::Value& item, bool& newContactUnread) {
+                                                const Json::Value& item, StatusChanges::Mark asked,
+                                                bool& newContactUnread) {
   std::string peer = readString(item, "to");
   if (peer.empty()) peer = readString(item, "appQuarid");
   if (!contains(peer, "@")) return nullptr;
@@ -63,23 +64,27 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
     return nullptr;
   }
 
-  const SessionPtr session = TSessionManager::getSession(client_, makeSessionId(quarid, peer),
-                                                         chatType, /*status=*/0, /*create=*/true);
+  const std::string sessionId = makeSessionId(quarid, peer);
+  const SessionPtr session =
+      TSessionManager::getSession(client_, sessionId, chatType, /*status=*/0, /*create=*/true);
   MessagePtr last;
   if (!session || !parseServerSession(client_, *session, item, last).isSuccess() || !last ||
       !belongsToList(chatType, last->chatType)) {
     return nullptr;
   }
-  const int32_t status = session->status | (last->suspicious != 0 ? kStatusSuspicious : 0);
   storeLastMessage(chatType, last);
 
   const bool lacksAvatar = fillTitleAndAvatar(*session, last);
   newContactUnread |= !session->lastMsgId.empty() && session->lastMsgId != last->msgId &&
                       session->status == 0 && session->chatType == ChatType::Single;
-  setParams(*session, {.lastMsgId = last->msgId,
-                       .lastMsgTime = last->timestamp,
-                       .status = status,
-                       .lastSyncTime = nowMillis()});
+  int32_t status = session->status | (last->suspicious != 0 ? kStatusSuspicious : 0);
+  statusChanges_.writeListed(sessionId, asked, status, [&](int32_t kept) {
+    status = kept;
+    setParams(*session, {.lastMsgId = last->msgId,
+                         .lastMsgTime = last->timestamp,
+                         .status = status,
+                         .lastSyncTime = nowMillis()});
+  });
   if (lacksAvatar) fetchAvatarLater(session->sessionId);
   LOG_INFO << "[session]:" << session->sessionId << "getSessionListFromServer return info:"
            << "status:" << status;

@@ -72,10 +72,15 @@ void TChatManagerImpl::updateSessionsByContacts(const ContactList& contacts) {
   for (const ContactPtr& contact : contacts) {
     if (!contact) continue;
     const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
+    // The archive bit is the session's own: one changed since the row was read stays as changed.
+    const StatusChanges::Mark read = statusChanges_.mark();
     if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-      setParams(*session, {.title = contact->name,
-                           .status = contactSessionStatus(contact->status, session->status),
-                           .avatar = contact->avatar});
+      statusChanges_.writeListed(
+          sessionId, read, contactSessionStatus(contact->status, session->status),
+          [&](int32_t status) {
+            setParams(*session,
+                      {.title = contact->name, .status = status, .avatar = contact->avatar});
+          });
     }
   }
 }
@@ -102,7 +107,9 @@ TError TChatManagerImpl::deleteSession(const std::string& sessionId, bool delete
 
 TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
   const SessionPtr session = TSessionManager::findSession(sessionId);
-  return session ? setStatusFlag(client_, *session, bit, on) : TError();
+  if (!session) return {};
+  statusChanges_.note(sessionId, bit, on);
+  return setStatusFlag(client_, *session, bit, on);
 }
 
 TError TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {

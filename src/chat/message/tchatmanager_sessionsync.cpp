@@ -151,6 +151,7 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
     return found;
   }
   auto [header, body] = makeSessionListRequest(chatType, quarid, filter, target);
+  const StatusChanges::Mark asked = statusChanges_.mark();
   Json::Value reply;
   const TError result = sendAndRead(client_, header, body, reply, kOverShortLink);
   if (!result.isSuccess()) {
@@ -158,7 +159,7 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
              << " error:" << result;
     return result;
   }
-  mergeServerSessions(chatType, quarid, readArray(reply, "data"));
+  mergeServerSessions(chatType, quarid, readArray(reply, "data"), asked);
   LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType);
   return {};
 }
