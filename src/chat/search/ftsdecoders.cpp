@@ -258,59 +258,6 @@ bool readNumber(const Scalar& value, Field& field) {
   return true;
 }
 
-// What messageFromRow() reads from the column, into the view; false where the view cannot show
-// it as that would.
-bool readColumn(int column, const Scalar& value, TMessageView& view) {
-  switch (column) {
-    case kAliveStatus:
-      return readNumber(value, view.aliveStatus);
-    case kMsgId:
-      return readStyledText(value, view.msgId);
-    case kSeqId:
-      return readNumber(value, view.seqId);
-    case kSessionId:
-      return readStyledText(value, view.sessionId);
-    case kFrom:
-      return readStyledText(value, view.from);
-    case kTo:
-      return readStyledText(value, view.to);
-    case kChatType:
-      return readNumber(value, view.chatType);
-    case kTimestamp:
-      return readNumber(value, view.timestamp);
-    case kMsgType:
-      return readNumber(value, view.msgType);
-    case kBodyType:
-      return readNumber(value, view.bodyType);
-    case kContent:
-      return readStyledText(value, view.content);
-    case kReaded:
-      return readNumber(value, view.readed);
-    case kStatus:
-      return readNumber(value, view.status);
-    case kAckStatus:
-      return readNumber(value, view.ackStatus);
-    case kDeliveredToReceiver:
-      return readNumber(value, view.deliveredToReceiver);
-    case kEventType:
-      return readNumber(value, view.eventType);
-    case kPriority:
-      return readNumber(value, view.priority);
-    case kFileFormat:
-      return readStyledText(value, view.fileFormat);
-    case kExt:
-      return readStyledText(value, view.ext);
-    case kParentMsgId:
-      return readStyledText(value, view.parentMsgId);
-    case kNickName:
-      return readStyledText(value, view.nickName);
-    case kAtQuarids:
-      return readStyledText(value, view.atQuarids);
-    default:
-      return true;  // Not shown.
-  }
-}
-
 // The view's field for a text column, else null.
 StyledValue TMessageView::*textField(int column) {
   switch (column) {
@@ -336,6 +283,42 @@ StyledValue TMessageView::*textField(int column) {
       return &TMessageView::atQuarids;
     default:
       return nullptr;
+  }
+}
+
+// What messageFromRow() reads from the column, into the view; false where the view cannot show
+// it as that would.
+bool readColumn(int column, const Scalar& value, TMessageView& view) {
+  if (StyledValue TMessageView::*const field = textField(column)) {
+    return readStyledText(value, view.*field);
+  }
+  switch (column) {
+    case kAliveStatus:
+      return readNumber(value, view.aliveStatus);
+    case kSeqId:
+      return readNumber(value, view.seqId);
+    case kChatType:
+      return readNumber(value, view.chatType);
+    case kTimestamp:
+      return readNumber(value, view.timestamp);
+    case kMsgType:
+      return readNumber(value, view.msgType);
+    case kBodyType:
+      return readNumber(value, view.bodyType);
+    case kReaded:
+      return readNumber(value, view.readed);
+    case kStatus:
+      return readNumber(value, view.status);
+    case kAckStatus:
+      return readNumber(value, view.ackStatus);
+    case kDeliveredToReceiver:
+      return readNumber(value, view.deliveredToReceiver);
+    case kEventType:
+      return readNumber(value, view.eventType);
+    case kPriority:
+      return readNumber(value, view.priority);
+    default:
+      return true;  // Not shown.
   }
 }
 
