@@ -31,11 +31,18 @@ const LAUNCHES = {
 const build = process.env.LVRX_BUILD;
 const sanitizer = LAUNCHES[build] && { name: build, ...LAUNCHES[build]() };
 
+// A report ends with its summary line; what the process wrote after it is not shown.
+const REPORT_END = /^SUMMARY: .*$/m;
+const MAX_REPORT_CHARS = 64 * 1024;
+
 /** Fails the test file if a process's output holds a report, whatever the test made of its end. */
 function failOnReport(output) {
   const start = output.search(REPORT);
   if (start < 0) return;
-  console.error(output.slice(start));
+  const rest = output.slice(start);
+  const summary = REPORT_END.exec(rest);
+  const end = summary ? summary.index + summary[0].length : MAX_REPORT_CHARS;
+  console.error(rest.slice(0, Math.min(end, MAX_REPORT_CHARS)));
   process.exitCode = 1;
 }
 
