@@ -48,9 +48,8 @@ int32_t StatusChanges::kept(const std::string& sessionId, Mark since, int32_t st
 
 void StatusChanges::writeListed(Mark since, const std::function<void(const Keep&)>& write) const {
   const std::scoped_lock lock(mutex_);
-  write([&](const std::string& sessionId, int32_t status) {
-    return kept(sessionId, since, status);
-  });
+  write(
+      [&](const std::string& sessionId, int32_t status) { return kept(sessionId, since, status); });
 }
 
 void StatusChanges::writeListed(const std::string& sessionId, Mark since, int32_t status,
