@@ -6,7 +6,8 @@ const { allHear, say } = require('./support/chat');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
-const [MUTED, ARCHIVED] = [0x4, 0x40];
+const [MUTED, TOP, ARCHIVED] = [0x4, 0x10, 0x40];
+const CONTACT_UPDATE = { space: 5, command: 2 };
 const SETTINGS = [
   { name: 'setSessionArchiveStatus', flag: 'isArchive', bit: ARCHIVED, match: { space: 1, command: 8197 },
     event: (on) => ['onSessionArchived', { isArchived: on }] },
@@ -63,7 +64,7 @@ test('a session is archived, muted and deleted through the server', async (t) =>
   await t.test('a setting that cannot be kept is a failure', async () => {
     for (const { name, flag } of SETTINGS) {
       assert.equal((await ann.cmd(name, { sessionId: ann.sessionWith('who@one.test') })).code, 10017);
-      await refuse({ space: 5, command: 2 }, 500); // A contact keeps its session's settings.
+      await refuse(CONTACT_UPDATE, 500); // A contact keeps its session's settings.
       assert.equal((await ann.cmd(name, { sessionId: ann.sessionWith(friend), [flag]: 1 })).code, 500);
     }
   });
@@ -114,31 +115,89 @@ test("an archived contact's session reads back as archived everywhere", async (t
 test('a session list asked for before another device changes the archive does not undo it', async (t) => {
   const world = await World.start(t);
   const { service } = world;
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+  const sessionId = ann.sessionWith(bob);
+  await allHear([bob], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  await allHear([laptop], 'onRecvMsg', await say(eve, ann, 'hello'));
+  await waitUntil(async () => (await isArchived(laptop, sessionId)) === false);
+
+  const SESSION_LIST = { space: 1, command: 8201, sender: ann.address };
+  // The laptop's list is taken by the server now, and reaches it only after `release`.
+  async function holdList() {
+    await service.call('gateway.frames.clear');
+    await service.call('gateway.fault', { kind: 'hold', match: SESSION_LIST });
+    // Asked again while the last fetch may still be ending, in which case none is started.
+    await waitUntil(async () => {
+      await laptop.cmd('getSessionListFromServer', { quarids: [ann.address], archived: -1 });
+      return (await service.call('gateway.frames', SESSION_LIST)).length > 0;
+    });
+    laptop.events.clear();
+    return async () => {
+      await service.call('gateway.release');
+      await laptop.waitForEvent('onSyncSessionList');
+    };
+  }
+
+  for (const on of [true, false]) {
+    await t.test(`archived: ${on}`, async () => {
+      const release = await holdList();
+      await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
+      await laptop.waitForEvent('onSessionArchived', { sessionId, isArchived: on });
+      await release();
+      assert.equal(await isArchived(laptop, sessionId), on);
+    });
+  }
+
+  await t.test('a change that could not be stored is left to the list', async () => {
+    const strangerId = ann.sessionWith(eve);
+    const release = await holdList();
+    laptop.query("create trigger full before update of status on Session begin select raise(abort, 'full'); end");
+    assert.equal((await laptop.cmd('setSessionTopStatus', { sessionId: strangerId, isTop: 1 })).code, 10010);
+    laptop.query('drop trigger full');
+    await release();
+    assert.equal(await has(laptop, strangerId, TOP), false);
+  });
+});
+
+test("a contact list asked for before a change of the contact's session does not undo it", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
   const sessionId = ann.sessionWith(bob);
   await allHear([bob], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
   const laptop = await world.secondDevice(ann);
   await laptop.login();
-  await waitUntil(async () => (await isArchived(laptop, sessionId)) === false);
+  const contactOf = (user) => user.query(`select * from Contact where quarid = '${bob.address}'`)[0];
+  await waitUntil(() => contactOf(laptop));
+  const pinned = async () => [await has(laptop, sessionId, TOP), (contactOf(laptop).status & TOP) !== 0];
 
-  const SESSION_LIST = { space: 1, command: 8201, sender: ann.address };
-  for (const on of [true, false]) {
-    await t.test(`archived: ${on}`, async () => {
-      // The laptop's list is taken by the server now, and reaches it only after the change.
+  const CONTACT_LIST = { space: 5, command: 3, sender: ann.address };
+  const CHANGES = [
+    { by: laptop, on: true, kept: true },
+    { by: ann, on: false, kept: true },
+    { by: laptop, on: true, kept: false },
+  ];
+  for (const { by, on, kept } of CHANGES) {
+    const name = `${on ? 'pinned' : 'unpinned'} by ${by === ann ? 'another device' : 'this one'}`;
+    await t.test(kept ? name : `${name}, refused`, async () => {
+      // The list of a login then holds every contact, and reaches the laptop after the change.
+      await laptop.restart();
+      laptop.query('update UserQuarid set contactVersion = 0', 'quarid.db');
       await service.call('gateway.frames.clear');
-      await service.call('gateway.fault', { kind: 'hold', match: SESSION_LIST });
-      // Asked again while the last fetch may still be ending, in which case none is started.
-      await waitUntil(async () => {
-        await laptop.cmd('getSessionListFromServer', { quarids: [ann.address], archived: -1 });
-        return (await service.call('gateway.frames', SESSION_LIST)).length > 0;
-      });
+      await service.call('gateway.fault', { kind: 'hold', match: CONTACT_LIST });
+      const loggedIn = laptop.login();
+      await service.call('gateway.frames.wait', CONTACT_LIST);
+      const before = await pinned();
 
-      await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
-      await laptop.waitForEvent('onSessionArchived', { sessionId, isArchived: on });
-      laptop.events.clear();
+      if (!kept) await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500 });
+      const { code } = await by.cmd('setSessionTopStatus', { sessionId, isTop: Number(on) });
+      assert.equal(code, kept ? 0 : 500);
+      if (by === ann) await laptop.waitForEvent('onContactChanged', { sessionId });
       await service.call('gateway.release');
-      await laptop.waitForEvent('onSyncSessionList');
-      assert.equal(await isArchived(laptop, sessionId), on);
+      await loggedIn;
+      assert.deepEqual(await pinned(), kept ? [on, on] : before);
     });
   }
 });

@@ -10,6 +10,7 @@
 #include "chat/api/icontactmanager.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/contact/privatesettings.h"
+#include "chat/session/statuschanges.h"
 #include "common/lrucache.h"
 
 namespace lvrx {
@@ -167,6 +168,10 @@ class TContactManagerImpl final : public IContactManager {
 
   std::mutex cardHandlerMutex_;
   std::shared_ptr<ITCardHandler> cardHandler_;
+
+  // The session bits that contacts keep, as changes by this device and pushes set them, so that a
+  // contact list asked for before does not undo them.
+  StatusChanges statusChanges_;
 
   std::mutex domainMutex_;  // Guards the two members below.
   std::set<std::string> orgDomains_;

@@ -6,6 +6,7 @@
 #include "chat/contact/contactstore.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcontact.h"
+#include "common/ids.h"
 #include "connect/lvrxevents.h"
 #include "tlog/log.h"
 
@@ -86,7 +87,11 @@ bool TContactManagerImpl::applyChangedContact(const ContactPtr& contact, int eve
     return false;
   }
   if (isInOwnOrg(*contact)) contact->src = ContactSource::OrgDirectory;
+  const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
+  const StatusChanges::Mark noted =
+      statusChanges_.note(sessionId, kStatusBitsKeptInContact, contact->status);
   const bool stored = replaceKeepingKey(contact);
+  if (!stored) statusChanges_.forget(sessionId, noted);
   client_.getChatManager().updateSessionsByContacts({contact});
   const bool added = eventType == LVRX_EVENT_CONTACT_ADD_EVENT;
   listeners_.post(added ? &IContactListener::onAddContact

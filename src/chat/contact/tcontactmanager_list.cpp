@@ -10,6 +10,7 @@
 #include "chat/model/itcardhandler.h"
 #include "chat/model/quarid.h"
 #include "chat/model/tcontact.h"
+#include "common/ids.h"
 #include "common/json.h"
 #include "common/text.h"
 #include "tlog/log.h"
@@ -68,6 +69,7 @@ ContactList readRelations(StrictReader& read, const Json::Value& relations,
 }  // namespace
 
 TError TContactManagerImpl::getContactListFromServer(const std::string& myQuarid) {
+  const StatusChanges::Mark since = statusChanges_.mark();
   Json::Value reply;
   const TError asked = askGateway(client_,
                                   {.command = CMD_R_GET_CONTACT,
@@ -89,8 +91,15 @@ TError TContactManagerImpl::getContactListFromServer(const std::string& myQuarid
   if (!read.ok()) return read.error();
   if (const auto handler = cardHandler()) handler->handleContactList(contacts);
 
-  if (!db().saveContactList(contacts)) return dbResult(false);
-  client_.getChatManager().updateSessionsByContacts(contacts);
+  bool saved = false;
+  statusChanges_.writeListed(since, [&](const StatusChanges::Keep& keep) {
+    for (const ContactPtr& contact : contacts) {
+      contact->status = keep(makeSessionId(contact->myQuarid, contact->quarid), contact->status);
+    }
+    saved = db().saveContactList(contacts);
+    if (saved) client_.getChatManager().updateSessionsByContacts(contacts);
+  });
+  if (!saved) return dbResult(false);
   return saveVersion(myQuarid, version, SyncMark::ContactVersion);
 }
 

@@ -10,6 +10,7 @@
 #include "chat/contact/contactstore.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcontact.h"
+#include "common/ids.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -95,10 +96,17 @@ TError TContactManagerImpl::updateRelation(const ContactPtr& contact) {
   const int64_t version = read.number64(read.child(reply, "data"), "version");
   if (!read.ok()) return read.error();
 
-  const TError stored = hasStatus(contact->status, kStatusDeleted)
-                            ? dbResult(removeContact(contact->myQuarid, contact->quarid))
-                            : storeChange(contact);
-  if (!stored.isSuccess()) return stored;
+  if (hasStatus(contact->status, kStatusDeleted)) {
+    if (!removeContact(contact->myQuarid, contact->quarid)) return dbResult(false);
+  } else {
+    const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
+    const StatusChanges::Mark noted =
+        statusChanges_.note(sessionId, kStatusBitsKeptInContact, contact->status);
+    if (TError stored = storeChange(contact); !stored.isSuccess()) {
+      statusChanges_.forget(sessionId, noted);
+      return stored;
+    }
+  }
   return saveVersion(contact->myQuarid, version, SyncMark::ContactVersion);
 }
 

@@ -10,7 +10,7 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
-#include "chat/message/statuschanges.h"
+#include "chat/session/statuschanges.h"
 #include "chat/message/unreadledger.h"
 #include "common/task/taskqueue.h"
 

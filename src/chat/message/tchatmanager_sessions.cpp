@@ -108,8 +108,11 @@ TError TChatManagerImpl::deleteSession(const std::string& sessionId, bool delete
 TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
-  statusChanges_.note(sessionId, bit, on);
-  return setStatusFlag(client_, *session, bit, on);
+  const StatusChanges::Mark noted = statusChanges_.note(sessionId, bit, on ? bit : 0);
+  TError result = setStatusFlag(client_, *session, bit, on);
+  // A bit that was not stored is left to the next list.
+  if (!result.isSuccess()) statusChanges_.forget(sessionId, noted);
+  return result;
 }
 
 TError TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
