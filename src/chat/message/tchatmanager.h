@@ -10,8 +10,8 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
-#include "chat/session/statuschanges.h"
 #include "chat/message/unreadledger.h"
+#include "chat/session/statuschanges.h"
 #include "common/task/taskqueue.h"
 
 namespace lvrx {
