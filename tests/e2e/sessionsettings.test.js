@@ -168,7 +168,8 @@ test('a session list asked for before another device changes the archive does no
       laptop.query('drop trigger full');
       await release();
       assert.equal(await has(laptop, strangerId, bit), kept ? on : !on);
-      assert.equal(await has(ann, strangerId, bit), bit === ARCHIVED && on);
+      // The phone hears of the laptop's archive by a push.
+      await waitUntil(async () => (await has(ann, strangerId, bit)) === (bit === ARCHIVED && on));
     });
   }
 });
@@ -218,7 +219,7 @@ test("a contact list asked for before a change of the contact's session does not
       await service.call('gateway.release');
       await loggedIn;
       assert.deepEqual(await pinned(), fault === 'refused' ? before : [on, on]);
-      assert.equal(await has(ann, sessionId, TOP), fault === 'refused' ? before[0] : on);
+      await waitUntil(async () => (await has(ann, sessionId, TOP)) === (fault === 'refused' ? before[0] : on));
     });
   }
 });
