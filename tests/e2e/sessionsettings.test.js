@@ -150,15 +150,28 @@ test('a session list asked for before another device changes the archive does no
     });
   }
 
-  await t.test('a change that could not be stored is left to the list', async () => {
-    const strangerId = ann.sessionWith(eve);
-    const release = await holdList();
-    laptop.query("create trigger full before update of status on Session begin select raise(abort, 'full'); end");
-    assert.equal((await laptop.cmd('setSessionTopStatus', { sessionId: strangerId, isTop: 1 })).code, 10010);
-    laptop.query('drop trigger full');
-    await release();
-    assert.equal(await has(laptop, strangerId, TOP), false);
-  });
+  // A change that only this device keeps is left to the list when it cannot be stored; one that the
+  // server has already is stored by the list.
+  const UNSTORED = [
+    { by: laptop, name: 'setSessionTopStatus', flag: 'isTop', bit: TOP, on: true, kept: false },
+    { by: laptop, name: 'setSessionArchiveStatus', flag: 'isArchive', bit: ARCHIVED, on: true, kept: true },
+    { by: ann, name: 'setSessionArchiveStatus', flag: 'isArchive', bit: ARCHIVED, on: false, kept: true },
+  ];
+  for (const { by, name, flag, bit, on, kept } of UNSTORED) {
+    await t.test(`${name} ${on} by ${by === ann ? 'another device' : 'this one'}, not stored here`, async () => {
+      const strangerId = ann.sessionWith(eve);
+      const release = await holdList();
+      laptop.query("create trigger full before update of status on Session begin select raise(abort, 'full'); end");
+      const { code } = await by.cmd(name, { sessionId: strangerId, [flag]: Number(on) });
+      assert.equal(code, by === ann ? 0 : 10010);
+      if (by === ann) await laptop.waitForEvent('onSessionArchived', { sessionId: strangerId, isArchived: on });
+      laptop.query('drop trigger full');
+      await release();
+      assert.equal(await has(laptop, strangerId, bit), kept ? on : !on);
+      // The phone hears of the laptop's archive by a push.
+      await waitUntil(async () => (await has(ann, strangerId, bit)) === (bit === ARCHIVED && on));
+    });
+  }
 });
 
 test("a contact list asked for before a change of the contact's session does not undo it", async (t) => {
@@ -174,14 +187,18 @@ test("a contact list asked for before a change of the contact's session does not
   const pinned = async () => [await has(laptop, sessionId, TOP), (contactOf(laptop).status & TOP) !== 0];
 
   const CONTACT_LIST = { space: 5, command: 3, sender: ann.address };
+  // A change refused by the server is undone by the list; one that the server took but that the
+  // laptop could not store is mended by it.
   const CHANGES = [
-    { by: laptop, on: true, kept: true },
-    { by: ann, on: false, kept: true },
-    { by: laptop, on: true, kept: false },
+    { by: laptop, on: true },
+    { by: ann, on: false },
+    { by: laptop, on: true, fault: 'refused' },
+    { by: ann, on: true, fault: 'not stored here' },
+    { by: laptop, on: false, fault: 'not stored here' },
   ];
-  for (const { by, on, kept } of CHANGES) {
+  for (const { by, on, fault } of CHANGES) {
     const name = `${on ? 'pinned' : 'unpinned'} by ${by === ann ? 'another device' : 'this one'}`;
-    await t.test(kept ? name : `${name}, refused`, async () => {
+    await t.test(fault ? `${name}, ${fault}` : name, async () => {
       // The list of a login then holds every contact, and reaches the laptop after the change.
       await laptop.restart();
       laptop.query('update UserQuarid set contactVersion = 0', 'quarid.db');
@@ -191,13 +208,18 @@ test("a contact list asked for before a change of the contact's session does not
       await service.call('gateway.frames.wait', CONTACT_LIST);
       const before = await pinned();
 
-      if (!kept) await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500 });
+      if (fault === 'refused') await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500 });
+      if (fault === 'not stored here') {
+        laptop.query("create trigger full before insert on Contact begin select raise(abort, 'full'); end");
+      }
       const { code } = await by.cmd('setSessionTopStatus', { sessionId, isTop: Number(on) });
-      assert.equal(code, kept ? 0 : 500);
       if (by === ann) await laptop.waitForEvent('onContactChanged', { sessionId });
+      if (fault === 'not stored here') laptop.query('drop trigger full');
+      assert.equal(code === 0, !fault || by === ann, `code ${code}`);
       await service.call('gateway.release');
       await loggedIn;
-      assert.deepEqual(await pinned(), kept ? [on, on] : before);
+      assert.deepEqual(await pinned(), fault === 'refused' ? before : [on, on]);
+      await waitUntil(async () => (await has(ann, sessionId, TOP)) === (fault === 'refused' ? before[0] : on));
     });
   }
 });

@@ -87,11 +87,11 @@ bool TContactManagerImpl::applyChangedContact(const ContactPtr& contact, int eve
     return false;
   }
   if (isInOwnOrg(*contact)) contact->src = ContactSource::OrgDirectory;
-  const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
-  const StatusChanges::Mark noted =
-      statusChanges_.note(sessionId, kStatusBitsKeptInContact, contact->status);
+  // What the server pushes it has, so a list asked for before keeps it, also if it cannot be
+  // stored here.
+  statusChanges_.note(makeSessionId(contact->myQuarid, contact->quarid), kStatusBitsKeptInContact,
+                      contact->status);
   const bool stored = replaceKeepingKey(contact);
-  if (!stored) statusChanges_.forget(sessionId, noted);
   client_.getChatManager().updateSessionsByContacts({contact});
   const bool added = eventType == LVRX_EVENT_CONTACT_ADD_EVENT;
   listeners_.post(added ? &IContactListener::onAddContact

@@ -99,13 +99,11 @@ TError TContactManagerImpl::updateRelation(const ContactPtr& contact) {
   if (hasStatus(contact->status, kStatusDeleted)) {
     if (!removeContact(contact->myQuarid, contact->quarid)) return dbResult(false);
   } else {
-    const std::string sessionId = makeSessionId(contact->myQuarid, contact->quarid);
-    const StatusChanges::Mark noted =
-        statusChanges_.note(sessionId, kStatusBitsKeptInContact, contact->status);
-    if (TError stored = storeChange(contact); !stored.isSuccess()) {
-      statusChanges_.forget(sessionId, noted);
-      return stored;
-    }
+    // The server has the change now, so a list asked for before keeps it even if it cannot be
+    // stored here: that list's write then stores it.
+    statusChanges_.note(makeSessionId(contact->myQuarid, contact->quarid), kStatusBitsKeptInContact,
+                        contact->status);
+    if (TError stored = storeChange(contact); !stored.isSuccess()) return stored;
   }
   return saveVersion(contact->myQuarid, version, SyncMark::ContactVersion);
 }

@@ -138,8 +138,12 @@ class TChatManagerImpl final : public IChatManager {
 
   // --- Sessions ---
 
+  // Who has a change of a status bit when it is stored here. One that the server has stays noted
+  // when it cannot be stored, so that a list asked for before stores it; one that only this device
+  // keeps is then forgotten, and left to the list.
+  enum class KeptBy { ThisDevice, Server };
   // Does nothing for an unknown session.
-  TError setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on);
+  TError setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on, KeptBy keptBy);
   TError onSetSessionDisturbStatusResult(const TSession& session, bool disturb,
                                          const TError& serverResult);
   void cleanReplyUnreadCount(const std::string& sessionId, const std::string& parentMsgId,

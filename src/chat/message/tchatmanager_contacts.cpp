@@ -156,8 +156,8 @@ ContactPtr TChatManagerImpl::createContactByMessage(const TMessage& message) {
 
   if (message.suspicious != 0 && !isSent(message)) {
     contact->status = kStatusSuspicious;
-    setSessionStatusFlag(makeSessionId(contact->myQuarid, contact->quarid), kStatusSuspicious,
-                         true);
+    setSessionStatusFlag(makeSessionId(contact->myQuarid, contact->quarid), kStatusSuspicious, true,
+                         KeptBy::ThisDevice);
   } else if (!contact->myQuarid.empty()) {
     contacts.createContact(contact, /*addNotice=*/true);
   }

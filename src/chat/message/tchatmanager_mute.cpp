@@ -52,7 +52,9 @@ TError TChatManagerImpl::onSetSessionDisturbStatusResult(const TSession& session
 
   const ContactPtr contact =
       single ? storedContactOf(session.sessionId, /*includeDeleted=*/false) : nullptr;
-  if (!contact) return setSessionStatusFlag(session.sessionId, kStatusNoDisturb, disturb);
+  if (!contact) {
+    return setSessionStatusFlag(session.sessionId, kStatusNoDisturb, disturb, KeptBy::Server);
+  }
   contact->status = withStatus(contact->status, kStatusNoDisturb, disturb);
   return client_.getContactManager().updateContactKeepCard(contact);
 }
@@ -70,7 +72,7 @@ TError TChatManagerImpl::getSessionDisturbStatusFromServer(const std::string& se
   if (TError result = askGateway(client_, request, reply); !result.isSuccess()) return result;
 
   disturb = readInt(member(reply, "data"), group ? "userStatus" : "status") != 0;
-  setSessionStatusFlag(sessionId, kStatusNoDisturb, disturb);
+  setSessionStatusFlag(sessionId, kStatusNoDisturb, disturb, KeptBy::Server);
   return {};
 }
 
@@ -94,7 +96,7 @@ TError TChatManagerImpl::getDisturbSessionsFromServer(const std::string& quarid)
     const std::string peer = readString(status, "toQuarid");
     if (peer.empty()) continue;
     setSessionStatusFlag(makeSessionId(quarid, peer), kStatusNoDisturb,
-                         readInt(status, "status") != 0);
+                         readInt(status, "status") != 0, KeptBy::Server);
     version = std::max(version, readInt64(status, "version"));
   }
   db_.setSyncMark(quarid, SyncMark::DisturbVersion, version);

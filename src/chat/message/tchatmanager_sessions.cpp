@@ -105,26 +105,26 @@ TError TChatManagerImpl::deleteSession(const std::string& sessionId, bool delete
   return {};
 }
 
-TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on) {
+TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on,
+                                              KeptBy keptBy) {
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
   const StatusChanges::Mark noted = statusChanges_.note(sessionId, bit, on ? bit : 0);
   TError result = setStatusFlag(client_, *session, bit, on);
-  // A bit that was not stored is left to the next list.
-  if (!result.isSuccess()) statusChanges_.forget(sessionId, noted);
+  if (!result.isSuccess() && keptBy == KeptBy::ThisDevice) statusChanges_.forget(sessionId, noted);
   return result;
 }
 
 TError TChatManagerImpl::setSessionTopStatus(const std::string& sessionId, bool on) {
-  return setSessionStatusFlag(sessionId, kStatusTop, on);
+  return setSessionStatusFlag(sessionId, kStatusTop, on, KeptBy::ThisDevice);
 }
 
 TError TChatManagerImpl::setSessionVIPStatus(const std::string& sessionId, bool on) {
-  return setSessionStatusFlag(sessionId, kStatusVip, on);
+  return setSessionStatusFlag(sessionId, kStatusVip, on, KeptBy::ThisDevice);
 }
 
 TError TChatManagerImpl::setSessionBlackListStatus(const std::string& sessionId, bool on) {
-  return setSessionStatusFlag(sessionId, kStatusBlacklisted, on);
+  return setSessionStatusFlag(sessionId, kStatusBlacklisted, on, KeptBy::ThisDevice);
 }
 
 }  // namespace lvrx

@@ -59,7 +59,8 @@ TError TChatManagerImpl::setSessionArchiveStatus(const std::string& sessionId, b
   const TError result = isTopicSessionId(sessionId)
                             ? client_.getTopicManager().archiveTopicSession(sessionId, archive)
                             : archiveAtGateway(client_, sessionId, archive);
-  return result.isSuccess() ? setSessionStatusFlag(sessionId, kStatusArchived, archive) : result;
+  if (!result.isSuccess()) return result;
+  return setSessionStatusFlag(sessionId, kStatusArchived, archive, KeptBy::Server);
 }
 
 TError TChatManagerImpl::deleteSingleSessionFromServer(const std::string& sessionId) {
