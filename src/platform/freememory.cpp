@@ -71,8 +71,9 @@ constexpr size_t kRungs = std::bit_width(kLargestRung / kSmallestRung);
 // thread's cache of small blocks, so a cut block joins the free space beside it when freed.
 constexpr size_t kStub = 4096;
 
-std::atomic<uint64_t> largeWorkSeen{0};
-thread_local uint64_t largeWorkHandledHere = 0;
+// How many times large work was announced, in all and when this thread last handed memory back.
+std::atomic<uint64_t> largeWorkAnnounced{0};
+thread_local uint64_t announcedAtLastRelease = 0;
 
 // The pages that lie wholly inside the block go back to the system, and read as zeros when next
 // touched. The block is ours until it is freed, so this takes nothing from the library.
@@ -83,12 +84,14 @@ void dropPages(void* block, size_t size) {
   if (begin < end) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
+}  // namespace
+
 // The library serves a request from the top of the calling thread's arena whenever the top can
 // hold it, before it thinks of a mapping, so blocks taken largest first cover the free top
 // (a request that it cannot hold takes what is left of it and grows the arena, or is mapped).
 // Freed smallest first, each block joins the free space above it, and the top is whole again,
 // with its pages given back.
-void releaseOwnArenaTop() {
+void releaseOwnFreeMemory() {
   std::array<void*, kRungs> blocks{};
   size_t size = kLargestRung;
   for (void*& block : blocks) {
@@ -103,18 +106,16 @@ void releaseOwnArenaTop() {
   }
 }
 
-}  // namespace
-
 void releaseFreeMemorySoon() {
-  largeWorkSeen.fetch_add(1, std::memory_order_relaxed);
+  largeWorkAnnounced.fetch_add(1, std::memory_order_relaxed);
   IdleTrimmer::instance().request();
 }
 
 void releaseOwnFreeMemoryIfDue() {
-  const uint64_t seen = largeWorkSeen.load(std::memory_order_relaxed);
-  if (seen == largeWorkHandledHere) return;
-  largeWorkHandledHere = seen;
-  releaseOwnArenaTop();
+  const uint64_t announced = largeWorkAnnounced.load(std::memory_order_relaxed);
+  if (announced == announcedAtLastRelease) return;
+  announcedAtLastRelease = announced;
+  releaseOwnFreeMemory();
   // The free pages inside every arena, which the blocks above do not reach.
   malloc_trim(0);
 }

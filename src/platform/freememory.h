@@ -23,9 +23,14 @@ inline constexpr std::chrono::seconds kQuietAfterWork{1};
 void releaseFreeMemorySoon();
 
 // A thread of the engine calls it whenever it runs out of work, and again after kQuietAfterWork
-// without work. After a call of releaseFreeMemorySoon() since this thread last got here, it hands
-// back the free space at the top of its own arena, in a few milliseconds; otherwise it returns at
-// once. Never on the JavaScript thread, whose arena the trim above returns whole.
+// without work. After a call of releaseFreeMemorySoon() since this thread last got here, it does
+// what releaseOwnFreeMemory() does and drops the free pages inside every arena, in a few
+// milliseconds; otherwise it returns at once. The JavaScript thread needs neither: the trim above
+// returns the whole of its arena.
 void releaseOwnFreeMemoryIfDue();
+
+// Hands back the free space at the top of the calling thread's own arena, now: for a thread that
+// has let go of a large temporary and has more to do before it runs out of work.
+void releaseOwnFreeMemory();
 
 }  // namespace lvrx::platform
