@@ -59,8 +59,8 @@ class IdleTrimmer {
   std::thread thread_;
 };
 
-// A thread's arena is at most 64 MiB, and requests of halving sizes from half of that cover all
-// but the last rung of any free space at its top.
+// The top of a thread's arena lies in a heap of at most 64 MiB, and requests of halving sizes from
+// half of that cover all but the last rung of any free space there.
 constexpr size_t kLargestRung = size_t{32} << 20;
 constexpr size_t kSmallestRung = size_t{256} << 10;
 constexpr size_t kRungs = std::bit_width(kLargestRung / kSmallestRung);

@@ -8,8 +8,9 @@
 //
 // The library keeps what is freed for reuse. It drops the free pages inside every arena when asked
 // (malloc_trim), but the free space at the top of a thread's own arena it gives back only once that
-// space passes a threshold that grows with the largest block freed in the process, up to 64 MiB,
-// and no trim reaches it. Only a thread that allocates from that arena can hand that space back.
+// space passes a threshold that grows with the largest mapped block freed in the process, up to
+// 64 MiB, and no trim reaches it. Only a thread that allocates from that arena can hand that space
+// back.
 namespace lvrx::platform {
 
 // How long a thread that has run out of work waits before it calls releaseOwnFreeMemoryIfDue()
