@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <mutex>
 #include <optional>
-#include <ranges>
 #include <thread>
 
 namespace lvrx::platform {
@@ -99,10 +98,10 @@ void releaseOwnFreeMemory() {
     if (block) dropPages(block, size);
     size /= 2;
   }
-  for (void* block : blocks | std::views::reverse) {
-    if (!block) continue;
-    void* const stub = std::realloc(block, kStub);
-    std::free(stub ? stub : block);
+  for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
+    if (!*block) continue;
+    void* const stub = std::realloc(*block, kStub);
+    std::free(stub ? stub : *block);
   }
 }
 
