@@ -3,12 +3,15 @@
 #include "common/text.h"
 #include "connect/connectionsession.h"
 #include "connect/packetsecurity.h"
+#include "platform/freememory.h"
 #include "tlog/log.h"
 
 namespace lvrx {
 namespace {
 
 constexpr char kTag[] = "[handleReceivedData] ";
+// A frame this large leaves copies of itself on each thread that takes part in reading it.
+constexpr uint64_t kLargeFrame = 1 << 20;
 
 struct ControlReply {
   LvrxCommand command;
@@ -40,6 +43,7 @@ void ConnectionSession::handleReceivedData(const gloox::ConnectionBase*, const s
     unansweredPings_ = 0;
     LOG_INFO << prefix() << kTag << "next packet size:" << frame->prefix.frameSize();
     runGuarded(name_, [&] { handlePacket(*frame); });
+    if (frame->prefix.frameSize() >= kLargeFrame) platform::releaseFreeMemorySoon();
   }
   if (const auto size = recvBuffer_.impossibleFrameSize()) {
     LOG_ERROR << prefix() << kTag << "im channel don't support big data chunk, size:" << *size;

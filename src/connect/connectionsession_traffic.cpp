@@ -1,4 +1,5 @@
 #include "connect/connectionsession.h"
+#include "platform/freememory.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -34,7 +35,10 @@ bool ConnectionSession::doSend(const std::string& frame) {
 
 void ConnectionSession::looper_ConnectRecvPing() {
   LOG_INFO << prefix() << kThreadTag << "running";
-  while (!stopped_) options_.isShortLink ? runShortPass() : runLongPass();
+  while (!stopped_) {
+    options_.isShortLink ? runShortPass() : runLongPass();
+    platform::releaseOwnFreeMemoryIfDue();
+  }
   LOG_INFO << prefix() << kThreadTag << "exit";
 }
 

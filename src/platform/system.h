@@ -28,14 +28,4 @@ void fillRandom(std::span<uint8_t> bytes);
 void* mapMemory(size_t size);
 void unmapMemory(void* block, size_t size);
 
-// Makes the allocator map every block of a mebibyte or more on its own, so that freeing it returns
-// it to the system at once, on whichever thread it was freed. Once, at load. A threshold that the
-// host set through the environment is left as it is.
-void returnLargeBlocksWhenFreed();
-
-// After a large temporary: a thread of the engine's own hands the memory that the allocator holds
-// free back to the system, once a second has passed without another such request. Cheap, and
-// callable on any thread.
-void releaseFreeMemorySoon();
-
 }  // namespace lvrx::platform

@@ -1,6 +1,6 @@
 'use strict';
 // The module is a guest in its host's process: loading and initialising it leaves the host's
-// memory allocator as the host set it up.
+// memory allocator as the host set it up, or as the C library sets itself up.
 
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -11,38 +11,57 @@ const { sanitizer } = require('./support/sanitizers');
 const { World } = require('./support/world');
 
 const BUFFERS = 64;
-const BUFFER_BYTES = 100_000;
-// The host's own threshold, below the allocator's default of 128 KiB, so that each buffer of
-// 100,000 bytes gets a mapping of its own: its size and the chunk's header, in whole pages.
+const MIB = 2 ** 20;
+// Below the library's default threshold of 128 KiB.
 const HOST_THRESHOLD = 65_536;
-const MAPPING_BYTES = Math.ceil((BUFFER_BYTES + 16) / 4096) * 4096;
 
-/** The host: loads and initialises the engine, then makes buffers and keeps them. */
-const hostSource = (config) => `
+/** The host: loads and initialises the engine, then makes buffers one at a time, each freed. */
+const hostSource = (config, bytes) => `
   const engine = require(${JSON.stringify(path.join(__dirname, '../..'))});
   const answer = engine.ClientInit(() => {}, ${JSON.stringify(JSON.stringify(config))});
   if (!answer.includes('Sdk Init Ok')) throw new Error(answer);
-  const kept = [];
-  for (let n = 0; n < ${BUFFERS}; n++) kept.push(Buffer.allocUnsafeSlow(${BUFFER_BYTES}));`;
+  for (let n = 0; n < ${BUFFERS}; n++) {
+    Buffer.allocUnsafeSlow(${bytes}).fill(n);
+    gc();
+  }`;
 
 // A sanitizer's runtime replaces the allocator.
 const skip = sanitizer && "a sanitizer's allocator has no mapping threshold";
 
-// Both ways in which a host sets the threshold for its process.
-const HOST_SETTINGS = [
-  { MALLOC_MMAP_THRESHOLD_: String(HOST_THRESHOLD) },
-  { GLIBC_TUNABLES: `glibc.malloc.mmap_threshold=${HOST_THRESHOLD}` },
+// How many of the host's buffers get a mapping of their own (its size and the chunk's header, in
+// whole pages), for each way in which a host may leave or set the threshold.
+const CASES = [
+  {
+    // The library raises its threshold to the size of a mapped block that is freed, so the later
+    // buffers come from the heap. A threshold fixed at load maps each of them.
+    why: 'the library adapts its own threshold',
+    setting: {},
+    bytes: 4 * MIB,
+    holds: (mapped) => mapped <= BUFFERS / 4,
+  },
+  {
+    why: 'a threshold that the host set through the environment',
+    setting: { MALLOC_MMAP_THRESHOLD_: String(HOST_THRESHOLD) },
+    bytes: 100_000,
+    holds: (mapped) => mapped >= BUFFERS / 2,
+  },
+  {
+    why: 'a threshold that the host set through a tunable',
+    setting: { GLIBC_TUNABLES: `glibc.malloc.mmap_threshold=${HOST_THRESHOLD}` },
+    bytes: 100_000,
+    holds: (mapped) => mapped >= BUFFERS / 2,
+  },
 ];
 
-test('a mapping threshold that the host sets still holds once the engine runs', { skip }, async (t) => {
+test("the host's mapping threshold behaves as without the engine once the engine runs", { skip }, async (t) => {
   const world = await World.start(t);
   const user = world.user();
   await user.stop();
-  for (const [n, setting] of HOST_SETTINGS.entries()) {
+  for (const [n, { why, setting, bytes, holds }] of CASES.entries()) {
     const trace = path.join(world.folder, `mappings${n}.trace`);
     const host = spawnSync(
       'strace',
-      ['-f', '-qq', '-e', 'trace=mmap', '-o', trace, process.execPath, '-e', hostSource(user.config)],
+      ['-f', '-qq', '-e', 'trace=mmap', '-o', trace, process.execPath, '--expose-gc', '-e', hostSource(user.config, bytes)],
       {
         env: { ...process.env, ...setting },
         stdio: ['ignore', 'ignore', 'pipe'],
@@ -50,12 +69,11 @@ test('a mapping threshold that the host sets still holds once the engine runs', 
       },
     );
     assert.equal(host.status, 0, host.stderr);
-    const ownMappings = fs
+    const mappingBytes = Math.ceil((bytes + 16) / 4096) * 4096;
+    const mapped = fs
       .readFileSync(trace, 'utf8')
       .split('\n')
-      .filter((line) => line.includes(`mmap(NULL, ${MAPPING_BYTES}, `)).length;
-    // A buffer that fits the free space that the arena has already comes from there.
-    const mapped = `${ownMappings} of ${BUFFERS} buffers mapped on their own`;
-    assert.ok(ownMappings >= BUFFERS / 2, `${JSON.stringify(setting)}: ${mapped}`);
+      .filter((line) => line.includes(`mmap(NULL, ${mappingBytes}, `)).length;
+    assert.ok(holds(mapped), `${why}: ${mapped} of ${BUFFERS} buffers mapped on their own`);
   }
 });

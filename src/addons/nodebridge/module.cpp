@@ -10,7 +10,7 @@
 #include "adapterbiz/iactioncommandbiz.h"
 #include "adapterbiz/json/resultjson.h"
 #include "addons/nodebridge/bridge.h"
-#include "platform/system.h"
+#include "platform/freememory.h"
 
 namespace lvrx {
 namespace {
@@ -101,7 +101,6 @@ constexpr std::pair<const char*, napi_callback> kExports[] = {
 }  // namespace lvrx
 
 NAPI_MODULE_INIT() {
-  lvrx::platform::returnLargeBlocksWhenFreed();
   for (const auto& [name, callback] : lvrx::kExports) {
     napi_value function;
     if (napi_create_function(env, name, NAPI_AUTO_LENGTH, callback, nullptr, &function) !=

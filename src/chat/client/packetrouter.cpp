@@ -11,7 +11,7 @@
 #include "common/text.h"
 #include "connect/tlinkmanager.h"
 #include "connect/tlvrxchannel.h"
-#include "platform/system.h"
+#include "platform/freememory.h"
 #include "tlog/log.h"
 
 namespace lvrx {

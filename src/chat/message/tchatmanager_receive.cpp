@@ -13,6 +13,7 @@
 #include "common/ids.h"
 #include "common/json.h"
 #include "common/text.h"
+#include "platform/freememory.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -30,8 +31,14 @@ std::ostream& operator<<(std::ostream& out, const Origin& origin) {
 // payload is let go of as soon as it is parsed.
 MessagePtr readMessage(std::shared_ptr<const std::string> payload, const Json::Value& event,
                        const QZLVRXHeader& keys, MsgType kind, bool offline) {
+  constexpr size_t kLargePayload = 1 << 20;
+  const bool isLarge = payload && payload->size() >= kLargePayload;
   MessagePtr message;
-  if (!parseMessagePayload(std::move(payload), message).isSuccess()) return nullptr;
+  const bool parsed = parseMessagePayload(std::move(payload), message).isSuccess();
+  // The frame's forms are gone, and the message has yet to be stored and announced while what
+  // they took would stay resident with this thread.
+  if (isLarge) platform::releaseOwnFreeMemory();
+  if (!parsed) return nullptr;
   message->status = SendStatus::Sent;
   message->seqId = readUInt64(event, "seqId");
   scaleSeqId(*message);

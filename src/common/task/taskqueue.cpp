@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "platform/crash.h"
+#include "platform/freememory.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -65,8 +66,7 @@ class TaskQueue::Pool : public std::enable_shared_from_this<Pool> {
     platform::prepareThreadForCrashes();
     const std::string owner = "[taskqueue]" + name_;
     std::unique_lock lock(mutex_);
-    const auto wanted = [&] { return stopped_ || !tasks_.empty(); };
-    while (taskAdded_.wait_for(lock, idleLimit_, wanted) && !stopped_) {
+    while (awaitTask(lock)) {
       Task task = std::exchange(tasks_.front(), nullptr);
       tasks_.pop_front();
       ++busyWorkers_;
@@ -78,6 +78,28 @@ class TaskQueue::Pool : public std::enable_shared_from_this<Pool> {
     }
     workers_.erase(std::this_thread::get_id());
     workerLeft_.notify_all();
+  }
+
+  // False once the pool stops or no task has come for the idle limit. A worker that runs out of
+  // work hands back the memory that large work left in its arena, at once and again after a quiet
+  // moment, for large work that ended on another thread meanwhile.
+  bool awaitTask(std::unique_lock<std::mutex>& lock) {
+    const auto wanted = [&] { return stopped_ || !tasks_.empty(); };
+    auto idleLeft = idleLimit_;
+    if (!wanted()) {
+      const auto quiet = std::min<std::chrono::milliseconds>(platform::kQuietAfterWork, idleLimit_);
+      handBackFreeMemory(lock);
+      if (taskAdded_.wait_for(lock, quiet, wanted)) return !stopped_;
+      handBackFreeMemory(lock);
+      idleLeft -= quiet;
+    }
+    return taskAdded_.wait_for(lock, idleLeft, wanted) && !stopped_;
+  }
+
+  static void handBackFreeMemory(std::unique_lock<std::mutex>& lock) {
+    lock.unlock();
+    platform::releaseOwnFreeMemoryIfDue();
+    lock.lock();
   }
 
   const size_t maxThreads_;
