@@ -26,7 +26,8 @@ bool isUnicodeEscape(std::string_view text, size_t at) {
 // takes the escape after it, as the parser does. Zero for one that the parser rejects.
 size_t escapeLength(std::string_view text, size_t at) {
   if (at + 1 >= text.size()) return 0;
-  if (text[at + 1] != 'u') return kSimpleEscapes.find(text[at + 1]) == std::string_view::npos ? 0 : 2;
+  if (text[at + 1] != 'u')
+    return kSimpleEscapes.find(text[at + 1]) == std::string_view::npos ? 0 : 2;
   if (!isUnicodeEscape(text, at)) return 0;
   const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 2])));
   const char second = static_cast<char>(std::tolower(static_cast<unsigned char>(text[at + 3])));

@@ -30,8 +30,7 @@ std::string leadingPart(std::string_view text) {
 // length that still decodes to more than the part kept.
 std::optional<std::string> leadingContent(std::string_view content) {
   if (content.size() <= kMaxIndexedTextBytes) return std::nullopt;
-  const std::optional<std::string> shortened =
-      shortenLongTexts(content, kMaxIndexedTextBytes + 1);
+  const std::optional<std::string> shortened = shortenLongTexts(content, kMaxIndexedTextBytes + 1);
   Value object = parseJsonOrNull(shortened ? *shortened : content);
   if (!object.isObject()) return std::nullopt;
   bool isCut = false;

@@ -46,13 +46,13 @@ TEST(ShortenedJson, ParsesAsTheWholeTextWithItsLongStringsCut) {
 
 TEST(ShortenedJson, LeavesAloneWhatACutCouldChange) {
   const std::string kCases[] = {
-      R"({"t":"abcd","u":"xyz"})",           // Nothing to cut.
-      R"(["abcdefgh"])",                      // Not an object.
-      R"({"t":"abcdefgh" /* " */})",          // A comment.
-      R"({"t":"abcdefgh)",                    // A string that does not end.
-      R"({"t":"abcdefgh\q"})",                // An escape that does not parse, after the cut.
+      R"({"t":"abcd","u":"xyz"})",    // Nothing to cut.
+      R"(["abcdefgh"])",              // Not an object.
+      R"({"t":"abcdefgh" /* " */})",  // A comment.
+      R"({"t":"abcdefgh)",            // A string that does not end.
+      R"({"t":"abcdefgh\q"})",        // An escape that does not parse, after the cut.
       R"({"t":"abcdefgh\u12"})",
-      R"({"t":"abcdefgh\ud83dxyz"})",         // A high surrogate alone.
+      R"({"t":"abcdefgh\ud83dxyz"})",  // A high surrogate alone.
       R"({"t":"abcdefgh\ud83d\"})",
   };
   for (const std::string& json : kCases) EXPECT_FALSE(shortenLongTexts(json, kKept)) << json;
