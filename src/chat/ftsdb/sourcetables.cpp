@@ -1,6 +1,7 @@
 #include "chat/ftsdb/sourcetables.h"
 
 #include "chat/db/tchatdb.h"
+#include "chat/ftsdb/shortenedjson.h"
 #include "chat/model/enums.h"
 #include "chat/model/member.h"
 #include "chat/model/statusbits.h"
@@ -25,10 +26,12 @@ std::string leadingPart(std::string_view text) {
 }
 
 // The JSON content `content` with each of its texts cut to its leading part; none when nothing is
-// cut. Reads the texts in place: the content may be tens of megabytes.
+// cut. The content may be tens of megabytes: its long texts are cut before it is parsed, to a
+// length that still decodes to more than the part kept.
 std::optional<std::string> leadingContent(std::string_view content) {
   if (content.size() <= kMaxIndexedTextBytes) return std::nullopt;
-  Value object = parseJsonOrNull(content);
+  const std::optional<std::string> shortened = shortenLongTexts(content, kMaxIndexedTextBytes + 1);
+  Value object = parseJsonOrNull(shortened ? *shortened : content);
   if (!object.isObject()) return std::nullopt;
   bool isCut = false;
   for (const std::string& name : object.getMemberNames()) {

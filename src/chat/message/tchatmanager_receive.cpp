@@ -27,11 +27,18 @@ std::ostream& operator<<(std::ostream& out, const Origin& origin) {
   return out << " packetId:" << origin.header.packetId << " sender:" << origin.header.sender;
 }
 
+constexpr size_t kLargePayload = 1 << 20;
+
+// Storing a large message left its row's copies free with this thread, which is still to announce
+// it: what they took goes back before the listeners and the index make their own copies.
+void releaseAfterStoring(const TMessage& message) {
+  if (message.content.size() >= kLargePayload) platform::releaseOwnFreeMemory();
+}
+
 // The payload's message with what the event says about it; null when the payload is none. The
 // payload is let go of as soon as it is parsed.
 MessagePtr readMessage(std::shared_ptr<const std::string> payload, const Json::Value& event,
                        const QZLVRXHeader& keys, MsgType kind, bool offline) {
-  constexpr size_t kLargePayload = 1 << 20;
   const bool isLarge = payload && payload->size() >= kLargePayload;
   MessagePtr message;
   const bool parsed = parseMessagePayload(std::move(payload), message).isSuccess();
@@ -149,6 +156,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
   if (onIncomingMessage(client_, *session, header, &carried, *message, offline)) {
     unreadLedger_.noteCounted(session->sessionId);
   }
+  releaseAfterStoring(*message);
   notifyNewMessage(message);
   return {};
 }
@@ -243,6 +251,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
     unreadLedger_.noteCounted(session->sessionId);
   }
   updateAtMsgCountForMessage(*message);
+  releaseAfterStoring(*message);
   notifyNewMessage(message);
   return {};
 }
