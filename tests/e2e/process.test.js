@@ -6,6 +6,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { say, textOf } = require('./support/chat');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 // What a pipe on Linux holds by default.
@@ -45,6 +46,23 @@ test('a logged-in process ends when it is told to or runs out of work', async (t
   await assert.rejects(eve.cmd('exitProcess'));
   assert.deepEqual(await eve.exited, { code: 4, signal: null });
   assert.match(eve.logs(), /jsParam: exitProcess/);
+});
+
+test('a process that ends while its login still fetches the session lists ends cleanly', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn('ann@one.test');
+  await ann.restart();
+
+  // The list of single chats is held; the topics' list comes back.
+  const SESSION_LISTS = { space: 1, command: 8201, sender: ann.address };
+  await world.service.call('gateway.frames.clear');
+  await world.service.call('gateway.fault', { kind: 'hold', match: SESSION_LISTS });
+  await ann.ok('login', { quarid: ann.address });
+  await waitUntil(async () => (await world.service.call('gateway.frames', SESSION_LISTS)).length > 0);
+  const TOPICS = { space: 14, command: 6, sender: ann.address };
+  await waitUntil(async () => (await world.service.call('gateway.frames', TOPICS)).length > 0);
+
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
 });
 
 test('a process whose standard output nobody reads still talks and ends', async (t) => {

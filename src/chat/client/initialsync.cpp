@@ -1,5 +1,9 @@
 #include "chat/client/initialsync.h"
 
+#include <functional>
+#include <latch>
+#include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -79,16 +83,13 @@ void InitialSync::pullEvents(const std::string& gateway, bool countsTaken) const
 }
 
 void InitialSync::syncSessionLists() const {
-  std::vector<std::jthread> threads;
-  const auto start = [&](std::function<void()> fetch) {
-    threads.emplace_back(runGuarded, "syncSessionLists", std::move(fetch));
-  };
+  std::vector<std::function<void()>> fetches;
   for (const ChatType type : {ChatType::Single, ChatType::NGroup, ChatType::Group}) {
-    start([this, type] {
+    fetches.emplace_back([this, type] {
       client_.getChatManager().getSessionListFromServer(type, quarid_, ArchiveStatus::Any, {});
     });
   }
-  start([this] {
+  fetches.emplace_back([this] {
     MessageList topics;
     client_.getTopicManager().getTopicMessageListFromServer(
         {.myQuarid = quarid_,
@@ -96,6 +97,22 @@ void InitialSync::syncSessionLists() const {
          .archiveStatus = ArchiveStatus::Archived},
         topics);
   });
+
+  // Side by side, on threads that are let go of rather than joined: a host that exits while this
+  // waits leaves no ended thread behind unjoined. Each thread holds the latch until it is done.
+  const auto done = std::make_shared<std::latch>(static_cast<std::ptrdiff_t>(fetches.size()));
+  for (std::function<void()>& fetch : fetches) {
+    auto run = [done, fetch = std::move(fetch)] {
+      runGuarded("syncSessionLists", fetch);
+      done->count_down();
+    };
+    try {
+      std::thread(run).detach();
+    } catch (const std::system_error&) {
+      run();  // No thread to be had: this one fetches.
+    }
+  }
+  done->wait();
 }
 
 // The session lists make the sessions that a new device did not have when it took the server's
