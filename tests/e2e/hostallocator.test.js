@@ -14,6 +14,10 @@ const BUFFERS = 64;
 const MIB = 2 ** 20;
 // Below the library's default threshold of 128 KiB.
 const HOST_THRESHOLD = 65_536;
+// Above it, and above what the free top of the heap holds before it is trimmed (which serves any
+// request that it can hold, whatever the threshold), so that under the host's threshold each buffer
+// gets a mapping. Without that threshold the library raises its own after the first.
+const ABOVE_HOST_THRESHOLD = 200_000;
 
 /** The host: loads and initialises the engine, then makes buffers one at a time, each freed. */
 const hostSource = (config, bytes) => `
@@ -42,13 +46,13 @@ const CASES = [
   {
     why: 'a threshold that the host set through the environment',
     setting: { MALLOC_MMAP_THRESHOLD_: String(HOST_THRESHOLD) },
-    bytes: 100_000,
+    bytes: ABOVE_HOST_THRESHOLD,
     holds: (mapped) => mapped >= BUFFERS / 2,
   },
   {
     why: 'a threshold that the host set through a tunable',
     setting: { GLIBC_TUNABLES: `glibc.malloc.mmap_threshold=${HOST_THRESHOLD}` },
-    bytes: 100_000,
+    bytes: ABOVE_HOST_THRESHOLD,
     holds: (mapped) => mapped >= BUFFERS / 2,
   },
 ];
