@@ -36,7 +36,10 @@ inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"}
 //
 // `open` looks at the files before SQLite does. A symbolic link, a directory or anything else but
 // a regular file in the place of the file or of a companion, and a write-ahead log beside an empty
-// file, are moved aside together under such a name, links as links, and a new file is made. A
+// file, are set aside and a new file is made. A regular file goes under such a name with those of
+// its companions that are regular files. Anything else goes alone, to its own name followed by
+// ".damaged-" and the time in microseconds, which no copy takes for a companion, and a link is
+// removed, what it leads to left as it is: a copy opens without leading elsewhere. A
 // write-ahead log that SQLite would cut short is copied aside with the file before it is opened.
 // Either counts as a recovery for the callback. When that cannot be done, `open` fails. No file is
 // ever opened through a link, though the folders on its path may be links.

@@ -50,17 +50,30 @@ std::string copyAside(const std::string& path) {
   return copy;
 }
 
-// Renames the file and the companions that exist, whatever they are, to a free copy name. Empty
-// when one of them could not be moved.
-std::string moveAside(const std::string& path) {
+// Sets the file and the companions that exist aside, so that a copy opens as a database and leads
+// nowhere else. When the file is a regular one, it and the companions that are regular files are
+// renamed together to a free copy name, under which SQLite opens them as one. Anything else is
+// set aside on its own, under a name that no copy takes for a companion, and a symbolic link is
+// removed. False when one of them could not be set aside.
+bool moveAside(const std::string& path) {
   const std::string copy = freeCopyName(path);
-  if (copy.empty()) return {};
+  if (copy.empty()) return false;
+  const bool together = lvrx::entryExists(path) && !lvrx::isOtherThanFile(path);
   const std::vector<std::string> sources = filesOf(path), targets = filesOf(copy);
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (lvrx::entryExists(sources[i]) && !lvrx::moveFile(sources[i], targets[i])) return {};
+    const std::string& source = sources[i];
+    if (!lvrx::entryExists(source)) continue;
+    if (together && !lvrx::isOtherThanFile(source)) {
+      if (!lvrx::moveFile(source, targets[i])) return false;
+      LOG_INFO << kLogPrefix << "damaged file " << source << " moved aside as:" << targets[i];
+      continue;
+    }
+    const lvrx::SetAside aside = lvrx::setAsideAsDamaged(source);
+    if (!aside) return false;
+    LOG_INFO << kLogPrefix << "not a file: " << source << ", " << aside.describe();
   }
-  lvrx::syncDirectoryOf(copy);
-  return copy;
+  lvrx::syncDirectoryOf(path);
+  return true;
 }
 
 enum class FilesState { Sound, NotFiles, LogWithoutFile, DamagedLog };
@@ -86,15 +99,14 @@ bool CSqliteDB::prepareFiles(const std::string& path) {
     return true;
   }
   const bool moving = state != FilesState::DamagedLog;
-  const std::string copy = moving ? moveAside(path) : copyAside(path);
-  if (copy.empty()) {
+  const std::string copy = moving ? std::string() : copyAside(path);
+  if (moving ? !moveAside(path) : copy.empty()) {
     LOG_INFO << kLogPrefix << "damaged file left as it is, it could not be set aside:" << path;
     return false;
   }
-  LOG_INFO << kLogPrefix << "damaged file " << path << (moving ? " moved aside as:" : " kept as:")
-           << copy;
   if (moving && !keepDamagedCopy_) return true;
   if (!moving) {
+    LOG_INFO << kLogPrefix << "damaged file " << path << " kept as:" << copy;
     LOG_INFO << kLogPrefix << "what the damaged log held after the damage is only in the copy";
   }
   callbackDue_ = true;

@@ -43,10 +43,10 @@ bool otherStoresRefuseLoginKey(const std::string& folder, const std::string& uid
 int setAsideDamagedStore(const vkst& store, const std::string& uid) {
   const std::string& folder = library().folder;
   if (otherStoresRefuseLoginKey(folder, uid)) return kErrStoreLocked;
-  const std::string aside = lvrx::setAsideAsDamaged(store.path());
-  if (aside.empty()) return kErrBadStore;
-  lvrx::syncDirectoryOf(aside);
-  vkmlog::log("the store of ", uid, " is damaged; it is kept as ", aside, " and replaced");
+  const lvrx::SetAside aside = lvrx::setAsideAsDamaged(store.path());
+  if (!aside) return kErrBadStore;
+  lvrx::syncDirectoryOf(store.path());
+  vkmlog::log("the store of ", uid, " is damaged; it is ", aside.describe(), ", and replaced");
   return kOk;
 }
 

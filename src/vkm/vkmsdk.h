@@ -95,8 +95,9 @@ std::shared_ptr<IVKMSDK> initVKMSDK(const std::string& uid, int keyType,
                                     const std::string& description = {});
 
 // As initVKMSDK, for a store that holds no account's key. A damaged file is RENAMED to its name
-// followed by ".damaged-" and the time in microseconds, and a new store takes its place; not when
-// the login key opens none of the folder's other stores, which gives kErrStoreLocked.
+// followed by ".damaged-" and the time in microseconds (a symbolic link is removed), and a new
+// store takes its place; not when the login key opens none of the folder's other stores, which
+// gives kErrStoreLocked.
 std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType);
 
 // Like initVKMSDK, but only for a store that is open or on disk; otherwise null, with kErrNoStore.

@@ -45,8 +45,8 @@ class vkst final : public IVKMSDK {
   void removeCFS() const;
 
   // As vkmRestoreCFS, for a store that need not be open and whose file is damaged. That file is
-  // renamed to its name followed by ".damaged-" and the time in microseconds, and put back when
-  // the backup's keys cannot be written.
+  // renamed to its name followed by ".damaged-" and the time in microseconds (a symbolic link is
+  // removed), and put back when the backup's keys cannot be written.
   int restoreOverDamagedStore(const std::string& backupPath);
 
  private:

@@ -81,13 +81,13 @@ int vkst::restoreOverDamagedStore(const std::string& backupPath) {
   if (examineStoreFile(path_, key, unused) != StoreCondition::Damaged) {
     return fail(kErrNoStore, "the store is not damaged:", path_);
   }
-  const std::string aside = lvrx::setAsideAsDamaged(path_);
-  if (aside.empty()) return fail(kErrWriteFailed, "cannot move aside:", path_);
+  const lvrx::SetAside aside = lvrx::setAsideAsDamaged(path_);
+  if (!aside) return fail(kErrWriteFailed, "cannot move aside:", path_);
   if (const int code = writeRestoredStore(buffer)) {
-    lvrx::moveFile(aside, path_);
+    aside.undo(path_);
     return code;
   }
-  vkmlog::log("the damaged store of ", uid_, " is kept as ", aside);
+  vkmlog::log("the damaged store of ", uid_, " is ", aside.describe());
   return kOk;
 }
 

@@ -80,6 +80,33 @@ TEST_F(Files, RemovingSparesWhatLinksPointTo) {
   EXPECT_EQ(entryCount(), 1);
 }
 
+// What is set aside is kept with its bytes, but a link is never kept: another program would follow
+// it. Both come back as they were when the replacement fails.
+TEST_F(Files, SetsAsideFilesAndRemovesLinks) {
+  const std::string file = dir_.write("store", "damaged bytes");
+  const std::string precious = dir_.write("outside/precious", "x");
+  const std::string link = dir_.file("linked");
+  fs::create_symlink(precious, link);
+
+  const SetAside kept = setAsideAsDamaged(file);
+  ASSERT_TRUE(kept);
+  EXPECT_FALSE(entryExists(file));
+  EXPECT_EQ(readFile(kept.copy), "damaged bytes");
+  const SetAside removed = setAsideAsDamaged(link);
+  ASSERT_TRUE(removed);
+  EXPECT_EQ(removed.copy, "");
+  EXPECT_EQ(removed.linkText, precious);
+  EXPECT_EQ(entryCount(), 2);
+  EXPECT_EQ(readFile(precious), "x");
+
+  EXPECT_TRUE(kept.undo(file));
+  EXPECT_TRUE(removed.undo(link));
+  EXPECT_EQ(readFile(file), "damaged bytes");
+  EXPECT_EQ(fs::read_symlink(link), precious);
+  EXPECT_EQ(entryCount(), 3);
+  EXPECT_FALSE(setAsideAsDamaged(dir_.file("missing")));
+}
+
 TEST_F(Files, CopyReportsFailureAndLosesNothing) {
   const std::string content(100000, 'x');
   const std::string source = dir_.write("source", content);

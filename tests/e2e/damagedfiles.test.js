@@ -4,6 +4,7 @@
 // keeps what it sets aside as it was, and leaves the app a clear code or a working account.
 
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -35,7 +36,7 @@ const FILES = [
   ['the journal of an earlier release', (bob) => path.join(bob.sdkDir, 'keyreset.journal')],
   ['the mark of a reset', (bob) => path.join(bob.sdkDir, 'RESET.dat')],
   ['the notes of staged files', (bob) => path.join(bob.sdkDir, 'staged'), { folder: true }],
-  ...['', '-wal', '-shm'].flatMap((suffix) => [
+  ...['', '-wal', '-shm', '-journal'].flatMap((suffix) => [
     [`quarid.db${suffix}`, (bob) => path.join(bob.sdkDir, `quarid.db${suffix}`)],
     [`the chat database${suffix}`, (bob) => path.join(bob.sdkDir, `lvrx_${bob.address}.db${suffix}`)],
     [`the search index${suffix}`, (bob) => path.join(bob.sdkDir, `fts_${bob.address}.sqlite${suffix}`)],
@@ -108,12 +109,16 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
   const { code, signal } = await user.stop();
   assert.deepEqual({ code, signal }, { code: 0, signal: null }, `${cell}: the process ended`);
 
-  assert.deepEqual(entriesIn(beyond, { withModes: true }), outsideBefore, `${cell}: outside the folder`);
-  const after = entriesIn(user.sdkDir);
-  for (const [name, entry] of before) {
-    if (!name.endsWith('.cfs') || path.join(user.sdkDir, name) === file) continue;
-    assert.deepEqual(after.get(name), entry, `${cell}: the key store ${name}`);
-  }
+  const spared = (when) => {
+    assert.deepEqual(entriesIn(beyond, { withModes: true }), outsideBefore, `${cell}: outside the folder${when}`);
+    const now = entriesIn(user.sdkDir);
+    for (const [name, entry] of before) {
+      if (!name.endsWith('.cfs') || path.join(user.sdkDir, name) === file) continue;
+      assert.deepEqual(now.get(name), entry, `${cell}: the key store ${name}${when}`);
+    }
+    return now;
+  };
+  const after = spared('');
   for (const [name, entry] of after) {
     const original = keptUnder(name);
     if (before.has(name) || !original) continue;
@@ -131,14 +136,25 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
     assert.equal(outcome.login?.code, 10000004, `${cell}: ${JSON.stringify(outcome)}`);
     assert.match(outcome.login.desc, /damaged/, cell);
     assert.deepEqual(after.get(path.basename(file)), before.get(path.basename(file)), `${cell}: left as it is`);
-    return undefined;
+  } else {
+    assert.ok(outcome.working, `${cell}: ${JSON.stringify(outcome)}`);
+    // What only this device had and the damage spared is still there, or in a copy set aside.
+    if (draftOnDisk && outcome.draft !== DRAFT) {
+      const copies = [...after.keys()].filter((name) => keptUnder(name) && holdsDraft(name));
+      assert.notDeepEqual(copies, [], `${cell}: the draft is lost without a copy`);
+    }
   }
-  assert.ok(outcome.working, `${cell}: ${JSON.stringify(outcome)}`);
-  // What only this device had and the damage spared is still there, or in a copy set aside.
-  if (draftOnDisk && outcome.draft !== DRAFT) {
-    const copies = [...after.keys()].filter((name) => keptUnder(name) && holdsDraft(name));
-    assert.notDeepEqual(copies, [], `${cell}: the draft is lost without a copy`);
+
+  // A copy set aside is there to be opened, by the sqlite3 tool or by a restore: no entry of it
+  // leads elsewhere, and SQLite, which refuses a companion that is a link, opens it.
+  const setAside = [...after.keys()].filter((name) => !before.has(name) && keptUnder(name));
+  for (const name of setAside) assert.equal(after.get(name).link, undefined, `${cell}: ${name} is a link`);
+  for (const copy of setAside.filter((name) => after.get(name).size > 0 && /\.(?:db|sqlite)\.damaged-[-\d]+$/.test(name))) {
+    const sql = 'CREATE TABLE IF NOT EXISTS opened(x); INSERT INTO opened VALUES (1);';
+    const opened = spawnSync('sqlite3', ['-cmd', '.timeout 5000', path.join(user.sdkDir, copy), sql], { encoding: 'utf8' });
+    assert.doesNotMatch(opened.stderr, /unable to open/, `${cell}: the sqlite3 tool opens ${copy}`);
   }
+  spared(', once the copies set aside were written to');
   return undefined;
 }
 

@@ -20,10 +20,10 @@ function mail(number, from = 'From: Bob <bob@mail.test>\r\n') {
 const mails = (count, uidOf = (n) => n) =>
   Object.fromEntries(Array.from({ length: count }, (_, i) => [uidOf(i + 1), mail(i + 1)]));
 
-async function setUp(t, mailbox) {
+async function setUp(t, mailbox, env = {}) {
   const world = await World.start(t);
   const imap = await ImapServer.start(t, mailbox);
-  const ann = await world.initialised('ann@one.test', { env: { LVRX_EXTRA_CA_FILE: imap.caFile } });
+  const ann = await world.initialised('ann@one.test', { env: { LVRX_EXTRA_CA_FILE: imap.caFile, ...env } });
   const root = path.join(ann.folder, 'my mail', 'box');
   const command = (params) => ann.cmd('syncOuterEmail', { path: root, ...params });
   const start = async (params) => {
@@ -35,6 +35,8 @@ async function setUp(t, mailbox) {
   const show = async (params) => (await command({ show: false, ...params })).result;
   return { imap, ann, root, command, start, outcome, download, show };
 }
+
+const folderNames = (count) => Array.from({ length: count }, (_, i) => `Project number ${i}`);
 
 test('a mailbox is imported once, over TLS, and can be browsed', async (t) => {
   const mailbox = {
@@ -138,8 +140,32 @@ test('what keeps an import from working is reported', async (t) => {
 });
 
 test('a thousand folders without a mail are an import that finishes', async (t) => {
-  const names = Array.from({ length: 1000 }, (_, i) => `Project number ${i}`);
+  const names = folderNames(1000);
   const { download, show } = await setUp(t, Object.fromEntries(['INBOX', ...names].map((name) => [name, {}])));
   assert.deepEqual(await download(), { code: FINISHED, now: 0, total: 0 });
   assert.equal((await show()).length, names.length + 1);
+});
+
+// All of a mail and of a listing is held in memory, so a server cannot make either as large as it
+// likes: past its bound it is refused, and the import goes on with the rest.
+test('a mail or a listing larger than its bound is refused, and the rest is imported', async (t) => {
+  const mailBytes = 100_000;
+  const replyBytes = 16_384;
+  const huge = mail(2) + `${'x'.repeat(78)}\r\n`.repeat(Math.ceil((2 * mailBytes) / 80));
+  const env = { LVRX_DOWNLOAD_LIMIT: String(mailBytes), LVRX_REPLY_LIMIT: String(replyBytes) };
+  const { ann, root, download, show } = await setUp(t, { INBOX: { 1: mail(1), 2: huge, 3: mail(3) } }, env);
+  assert.deepEqual(await download(), { code: FINISHED, now: 2, total: 3, fail: 1 });
+  assert.deepEqual(fs.readdirSync(root).sort(), ['INBOX1.eml', 'INBOX3.eml']);
+  assert.deepEqual((await show({ folder: 'INBOX' })).map((row) => path.basename(row.path)), ['INBOX3.eml', 'INBOX1.eml']);
+  assert.match(ann.logs(), new RegExp(`the mail 2 of INBOX is larger than ${mailBytes} bytes, it is not imported`));
+
+  assert.deepEqual(await download(), { code: FINISHED, now: 2, total: 3, fail: 1 });
+  assert.deepEqual(await ann.stop(), { code: 0, signal: null });
+
+  const folders = Object.fromEntries(['INBOX', ...folderNames(1000)].map((name) => [name, {}]));
+  const many = await setUp(t, folders, env);
+  const CURLE_FILESIZE_EXCEEDED = 63;
+  assert.deepEqual(await many.download(), { code: CURLE_FILESIZE_EXCEEDED, now: 0, total: 0 });
+  assert.deepEqual(await many.show(), []);
+  assert.deepEqual(await many.ann.stop(), { code: 0, signal: null });
 });

@@ -28,11 +28,12 @@ TEST(LinkedFiles, AFolderMayBeReachedThroughALinkButAFileIsNeverOpenedThroughOne
   }
   EXPECT_EQ(folder.read("letter"), "not a database");
   EXPECT_FALSE(fs::is_symlink(folder.file("real/b.db")));
+  // Nor is a link kept aside, for another program to follow.
   int linksAside = 0;
   for (const auto& entry : fs::directory_iterator(folder.file("real"))) {
-    linksAside += entry.is_symlink() && fs::read_symlink(entry.path()) == letter;
+    linksAside += entry.is_symlink();
   }
-  EXPECT_EQ(linksAside, 1);
+  EXPECT_EQ(linksAside, 0);
 }
 
 }  // namespace

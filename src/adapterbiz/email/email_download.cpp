@@ -9,6 +9,7 @@
 #include "common/files.h"
 #include "common/json.h"
 #include "common/task/trace.h"
+#include "http/replylimits.h"
 #include "platform/codepage.h"
 #include "tlog/log.h"
 
@@ -105,13 +106,19 @@ class Email::Download {
     return saved;
   }
 
-  // A large mail on a slow line gets as much time as it needs.
+  // A large mail on a slow line gets as much time as it needs; one larger than a mail may be is
+  // not asked for again.
   std::optional<std::string> fetchMessage(const std::string& folder, uint32_t uid) {
     std::chrono::seconds timeout = kFirstFetchTimeout;
     for (int failures = 0; failures < kMaxFetchFailures && !stopped();) {
       std::string message;
       const CURLcode code = imap_.fetchMessage(folder, uid, timeout, message);
       if (code == CURLE_OK) return message;
+      if (code == CURLE_FILESIZE_EXCEEDED) {
+        LOG_WARNING << "the mail " << uid << " of " << folder << " is larger than "
+                    << krel::downloadByteLimit() << " bytes, it is not imported";
+        return std::nullopt;
+      }
       LOG_WARNING << "cannot fetch the mail " << uid << " of " << folder << ", code " << code;
       if (code == CURLE_OPERATION_TIMEDOUT) {
         timeout = std::min(2 * timeout, kLongestFetchTimeout);

@@ -21,6 +21,7 @@ constexpr std::string_view kTag = "L1";
 // Sends `command` over a connection on which libcurl has only logged in, and collects the reply.
 CURLcode converse(CURL* connection, const std::string& command, std::chrono::seconds timeout,
                   std::string& reply) {
+  const auto byteLimit = static_cast<size_t>(krel::replyByteLimit());
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + timeout;
   const std::string line = std::string(kTag) + " " + command + "\r\n";
@@ -40,6 +41,7 @@ CURLcode converse(CURL* connection, const std::string& command, std::chrono::sec
       continue;
     }
     if (code != CURLE_OK || count == 0) return CURLE_RECV_ERROR;
+    if (count > byteLimit - std::min(byteLimit, reply.size())) return CURLE_FILESIZE_EXCEEDED;
     reply.append(buffer.data(), count);
     if (const auto ok = parseOutcome(reply, kTag)) return *ok ? CURLE_OK : CURLE_QUOTE_ERROR;
   }
@@ -50,7 +52,7 @@ CURLcode converse(CURL* connection, const std::string& command, std::chrono::sec
 ImapClient::ImapClient(const MailAccount& account)
     : serverUrl_(imapServerUrl(account.server, account.port)),
       timeout_(kFirstListingTimeout),
-      curl_(curl::ostream_writer(body_)) {
+      curl_(curl::ostream_writer(writer_)) {
   curl_.add({
       {CURLOPT_USERNAME, account.user},
       {CURLOPT_PASSWORD, account.password},
@@ -66,7 +68,7 @@ ImapClient::ImapClient(const MailAccount& account)
 CURLcode ImapClient::listFolders(std::vector<std::string>& folders) {
   curl::curl_easy connection = curl_;
   connection.add({CURLOPT_CONNECT_ONLY, 1});
-  if (const CURLcode code = perform(connection, "/", nullptr)) return code;
+  if (const CURLcode code = perform(connection, "/", nullptr, krel::replyByteLimit())) return code;
   std::string reply;
   const CURLcode code = converse(connection.get(), R"(LIST "" *)", timeout_, reply);
   if (code == CURLE_OK) folders = parseFolderList(reply);
@@ -95,8 +97,8 @@ CURLcode ImapClient::listUids(const std::string& folder, std::vector<uint32_t>& 
 CURLcode ImapClient::fetchMessage(const std::string& folder, uint32_t uid,
                                   std::chrono::seconds timeout, std::string& message) {
   timeout_ = timeout;
-  const CURLcode code =
-      perform(curl_, folderPath(folder) + "/;UID=" + std::to_string(uid), nullptr);
+  const CURLcode code = perform(curl_, folderPath(folder) + "/;UID=" + std::to_string(uid), nullptr,
+                                krel::downloadByteLimit());
   if (code == CURLE_OK) message = std::move(body_).str();
   return code;
 }
@@ -108,14 +110,16 @@ std::string ImapClient::folderPath(std::string folder) const {
 
 CURLcode ImapClient::search(const std::string& folder, const std::string& command,
                             std::vector<uint32_t>& found) {
-  const CURLcode code = perform(curl_, folderPath(folder), command.c_str());
+  const CURLcode code = perform(curl_, folderPath(folder), command.c_str(), krel::replyByteLimit());
   if (code == CURLE_OK) found = parseUidList(body_.view());
   return code;
 }
 
-CURLcode ImapClient::perform(curl::curl_easy& easy, const std::string& path, const char* command) {
+CURLcode ImapClient::perform(curl::curl_easy& easy, const std::string& path, const char* command,
+                             int64_t byteLimit) {
   if (!serverUrl_) return CURLE_URL_MALFORMAT;
   body_ = {};
+  writer_.rdbuf(&limitedBody_.emplace(*body_.rdbuf(), byteLimit));
   try {
     easy.add({
         {CURLOPT_URL, *serverUrl_ + path},
@@ -124,7 +128,8 @@ CURLcode ImapClient::perform(curl::curl_easy& easy, const std::string& path, con
     });
     easy.perform();
   } catch (const curl::curl_easy_exception& failure) {
-    return failure.error_code();
+    if (limitedBody_->exceeded()) body_ = {};
+    return limitedBody_->exceeded() ? CURLE_FILESIZE_EXCEEDED : failure.error_code();
   }
   return CURLE_OK;
 }

@@ -23,7 +23,7 @@ void StagedFile::keepNotesIn(const std::string& folder) {
   // Through a link, the notes would be another folder's files.
   std::error_code error;
   const fs::file_status entry = fs::symlink_status(folder, error);
-  if (fs::exists(entry) && !fs::is_directory(entry) && setAsideAsDamaged(folder).empty()) {
+  if (fs::exists(entry) && !fs::is_directory(entry) && !setAsideAsDamaged(folder)) {
     return;
   }
   if (!createDirectories(folder)) return;

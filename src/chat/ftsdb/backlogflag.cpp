@@ -16,8 +16,8 @@ constexpr char kClear = '0';
 // False when nothing but a regular file can be at `path` now.
 bool wasSetAside(const std::string& path) {
   if (!isOtherThanFile(path)) return false;
-  const std::string aside = setAsideAsDamaged(path);
-  if (!aside.empty()) LOG_INFO << "not a file, moved aside:" << path << " as:" << aside;
+  const SetAside aside = setAsideAsDamaged(path);
+  if (aside) LOG_INFO << "not a file, set aside:" << path << ", " << aside.describe();
   return true;
 }
 

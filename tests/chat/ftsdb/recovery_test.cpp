@@ -118,7 +118,8 @@ TEST_F(IndexRecovery, RepeatsAFailedRebuildWithTheNextCommit) {
   EXPECT_EQ(find("word"), (Ids{"7", "8", "member"}));
 }
 
-// Whatever a link leads to is never written, and a directory may hold what nobody can make again.
+// Whatever a link leads to is never written, nor kept behind a link that another program would
+// follow; a directory may hold what nobody can make again.
 TEST_F(IndexRecovery, SetsAsideWhatIsNoFileAndBuildsAnew) {
   namespace fs = std::filesystem;
   const test::TempDir elsewhere;
@@ -147,7 +148,7 @@ TEST_F(IndexRecovery, SetsAsideWhatIsNoFileAndBuildsAnew) {
     links += entry.is_symlink() && fs::read_symlink(entry.path()) == outside;
   }
   EXPECT_EQ(directories, 1);
-  EXPECT_EQ(links, 2);
+  EXPECT_EQ(links, 0);
 }
 
 TEST_F(IndexRecovery, SearchesRunDuringWritesAndRecoveries) {
