@@ -40,7 +40,7 @@ class FrameReader {
  private:
   void dropPassed();
 
-  AutoBuffer buffer_;  // Its position is the start of the next frame, or in one being passed.
+  AutoBuffer buffer_;    // Its position is the start of the next frame, or in one being passed.
   uint64_t toPass_ = 0;  // Bytes of a frame too large that are still to come or to be dropped.
 };
 

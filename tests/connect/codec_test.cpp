@@ -37,8 +37,8 @@ TEST(FrameReader, GivesTheSameFramesHoweverTheStreamIsSplit) {
 }
 
 TEST(FrameCodec, RefusesImpossibleLengths) {
-  const std::pair<uint32_t, uint16_t> lengths[] = {
-      {0, 0}, {7, 0}, {8, 1}, {20, 13}, {0x80000000, 0}, {0xFFFFFFFC, 0}};
+  const std::pair<uint32_t, uint16_t> lengths[] = {{0, 0},   {7, 0},          {8, 1},
+                                                   {20, 13}, {0x80000000, 0}, {0xFFFFFFFC, 0}};
   for (const auto& [length, headerLength] : lengths) {
     FrameReader reader;
     reader.append(framePrefix(length, headerLength));
@@ -70,7 +70,8 @@ TEST(FrameReader, ReadsPastAFrameTooLargeWithoutHoldingIt) {
           QZLVRXHeader header;
           std::string signature;
           ASSERT_TRUE(parseHeader(*head, header, signature));
-          seen.push_back("passed " + header.packetId + " " + std::to_string(head->prefix.frameSize()));
+          seen.push_back("passed " + header.packetId + " " +
+                         std::to_string(head->prefix.frameSize()));
         } else {
           break;
         }
