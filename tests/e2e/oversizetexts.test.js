@@ -4,6 +4,7 @@
 // messages after it.
 
 const assert = require('node:assert/strict');
+const { createHash } = require('node:crypto');
 const { test } = require('node:test');
 const { decodeFrame, encodeFrame } = require('../service/core/frames');
 const { compose, messageRows, page, say, textOf } = require('./support/chat');
@@ -16,6 +17,8 @@ const SEND = { space: 1, command: 1 };
 const FAILED = 2;
 // About 4.2 MB of text and 10 MB once escaped in the message's JSON: its delivery takes 22 MB.
 const OVERSIZE_TEXT = 'a"\n\\😀\t'.repeat(466_034);
+// A text this long still goes: the limit is on what cannot arrive, not on large texts.
+const LARGEST_TEXT = 'x'.repeat(10 * MIB);
 // A frame that is itself below the receiver's limit of 20 MiB, but not once the gateway wraps it.
 const HOSTILE_PAYLOAD_BYTES = 16 * MIB;
 
@@ -27,6 +30,10 @@ function hostileFrame(template, msgId, bytes) {
   return frame.toString('base64');
 }
 
+/** A text as the comparisons show it: megabytes would drown a failure's report. */
+const shown = (text) =>
+  text.length < 100 ? text : `${text.length} chars ${createHash('sha256').update(text).digest('hex')}`;
+
 test("a text too large to deliver is refused by the sender's engine, and a hostile one costs the receiver nothing", async (t) => {
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
@@ -35,12 +42,12 @@ test("a text too large to deliver is refused by the sender's engine, and a hosti
   const sent = []; // What ann should hold of the chat, oldest first: [msgId, text].
   const tell = async (text) => {
     const msgId = await say(eve, ann, text);
-    sent.push([msgId, text]);
+    sent.push([msgId, shown(text)]);
     return msgId;
   };
 
-  const first = await tell('before');
-  await ann.waitForEvent('onRecvMsg', { msgId: first });
+  await ann.waitForEvent('onRecvMsg', { msgId: await tell('before') });
+  await ann.waitForEvent('onRecvMsg', { msgId: await tell(LARGEST_TEXT) });
   const logins = await loginsOf(ann);
 
   // The engine refuses what no receiver could take, and says so.
@@ -72,7 +79,11 @@ test("a text too large to deliver is refused by the sender's engine, and a hosti
   assert.deepEqual(await ann.eventsSoFar('onRecvOfflineMsgs'), []);
 
   const history = async () => {
-    assert.deepEqual((await page(ann, eve)).map((message) => [message.msgId, textOf(message)]), sent);
+    // The stored rows, since a page of the chat would leave out what comes after the large text.
+    const rows = messageRows(ann, `sessionId = '${ann.sessionWith(eve)}' and bodyType = 1`);
+    assert.deepEqual(rows.map((row) => [row.msgId, shown(textOf(row))]), sent);
+    const newest = await page(ann, eve, { pageSize: 3, bodyType: [1] });
+    assert.deepEqual(newest.map((message) => [message.msgId, textOf(message)]), sent.slice(-3));
     const { sessionList } = await ann.ok('getSessionList', { quarid: ann.address });
     const withEve = sessionList.filter(({ sessionId }) => sessionId === ann.sessionWith(eve));
     assert.deepEqual(withEve.map(({ lastMsgId }) => lastMsgId), [sent.at(-1)[0]]);
