@@ -108,3 +108,39 @@ test("a text too large to deliver is refused by the sender's engine, and a hosti
   assert.equal(await loginsOf(ann), logins + 1, 'one login after the restart');
   await history();
 });
+
+/** The texts of every page of the chat, from the newest back, oldest first. */
+async function pageBack(user, peer) {
+  const texts = [];
+  for (let lastMsgId = ''; ; ) {
+    const messages = await page(user, peer, { lastMsgId, pageSize: 10, bodyType: [1] });
+    if (messages.length === 0) return texts;
+    texts.unshift(...messages.map((message) => [message.msgId, textOf(message)]));
+    lastMsgId = messages[0].msgId;
+  }
+}
+
+test("a message too large to take leaves the rest of the chat's history to another device", async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const sent = [];
+  const tell = async (from, to, text) => sent.push([await say(from, to, text), text]);
+
+  // Her own texts reach ann's other device only through the chat's pages, not through its pull.
+  await tell(eve, ann, 'hello');
+  await tell(ann, eve, 'one');
+  const [template] = await world.service.call('gateway.frames', { ...SEND, sender: eve.address });
+  await world.service.call('messages.send', { frame: hostileFrame(template.frame, 'hostile', HOSTILE_PAYLOAD_BYTES) });
+  await tell(ann, eve, 'two');
+  await tell(ann, eve, 'three');
+  assert.deepEqual(await pageBack(ann, eve), sent);
+
+  const other = await world.secondDevice(ann);
+  await other.login();
+  await waitUntil(async () => (await pageBack(other, eve)).length === sent.length, 'the whole history');
+  assert.deepEqual(await pageBack(other, eve), sent);
+  const { sessionList } = await other.ok('getSessionList', { quarid: ann.address });
+  assert.deepEqual(sessionList.map(({ sessionId, lastMsgId }) => [sessionId, lastMsgId]), [
+    [ann.sessionWith(eve), sent.at(-1)[0]],
+  ]);
+});
