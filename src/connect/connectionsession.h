@@ -104,6 +104,7 @@ class ConnectionSession : public std::enable_shared_from_this<ConnectionSession>
   void handleReceivedData(const gloox::ConnectionBase*, const std::string& bytes) override;
   void handlePacket(const Frame& frame);
   void handleBusinessPacket(const QZLVRXHeader& header, std::string_view payload);
+  void refuseOversizePacket(const Frame& head);
   void forbidRefusedAddress(std::string_view payload);
   std::optional<int> readControlReply(const QZLVRXHeader& header, std::string_view payload,
                                       std::string_view signature) const;

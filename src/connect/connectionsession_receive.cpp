@@ -38,12 +38,21 @@ bool isRefusal(std::string_view payload) {
 void ConnectionSession::handleReceivedData(const gloox::ConnectionBase*, const std::string& bytes) {
   recvBuffer_.append(bytes);
   while (!stopped_) {
-    const auto frame = recvBuffer_.next();
-    if (!frame) break;
-    unansweredPings_ = 0;
-    LOG_INFO << prefix() << kTag << "next packet size:" << frame->prefix.frameSize();
-    runGuarded(name_, [&] { handlePacket(*frame); });
-    if (frame->prefix.frameSize() >= kLargeFrame) platform::releaseFreeMemorySoon();
+    if (const auto frame = recvBuffer_.next()) {
+      unansweredPings_ = 0;
+      LOG_INFO << prefix() << kTag << "next packet size:" << frame->prefix.frameSize();
+      runGuarded(name_, [&] { handlePacket(*frame); });
+      if (frame->prefix.frameSize() >= kLargeFrame) platform::releaseFreeMemorySoon();
+    } else if (const auto head = recvBuffer_.passOversizeFrame()) {
+      // One peer's message too large for us must not keep the connection down: were it dropped,
+      // the gateway would hand over the same again at once.
+      unansweredPings_ = 0;
+      LOG_ERROR << prefix() << kTag
+                << "im channel don't support big data chunk, size:" << head->prefix.frameSize();
+      runGuarded(name_, [&] { refuseOversizePacket(*head); });
+    } else {
+      break;
+    }
   }
   if (const auto size = recvBuffer_.impossibleFrameSize()) {
     LOG_ERROR << prefix() << kTag << "im channel don't support big data chunk, size:" << *size;
@@ -86,6 +95,19 @@ void ConnectionSession::handleBusinessPacket(const QZLVRXHeader& header, std::st
   if (options_.isShortLink) deleteSession();
   callback_.onRecvMessage(header, payload);
   LOG_INFO << prefix() << "[taskqueue] add to task list of packageid:" << header.packetId;
+}
+
+// The request that this packet answers ends at once, rather than at its time-out.
+void ConnectionSession::refuseOversizePacket(const Frame& head) {
+  QZLVRXHeader header;
+  std::string signature;
+  if (!parseHeader(head, header, signature) || header.commandSpace == LVRX_CMD_DOMAIN_CONNECT) {
+    return;
+  }
+  if (options_.isShortLink && (header.packetId != options_.packetId || deleted_)) return;
+  if (!sendedPackages_.take(header.packetId)) return;
+  if (options_.isShortLink) deleteSession();
+  callback_.onRecvMessage({.packetId = header.packetId}, tooLargeReply(head.prefix.frameSize()));
 }
 
 void ConnectionSession::forbidRefusedAddress(std::string_view payload) {

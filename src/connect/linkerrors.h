@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "common/terror.h"
 
 // The result codes of the link layer, besides the common ones.
@@ -20,5 +24,23 @@ inline constexpr int kErrNotAcceptable = 406;
 inline constexpr int kErrConnectionLost = 456;
 
 inline TError encodeFailure() { return {kErrLink, "failed to encode data"}; }
+
+// A frame too large to be delivered to its receiver, or to be received here; code kErrLink.
+inline constexpr std::string_view kTooLargeToDeliver = "packet too large to deliver, size:";
+inline constexpr std::string_view kTooLargeToReceive = "packet too large to receive, size:";
+
+inline TError tooLargeToDeliver(uint64_t size) {
+  return {kErrLink, std::string(kTooLargeToDeliver) + std::to_string(size)};
+}
+
+// The reply that the gateway could not hand over, in its place.
+inline std::string tooLargeReply(uint64_t size) {
+  return R"({"code":)" + std::to_string(kErrLink) + R"(,"message":")" +
+         std::string(kTooLargeToReceive) + std::to_string(size) + R"(","data":"{}"})";
+}
+
+inline bool isTooLargeReply(const TError& result) {
+  return result.code == kErrLink && result.desc.starts_with(kTooLargeToReceive);
+}
 
 }  // namespace lvrx

@@ -1,11 +1,18 @@
 #include "connect/tlinkmanagerimpl.h"
 
 #include "connect/connectionsession.h"
+#include "connect/framereader.h"
+#include "connect/linkerrors.h"
 #include "connect/packetsecurity.h"
 #include "tlog/log.h"
 
 namespace lvrx {
 namespace {
+
+// The gateway hands a message over with the sender's whole frame in base64 inside an event, so a
+// frame above this would reach its receiver in a frame larger than any receiver takes. The slack
+// is for the event's other members and header, which repeat the sent header at most a few times.
+constexpr uint64_t kMostSentFrameSize = (FrameReader::kMaxFrameSize - (1 << 20)) / 4 * 3;
 
 void start(ConnectionSession& session, NetworkType network) {
   session.Init();
@@ -113,6 +120,11 @@ TError TLinkManagerImpl::sendOver(ConnectionSession& session, QZLVRXHeader& head
   TLvrxPack pack;
   const auto frame = isShortLink ? genShortLinkData : genData;
   if (TError error = frame(header, encoded, pack); !error.isSuccess()) return error;
+  if (pack.data.size() > kMostSentFrameSize) {
+    TError error = tooLargeToDeliver(pack.data.size());
+    LOG_ERROR << SessionPrefix{} << error.desc << " packId:" << header.packetId;
+    return error;
+  }
 
   LOG_INFO << (isShortLink ? SessionPrefix{header.packetId} : SessionPrefix{})
            << "\n[send pack detail] \npackId:" << header.packetId

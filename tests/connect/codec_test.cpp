@@ -37,19 +37,51 @@ TEST(FrameReader, GivesTheSameFramesHoweverTheStreamIsSplit) {
 }
 
 TEST(FrameCodec, RefusesImpossibleLengths) {
-  const std::pair<uint32_t, uint16_t> lengths[] = {
-      {0, 0}, {7, 0}, {8, 1}, {20, 13}, {20'971'517, 0}, {0x7FFFFFFC, 0}, {0xFFFFFFFC, 0}};
+  const std::pair<uint32_t, uint16_t> lengths[] = {{0, 0},   {7, 0},          {8, 1},
+                                                   {20, 13}, {0x80000000, 0}, {0xFFFFFFFC, 0}};
   for (const auto& [length, headerLength] : lengths) {
     FrameReader reader;
     reader.append(framePrefix(length, headerLength));
     EXPECT_EQ(reader.impossibleFrameSize(), uint64_t{length} + 4);
     reader.append(std::string(64, '\0'));
     EXPECT_FALSE(reader.next()) << length;
+    EXPECT_FALSE(reader.passOversizeFrame()) << length;
 
     QZLVRXHeader header;
     std::string payload;
     EXPECT_FALSE(
         parsePacket(framePrefix(length, headerLength) + std::string(64, '\0'), header, payload));
+  }
+}
+
+TEST(FrameReader, ReadsPastAFrameTooLargeWithoutHoldingIt) {
+  const std::string big = gatewayFrame({3, 3}, {.packetId = "big"}, std::string(21 << 20, 'x'));
+  const std::string stream = gatewayFrame({1, 1}, {.packetId = "p"}, "before") + big +
+                             gatewayFrame({1, 1}, {.packetId = "p"}, "after");
+  for (const size_t chunkSize : {1 << 10, 64 << 10, 3 << 20}) {
+    FrameReader reader;
+    std::vector<std::string> seen;
+    for (size_t at = 0; at < stream.size(); at += chunkSize) {
+      reader.append(std::string_view(stream).substr(at, chunkSize));
+      for (;;) {
+        if (const auto frame = reader.next()) {
+          seen.emplace_back(frame->payload);
+        } else if (const auto head = reader.passOversizeFrame()) {
+          QZLVRXHeader header;
+          std::string signature;
+          ASSERT_TRUE(parseHeader(*head, header, signature));
+          seen.push_back("passed " + header.packetId + " " +
+                         std::to_string(head->prefix.frameSize()));
+        } else {
+          break;
+        }
+        EXPECT_FALSE(reader.impossibleFrameSize());
+      }
+      EXPECT_LE(reader.capacity(), 2 * chunkSize + (64 << 10)) << chunkSize;
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"before", "passed big " + std::to_string(big.size()),
+                                              "after"}))
+        << chunkSize;
   }
 }
 

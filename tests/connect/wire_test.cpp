@@ -126,8 +126,9 @@ TEST_F(Wire, HostileFramesLeaveTheLinkWorking) {
       {"length -4", framePrefix(0xFFFFFFFC, 0), true},
       {"length 0", framePrefix(0, 0), true},
       {"header beyond the frame", framePrefix(20, 13), true},
-      {"one byte too long", framePrefix(20'971'517, 0), true},
-      {"length that overflows", framePrefix(0x7FFFFFFC, 0), true},
+      {"length below zero", framePrefix(0x80000000, 0), true},
+      // One stranger's message too large to take must not keep the link down.
+      {"one byte too long", framePrefix(20'971'517, 0) + std::string(20'971'517 - 8, 'x'), false},
   };
   ASSERT_EQ(login().code, 200);
   int losses = 0;

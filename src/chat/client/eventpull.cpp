@@ -9,6 +9,8 @@
 #include "common/json.h"
 #include "common/task/taskqueue.h"
 #include "common/text.h"
+#include "connect/linkerrors.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
@@ -17,11 +19,11 @@ constexpr int kPageSize = 100;
 // Behind its first page, a pull leaves out all but this many of the newest events.
 constexpr int64_t kGapLimit = 200;
 
-std::string makeSyncOfflineEventsRequest(const std::string& account, int64_t from) {
+std::string makeSyncOfflineEventsRequest(const std::string& account, int64_t from, int pageSize) {
   Json::Value query;
   query["from"] = account;
   query["eventSeqId"] = from;
-  query["pageSize"] = kPageSize;
+  query["pageSize"] = pageSize;
   return makeQueryRequest(std::move(query));
 }
 
@@ -46,12 +48,25 @@ TError EventPull::run(const EventSource& source) const {
 TError EventPull::pullStream(const EventSource& source, EventStream stream, int64_t from) const {
   const LvrxCommand command =
       stream == EventStream::Topic ? CMD_SYNC_TOPIC_EVENT_IN_PAGE : CMD_SYNC_OFFLINE_EVENT_IN_PAGE;
+  int pageSize = kPageSize;
   for (;;) {
     QZLVRXHeader header = makeRequestHeader(command, source.account, {}, source.gateway);
     Json::Value reply;
     const TError result =
-        sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from), reply,
-                    {.timeout = timeout_, .link = LinkChoice::Short});
+        sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from, pageSize),
+                    reply, {.timeout = timeout_, .link = LinkChoice::Short});
+    if (isTooLargeReply(result)) {
+      // An event too large to be received must not hold back those after it, at this login or
+      // any later one: smaller pages find it, and it is left out.
+      if (pageSize > 1) {
+        pageSize /= 2;
+        continue;
+      }
+      LOG_ERROR << "event too large to receive, left out: eventSeqId:" << from + 1;
+      cursors_.storePage(source, stream, ++from);
+      pageSize = kPageSize;
+      continue;
+    }
     if (!result.isSuccess()) return result;
 
     const Json::Value& page = member(reply, "data");

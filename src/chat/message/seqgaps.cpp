@@ -97,4 +97,15 @@ MessageList makePlaceholders(const ServerPageQuery& query, const MessageList& re
   return placeholders;
 }
 
+MessagePtr passNearestUnknown(ServerPageQuery& query) {
+  if (query.mentions || (query.older && query.seq <= kFirstSeq)) return nullptr;
+  const int64_t step = query.older ? -1 : 1;
+  int64_t seq = query.seq + step;
+  while (query.knownSeqs.contains(seq)) seq += step;
+  if (seq < kFirstSeq) return nullptr;
+  query.knownSeqs.insert(seq);
+  query.seq = seq;
+  return makePlaceholder(query, seq, "");
+}
+
 }  // namespace lvrx

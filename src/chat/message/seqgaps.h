@@ -28,4 +28,9 @@ bool planGapRequest(const std::vector<int64_t>& checkpoints, const MessageList& 
 // which is sorted. Those nearest to `query.seq` come first.
 MessageList makePlaceholders(const ServerPageQuery& query, const MessageList& received);
 
+// A placeholder for the number next to `query.seq` in its direction that is not known, whose
+// message cannot be received; `query` then goes on past it. Null where that number is not known:
+// at the newest end of a view, or in a list of mentions, which has no numbering of its own.
+MessagePtr passNearestUnknown(ServerPageQuery& query);
+
 }  // namespace lvrx

@@ -16,6 +16,7 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
+#include "connect/linkerrors.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -144,17 +145,33 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
                               /*create=*/true);
   SessionParties parties;
   if (TError valid = splitSessionId(query.sessionId, parties); !valid.isSuccess()) return valid;
+  ServerPageQuery asked = query;
   Json::Value reply;
-  const TError result = askGateway(client_, makePageRequest(client_, parties, query), reply);
-  if (!result.isSuccess()) return result;
+  for (;;) {
+    const TError result = askGateway(client_, makePageRequest(client_, parties, asked), reply);
+    if (result.isSuccess()) break;
+    if (!isTooLargeReply(result)) return result;
+    // A message too large to be received must not keep the others from being fetched: smaller
+    // pages bring those nearer, and the message itself is left to a placeholder.
+    if (asked.pageSize > 1) {
+      asked.pageSize /= 2;
+      continue;
+    }
+    const MessagePtr placeholder = passNearestUnknown(asked);
+    if (!placeholder) return result;
+    LOG_ERROR << query.sessionId
+              << " message too large to receive, left out: seqId:" << placeholder->seqId;
+    storeFetched({placeholder});
+    asked.pageSize = query.pageSize;
+  }
 
   if (const Json::Value& items = member(reply, "data"); items.isArray()) {
     MessageList rows;
     for (const Json::Value& item : items) {
-      rows.push_back(readPageItem(client_, parties, query, item));
+      rows.push_back(readPageItem(client_, parties, asked, item));
     }
     sortMessagesBySeqId(rows);
-    const MessageList placeholders = makePlaceholders(query, rows);
+    const MessageList placeholders = makePlaceholders(asked, rows);
     rows.insert(rows.end(), placeholders.begin(), placeholders.end());
     MessageList fresh;
     storeFetched(rows, &fresh);

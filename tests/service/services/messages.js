@@ -4,7 +4,10 @@
 //
 //   messages.copies  {owner, peer}  The owner's copies of that conversation.
 //   messages.options {deliver}      While false, messages are kept but nobody gets an event.
+//   messages.send    {frame}        Takes a sender's frame (base64) as if it had come signed: a
+//                                   hostile client's, which no engine would send.
 
+const { decodeFrame } = require('../core/frames');
 const { pageOf } = require('../core/pages');
 
 const SINGLE_SPACE = 1;
@@ -66,6 +69,10 @@ module.exports = (context) => {
     gateway.ok(namedCopies(request).map(({ msgId, replyCount = 0 }) => ({ msgId, replyCount }))),
   );
 
+  context.control('messages.send', ({ frame }) => {
+    const bytes = Buffer.from(frame, 'base64');
+    return send({ ...decodeFrame(bytes), frame: bytes });
+  });
   context.control('messages.options', (changes) => void Object.assign(options, changes));
   context.control('messages.copies', ({ owner, peer }) => [
     ...mailboxes.sessionOf(owner, peer).copies.values(),

@@ -1,0 +1,146 @@
+'use strict';
+// A text too large for the receiver to take: the sender's engine refuses it and keeps it as failed,
+// and one that a hostile client gets through costs the receiver neither its connection nor the
+// messages after it.
+
+const assert = require('node:assert/strict');
+const { createHash } = require('node:crypto');
+const { test } = require('node:test');
+const { decodeFrame, encodeFrame } = require('../service/core/frames');
+const { compose, messageRows, page, say, textOf } = require('./support/chat');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const MIB = 2 ** 20;
+const LOGIN = { space: 0, command: 101 };
+const SEND = { space: 1, command: 1 };
+const FAILED = 2;
+// About 4.2 MB of text and 10 MB once escaped in the message's JSON: its delivery takes 22 MB.
+const OVERSIZE_TEXT = 'a"\n\\😀\t'.repeat(466_034);
+// A text this long still goes: the limit is on what cannot arrive, not on large texts.
+const LARGEST_TEXT = 'x'.repeat(10 * MIB);
+// A frame that is itself below the receiver's limit of 20 MiB, but not once the gateway wraps it.
+const HOSTILE_PAYLOAD_BYTES = 16 * MIB;
+
+/** A copy of one of the sender's frames, with another id and a payload of `bytes`. */
+function hostileFrame(template, msgId, bytes) {
+  const { space, command, payload, ...fields } = decodeFrame(Buffer.from(template, 'base64'));
+  const extraData = JSON.stringify({ ...JSON.parse(fields.extraData), msgId });
+  const frame = encodeFrame({ space, command, ...fields, packetId: msgId, extraData, payload: Buffer.alloc(bytes, 'a') });
+  return frame.toString('base64');
+}
+
+/** A text as the comparisons show it: megabytes would drown a failure's report. */
+const shown = (text) =>
+  text.length < 100 ? text : `${text.length} chars ${createHash('sha256').update(text).digest('hex')}`;
+
+test("a text too large to deliver is refused by the sender's engine, and a hostile one costs the receiver nothing", async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const loginsOf = async (user) =>
+    (await world.service.call('gateway.frames', { ...LOGIN, sender: user.address })).length;
+  const sent = []; // What ann should hold of the chat, oldest first: [msgId, text].
+  const tell = async (text) => {
+    const msgId = await say(eve, ann, text);
+    sent.push([msgId, shown(text)]);
+    return msgId;
+  };
+
+  await ann.waitForEvent('onRecvMsg', { msgId: await tell('before') });
+  await ann.waitForEvent('onRecvMsg', { msgId: await tell(LARGEST_TEXT) });
+  const logins = await loginsOf(ann);
+
+  // The engine refuses what no receiver could take, and says so.
+  const draft = await compose(eve, ann, OVERSIZE_TEXT);
+  const refusal = await eve.cmd('sendMessage', draft);
+  assert.deepEqual({ code: refusal.code, desc: refusal.desc?.replace(/\d+$/, 'N') }, {
+    code: 3,
+    desc: 'packet too large to deliver, size:N',
+  });
+  assert.deepEqual(messageRows(eve, `msgId = '${draft.msgId}'`).map(({ status }) => status), [FAILED]);
+  const eveSends = await world.service.call('gateway.frames', { ...SEND, sender: eve.address });
+  assert.ok(eveSends.every(({ json }) => !json || json.msgId !== draft.msgId));
+
+  // A hostile client sends what the engine would not: the gateway keeps it and pushes 21 MiB.
+  const [template] = eveSends;
+  await world.service.call('messages.send', { frame: hostileFrame(template.frame, 'hostile-1', HOSTILE_PAYLOAD_BYTES) });
+
+  for (const text of ['after 1', 'after 2', 'after 3']) {
+    const msgId = await tell(text);
+    await ann.waitForEvent('onRecvMsg', { msgId });
+  }
+  assert.equal(await loginsOf(ann), logins, 'ann stayed connected');
+  const pushedOnce = async () => {
+    for (const [msgId] of sent) {
+      assert.equal((await ann.eventsSoFar('onRecvMsg', { msgId })).length, 1, msgId);
+    }
+  };
+  await pushedOnce();
+  assert.deepEqual(await ann.eventsSoFar('onRecvOfflineMsgs'), []);
+
+  const history = async () => {
+    // The stored rows, since a page of the chat would leave out what comes after the large text.
+    const rows = messageRows(ann, `sessionId = '${ann.sessionWith(eve)}' and bodyType = 1`);
+    assert.deepEqual(rows.map((row) => [row.msgId, shown(textOf(row))]), sent);
+    const newest = await page(ann, eve, { pageSize: 3, bodyType: [1] });
+    assert.deepEqual(newest.map((message) => [message.msgId, textOf(message)]), sent.slice(-3));
+    const { sessionList } = await ann.ok('getSessionList', { quarid: ann.address });
+    const withEve = sessionList.filter(({ sessionId }) => sessionId === ann.sessionWith(eve));
+    assert.deepEqual(withEve.map(({ lastMsgId }) => lastMsgId), [sent.at(-1)[0]]);
+  };
+  await history();
+
+  // Nor does such a text hold ann back when it came while she was away: her pull meets it, and
+  // the texts before and after it still arrive, once.
+  await ann.stop();
+  const away = [await tell('while away 1')];
+  await world.service.call('messages.send', { frame: hostileFrame(template.frame, 'hostile-2', HOSTILE_PAYLOAD_BYTES) });
+  away.push(await tell('while away 2'));
+  await ann.restart();
+  await ann.ok('login', { quarid: ann.address });
+  const arrived = async (msgId) =>
+    (await ann.eventsSoFar('onRecvMsg', { msgId })).length +
+    (await ann.eventsSoFar('onRecvOfflineMsgs', ({ msgList }) => JSON.stringify(msgList).includes(msgId))).length;
+  await waitUntil(async () => (await Promise.all(away.map(arrived))).every((count) => count > 0), 'the texts sent while ann was away');
+  const last = await tell('back');
+  await ann.waitForEvent('onRecvMsg', { msgId: last });
+  for (const msgId of [...away, last]) assert.equal(await arrived(msgId), 1, msgId);
+  assert.equal(await loginsOf(ann), logins + 1, 'one login after the restart');
+  await history();
+});
+
+/** The texts of every page of the chat, from the newest back, oldest first. */
+async function pageBack(user, peer) {
+  const texts = [];
+  for (let lastMsgId = ''; ; ) {
+    const messages = await page(user, peer, { lastMsgId, pageSize: 10, bodyType: [1] });
+    if (messages.length === 0) return texts;
+    texts.unshift(...messages.map((message) => [message.msgId, textOf(message)]));
+    lastMsgId = messages[0].msgId;
+  }
+}
+
+test("a message too large to take leaves the rest of the chat's history to another device", async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const sent = [];
+  const tell = async (from, to, text) => sent.push([await say(from, to, text), text]);
+
+  // Her own texts reach ann's other device only through the chat's pages, not through its pull.
+  await tell(eve, ann, 'hello');
+  await tell(ann, eve, 'one');
+  const [template] = await world.service.call('gateway.frames', { ...SEND, sender: eve.address });
+  await world.service.call('messages.send', { frame: hostileFrame(template.frame, 'hostile', HOSTILE_PAYLOAD_BYTES) });
+  await tell(ann, eve, 'two');
+  await tell(ann, eve, 'three');
+  assert.deepEqual(await pageBack(ann, eve), sent);
+
+  const other = await world.secondDevice(ann);
+  await other.login();
+  await waitUntil(async () => (await pageBack(other, eve)).length === sent.length, 'the whole history');
+  assert.deepEqual(await pageBack(other, eve), sent);
+  const { sessionList } = await other.ok('getSessionList', { quarid: ann.address });
+  assert.deepEqual(sessionList.map(({ sessionId, lastMsgId }) => [sessionId, lastMsgId]), [
+    [ann.sessionWith(eve), sent.at(-1)[0]],
+  ]);
+});
