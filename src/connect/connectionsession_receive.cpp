@@ -10,8 +10,6 @@ namespace lvrx {
 namespace {
 
 constexpr char kTag[] = "[handleReceivedData] ";
-// A frame this large leaves copies of itself on each thread that takes part in reading it.
-constexpr uint64_t kLargeFrame = 1 << 20;
 
 struct ControlReply {
   LvrxCommand command;
@@ -43,7 +41,7 @@ void ConnectionSession::handleReceivedData(const gloox::ConnectionBase*, const s
     unansweredPings_ = 0;
     LOG_INFO << prefix() << kTag << "next packet size:" << frame->prefix.frameSize();
     runGuarded(name_, [&] { handlePacket(*frame); });
-    if (frame->prefix.frameSize() >= kLargeFrame) platform::releaseFreeMemorySoon();
+    if (frame->prefix.frameSize() >= platform::kLargeWork) platform::releaseFreeMemorySoon();
   }
   if (const auto size = recvBuffer_.impossibleFrameSize()) {
     LOG_ERROR << prefix() << kTag << "im channel don't support big data chunk, size:" << *size;
