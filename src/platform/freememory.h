@@ -23,10 +23,10 @@ inline constexpr size_t kLargeWork = size_t{1} << 20;
 // again, for large work that ended on another thread in the meantime.
 inline constexpr std::chrono::seconds kQuietAfterWork{1};
 
-// Large work (see kLargeWork) has begun or ended: each thread of the engine hands
-// back the free memory of its own arena when it next runs out of work, and a thread of the
-// engine's own trims the whole process's free memory once a second has passed without another
-// such call. Cheap, and callable on any thread.
+// Large work has begun or ended: each thread of the engine hands back the free memory of its own
+// arena when it next runs out of work, and a thread of the engine's own trims the whole process's
+// free memory once a second has passed without another such call. Cheap, and callable on any
+// thread.
 void releaseFreeMemorySoon();
 
 // A thread of the engine calls it whenever it runs out of work, and again after kQuietAfterWork
