@@ -10,8 +10,6 @@ namespace lvrx {
 namespace {
 
 constexpr char kTag[] = "[handleReceivedData] ";
-// A frame this large leaves copies of itself on each thread that takes part in reading it.
-constexpr uint64_t kLargeFrame = 1 << 20;
 
 struct ControlReply {
   LvrxCommand command;
@@ -42,7 +40,7 @@ void ConnectionSession::handleReceivedData(const gloox::ConnectionBase*, const s
       unansweredPings_ = 0;
       LOG_INFO << prefix() << kTag << "next packet size:" << frame->prefix.frameSize();
       runGuarded(name_, [&] { handlePacket(*frame); });
-      if (frame->prefix.frameSize() >= kLargeFrame) platform::releaseFreeMemorySoon();
+      if (frame->prefix.frameSize() >= platform::kLargeWork) platform::releaseFreeMemorySoon();
     } else if (const auto head = recvBuffer_.passOversizeFrame()) {
       // One peer's message too large for us must not keep the connection down: were it dropped,
       // the gateway would hand over the same again at once.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 
 // How the engine hands back the memory that its large texts leave with the C library, without
 // changing any of the library's settings: the host's own allocations behave as they would in a
@@ -13,14 +14,19 @@
 // back.
 namespace lvrx::platform {
 
+// Work on a block of this many bytes or more counts as large: a frame, a payload or an answer
+// this size leaves enough free memory behind it on the threads that took part to be worth handing
+// back.
+inline constexpr size_t kLargeWork = size_t{1} << 20;
+
 // How long a thread that has run out of work waits before it calls releaseOwnFreeMemoryIfDue()
 // again, for large work that ended on another thread in the meantime.
 inline constexpr std::chrono::seconds kQuietAfterWork{1};
 
-// Large work (a block of a mebibyte or more) has begun or ended: each thread of the engine hands
-// back the free memory of its own arena when it next runs out of work, and a thread of the
-// engine's own trims the whole process's free memory once a second has passed without another
-// such call. Cheap, and callable on any thread.
+// Large work has begun or ended: each thread of the engine hands back the free memory of its own
+// arena when it next runs out of work, and a thread of the engine's own trims the whole process's
+// free memory once a second has passed without another such call. Cheap, and callable on any
+// thread.
 void releaseFreeMemorySoon();
 
 // A thread of the engine calls it whenever it runs out of work, and again after kQuietAfterWork

@@ -6,6 +6,7 @@
 
 #include "common/files.h"
 #include "platform/file.h"
+#include "platform/freememory.h"
 #include "tdb/sqlitememory.h"
 #include "tlog/log.h"
 
@@ -70,6 +71,14 @@ bool CSqliteDB::close() {
 sqlite3* CSqliteDB::getHandle() {
   const std::scoped_lock lock(*this);
   return handle_;
+}
+
+void CSqliteDB::noteLargeValue(size_t bytes) {
+  if (bytes >= lvrx::platform::kLargeWork) largeValueSeen_ = true;
+}
+
+void CSqliteDB::dropCacheAfterLargeValue() {
+  if (handle_ && std::exchange(largeValueSeen_, false)) sqlite3_db_release_memory(handle_);
 }
 
 void CSqliteDB::applyPragmas() {

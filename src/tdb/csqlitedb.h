@@ -136,6 +136,11 @@ class CSqliteDB {
 
   int run(const Sql& sql);
   void applyPragmas();
+  // A value of kLargeWork bytes or more was bound or read: its pages fill the connection's cache.
+  void noteLargeValue(size_t bytes);
+  // Drops the cache's unused pages once the connection is let go of after such a value, rather
+  // than keeping what the huge row displaced: a mebibyte or two per connection.
+  void dropCacheAfterLargeValue();
   std::string errorMessage();
 
   std::recursive_mutex mutex_;
@@ -152,6 +157,7 @@ class CSqliteDB {
   bool recovering_ = false;
   bool callbackDue_ = false;
   bool keepDamagedCopy_ = true;
+  bool largeValueSeen_ = false;
 };
 
 // Holds the connection's lock from BEGIN to COMMIT, and rolls back unless committed. Once BEGIN has

@@ -119,7 +119,10 @@ void CSqliteDB::lock() {
 }
 
 void CSqliteDB::unlock() {
-  if (lockDepth_ == 1) recoverIfIdle();
+  if (lockDepth_ == 1) {
+    recoverIfIdle();
+    dropCacheAfterLargeValue();
+  }
   if (--lockDepth_ > 0 || !std::exchange(callbackDue_, false)) {
     mutex_.unlock();
     return;

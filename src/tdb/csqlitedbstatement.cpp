@@ -45,11 +45,13 @@ int CSqliteDBStatement::bindDouble(int index, double value) {
 }
 
 int CSqliteDBStatement::bindText(int index, std::string_view text) {
+  db_.noteLargeValue(text.size());
   return sqlite3_bind_text64(statement_, index, nonNull(text), text.size(), SQLITE_TRANSIENT,
                              SQLITE_UTF8);
 }
 
 int CSqliteDBStatement::bindBlob(int index, std::string_view bytes) {
+  db_.noteLargeValue(bytes.size());
   return sqlite3_bind_blob64(statement_, index, nonNull(bytes), bytes.size(), SQLITE_TRANSIENT);
 }
 
@@ -86,7 +88,9 @@ double CSqliteDBStatement::getDouble(int column) const {
 std::string_view CSqliteDBStatement::getBlob(int column) const {
   const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
   if (!bytes) return {};
-  return {bytes, static_cast<size_t>(sqlite3_column_bytes(statement_, column))};
+  const auto size = static_cast<size_t>(sqlite3_column_bytes(statement_, column));
+  db_.noteLargeValue(size);
+  return {bytes, size};
 }
 
 }  // namespace sqlitedb

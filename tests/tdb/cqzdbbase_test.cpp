@@ -140,6 +140,41 @@ TEST_F(TableBase, EditsTheExtObject) {
   EXPECT_EQ(db.ext(), "{\n\t\"k\" : \"1\"\n}\n");
 }
 
+// A huge row's pages would otherwise stay in the cache up to its bound once the row is written
+// or read; ordinary rows keep theirs.
+TEST(Connection, DropsItsCachedPagesAfterAHugeValueOnly) {
+  const lvrx::test::TempDir dir;
+  CSqliteDB db(dir.file("a.db"), "a");
+  const auto cacheUsed = [&] {
+    int used = 0;
+    int highest = 0;
+    sqlite3_db_status(db.getHandle(), SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0);
+    return used;
+  };
+  ASSERT_TRUE(db.execSql("create table Note(id integer primary key, ext text)"));
+  for (int id = 0; id < 300; ++id) {
+    ASSERT_TRUE(db.execSql({"insert into Note values(?, ?)", id, std::string(1000, 'n')}));
+  }
+  const int afterSmallRows = cacheUsed();
+  EXPECT_GT(afterSmallRows, 200 * 1024);
+
+  const std::string huge(4 << 20, 'h');
+  ASSERT_TRUE(db.execSql({"insert into Note values(?, ?)", 1000, huge}));
+  EXPECT_LT(cacheUsed(), afterSmallRows / 4);
+
+  ASSERT_EQ(db.execQuerySql({"select ext from Note where id = ?", 7})->step(),
+            CSqliteDBStatement::kRow);
+  const int afterSmallRead = cacheUsed();
+  EXPECT_GT(afterSmallRead, 0);
+  {
+    const CQIPtr read = db.execQuerySql({"select ext from Note where id = ?", 1000});
+    ASSERT_EQ(read->step(), CSqliteDBStatement::kRow);
+    EXPECT_EQ(read->getText(0), huge);
+    EXPECT_GT(cacheUsed(), afterSmallRead);
+  }
+  EXPECT_LE(cacheUsed(), afterSmallRead);
+}
+
 TEST(Connection, OpensWithItsSettingsAndDescribesItsSchema) {
   const lvrx::test::TempDir dir;
   EXPECT_FALSE(CSqliteDB(dir.file("missing/a.db"), "a").isOpen());

@@ -42,10 +42,9 @@ class Call {
   // No C++ exception may unwind into the host, so one becomes an error answer; so does a text
   // that JavaScript cannot hold.
   napi_value answer(const std::function<std::string()>& produce) const {
-    constexpr size_t kLargeAnswer = 1 << 20;
     std::string text = answerOrError(produce);
     napi_value value = toString(text);
-    if (text.size() >= kLargeAnswer) {
+    if (text.size() >= platform::kLargeWork) {
       std::string().swap(text);
       platform::releaseFreeMemorySoon();
     }

@@ -17,9 +17,6 @@
 namespace lvrx {
 namespace {
 
-// What handling such a packet freed is handed back to the system when the engine is idle.
-constexpr size_t kLargePacket = 1 << 20;
-
 constexpr std::pair<EventOwner, const char*> kOwnerQueues[] = {
     {EventOwner::Chat, "chatEvents"},       {EventOwner::Group, "groupEvents"},
     {EventOwner::Topic, "topicEvents"},     {EventOwner::Contact, "contactEvents"},
@@ -173,7 +170,7 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);
     LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;
-    if (push->payloadSize >= kLargePacket) platform::releaseFreeMemorySoon();
+    if (push->payloadSize >= platform::kLargeWork) platform::releaseFreeMemorySoon();
   };
   queue.addTask(trace_task(handle, __FILE__, "lvrx::LvrxCallbackImpl::onRecvMessage", __LINE__));
 }

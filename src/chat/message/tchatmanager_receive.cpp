@@ -27,19 +27,17 @@ std::ostream& operator<<(std::ostream& out, const Origin& origin) {
   return out << " packetId:" << origin.header.packetId << " sender:" << origin.header.sender;
 }
 
-constexpr size_t kLargePayload = 1 << 20;
-
 // Storing a large message left its row's copies free with this thread, which is still to announce
 // it: what they took goes back before the listeners and the index make their own copies.
 void releaseAfterStoring(const TMessage& message) {
-  if (message.content.size() >= kLargePayload) platform::releaseOwnFreeMemory();
+  if (message.content.size() >= platform::kLargeWork) platform::releaseOwnFreeMemory();
 }
 
 // The payload's message with what the event says about it; null when the payload is none. The
 // payload is let go of as soon as it is parsed.
 MessagePtr readMessage(std::shared_ptr<const std::string> payload, const Json::Value& event,
                        const QZLVRXHeader& keys, MsgType kind, bool offline) {
-  const bool isLarge = payload && payload->size() >= kLargePayload;
+  const bool isLarge = payload && payload->size() >= platform::kLargeWork;
   MessagePtr message;
   const bool parsed = parseMessagePayload(std::move(payload), message).isSuccess();
   // The frame's forms are gone, and the message has yet to be stored and announced while what
