@@ -1,7 +1,9 @@
 #include "chat/client/eventpull.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "chat/codec/carriedframe.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/requestbody.h"
 #include "chat/codec/requestheader.h"
@@ -49,20 +51,24 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
   for (;;) {
     QZLVRXHeader header = makeRequestHeader(command, source.account, {}, source.gateway);
     Json::Value reply;
-    const TError result =
-        sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from), reply,
-                    {.timeout = timeout_, .link = LinkChoice::Short});
-    if (!result.isSuccess()) return result;
+    // The result holds the page once more as text, which is let go of here: its messages can be
+    // tens of megabytes.
+    if (TError result =
+            sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from), reply,
+                        {.timeout = timeout_, .link = LinkChoice::Short});
+        !result.isSuccess()) {
+      return result;
+    }
 
     const Json::Value& page = member(reply, "data");
-    const Json::Value& events = member(page, "events");
-    if (toInt(readString(reply, "code")) != kServerOk || !events.isArray()) return {};
+    if (toInt(readString(reply, "code")) != kServerOk || !member(page, "events").isArray())
+      return {};
     StrictReader read;
     const int64_t last = read.number64(page, "lastEventSeqId");
     const int64_t newest = read.number64(page, "maxEventSeqId");
     if (!read.ok()) return {kErrJson, read.error().desc};
 
-    dispatchPage(source, header, events);
+    dispatchPage(source, header, reply["data"]["events"]);
     if (last <= std::max<int64_t>(from, 0)) return {};
     cursors_.storePage(source, stream, last);
     if (last >= newest) return {};
@@ -71,14 +77,18 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
 }
 
 void EventPull::dispatchPage(const EventSource& source, const QZLVRXHeader& header,
-                             const Json::Value& events) const {
+                             Json::Value& events) const {
   const auto lock = cursors_.lockPage();
   const std::string noPayload;
-  for (const Json::Value& event : events) {
+  for (Json::Value& event : events) {
     const int type = readInt(event, "eventType", LVRX_EVENT_UNKNOWN);
     if (!cursors_.claim(source, streamOfEvent(type), readInt64(event, "eventSeqId"))) continue;
+    const EventOwner owner = ownerOfPulled(type);
+    // Nothing reads an event's frame once its owner has opened it, as with a pushed event.
+    std::optional<FrameTextRelease> release;
+    if (owner == EventOwner::Chat || owner == EventOwner::Group) release.emplace(event);
     runGuarded("syncSessionEvent", [&] {
-      dispatch_(ownerOfPulled(type), {header, noPayload, event, /*pulled=*/true});
+      dispatch_(owner, {header, noPayload, event, /*pulled=*/true});
     });
   }
 }
