@@ -61,8 +61,8 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
     }
 
     const Json::Value& page = member(reply, "data");
-    if (toInt(readString(reply, "code")) != kServerOk || !member(page, "events").isArray())
-      return {};
+    const bool hasEvents = member(page, "events").isArray();
+    if (toInt(readString(reply, "code")) != kServerOk || !hasEvents) return {};
     StrictReader read;
     const int64_t last = read.number64(page, "lastEventSeqId");
     const int64_t newest = read.number64(page, "maxEventSeqId");
