@@ -1,7 +1,6 @@
 #include "chat/client/eventpull.h"
 
 #include <algorithm>
-#include <optional>
 
 #include "chat/codec/carriedframe.h"
 #include "chat/codec/gatewayrequest.h"
@@ -85,8 +84,7 @@ void EventPull::dispatchPage(const EventSource& source, const QZLVRXHeader& head
     if (!cursors_.claim(source, streamOfEvent(type), readInt64(event, "eventSeqId"))) continue;
     const EventOwner owner = ownerOfPulled(type);
     // Nothing reads an event's frame once its owner has opened it, as with a pushed event.
-    std::optional<FrameTextRelease> release;
-    if (owner == EventOwner::Chat || owner == EventOwner::Group) release.emplace(event);
+    const FrameTextRelease release(event);
     runGuarded("syncSessionEvent", [&] {
       dispatch_(owner, {header, noPayload, event, /*pulled=*/true});
     });

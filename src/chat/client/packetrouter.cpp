@@ -166,9 +166,11 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
     // Its message may be in the page that a pull is working through.
     const auto lock = takesBack ? cursors_.lockPage() : std::unique_lock<std::mutex>();
     // A frame that is not opened ahead is read by this task alone; so is a group event's, which
-    // the sorter has read before it posted the event.
+    // the sorter has read before it posted the event, and a topic event's.
     std::optional<FrameTextRelease> release;
-    if (push->owner == EventOwner::Group || (push->owner == EventOwner::Chat && !frame)) {
+    const EventOwner owner = push->owner;
+    if (owner == EventOwner::Group || owner == EventOwner::Topic ||
+        (owner == EventOwner::Chat && !frame)) {
       release.emplace(push->json);
     }
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;

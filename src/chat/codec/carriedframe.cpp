@@ -130,6 +130,12 @@ bool openPacketMember(const Json::Value& event, QZLVRXHeader& header, std::strin
   return TLinkManager::parsePacket(bytes, header, payload);
 }
 
+std::string takeFrameText(const Json::Value& event, std::string_view key) {
+  std::string text = readString(event, key);
+  if (releasableEvent == &event && !text.empty()) (*releasableEvent)[std::string(key)] = "";
+  return text;
+}
+
 std::shared_ptr<CarriedFrame> openAhead(std::shared_ptr<const Json::Value> event,
                                         TaskQueue& queue) {
   // An N-group's message comes without a frame. A huge one is opened when its turn comes, on the

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "chat/api/ichatmanager.h"
+#include "chat/codec/carriedframe.h"
 #include "chat/codec/eventclass.h"
 #include "chat/group/groupnotice.h"
 #include "chat/group/grouprows.h"
@@ -168,6 +169,8 @@ void TGroupManagerImpl::forwardToChatManager(const QZLVRXHeader& header, GroupNo
   Json::Value body = std::move(event.parsedPayload["body"]);
   std::string().swap(event.payload);
   setJsonMembers(body, {{"eventType", event.eventType}, {"to", event.to}, {"from", event.from}});
+  // Its message is read once, by the chat manager.
+  const FrameTextRelease release(body);
   client_.getChatManager().messageRecv(header, body, offline);
 }
 
