@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/encoding.h"
@@ -96,13 +98,19 @@ void TLvrxChannelImpl::messageRecv(const QZLVRXHeader& header, const std::string
 
   QZLVRXHeader carriedHeader;
   std::string carried;
-  if (!TLinkManager::parsePacket(base64UrlDecode(readString(packet, "packet")), carriedHeader,
-                                 carried)) {
+  // The frame's text is decoded where it lies, and each form goes once the next exists: a packet
+  // can carry tens of megabytes.
+  const std::string_view text = readStringView(packet, "packet");
+  if (!TLinkManager::parsePacket(
+          text.empty() ? base64UrlDecode(readString(packet, "packet")) : base64UrlDecode(text),
+          carriedHeader, carried)) {
     LOG_INFO << "lvrx failed to parsePacket";
     return;
   }
-  packet["packet"] = carried;
-  auto fanOut = [helper = listenerHelper_, header, text = styledJson(packet)] {
+  packet["packet"] = Json::Value();
+  packet["packet"] = std::exchange(carried, {});
+  std::string styled = styledJson(std::exchange(packet, {}));
+  auto fanOut = [helper = listenerHelper_, header, text = std::move(styled)] {
     helper->messageRecv(header, text);
   };
   host_.postCallbackTask(trace_task(std::move(fanOut), __FILE__,

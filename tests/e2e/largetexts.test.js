@@ -1,12 +1,14 @@
 'use strict';
 // A stranger's large texts: list answers stay texts of bounded size that say when they were cut,
-// and the receiver's memory stays bounded.
+// the receiver's memory stays bounded, and they arrive whole by every way that a message comes.
 
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { draftReply, post } = require('./support/topics');
 const { sanitizer } = require('./support/sanitizers');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -148,4 +150,57 @@ test('a long text is found by the words of its first 64 KiB, before and after a 
   }
   const stored = JSON.parse((await ann.ok('getMessage', { sessionId: ann.sessionWith(eve), msgId: ids.long })).message);
   assert.ok(JSON.parse(stored.content).text === sent.long, 'the message itself is whole');
+});
+
+test('a long text arrives whole and is found by its words, whichever way it comes', { skip }, async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const groups = {};
+  for (const kind of ['c', 'd', 'n']) {
+    groups[kind] = await Group.create(world, kind, ann);
+    await groups[kind].admit(eve);
+  }
+  const topicId = await post(ann, 'a topic', { to: [eve] });
+  await eve.waitForEvent('onRecvNewTopicMessage', { message: { msgId: topicId } });
+  // Above a mebibyte, the size from which a frame is opened in its turn and its text let go of.
+  const textOf = (word) => `${word} ${'y'.repeat(2 * MIB)} ${word}end`;
+  const inGroup = (kind) => async (word) => (await groups[kind].say(eve, textOf(word))).msgId;
+  const heard = (name, key) => async (msgId) => (await ann.waitForEvent(name, { [key]: { msgId } }))[key];
+  const message = (msgId) => ann.waitForEvent('onRecvMsg', { msgId });
+  const ways = [
+    { word: 'ingroupc', send: inGroup('c'), arrives: message, searched: true },
+    { word: 'ingroupd', send: inGroup('d'), arrives: message, searched: true },
+    { word: 'ingroupn', send: inGroup('n'), arrives: message, searched: true },
+    {
+      word: 'asreply',
+      send: async (word) => {
+        const draft = await draftReply(eve, topicId, textOf(word));
+        await eve.ok('replyTopic', draft);
+        return draft.msgId;
+      },
+      arrives: heard('onRecvTopicReply', 'reply'),
+    },
+    {
+      word: 'astopic',
+      send: (word) => post(eve, textOf(word), { to: [ann] }),
+      arrives: heard('onRecvNewTopicMessage', 'message'),
+    },
+    // Sent while the receiver is away, and pulled when it logs in.
+    { word: 'pulledsingle', send: (word) => say(eve, ann, textOf(word)), arrives: message, searched: true, away: true },
+    { word: 'pulledgroupn', send: inGroup('n'), arrives: message, searched: true, away: true },
+  ];
+  for (const { word, send, arrives, searched, away } of ways) {
+    if (away) await ann.stop();
+    const msgId = await send(word);
+    if (away) {
+      await ann.restart();
+      await ann.login();
+    }
+    const { content } = await arrives(msgId);
+    assert.ok(JSON.parse(content).text === textOf(word), `${word}: the text arrives whole`);
+    if (!searched) continue;
+    const search = { quarid: ann.address, searchTxt: word };
+    const found = async () => (await ann.cmd('searchMsg', search)).messages?.length === 1;
+    await waitUntil(found, `${word} found`);
+  }
 });

@@ -14,7 +14,10 @@ void CQZTopicListener::onSyncTopicMessageList(const MessageList& topics) {
 }
 
 void CQZTopicListener::onRecvNewTopicMessage(const MessagePtr& topic) {
-  post("onRecvNewTopicMessage", jsonObject({{"message", messageToJsonValue(*topic)}}));
+  // Members are moved in: jsonObject would copy each, and a topic can be tens of megabytes.
+  Json::Value data(Json::objectValue);
+  data["message"] = messageToJsonValue(*topic);
+  post("onRecvNewTopicMessage", std::move(data));
 }
 
 void CQZTopicListener::onTopicDelete(const std::string& sessionId) {
@@ -22,8 +25,10 @@ void CQZTopicListener::onTopicDelete(const std::string& sessionId) {
 }
 
 void CQZTopicListener::onRecvTopicReply(const MessagePtr& topic, const MessagePtr& reply) {
-  post("onRecvTopicReply", jsonObject({{"topicMessage", messageToJsonValue(*topic)},
-                                       {"reply", messageToJsonValue(*reply)}}));
+  Json::Value data(Json::objectValue);
+  data["topicMessage"] = messageToJsonValue(*topic);
+  data["reply"] = messageToJsonValue(*reply);
+  post("onRecvTopicReply", std::move(data));
 }
 
 void CQZTopicListener::onTopicReplyDeleted(const std::string& sessionId, const std::string& msgId) {

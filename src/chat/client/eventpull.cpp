@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/codec/carriedframe.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/requestbody.h"
 #include "chat/codec/requestheader.h"
@@ -52,32 +53,36 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
   for (;;) {
     QZLVRXHeader header = makeRequestHeader(command, source.account, {}, source.gateway);
     Json::Value reply;
-    const TError result =
-        sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from, pageSize),
-                    reply, {.timeout = timeout_, .link = LinkChoice::Short});
-    if (isTooLargeReply(result)) {
-      // An event too large to be received must not hold back those after it, at this login or
-      // any later one: smaller pages find it, and it is left out.
-      if (pageSize > 1) {
-        pageSize /= 2;
+    {
+      // The result holds the page once more as text, which is let go of at the end of this block:
+      // its messages can be tens of megabytes.
+      const TError result =
+          sendAndRead(host_, header, makeSyncOfflineEventsRequest(source.account, from, pageSize),
+                      reply, {.timeout = timeout_, .link = LinkChoice::Short});
+      if (isTooLargeReply(result)) {
+        // An event too large to be received must not hold back those after it, at this login or
+        // any later one: smaller pages find it, and it is left out.
+        if (pageSize > 1) {
+          pageSize /= 2;
+          continue;
+        }
+        LOG_ERROR << "event too large to receive, left out: eventSeqId:" << from + 1;
+        cursors_.storePage(source, stream, ++from);
+        pageSize = kPageSize;
         continue;
       }
-      LOG_ERROR << "event too large to receive, left out: eventSeqId:" << from + 1;
-      cursors_.storePage(source, stream, ++from);
-      pageSize = kPageSize;
-      continue;
+      if (!result.isSuccess()) return result;
     }
-    if (!result.isSuccess()) return result;
 
     const Json::Value& page = member(reply, "data");
-    const Json::Value& events = member(page, "events");
-    if (toInt(readString(reply, "code")) != kServerOk || !events.isArray()) return {};
+    const bool hasEvents = member(page, "events").isArray();
+    if (toInt(readString(reply, "code")) != kServerOk || !hasEvents) return {};
     StrictReader read;
     const int64_t last = read.number64(page, "lastEventSeqId");
     const int64_t newest = read.number64(page, "maxEventSeqId");
     if (!read.ok()) return {kErrJson, read.error().desc};
 
-    dispatchPage(source, header, events);
+    dispatchPage(source, header, reply["data"]["events"]);
     if (last <= std::max<int64_t>(from, 0)) return {};
     cursors_.storePage(source, stream, last);
     if (last >= newest) return {};
@@ -86,14 +91,17 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
 }
 
 void EventPull::dispatchPage(const EventSource& source, const QZLVRXHeader& header,
-                             const Json::Value& events) const {
+                             Json::Value& events) const {
   const auto lock = cursors_.lockPage();
   const std::string noPayload;
-  for (const Json::Value& event : events) {
+  for (Json::Value& event : events) {
     const int type = readInt(event, "eventType", LVRX_EVENT_UNKNOWN);
     if (!cursors_.claim(source, streamOfEvent(type), readInt64(event, "eventSeqId"))) continue;
+    const EventOwner owner = ownerOfPulled(type);
+    // Nothing reads an event's frame once its owner has opened it, as with a pushed event.
+    const FrameTextRelease release(event);
     runGuarded("syncSessionEvent", [&] {
-      dispatch_(ownerOfPulled(type), {header, noPayload, event, /*pulled=*/true});
+      dispatch_(owner, {header, noPayload, event, /*pulled=*/true});
     });
   }
 }

@@ -22,7 +22,7 @@ class EventPull {
  private:
   TError pullStream(const EventSource& source, EventStream stream, int64_t from) const;
   void dispatchPage(const EventSource& source, const QZLVRXHeader& header,
-                    const Json::Value& events) const;
+                    Json::Value& events) const;
 
   IRequestHost& host_;
   EventCursors& cursors_;

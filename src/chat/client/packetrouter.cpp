@@ -5,11 +5,9 @@
 #include "chat/codec/carriedframe.h"
 #include "chat/codec/groupnotifyevent.h"
 #include "chat/db/tdbimpl.h"
-#include "common/encoding.h"
 #include "common/json.h"
 #include "common/task/trace.h"
 #include "common/text.h"
-#include "connect/tlinkmanager.h"
 #include "connect/tlvrxchannel.h"
 #include "platform/freememory.h"
 #include "tlog/log.h"
@@ -53,7 +51,7 @@ bool takesMessageBack(int type) {
 std::string carriedType(const Json::Value& event) {
   QZLVRXHeader header;
   std::string payload;
-  TLinkManager::parsePacket(base64UrlDecode(readString(event, "packet")), header, payload);
+  openPacketMember(event, header, payload);
   return readString(parseJsonOrNull(payload), "type");
 }
 
@@ -164,9 +162,14 @@ void PacketRouter::post(TaskQueue& queue, const PushPtr& push, int meaning) {
   const auto handle = [this, push, frame, takesBack] {
     // Its message may be in the page that a pull is working through.
     const auto lock = takesBack ? cursors_.lockPage() : std::unique_lock<std::mutex>();
-    // A frame that is not opened ahead is read by this task alone.
+    // A frame that is not opened ahead is read by this task alone; so is a group event's, which
+    // the sorter has read before it posted the event, and a topic event's.
     std::optional<FrameTextRelease> release;
-    if (push->owner == EventOwner::Chat && !frame) release.emplace(push->json);
+    const EventOwner owner = push->owner;
+    if (owner == EventOwner::Group || owner == EventOwner::Topic ||
+        (owner == EventOwner::Chat && !frame)) {
+      release.emplace(push->json);
+    }
     LOG_INFO << "[taskqueue]-----start handle packageid:" << push->header.packetId;
     deliver(*push);
     LOG_INFO << "[taskqueue]-----end handle packageid:" << push->header.packetId;

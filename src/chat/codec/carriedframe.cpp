@@ -14,6 +14,7 @@ namespace lvrx {
 namespace {
 
 constexpr std::string_view kFrameMember = "message";
+constexpr std::string_view kPacketMember = "packet";
 constexpr size_t kOpenedInTurn = 1 << 20;
 
 bool openFrame(std::string_view text, QZLVRXHeader& header, std::string& payload) {
@@ -116,6 +117,23 @@ bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
   const bool parsed = TLinkManager::parsePacket(bytes, header, plain);
   payload = std::make_shared<const std::string>(std::move(plain));
   return parsed;
+}
+
+bool openPacketMember(const Json::Value& event, QZLVRXHeader& header, std::string& payload) {
+  const std::string_view text = readStringView(event, kPacketMember);
+  // Anything but a string is read as its text.
+  const std::string bytes =
+      text.empty() ? base64UrlDecode(readString(event, kPacketMember)) : base64UrlDecode(text);
+  if (releasableEvent == &event && !text.empty()) {
+    (*releasableEvent)[std::string(kPacketMember)] = "";
+  }
+  return TLinkManager::parsePacket(bytes, header, payload);
+}
+
+std::string takeFrameText(const Json::Value& event, std::string_view key) {
+  std::string text = readString(event, key);
+  if (releasableEvent == &event && !text.empty()) (*releasableEvent)[std::string(key)] = "";
+  return text;
 }
 
 std::shared_ptr<CarriedFrame> openAhead(std::shared_ptr<const Json::Value> event,

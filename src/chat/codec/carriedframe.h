@@ -25,6 +25,14 @@ bool isRelayed(const QZLVRXHeader& header);
 bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
                       std::shared_ptr<const std::string>& payload);
 
+// The same for the frame that a group event of another domain carries under "packet". Its text is
+// read in place, and emptied where a FrameTextRelease allows.
+bool openPacketMember(const Json::Value& event, QZLVRXHeader& header, std::string& payload);
+
+// The text of the member `key` of `event`, as readString gives it. Where a FrameTextRelease allows,
+// the member is emptied once it is read, so that the text is not held twice while it is worked on.
+std::string takeFrameText(const Json::Value& event, std::string_view key);
+
 // While it lives, opening the frame of `event` on this thread also empties the frame's text, which
 // nothing reads again: a huge text would otherwise be held both as text and as bytes for as long
 // as its event is handled. Only for the one holder of an event whose frame is not opened ahead.

@@ -57,8 +57,15 @@ TError askGateway(IRequestHost& host, const GatewayRequest& request, SourceLocat
 TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
                    Json::Value& reply, const RequestOptions& options, SourceLocation origin) {
   std::string text;
-  const TError answered = sendAndWait(host, header, payload, text, options, origin);
-  return answered.isSuccess() ? readReply(text, reply, options.requireData) : answered;
+  if (TError answered = sendAndWait(host, header, payload, text, options, origin);
+      !answered.isSuccess()) {
+    return answered;
+  }
+  const TError parsed = parseJson(text, reply);
+  // The text is let go of before the result takes the reply's data as text once more: a page of
+  // messages can be tens of megabytes.
+  std::string().swap(text);
+  return parsed.isSuccess() ? parseServerResult(reply, options.requireData) : parsed;
 }
 
 TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,

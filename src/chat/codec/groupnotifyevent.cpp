@@ -4,10 +4,9 @@
 #include <array>
 #include <ostream>
 
-#include "common/encoding.h"
+#include "chat/codec/carriedframe.h"
 #include "common/json.h"
 #include "connect/qzlvrxheader.h"
-#include "connect/tlinkmanager.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -95,8 +94,7 @@ TError readNotice(GroupNotifyEvent& event, const std::string& code, bool offline
 
 TError readPacket(GroupNotifyEvent& event, bool offline) {
   QZLVRXHeader header;
-  const std::string frame = base64UrlDecode(readString(*event.json, "packet"));
-  if (!TLinkManager::parsePacket(frame, header, event.payload) ||
+  if (!openPacketMember(*event.json, header, event.payload) ||
       !parseJson(event.payload, event.parsedPayload).isSuccess()) {
     LOG_ERROR << kUnreadablePacket;
     return {kErrFailed, kUnreadablePacket};

@@ -153,8 +153,8 @@ class TGroupManagerImpl final : public IGroupManager {
   TError handleSyncEvent(const QZLVRXHeader& header, const Json::Value& json, bool offline);
   void onGroupCrossDomainEvents(const QZLVRXHeader& header, const Json::Value& json, bool offline);
   bool onRecvSecondReply(const GroupNotifyEvent& event);
-  void forwardToChatManager(const QZLVRXHeader& header, const GroupNotifyEvent& event,
-                            bool offline);
+  // Takes the event's body and frame with it.
+  void forwardToChatManager(const QZLVRXHeader& header, GroupNotifyEvent& event, bool offline);
   // Stores the event's notice, if it is one to show. Nothing when it was handled before.
   std::optional<GroupNotice> createGroupNotice(const GroupNotifyEvent& event, bool offline);
 

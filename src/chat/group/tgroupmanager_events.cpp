@@ -1,4 +1,8 @@
+#include <string>
+#include <utility>
+
 #include "chat/api/ichatmanager.h"
+#include "chat/codec/carriedframe.h"
 #include "chat/codec/eventclass.h"
 #include "chat/group/groupnotice.h"
 #include "chat/group/grouprows.h"
@@ -153,16 +157,20 @@ bool TGroupManagerImpl::onRecvSecondReply(const GroupNotifyEvent& event) {
   return client_.handleResponse(event.packetId + kSecondReplySuffix, event.payload);
 }
 
-void TGroupManagerImpl::forwardToChatManager(const QZLVRXHeader& header,
-                                             const GroupNotifyEvent& event, bool offline) {
+void TGroupManagerImpl::forwardToChatManager(const QZLVRXHeader& header, GroupNotifyEvent& event,
+                                             bool offline) {
   if (!event.body().isObject()) return;
   // Without its group it would pass for a single chat's message, whose frame the gateway vouches
   // for.
   const bool isMessage =
       event.eventType == LVRX_EVENT_SEND_MSG || event.eventType == LVRX_EVENT_MSG_REPLY;
   if (isMessage && event.groupQuarid.empty()) return;
-  Json::Value body = event.body();
+  // The event ends here, and a message's body and frame can be tens of megabytes.
+  Json::Value body = std::move(event.parsedPayload["body"]);
+  std::string().swap(event.payload);
   setJsonMembers(body, {{"eventType", event.eventType}, {"to", event.to}, {"from", event.from}});
+  // Its message is read once, by the chat manager.
+  const FrameTextRelease release(body);
   client_.getChatManager().messageRecv(header, body, offline);
 }
 

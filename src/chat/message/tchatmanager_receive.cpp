@@ -206,7 +206,7 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
                         readString(event, isNGroup ? "appQuarid" : "groupQuarid"));
   if (isPersonsChat(client_, sessionId)) return forgedSender();
   // An N-group's message is its payload.
-  std::string payload = isNGroup ? readString(event, "message") : std::string();
+  std::string payload = isNGroup ? takeFrameText(event, "message") : std::string();
   if (!isNGroup) {
     const TError opened = openGroupFrame(client_, header, event, sessionId, payload);
     if (!opened.isSuccess()) return opened;

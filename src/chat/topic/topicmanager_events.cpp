@@ -1,6 +1,7 @@
 // Topic events. Any of them may arrive twice, pushed and then pulled, or echo what this device did.
 
 #include "chat/api/ichatmanager.h"
+#include "chat/codec/carriedframe.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/model/seqid.h"
 #include "chat/topic/topiccipher.h"
@@ -18,7 +19,7 @@ namespace {
 MessagePtr openEvent(IClient& client, const std::string& myQuarid, const Json::Value& event,
                      const std::string& what) {
   std::string payload;
-  if (!decryptonContent(client, myQuarid, readString(event, "message"), payload).isSuccess()) {
+  if (!decryptonContent(client, myQuarid, takeFrameText(event, "message"), payload).isSuccess()) {
     LOG_ERROR << "failed to decrypt payload " << what;
     return nullptr;
   }
