@@ -153,10 +153,19 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
   }
 
   // A copy set aside is there to be opened, by the sqlite3 tool or by a restore: no entry of it
-  // leads elsewhere, and SQLite, which refuses a companion that is a link, opens it.
+  // leads elsewhere, and SQLite, which refuses a companion that is a link, opens it. Reading a copy
+  // takes nothing from what was set aside, such as a log that SQLite deletes beside an empty file.
   const setAside = [...after.keys()].filter((name) => !before.has(name) && keptUnder(name));
   for (const name of setAside) assert.equal(after.get(name).link, undefined, `${cell}: ${name} is a link`);
-  for (const copy of setAside.filter((name) => after.get(name).size > 0 && /\.(?:db|sqlite)\.damaged-[-\d]+$/.test(name))) {
+  const copies = setAside.filter((name) => after.get(name).size !== undefined && /\.(?:db|sqlite)\.damaged-[-\d]+$/.test(name));
+  for (const copy of copies) {
+    spawnSync('sqlite3', ['-readonly', path.join(user.sdkDir, copy), 'SELECT count(*) FROM sqlite_master;']);
+  }
+  const read = entriesIn(user.sdkDir);
+  for (const name of setAside.filter((name) => !name.endsWith('-shm'))) {
+    assert.deepEqual(read.get(name), after.get(name), `${cell}: what ${name} keeps, once the sqlite3 tool read it`);
+  }
+  for (const copy of copies.filter((name) => after.get(name).size > 0)) {
     const sql = 'CREATE TABLE IF NOT EXISTS opened(x); INSERT INTO opened VALUES (1);';
     const opened = spawnSync('sqlite3', ['-cmd', '.timeout 5000', path.join(user.sdkDir, copy), sql], { encoding: 'utf8' });
     assert.doesNotMatch(opened.stderr, /unable to open/, `${cell}: the sqlite3 tool opens ${copy}`);
