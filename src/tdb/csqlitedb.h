@@ -36,8 +36,9 @@ inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"}
 //
 // `open` looks at the files before SQLite does. A symbolic link, a directory or anything else but
 // a regular file in the place of the file or of a companion, and a write-ahead log beside an empty
-// file, are set aside and a new file is made. A regular file goes under such a name with those of
-// its companions that are regular files. Anything else goes alone, to its own name followed by
+// file, are set aside and a new file is made. A regular file that is not empty goes under such a
+// name with those of its companions that are regular files. Anything else goes alone (beside an
+// empty file, SQLite would delete a log that was kept), to its own name followed by
 // ".damaged-" and the time in microseconds, which no copy takes for a companion, and a link is
 // removed, what it leads to left as it is: a copy opens without leading elsewhere. A
 // write-ahead log that SQLite would cut short is copied aside with the file before it is opened.

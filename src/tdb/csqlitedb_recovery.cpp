@@ -51,14 +51,15 @@ std::string copyAside(const std::string& path) {
 }
 
 // Sets the file and the companions that exist aside, so that a copy opens as a database and leads
-// nowhere else. When the file is a regular one, it and the companions that are regular files are
-// renamed together to a free copy name, under which SQLite opens them as one. Anything else is
-// set aside on its own, under a name that no copy takes for a companion, and a symbolic link is
-// removed. False when one of them could not be set aside.
+// nowhere else. When the file is a regular one that is not empty, it and the companions that are
+// regular files are renamed together to a free copy name, under which SQLite opens them as one.
+// Anything else is set aside on its own, under a name that no copy takes for a companion, and a
+// symbolic link is removed: beside an empty file, SQLite would delete the log of whoever opened
+// the copy. False when one of them could not be set aside.
 bool moveAside(const std::string& path) {
   const std::string copy = freeCopyName(path);
   if (copy.empty()) return false;
-  const bool together = lvrx::entryExists(path) && !lvrx::isOtherThanFile(path);
+  const bool together = !lvrx::isOtherThanFile(path) && lvrx::fileSize(path) > 0;
   const std::vector<std::string> sources = filesOf(path), targets = filesOf(copy);
   for (size_t i = 0; i < sources.size(); ++i) {
     const std::string& source = sources[i];

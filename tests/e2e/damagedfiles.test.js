@@ -53,8 +53,8 @@ const DAMAGES = [
     { content: true },
   ]),
   ['a directory', (file) => fs.mkdirSync(file)],
-  ['a link to a file outside the folder', (file, { outside }) => fs.symlinkSync(outside, file)],
-  ['a link to another of its files', (file, { own }) => fs.symlinkSync(own, file)],
+  ['a link to a file outside the folder', (file, { outside }) => fs.symlinkSync(outside, file), { link: 'outside' }],
+  ['a link to another of its files', (file, { own }) => fs.symlinkSync(own, file), { link: 'own' }],
 ];
 
 /** What `user` answers to a login, once the process lives; `working` when it is a working account. */
@@ -97,7 +97,8 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
   const outsideBefore = entriesIn(beyond, { withModes: true });
   const own = user.storeFile(kind.own ?? user.address);
   if (!how.content) fs.rmSync(file, { recursive: true, force: true });
-  damage(file, { outside: kind.folder ? beyond : outsideFile, own });
+  const targets = { outside: kind.folder ? beyond : outsideFile, own };
+  damage(file, targets);
   const before = entriesIn(user.sdkDir);
   const holdsDraft = (name) => {
     const entry = path.join(user.sdkDir, name);
@@ -138,6 +139,12 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
     assert.deepEqual(after.get(path.basename(file)), before.get(path.basename(file)), `${cell}: left as it is`);
   } else {
     assert.ok(outcome.working, `${cell}: ${JSON.stringify(outcome)}`);
+    // A link that is set aside is removed rather than kept: only the log still tells where it led.
+    const setAsideKind = /\.cfs$|\.(?:db|sqlite)(?:-wal|-shm|-journal|-backlog)?$|\/staged$/.test(file);
+    if (how.link && setAsideKind && after.get(path.basename(file))?.link === undefined) {
+      const removed = `a link to ${targets[how.link]}, removed`;
+      assert.ok(user.logs().includes(removed), `${cell}: the log does not say where the link led`);
+    }
     // What only this device had and the damage spared is still there, or in a copy set aside.
     if (draftOnDisk && outcome.draft !== DRAFT) {
       const copies = [...after.keys()].filter((name) => keptUnder(name) && holdsDraft(name));
@@ -146,10 +153,19 @@ async function damageOnce(world, ann, template, [fileKind, fileOf, kind = {}], [
   }
 
   // A copy set aside is there to be opened, by the sqlite3 tool or by a restore: no entry of it
-  // leads elsewhere, and SQLite, which refuses a companion that is a link, opens it.
+  // leads elsewhere, and SQLite, which refuses a companion that is a link, opens it. Reading a copy
+  // takes nothing from what was set aside, such as a log that SQLite deletes beside an empty file.
   const setAside = [...after.keys()].filter((name) => !before.has(name) && keptUnder(name));
   for (const name of setAside) assert.equal(after.get(name).link, undefined, `${cell}: ${name} is a link`);
-  for (const copy of setAside.filter((name) => after.get(name).size > 0 && /\.(?:db|sqlite)\.damaged-[-\d]+$/.test(name))) {
+  const copies = setAside.filter((name) => after.get(name).size !== undefined && /\.(?:db|sqlite)\.damaged-[-\d]+$/.test(name));
+  for (const copy of copies) {
+    spawnSync('sqlite3', ['-readonly', path.join(user.sdkDir, copy), 'SELECT count(*) FROM sqlite_master;']);
+  }
+  const read = entriesIn(user.sdkDir);
+  for (const name of setAside.filter((name) => !name.endsWith('-shm'))) {
+    assert.deepEqual(read.get(name), after.get(name), `${cell}: what ${name} keeps, once the sqlite3 tool read it`);
+  }
+  for (const copy of copies.filter((name) => after.get(name).size > 0)) {
     const sql = 'CREATE TABLE IF NOT EXISTS opened(x); INSERT INTO opened VALUES (1);';
     const opened = spawnSync('sqlite3', ['-cmd', '.timeout 5000', path.join(user.sdkDir, copy), sql], { encoding: 'utf8' });
     assert.doesNotMatch(opened.stderr, /unable to open/, `${cell}: the sqlite3 tool opens ${copy}`);

@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/ids.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 
@@ -23,8 +24,10 @@ void StagedFile::keepNotesIn(const std::string& folder) {
   // Through a link, the notes would be another folder's files.
   std::error_code error;
   const fs::file_status entry = fs::symlink_status(folder, error);
-  if (fs::exists(entry) && !fs::is_directory(entry) && !setAsideAsDamaged(folder)) {
-    return;
+  if (fs::exists(entry) && !fs::is_directory(entry)) {
+    const SetAside aside = setAsideAsDamaged(folder);
+    if (!aside) return;
+    LOG_INFO << "not a folder, set aside:" << folder << ", " << aside.describe();
   }
   if (!createDirectories(folder)) return;
   for (const auto& entry : fs::directory_iterator(folder, error)) {

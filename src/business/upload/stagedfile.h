@@ -14,7 +14,7 @@ class StagedFile {
 
   // Keeps a note in `folder` of each staged file while it exists, and deletes what the notes there
   // name: files that a process ended before it could. Call it before any file is staged. Anything
-  // but a directory at `folder`, a link among them, is moved aside first.
+  // but a directory at `folder` is set aside first, and a link there is removed.
   static void keepNotesIn(const std::string& folder);
 
   // Private: the file is for the user alone from the start, and `destination` after commit().

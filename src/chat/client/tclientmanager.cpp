@@ -60,8 +60,9 @@ TClientManagerImpl::~TClientManagerImpl() = default;
 bool TClientManagerImpl::init(const std::string& dataFolder, const std::string& downloadFolder,
                               const std::string& logFolder) {
   for (const auto& folder : {logFolder, downloadFolder, dataFolder}) createDirectories(folder);
-  if (!dataFolder.empty()) StagedFile::keepNotesIn(joinPath(dataFolder, kStagedNotesFolder));
   tlog::setLogPath(utf8ToLocal(logFolder));
+  // Once there is a log, which tells what a damaged folder of notes was.
+  if (!dataFolder.empty()) StagedFile::keepNotesIn(joinPath(dataFolder, kStagedNotesFolder));
   LOG_INFO << "TClientManagerImpl::init lvrxPath:" << dataFolder
            << " DownLoadPath:" << downloadFolder << " logPath:" << logFolder;
   config_.setLogPath(utf8ToLocal(logFolder));

@@ -9,8 +9,7 @@ namespace lvrx {
 // Tells the next process whether this one ended with work left for the indexer. It is a file of one
 // byte rather than a row of the index, because it is set inside the chat database's COMMIT, which
 // must not wait for a search. It outlives a killed process, but is not synced to the disk. Anything
-// but a regular file in its place, a link among them, is moved aside, and the index counts as
-// behind.
+// but a regular file in its place is set aside, a link removed, and the index counts as behind.
 //
 // Not thread-safe.
 class BacklogFlag {
