@@ -8,6 +8,7 @@ const { createHash } = require('node:crypto');
 const { test } = require('node:test');
 const { decodeFrame, encodeFrame } = require('../service/core/frames');
 const { compose, messageRows, page, say, textOf } = require('./support/chat');
+const { draftPost } = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -143,4 +144,28 @@ test("a message too large to take leaves the rest of the chat's history to anoth
   assert.deepEqual(sessionList.map(({ sessionId, lastMsgId }) => [sessionId, lastMsgId]), [
     [ann.sessionWith(eve), sent.at(-1)[0]],
   ]);
+});
+
+test("a topic goes to each participant whose own copy can arrive, however many share it", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat] = await world.loggedIn('ann@one.test', 'bob@one.test', 'cat@one.test');
+  const topicSends = async (msgId) =>
+    (await world.service.call('gateway.frames', { space: 14, command: 1, sender: ann.address }))
+      .filter(({ json }) => json?.body?.msgId === msgId).length;
+
+  // Three copies of 9 MiB each: more than one message's frame may have, but each copy arrives.
+  const text = 'x'.repeat(7 * MIB);
+  const draft = await draftPost(ann, text, { to: [bob, cat] });
+  assert.deepEqual(await ann.cmd('postTopicMessage', draft), { code: 0, desc: '' });
+  for (const user of [bob, cat]) {
+    const { message } = await user.waitForEvent('onRecvNewTopicMessage', { message: { msgId: draft.msgId } });
+    assert.equal(shown(textOf(message)), shown(text), user.address);
+  }
+
+  // A copy that could not arrive keeps the post from everybody.
+  const refused = await draftPost(ann, 'x'.repeat(15 * MIB), { to: [bob, cat] });
+  const answer = await ann.cmd('postTopicMessage', refused);
+  assert.equal(answer.code, 3);
+  assert.equal(await topicSends(refused.msgId), 0);
+  assert.equal(await topicSends(draft.msgId), 1);
 });
