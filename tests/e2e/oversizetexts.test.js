@@ -169,3 +169,25 @@ test("a topic goes to each participant whose own copy can arrive, however many s
   assert.equal(await topicSends(refused.msgId), 0);
   assert.equal(await topicSends(draft.msgId), 1);
 });
+
+// Without a bound such a fetch went on past each number down to the first, ten thousands of times.
+test('a gateway that answers every page of a chat too large to receive costs a bounded fetch', { timeout: 120_000 }, async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const hello = await say(eve, ann, 'hello');
+  await ann.waitForEvent('onRecvMsg', { msgId: hello });
+  // The gateway numbers the next text far from the first, and then has every page too large.
+  const draft = await compose(ann, eve, 'far away');
+  const numbered = JSON.stringify({ code: 200, message: '', data: { msgId: draft.msgId, seqId: 100_000 } });
+  await world.service.call('gateway.fault', { kind: 'answer', match: { ...SEND, sender: ann.address }, payload: numbered, times: -1 });
+  await ann.ok('sendMessage', draft);
+  const pages = { space: SEND.space, command: 3, sender: ann.address };
+  await world.service.call('gateway.fault', { kind: 'answer', match: pages, payload: 'x'.repeat(21 * MIB), times: -1 });
+
+  const pageSize = 2;
+  const older = await page(ann, eve, { lastMsgId: draft.msgId, pageSize, bodyType: [1] });
+  assert.deepEqual(older.map(({ msgId }) => msgId), [hello]);
+  // The server is asked for one more message than the list shows.
+  const placeholders = messageRows(ann, `sessionId = '${ann.sessionWith(eve)}' and aliveStatus = 5`);
+  assert.ok(placeholders.length <= pageSize + 1, `${placeholders.length} placeholders`);
+});
