@@ -191,3 +191,37 @@ test('a gateway that answers every page of a chat too large to receive costs a b
   const placeholders = messageRows(ann, `sessionId = '${ann.sessionWith(eve)}' and aliveStatus = 5`);
   assert.ok(placeholders.length <= pageSize + 1, `${placeholders.length} placeholders`);
 });
+
+test('texts too large to take that come in a row cost a pull one page each', async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const first = await say(eve, ann, 'before');
+  await ann.waitForEvent('onRecvMsg', { msgId: first });
+  const [template] = await world.service.call('gateway.frames', { ...SEND, sender: eve.address });
+
+  await ann.stop();
+  const away = [await say(eve, ann, 'away 1')];
+  const hostile = ['hostile-1', 'hostile-2', 'hostile-3', 'hostile-4'];
+  for (const msgId of hostile) {
+    await world.service.call('messages.send', { frame: hostileFrame(template.frame, msgId, HOSTILE_PAYLOAD_BYTES) });
+  }
+  away.push(await say(eve, ann, 'away 2'));
+  await world.service.call('gateway.frames.clear');
+  await ann.restart();
+  await ann.ok('login', { quarid: ann.address });
+  const arrived = async (msgId) =>
+    (await ann.eventsSoFar('onRecvMsg', { msgId })).length +
+    (await ann.eventsSoFar('onRecvOfflineMsgs', ({ msgList }) => JSON.stringify(msgList).includes(msgId))).length;
+  await waitUntil(async () => (await Promise.all(away.map(arrived))).every((count) => count > 0), 'the texts sent while ann was away');
+  for (const msgId of away) assert.equal(await arrived(msgId), 1, msgId);
+  assert.deepEqual(messageRows(ann, "msgId like 'hostile-%'"), []);
+
+  // Each page that holds one of them comes too large. Halving a page of 100 events takes seven
+  // pages to reach one; each of them then costs at most its own page and one that grew again.
+  const log = await world.service.call('events.log', { address: ann.address });
+  const huge = log.filter(({ msgId }) => hostile.includes(msgId)).map(({ eventSeqId }) => eventSeqId);
+  const pulls = await world.service.call('gateway.frames', { space: 3, command: 9, sender: ann.address });
+  const tooLarge = pulls.filter(({ json: { query } }) =>
+    huge.some((seqId) => seqId > query.eventSeqId && seqId <= query.eventSeqId + query.pageSize));
+  assert.ok(tooLarge.length <= 7 + 2 * hostile.length, `${tooLarge.length} pages too large`);
+});
