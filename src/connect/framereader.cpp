@@ -48,7 +48,10 @@ void FrameReader::append(std::string_view bytes) {
 std::optional<Frame> FrameReader::next() {
   dropPassed();
   if (toPass_ > 0 || impossibleFrameSize()) return std::nullopt;
-  const auto frame = splitFrame(buffer_.PosData());
+  // One too large is passed even where a single chunk brought all of it.
+  const auto prefix = FramePrefix::read(buffer_.PosData());
+  const auto frame =
+      prefix && prefix->frameSize() > kMaxFrameSize ? std::nullopt : splitFrame(buffer_.PosData());
   if (frame) {
     buffer_.Seek(frame->prefix.frameSize(), AutoBuffer::Origin::SeekCur);
   } else if (buffer_.Remaining() == 0 && buffer_.Capacity() > kKeptCapacity) {

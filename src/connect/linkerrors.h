@@ -25,6 +25,10 @@ inline constexpr int kErrConnectionLost = 456;
 
 inline TError encodeFailure() { return {kErrLink, "failed to encode data"}; }
 
+// What one thing handed over to a receiver may have: a receiver takes frames up to 20 MiB, and the
+// rest is room for the event around it.
+inline constexpr uint64_t kMostHandedOverSize = 19 * 1024 * 1024;
+
 // A frame too large to be delivered to its receiver, or to be received here; code kErrLink.
 inline constexpr std::string_view kTooLargeToDeliver = "packet too large to deliver, size:";
 inline constexpr std::string_view kTooLargeToReceive = "packet too large to receive, size:";

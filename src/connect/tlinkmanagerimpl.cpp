@@ -10,9 +10,15 @@ namespace lvrx {
 namespace {
 
 // The gateway hands a message over with the sender's whole frame in base64 inside an event, so a
-// frame above this would reach its receiver in a frame larger than any receiver takes. The slack
-// is for the event's other members and header, which repeat the sent header at most a few times.
-constexpr uint64_t kMostSentFrameSize = (FrameReader::kMaxFrameSize - (1 << 20)) / 4 * 3;
+// frame above this would reach its receiver in a frame larger than any receiver takes.
+constexpr uint64_t kMostSentFrameSize = kMostHandedOverSize / 4 * 3;
+static_assert(kMostHandedOverSize < FrameReader::kMaxFrameSize);
+
+// A topic's post or reply holds a copy for each participant, and each is handed only their own:
+// the delivery bounds the copies.
+bool isHandedOverWhole(const QZLVRXHeader& header) {
+  return !header.is(CMD_TOPIC_NEW_TOPIC) && !header.is(CMD_TOPIC_REPLY);
+}
 
 void start(ConnectionSession& session, NetworkType network) {
   session.Init();
@@ -120,7 +126,7 @@ TError TLinkManagerImpl::sendOver(ConnectionSession& session, QZLVRXHeader& head
   TLvrxPack pack;
   const auto frame = isShortLink ? genShortLinkData : genData;
   if (TError error = frame(header, encoded, pack); !error.isSuccess()) return error;
-  if (pack.data.size() > kMostSentFrameSize) {
+  if (pack.data.size() > kMostSentFrameSize && isHandedOverWhole(header)) {
     TError error = tooLargeToDeliver(pack.data.size());
     LOG_ERROR << SessionPrefix{} << error.desc << " packId:" << header.packetId;
     return error;

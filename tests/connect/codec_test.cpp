@@ -58,7 +58,8 @@ TEST(FrameReader, ReadsPastAFrameTooLargeWithoutHoldingIt) {
   const std::string big = gatewayFrame({3, 3}, {.packetId = "big"}, std::string(21 << 20, 'x'));
   const std::string stream = gatewayFrame({1, 1}, {.packetId = "p"}, "before") + big +
                              gatewayFrame({1, 1}, {.packetId = "p"}, "after");
-  for (const size_t chunkSize : {1 << 10, 64 << 10, 3 << 20}) {
+  for (const size_t chunkSize :
+       {size_t{1} << 10, size_t{64} << 10, size_t{3} << 20, stream.size()}) {
     FrameReader reader;
     std::vector<std::string> seen;
     for (size_t at = 0; at < stream.size(); at += chunkSize) {

@@ -8,6 +8,7 @@ const { createHash } = require('node:crypto');
 const { test } = require('node:test');
 const { decodeFrame, encodeFrame } = require('../service/core/frames');
 const { compose, messageRows, page, say, textOf } = require('./support/chat');
+const { draftPost } = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -143,4 +144,84 @@ test("a message too large to take leaves the rest of the chat's history to anoth
   assert.deepEqual(sessionList.map(({ sessionId, lastMsgId }) => [sessionId, lastMsgId]), [
     [ann.sessionWith(eve), sent.at(-1)[0]],
   ]);
+});
+
+test("a topic goes to each participant whose own copy can arrive, however many share it", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, cat] = await world.loggedIn('ann@one.test', 'bob@one.test', 'cat@one.test');
+  const topicSends = async (msgId) =>
+    (await world.service.call('gateway.frames', { space: 14, command: 1, sender: ann.address }))
+      .filter(({ json }) => json?.body?.msgId === msgId).length;
+
+  // Three copies of 9 MiB each: more than one message's frame may have, but each copy arrives.
+  const text = 'x'.repeat(7 * MIB);
+  const draft = await draftPost(ann, text, { to: [bob, cat] });
+  assert.deepEqual(await ann.cmd('postTopicMessage', draft), { code: 0, desc: '' });
+  for (const user of [bob, cat]) {
+    const { message } = await user.waitForEvent('onRecvNewTopicMessage', { message: { msgId: draft.msgId } });
+    assert.equal(shown(textOf(message)), shown(text), user.address);
+  }
+
+  // A copy that could not arrive keeps the post from everybody.
+  const refused = await draftPost(ann, 'x'.repeat(15 * MIB), { to: [bob, cat] });
+  const answer = await ann.cmd('postTopicMessage', refused);
+  assert.equal(answer.code, 3);
+  assert.equal(await topicSends(refused.msgId), 0);
+  assert.equal(await topicSends(draft.msgId), 1);
+});
+
+// Without a bound such a fetch went on past each number down to the first, ten thousands of times.
+test('a gateway that answers every page of a chat too large to receive costs a bounded fetch', { timeout: 120_000 }, async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const hello = await say(eve, ann, 'hello');
+  await ann.waitForEvent('onRecvMsg', { msgId: hello });
+  // The gateway numbers the next text far from the first, and then has every page too large.
+  const draft = await compose(ann, eve, 'far away');
+  const numbered = JSON.stringify({ code: 200, message: '', data: { msgId: draft.msgId, seqId: 100_000 } });
+  await world.service.call('gateway.fault', { kind: 'answer', match: { ...SEND, sender: ann.address }, payload: numbered, times: -1 });
+  await ann.ok('sendMessage', draft);
+  const pages = { space: SEND.space, command: 3, sender: ann.address };
+  await world.service.call('gateway.fault', { kind: 'answer', match: pages, payload: 'x'.repeat(21 * MIB), times: -1 });
+
+  const pageSize = 2;
+  const older = await page(ann, eve, { lastMsgId: draft.msgId, pageSize, bodyType: [1] });
+  assert.deepEqual(older.map(({ msgId }) => msgId), [hello]);
+  // The server is asked for one more message than the list shows.
+  const placeholders = messageRows(ann, `sessionId = '${ann.sessionWith(eve)}' and aliveStatus = 5`);
+  assert.ok(placeholders.length <= pageSize + 1, `${placeholders.length} placeholders`);
+});
+
+test('texts too large to take that come in a row cost a pull one page each', async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const first = await say(eve, ann, 'before');
+  await ann.waitForEvent('onRecvMsg', { msgId: first });
+  const [template] = await world.service.call('gateway.frames', { ...SEND, sender: eve.address });
+
+  await ann.stop();
+  const away = [await say(eve, ann, 'away 1')];
+  const hostile = ['hostile-1', 'hostile-2', 'hostile-3', 'hostile-4'];
+  for (const msgId of hostile) {
+    await world.service.call('messages.send', { frame: hostileFrame(template.frame, msgId, HOSTILE_PAYLOAD_BYTES) });
+  }
+  away.push(await say(eve, ann, 'away 2'));
+  await world.service.call('gateway.frames.clear');
+  await ann.restart();
+  await ann.ok('login', { quarid: ann.address });
+  const arrived = async (msgId) =>
+    (await ann.eventsSoFar('onRecvMsg', { msgId })).length +
+    (await ann.eventsSoFar('onRecvOfflineMsgs', ({ msgList }) => JSON.stringify(msgList).includes(msgId))).length;
+  await waitUntil(async () => (await Promise.all(away.map(arrived))).every((count) => count > 0), 'the texts sent while ann was away');
+  for (const msgId of away) assert.equal(await arrived(msgId), 1, msgId);
+  assert.deepEqual(messageRows(ann, "msgId like 'hostile-%'"), []);
+
+  // Each page that holds one of them comes too large. Halving a page of 100 events takes seven
+  // pages to reach one; each of them then costs at most its own page and one that grew again.
+  const log = await world.service.call('events.log', { address: ann.address });
+  const huge = log.filter(({ msgId }) => hostile.includes(msgId)).map(({ eventSeqId }) => eventSeqId);
+  const pulls = await world.service.call('gateway.frames', { space: 3, command: 9, sender: ann.address });
+  const tooLarge = pulls.filter(({ json: { query } }) =>
+    huge.some((seqId) => seqId > query.eventSeqId && seqId <= query.eventSeqId + query.pageSize));
+  assert.ok(tooLarge.length <= 7 + 2 * hostile.length, `${tooLarge.length} pages too large`);
 });

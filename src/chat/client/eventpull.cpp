@@ -61,18 +61,19 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
                       reply, {.timeout = timeout_, .link = LinkChoice::Short});
       if (isTooLargeReply(result)) {
         // An event too large to be received must not hold back those after it, at this login or
-        // any later one: smaller pages find it, and it is left out.
+        // any later one: smaller pages find it, and it is left out. Such events tend to come in a
+        // row, so the pages grow again only as they come whole.
         if (pageSize > 1) {
           pageSize /= 2;
           continue;
         }
         LOG_ERROR << "event too large to receive, left out: eventSeqId:" << from + 1;
         cursors_.storePage(source, stream, ++from);
-        pageSize = kPageSize;
         continue;
       }
       if (!result.isSuccess()) return result;
     }
+    pageSize = std::min(2 * pageSize, kPageSize);
 
     const Json::Value& page = member(reply, "data");
     const bool hasEvents = member(page, "events").isArray();

@@ -1,4 +1,5 @@
 // Fetching messages from the server: by id, by page, and to fill the holes of a stored page.
+#include <algorithm>
 #include <map>
 
 #include "chat/api/igroupmanager.h"
@@ -147,7 +148,8 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
   if (TError valid = splitSessionId(query.sessionId, parties); !valid.isSuccess()) return valid;
   ServerPageQuery asked = query;
   Json::Value reply;
-  for (;;) {
+  // The gateway may answer every page so: each call passes no more numbers than a page holds.
+  for (int passes = 0;;) {
     const TError result = askGateway(client_, makePageRequest(client_, parties, asked), reply);
     if (result.isSuccess()) break;
     if (!isTooLargeReply(result)) return result;
@@ -157,7 +159,8 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
       asked.pageSize /= 2;
       continue;
     }
-    const MessagePtr placeholder = passNearestUnknown(asked);
+    const MessagePtr placeholder =
+        ++passes <= std::max(query.pageSize, 1) ? passNearestUnknown(asked) : nullptr;
     if (!placeholder) return result;
     LOG_ERROR << query.sessionId
               << " message too large to receive, left out: seqId:" << placeholder->seqId;

@@ -8,6 +8,7 @@
 #include "chat/topic/topiccipher.h"
 #include "chat/topic/topicerrors.h"
 #include "common/json.h"
+#include "connect/linkerrors.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -40,7 +41,7 @@ TError TopicDelivery::send(const ReadBack& readBack) {
   } else {
     report_.mention(plan_.unresolved);
   }
-  if (plan_.batches.empty() || !encryptForSender() || !encryptForRecipients()) {
+  if (plan_.batches.empty() || !encryptForSender() || !encryptForRecipients() || !fitsEachCopy()) {
     return report_.result();
   }
 
@@ -84,6 +85,18 @@ bool TopicDelivery::encryptForRecipients() {
   }
   report_.mention(failed);
   return true;
+}
+
+// A copy too large for its participant to receive keeps the parcel from everybody.
+bool TopicDelivery::fitsEachCopy() {
+  size_t largest = 0;
+  for (const auto& [address, ciphertext] : ciphertexts_) {
+    largest = std::max(largest, ciphertext.size());
+  }
+  if (largest <= kMostHandedOverSize) return true;
+  LOG_ERROR << tooLargeToDeliver(largest).desc << " msgId:" << parcel_.msgId;
+  for (const auto& [target, batch] : plan_.batches) report_.fail(kErrLink, batch.addresses());
+  return false;
 }
 
 // Every gateway learns of all receivers, those of other gateways with the sender's ciphertext as

@@ -47,6 +47,7 @@ class TopicDelivery {
   // False when nothing may be sent.
   bool encryptForSender();
   bool encryptForRecipients();
+  bool fitsEachCopy();
 
   std::string makeBody(const BatchPack& batch) const;
   TError sendBatchPack(const std::string& target, const BatchPack& batch, int64_t& seqId) const;
