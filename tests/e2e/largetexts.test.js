@@ -169,17 +169,25 @@ test('a long topic is found by the first 64 KiB of its title and shows that much
   // As for messages: each word once, at the start, at the end of the first 64 KiB or beyond them,
   // and "é" is two bytes that the bound falls between.
   const filler = (bytes) => 'x'.repeat(bytes);
-  const whole = (word) => `${word}start ${filler(INDEXED_BYTES - 2 * word.length - 'start  end'.length)} ${word}end`;
+  const fill = (word) => filler(INDEXED_BYTES - 2 * word.length - 'start  end'.length);
+  const whole = (word) => `${word}start ${fill(word)} ${word}end`;
   const long = (word) =>
-    `${word}start ${filler(INDEXED_BYTES - 2 * word.length - 'start  end'.length - 1)} ${word}end` +
-    `é ${word}beyond ${filler(MIB)} ${word}farbeyond`;
-  const sent = { whole: { title: whole('whole'), text: whole('wholetext') }, long: { title: long('long'), text: long('longtext') } };
+    `${word}start ${fill(word).slice(1)} ${word}endé ${word}beyond ${filler(MIB)} ${word}farbeyond`;
+  const sent = {
+    whole: { title: whole('whole'), text: whole('wholetext') },
+    long: { title: long('long'), text: long('longtext') },
+  };
   assert.equal(Buffer.byteLength(sent.whole.title), INDEXED_BYTES);
   const ids = {};
-  for (const [name, { title, text }] of Object.entries(sent)) ids[name] = await post(eve, text, { to: [ann], title });
+  for (const [name, { title, text }] of Object.entries(sent)) {
+    ids[name] = await post(eve, text, { to: [ann], title });
+  }
   await ann.waitForEvent('onRecvNewTopicMessage', { message: { msgId: ids.long } });
   const leading = (text) => text.slice(0, text.indexOf('é'));
-  const shown = { whole: sent.whole, long: { title: leading(sent.long.title), text: leading(sent.long.text) } };
+  const shown = {
+    whole: sent.whole,
+    long: { title: leading(sent.long.title), text: leading(sent.long.text) },
+  };
   const expected = [
     ['wholestart', ['whole']],
     ['wholeend', ['whole']],
