@@ -1,7 +1,8 @@
 'use strict';
 // A search for a word that stands in ten texts of 10 MiB from a stranger against the same search
-// where the ten texts are of 64 KiB: what one message costs the index is bounded. search.cpp stores
-// both.
+// where the ten texts are of 64 KiB, and a topic query for a word in ten topics whose title and text
+// have 10 MiB against the same in ten of 64 KiB: what one message or topic costs the index is
+// bounded. search.cpp stores them.
 
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');
@@ -14,25 +15,35 @@ const PROGRAM = path.join(__dirname, '../build', process.env.LVRX_BUILD || 'rele
 const TURNS = 15;
 const TEXTS = 10;
 
-/** Runs in the engine's process. */
-const timeSearch = (host, params) => {
+/** Runs in the engine's process: the time of one search and the number of its hits. */
+const timeSearch = (host, { command, params }) => {
   const begin = performance.now();
-  const answer = host.command('searchMsg', params);
-  return { us: (performance.now() - begin) * 1000, hits: JSON.parse(answer).messages?.length };
+  const answer = JSON.parse(host.command(command, params));
+  const hits = command === 'searchMsg' ? answer.messages?.length : answer.data?.[0]?.rList?.length;
+  return { us: (performance.now() - begin) * 1000, hits };
 };
 
-/** The median time of `TURNS` searches of the account, in a process of its own. */
+const searches = (address) => ({
+  search: { command: 'searchMsg', params: { quarid: address, searchTxt: 'needle' } },
+  topicSearch: { command: 'queryTopicInfos', params: { quarids: [address], searchTxt: 'needle' } },
+});
+
+/** The median time of `TURNS` of each search of the account, in a process of its own. */
 async function searchAccount(user, folder) {
   user.config.dir.sdkDir = folder;
   await user.init();
-  const times = [];
-  for (let turn = 0; turn < TURNS; turn++) {
-    const { us, hits } = await user.run(timeSearch, { quarid: user.address, searchTxt: 'needle' });
-    assert.equal(hits, TEXTS);
-    times.push(us);
+  const medians = {};
+  for (const [name, search] of Object.entries(searches(user.address))) {
+    const times = [];
+    for (let turn = 0; turn < TURNS; turn++) {
+      const { us, hits } = await user.run(timeSearch, search);
+      assert.equal(hits, TEXTS, name);
+      times.push(us);
+    }
+    medians[name] = median(times);
   }
   await user.stop();
-  return median(times);
+  return medians;
 }
 
 async function main() {
@@ -44,9 +55,11 @@ async function main() {
     const stored = spawnSync(PROGRAM, [folder, 'long'], { stdio: ['ignore', 'ignore', 'inherit'] });
     assert.equal(stored.status, 0, 'search_bench failed');
 
-    const floor = await searchAccount(short, folder);
-    const value = await searchAccount(long, folder);
-    report({ name: 'longtexts.search', unit: 'us', value, floor, limit: 3 });
+    const floors = await searchAccount(short, folder);
+    const values = await searchAccount(long, folder);
+    for (const name of Object.keys(floors)) {
+      report({ name: `longtexts.${name}`, unit: 'us', value: values[name], floor: floors[name], limit: 3 });
+    }
   } finally {
     await world.stop();
   }

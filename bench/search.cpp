@@ -2,8 +2,8 @@
 // with 100,000 indexed messages in the folder that it is given (with "common" as a second argument,
 // "few@one.test" with 10,000 and "many@one.test" with 50,000, every fourth saying "common"), then
 // answers each line of standard input, a search text, with the time of a bare MATCH for it on the
-// index of "many@one.test". With "long" it leaves "short@one.test" with ten texts of 64 KiB and
-// "long@one.test" with ten of 10 MiB, and ends.
+// index of "many@one.test". With "long" it leaves "short@one.test" with ten texts and ten topics
+// of 64 KiB and "long@one.test" with ten of 10 MiB, and ends.
 
 #include <sqlite3.h>
 
@@ -16,6 +16,7 @@
 #include "chat/ftsdb/qztoken.h"
 #include "chat/ftsdb/tftshandle.h"
 #include "chat/model/tmessage.h"
+#include "chat/model/ttopic.h"
 #include "support/report.h"
 #include "support/tempdir.h"
 
@@ -140,33 +141,52 @@ int runCommon(const std::string& folder) {
   return EXIT_SUCCESS;
 }
 
-// Ten texts of `bytes` each from a stranger to `address`, beginning with "needle", indexed.
+// `bytes` of random words, beginning with "needle".
+std::string needleText(std::mt19937& random, size_t bytes) {
+  std::string text = "needle";
+  text.reserve(bytes + 8);
+  while (text.size() < bytes) {
+    text += ' ';
+    for (auto letters = 2 + random() % 6; letters > 0; --letters) {
+      text += static_cast<char>('a' + random() % 26);
+    }
+  }
+  text.resize(bytes);
+  return text;
+}
+
+constexpr int kTexts = 10;
+constexpr char kStranger[] = "stranger@two.test";
+
+// Ten texts of `bytes` each from a stranger to `address`, and ten topics from the stranger with a
+// title and a text of that many bytes, all beginning with "needle", indexed.
 void storeTexts(const std::string& folder, const std::string& address, size_t bytes) {
-  constexpr int kTexts = 10;
   std::mt19937 random;
   MessageList messages;
+  TopicList topics;
   for (int count = 0; count < kTexts; ++count) {
-    std::string text = "needle";
-    text.reserve(bytes + 8);
-    while (text.size() < bytes) {
-      text += ' ';
-      for (auto letters = 2 + random() % 6; letters > 0; --letters) {
-        text += static_cast<char>('a' + random() % 26);
-      }
-    }
-    text.resize(bytes);
-    auto message = std::make_shared<TMessage>(address, "stranger@two.test", ChatType::Single,
-                                              R"({"text":")" + text + "\"}");
+    auto message = std::make_shared<TMessage>(address, kStranger, ChatType::Single,
+                                              R"({"text":")" + needleText(random, bytes) + "\"}");
     message->bodyType = BodyType::Text;
     message->fillDefaults();
     messages.push_back(std::move(message));
+
+    auto topic = std::make_shared<TTopic>();
+    topic->sessionId = address + ":topic" + std::to_string(count);
+    topic->myQuarid = address;
+    topic->proposerQuarid = kStranger;
+    topic->receiverQuarids = address;
+    topic->title = needleText(random, bytes);
+    topic->content = R"({"text":")" + needleText(random, bytes) + "\"}";
+    topic->bodyType = BodyType::Text;
+    topics.push_back(std::move(topic));
   }
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  require(db.saveMessageList(messages));
+  require(db.saveMessageList(messages) && db.saveTopicList(topics));
   TFtsHandle(address, folder, *db.getChatDb(address)).drain();
 }
 
-// "short@one.test" with ten texts of 64 KiB and "long@one.test" with ten of 10 MiB.
+// "short@one.test" with ten texts and ten topics of 64 KiB and "long@one.test" with ten of 10 MiB.
 int runLong(const std::string& folder) {
   constexpr size_t kKiB = 1024;
   LVRXDBImpl::getInstance().init(folder);

@@ -8,7 +8,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
 const { Group } = require('./support/groups');
-const { draftReply, post } = require('./support/topics');
+const { draftReply, post, topicRow } = require('./support/topics');
 const { sanitizer } = require('./support/sanitizers');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -150,6 +150,76 @@ test('a long text is found by the words of its first 64 KiB, before and after a 
   }
   const stored = JSON.parse((await ann.ok('getMessage', { sessionId: ann.sessionWith(eve), msgId: ids.long })).message);
   assert.ok(JSON.parse(stored.content).text === sent.long, 'the message itself is whole');
+});
+
+/** Runs in a user's process: the titles and texts of the topics that a topic query finds. */
+function foundTopics(host, params) {
+  const { data } = JSON.parse(host.command('queryTopicInfos', params));
+  // An empty list may be the empty text.
+  const records = data?.[0]?.rList || [];
+  return records.map((record) => {
+    const topic = JSON.parse(record.objData);
+    return { title: topic.title, text: JSON.parse(topic.content).text };
+  });
+}
+
+test('a long topic is found by the first 64 KiB of its title and shows that much of its texts', async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  // As for messages: each word once, at the start, at the end of the first 64 KiB or beyond them,
+  // and "é" is two bytes that the bound falls between.
+  const filler = (bytes) => 'x'.repeat(bytes);
+  const fill = (word) => filler(INDEXED_BYTES - 2 * word.length - 'start  end'.length);
+  const whole = (word) => `${word}start ${fill(word)} ${word}end`;
+  const long = (word) =>
+    `${word}start ${fill(word).slice(1)} ${word}endé ${word}beyond ${filler(MIB)} ${word}farbeyond`;
+  const sent = {
+    whole: { title: whole('whole'), text: whole('wholetext') },
+    long: { title: long('long'), text: long('longtext') },
+  };
+  assert.equal(Buffer.byteLength(sent.whole.title), INDEXED_BYTES);
+  const ids = {};
+  for (const [name, { title, text }] of Object.entries(sent)) {
+    ids[name] = await post(eve, text, { to: [ann], title });
+  }
+  await ann.waitForEvent('onRecvNewTopicMessage', { message: { msgId: ids.long } });
+  const leading = (text) => text.slice(0, text.indexOf('é'));
+  const shown = {
+    whole: sent.whole,
+    long: { title: leading(sent.long.title), text: leading(sent.long.text) },
+  };
+  const expected = [
+    ['wholestart', ['whole']],
+    ['wholeend', ['whole']],
+    ['longstart', ['long']],
+    ['longend', ['long']],
+    ['longbeyond', []],
+    ['longfarbeyond', []],
+    ['longtextstart', []],
+    ['xxxx', ['long', 'whole']],
+  ];
+  // Each topic named by what it shows, so that a failure does not print the texts.
+  const nameOf = (topic) =>
+    Object.keys(shown).find((name) => shown[name].title === topic.title && shown[name].text === topic.text) ??
+    `${topic.title.length} and ${topic.text.length} bytes`;
+  const search = async (searchTxt) =>
+    (await ann.run(foundTopics, { quarids: [ann.address], searchTxt })).map(nameOf).sort();
+  await waitUntil(async () => (await search('longstart')).length === 1, 'the long topic indexed');
+
+  for (const rebuilt of [false, true]) {
+    for (const [word, topics] of expected) {
+      assert.deepEqual(await search(word), topics, `${word}${rebuilt ? ' after a rebuild' : ''}`);
+    }
+    if (rebuilt) break;
+    await ann.stop();
+    fs.rmSync(path.join(ann.sdkDir, `fts_${ann.address}.sqlite`));
+    await ann.restart();
+    await waitUntil(async () => (await search('longstart')).length === 1, 'the index rebuilt');
+  }
+  const { message } = await ann.ok('getTopicMessage', { sessionId: ann.sessionWith(ids.long) });
+  const { title } = topicRow(ann, ids.long, 'title');
+  assert.ok(title === sent.long.title && JSON.parse(message.content).text === sent.long.text,
+    'the topic itself is whole');
 });
 
 test('a long text arrives whole and is found by its words, whichever way it comes', { skip }, async (t) => {

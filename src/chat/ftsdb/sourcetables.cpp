@@ -13,8 +13,9 @@ namespace {
 using Json::Value;
 using sqlitedb::Sql;
 
-// A message is found by the words of its first this many bytes of text, and a search shows it with
-// that part alone: what one message costs every later search is bounded, whatever a peer sends.
+// A message is found by the words of its first this many bytes of text (a topic by those of its
+// title), and a search shows it with that part alone: what one message or topic costs every later
+// search is bounded, whatever a peer sends.
 constexpr size_t kMaxIndexedTextBytes = 64 * 1024;
 
 // At most kMaxIndexedTextBytes of `text`, not ending inside a character.
@@ -176,8 +177,19 @@ bool fillContact(const Value& source, TFtsRelationRow& row) {
   return fillCard(source, row);
 }
 
+// `source` with its title and the texts of its content cut to their leading parts: a topic costs
+// the index, and every topic query that reads it, no more than a message does.
+Value withLeadingTopic(const Value& source) {
+  Value topic = withLeadingContent(source);
+  for (const char* name : {"title", "titlePinyin"}) {
+    const std::string_view text = readStringView(topic, name);
+    if (text.size() > kMaxIndexedTextBytes) topic[name] = leadingPart(text);
+  }
+  return topic;
+}
+
 bool fillTopic(const Value& source, TFtsRelationRow& row) {
-  if (isLive(source)) fillTitle(source, "title", "titlePinyin", row);
+  if (isLive(source)) fillTitle(withLeadingTopic(source), "title", "titlePinyin", row);
   return true;
 }
 
@@ -253,7 +265,7 @@ Value columnsToJson(const sqlitedb::Row& row, std::string_view cutColumn) {
 Value rowToJson(const sqlitedb::Row& row) { return columnsToJson(row, {}); }
 
 Value SourceTable::readSource(const sqlitedb::Row& row) const {
-  return columnsToJson(row, kinds == kFtsAnyMessage ? "content" : "");
+  return columnsToJson(row, kinds == kFtsAnyMessage || kinds == kFtsTopic ? "content" : "");
 }
 
 std::string toObjData(const Value& source) { return jsonToString(source) + '\n'; }

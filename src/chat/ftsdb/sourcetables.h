@@ -20,8 +20,8 @@ struct SourceTable {
   // None for a row that lacks a key, or whose content, ext or config should be JSON and is not.
   std::optional<TFtsRelationRow> buildRow(const Json::Value& source) const;
 
-  // The object that buildRow takes, from a row of this table. A message's texts come cut to the
-  // part that the index keeps, which is all that buildRow reads of them.
+  // The object that buildRow takes, from a row of this table. The texts of a message's or a
+  // topic's content come cut to the part that the index keeps, which is all that buildRow reads.
   Json::Value readSource(const sqlitedb::Row& row) const;
 
   std::string name;
