@@ -99,6 +99,23 @@ test('large texts from a stranger give bounded list answers that say they were c
   });
 });
 
+/**
+ * Checks that `search(word)` gives what `expected` lists for each word, then again after `user`'s
+ * index is deleted and rebuilt from the stored rows.
+ */
+async function foundBeforeAndAfterRebuild(user, search, expected) {
+  const check = async (when) => {
+    for (const [word, found] of expected) assert.deepEqual(await search(word), found, `${word}${when}`);
+  };
+  await check('');
+  await user.stop();
+  fs.rmSync(path.join(user.sdkDir, `fts_${user.address}.sqlite`));
+  await user.restart();
+  const [word, found] = expected[0];
+  await waitUntil(async () => (await search(word)).length === found.length, 'the index rebuilt');
+  await check(' after a rebuild');
+}
+
 /** Runs in a user's process: the texts of the messages that a search finds. */
 function foundTexts(host, params) {
   const { messages = [] } = JSON.parse(host.command('searchMsg', params));
@@ -138,16 +155,7 @@ test('a long text is found by the words of its first 64 KiB, before and after a 
     (await ann.run(foundTexts, { quarid: ann.address, searchTxt })).map(nameOf).sort();
   await waitUntil(async () => (await search('longstart')).length === 1, 'the long text indexed');
 
-  for (const rebuilt of [false, true]) {
-    for (const [word, texts] of expected) {
-      assert.deepEqual(await search(word), texts, `${word}${rebuilt ? ' after a rebuild' : ''}`);
-    }
-    if (rebuilt) break;
-    await ann.stop();
-    fs.rmSync(path.join(ann.sdkDir, `fts_${ann.address}.sqlite`));
-    await ann.restart();
-    await waitUntil(async () => (await search('longstart')).length === 1, 'the index rebuilt');
-  }
+  await foundBeforeAndAfterRebuild(ann, search, expected);
   const stored = JSON.parse((await ann.ok('getMessage', { sessionId: ann.sessionWith(eve), msgId: ids.long })).message);
   assert.ok(JSON.parse(stored.content).text === sent.long, 'the message itself is whole');
 });
@@ -206,16 +214,7 @@ test('a long topic is found by the first 64 KiB of its title and shows that much
     (await ann.run(foundTopics, { quarids: [ann.address], searchTxt })).map(nameOf).sort();
   await waitUntil(async () => (await search('longstart')).length === 1, 'the long topic indexed');
 
-  for (const rebuilt of [false, true]) {
-    for (const [word, topics] of expected) {
-      assert.deepEqual(await search(word), topics, `${word}${rebuilt ? ' after a rebuild' : ''}`);
-    }
-    if (rebuilt) break;
-    await ann.stop();
-    fs.rmSync(path.join(ann.sdkDir, `fts_${ann.address}.sqlite`));
-    await ann.restart();
-    await waitUntil(async () => (await search('longstart')).length === 1, 'the index rebuilt');
-  }
+  await foundBeforeAndAfterRebuild(ann, search, expected);
   const { message } = await ann.ok('getTopicMessage', { sessionId: ann.sessionWith(ids.long) });
   const { title } = topicRow(ann, ids.long, 'title');
   assert.ok(title === sent.long.title && JSON.parse(message.content).text === sent.long.text,
