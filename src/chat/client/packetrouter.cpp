@@ -47,7 +47,7 @@ bool takesMessageBack(int type) {
   }
 }
 
-// The "type" of the packet inside a cross-domain group event.
+// The "type" of the packet inside a D-group's or an N-group's event.
 std::string carriedType(const Json::Value& event) {
   QZLVRXHeader header;
   std::string payload;

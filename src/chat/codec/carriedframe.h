@@ -25,7 +25,7 @@ bool isRelayed(const QZLVRXHeader& header);
 bool openCarriedFrame(const Json::Value& event, QZLVRXHeader& header,
                       std::shared_ptr<const std::string>& payload);
 
-// The same for the frame that a group event of another domain carries under "packet". Its text is
+// The same for the frame that a D-group's or an N-group's event carries under "packet". Its text is
 // read in place, and emptied where a FrameTextRelease allows.
 bool openPacketMember(const Json::Value& event, QZLVRXHeader& header, std::string& payload);
 
