@@ -31,6 +31,11 @@ function hostileFrame(template, msgId, bytes) {
   return frame.toString('base64');
 }
 
+/** How often `user` was told of the message `msgId`, in its own event or in an offline list. */
+const timesAnnounced = async (user, msgId) =>
+  (await user.eventsSoFar('onRecvMsg', { msgId })).length +
+  (await user.eventsSoFar('onRecvOfflineMsgs', ({ msgList }) => JSON.stringify(msgList).includes(msgId))).length;
+
 /** A text as the comparisons show it: megabytes would drown a failure's report. */
 const shown = (text) =>
   text.length < 100 ? text : `${text.length} chars ${createHash('sha256').update(text).digest('hex')}`;
@@ -99,9 +104,7 @@ test("a text too large to deliver is refused by the sender's engine, and a hosti
   away.push(await tell('while away 2'));
   await ann.restart();
   await ann.ok('login', { quarid: ann.address });
-  const arrived = async (msgId) =>
-    (await ann.eventsSoFar('onRecvMsg', { msgId })).length +
-    (await ann.eventsSoFar('onRecvOfflineMsgs', ({ msgList }) => JSON.stringify(msgList).includes(msgId))).length;
+  const arrived = (msgId) => timesAnnounced(ann, msgId);
   await waitUntil(async () => (await Promise.all(away.map(arrived))).every((count) => count > 0), 'the texts sent while ann was away');
   const last = await tell('back');
   await ann.waitForEvent('onRecvMsg', { msgId: last });
@@ -209,9 +212,7 @@ test('texts too large to take that come in a row cost a pull one page each', asy
   await world.service.call('gateway.frames.clear');
   await ann.restart();
   await ann.ok('login', { quarid: ann.address });
-  const arrived = async (msgId) =>
-    (await ann.eventsSoFar('onRecvMsg', { msgId })).length +
-    (await ann.eventsSoFar('onRecvOfflineMsgs', ({ msgList }) => JSON.stringify(msgList).includes(msgId))).length;
+  const arrived = (msgId) => timesAnnounced(ann, msgId);
   await waitUntil(async () => (await Promise.all(away.map(arrived))).every((count) => count > 0), 'the texts sent while ann was away');
   for (const msgId of away) assert.equal(await arrived(msgId), 1, msgId);
   assert.deepEqual(messageRows(ann, "msgId like 'hostile-%'"), []);
