@@ -8,14 +8,17 @@
 namespace lvrx::fuzz {
 namespace {
 
-// The parse of `json`, with each string member of its root cut to its first `kept` bytes; "" for
-// an error, or a root that is not an object.
+void cutStrings(Json::Value& value, size_t kept) {
+  if (value.isString()) value = value.asString().substr(0, kept);
+  for (Json::Value& member : value) cutStrings(member, kept);
+}
+
+// The parse of `json`, with each string value in its root, at any depth, cut to its first `kept`
+// bytes; "" for an error, or a root that is not an object.
 std::string parsedAndCut(std::string_view json, size_t kept) {
   Json::Value object;
   if (!parseJson(json, object).isSuccess() || !object.isObject()) return "";
-  for (const std::string& name : object.getMemberNames()) {
-    if (object[name].isString()) object[name] = object[name].asString().substr(0, kept);
-  }
+  cutStrings(object, kept);
   return writeCompactJson(object);
 }
 

@@ -160,6 +160,34 @@ test('a long text is found by the words of its first 64 KiB, before and after a 
   assert.ok(JSON.parse(stored.content).text === sent.long, 'the message itself is whole');
 });
 
+/** Runs in a user's process: the contents of the messages that a search finds, and its size. */
+function foundContents(host, params) {
+  const answer = host.command('searchMsg', params);
+  const { messages = [] } = JSON.parse(answer);
+  return { bytes: Buffer.byteLength(answer), contents: messages.map((message) => JSON.parse(message.content)) };
+}
+
+test('a long text nested in a content is kept to its first 64 KiB, as one at its root is', async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const long = (word) => `${word} ${'x'.repeat(MIB)} ${word}end`;
+  const content = { text: 'nestedstart', quote: { text: long('inquote') }, parts: ['short', long('inlist')] };
+  const msgId = await say(eve, ann, '', { content });
+  await ann.waitForEvent('onRecvMsg', { msgId });
+  const search = { quarid: ann.address, searchTxt: 'nestedstart' };
+  let found;
+  await waitUntil(async () => (found = await ann.run(foundContents, search)).contents.length === 1, 'the text indexed');
+  const [shown] = found.contents;
+  const leading = (text) => text.slice(0, INDEXED_BYTES);
+  assert.ok(found.bytes < 4 * INDEXED_BYTES, `${found.bytes} bytes`);
+  assert.equal(shown.text, content.text);
+  assert.ok(shown.quote.text === leading(content.quote.text), `the quote shows ${shown.quote.text.length} bytes`);
+  assert.ok(shown.parts[0] === 'short' && shown.parts[1] === leading(content.parts[1]), 'the list shows its leading parts');
+  const stored = JSON.parse((await ann.ok('getMessage', { sessionId: ann.sessionWith(eve), msgId })).message);
+  const kept = JSON.parse(stored.content);
+  assert.ok(kept.quote.text === content.quote.text && kept.parts[1] === content.parts[1], 'the message itself is whole');
+});
+
 /** Runs in a user's process: the titles and texts of the topics that a topic query finds. */
 function foundTopics(host, params) {
   const { data } = JSON.parse(host.command('queryTopicInfos', params));

@@ -62,7 +62,7 @@ std::optional<std::string> shortenLongTexts(std::string_view json, size_t kept) 
     if (end >= json.size()) return std::nullopt;
     const size_t next = json.find_first_not_of(kSpaces, end + 1);
     const bool isName = next != std::string_view::npos && json[next] == ':';
-    if (depth == 1 && !isName && cut < end) {
+    if (!isName && cut < end) {
       shortened.append(json.substr(copiedUpTo, cut - copiedUpTo)).push_back('"');
       copiedUpTo = end + 1;
     }

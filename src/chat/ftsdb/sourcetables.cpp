@@ -26,27 +26,31 @@ std::string leadingPart(std::string_view text) {
   return std::string(text.substr(0, end));
 }
 
-// The JSON content `content` with each of its texts cut to its leading part; none when nothing is
-// cut. The content may be tens of megabytes: its long texts are cut before it is parsed, to a
-// length that still decodes to more than the part kept.
+// Cuts each text in `value`, at any depth, to its leading part; true when one was cut.
+bool cutLongTexts(Value& value) {
+  if (value.isObject() || value.isArray()) {
+    bool isCut = false;
+    for (Value& member : value) isCut = cutLongTexts(member) || isCut;
+    return isCut;
+  }
+  const char* begin = nullptr;
+  const char* end = nullptr;
+  if (!value.isString() || !value.getString(&begin, &end) ||
+      static_cast<size_t>(end - begin) <= kMaxIndexedTextBytes) {
+    return false;
+  }
+  value = leadingPart({begin, static_cast<size_t>(end - begin)});
+  return true;
+}
+
+// The JSON content `content` with each of its texts, at any depth, cut to its leading part; none
+// when nothing is cut. The content may be tens of megabytes: its long texts are cut before it is
+// parsed, to a length that still decodes to more than the part kept.
 std::optional<std::string> leadingContent(std::string_view content) {
   if (content.size() <= kMaxIndexedTextBytes) return std::nullopt;
   const std::optional<std::string> shortened = shortenLongTexts(content, kMaxIndexedTextBytes + 1);
   Value object = parseJsonOrNull(shortened ? *shortened : content);
-  if (!object.isObject()) return std::nullopt;
-  bool isCut = false;
-  for (const std::string& name : object.getMemberNames()) {
-    Value& text = object[name];
-    const char* begin = nullptr;
-    const char* end = nullptr;
-    if (!text.isString() || !text.getString(&begin, &end) ||
-        static_cast<size_t>(end - begin) <= kMaxIndexedTextBytes) {
-      continue;
-    }
-    text = leadingPart({begin, static_cast<size_t>(end - begin)});
-    isCut = true;
-  }
-  if (!isCut) return std::nullopt;
+  if (!object.isObject() || !cutLongTexts(object)) return std::nullopt;
   return writeCompactJson(object);
 }
 

@@ -12,14 +12,17 @@ namespace {
 
 constexpr size_t kKept = 4;
 
-// What the parse of `json` gives with each string member of its root cut to its first kKept
-// bytes, as the index cuts the texts that it keeps.
+void cutStrings(Json::Value& value) {
+  if (value.isString()) value = value.asString().substr(0, kKept);
+  for (Json::Value& member : value) cutStrings(member);
+}
+
+// What the parse of `json` gives with each string value in its root cut to its first kKept bytes,
+// as the index cuts the texts that it keeps.
 std::string parsedAndCut(const std::string& json) {
   Json::Value object;
   if (!parseJson(json, object).isSuccess() || !object.isObject()) return "error";
-  for (const std::string& name : object.getMemberNames()) {
-    if (object[name].isString()) object[name] = object[name].asString().substr(0, kKept);
-  }
+  cutStrings(object);
   return writeCompactJson(object);
 }
 
@@ -32,9 +35,9 @@ TEST(ShortenedJson, ParsesAsTheWholeTextWithItsLongStringsCut) {
       {R"({"t":"a\"\\\n\u00e9\ud83d\ude00bcd"})", R"({"t":"a\"\\\n"})"},
       {R"({"t":"\ud83d\ude00\u00e9\t\/zz"})", R"({"t":"\ud83d\ude00\u00e9\t\/"})"},
       {"{\"t\":\"\xc3\xa9\xc3\xa9\xc3\xa9xyz\"}", "{\"t\":\"\xc3\xa9\xc3\xa9\"}"},
-      // Names, nested strings and what follows the root stay whole.
-      {R"({"longname":{"inner":"abcdefgh"},"l":["abcdefgh"],"v":"abcdefgh"} "abcdefgh")",
-       R"({"longname":{"inner":"abcdefgh"},"l":["abcdefgh"],"v":"abcd"} "abcdefgh")"},
+      // Nested strings are cut too; names and what follows the root stay whole.
+      {R"({"longname":{"inner":"abcdefgh"},"l":["abcdefgh",["x","abcdefgh"]],"v":"abcdefgh"} "abcdefgh")",
+       R"({"longname":{"inner":"abcd"},"l":["abcd",["x","abcd"]],"v":"abcd"} "abcdefgh")"},
   };
   for (const auto& [json, expected] : kCases) {
     const std::optional<std::string> shortened = shortenLongTexts(json, kKept);
