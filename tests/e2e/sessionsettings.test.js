@@ -85,6 +85,48 @@ test('a session is archived, muted and deleted through the server', async (t) =>
   });
 });
 
+test('a device that the server tells of a setting stores it, and tells nobody', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const sessionId = ann.sessionWith(bob);
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+  const record = { [ARCHIVED]: false, [MUTED]: false };
+  const agree = async (device) => {
+    for (const bit of [ARCHIVED, MUTED]) assert.equal(await has(device, sessionId, bit), record[bit], `bit ${bit}`);
+  };
+
+  for (const { name, flag, bit, event } of SETTINGS) {
+    for (const on of [true, false]) {
+      await service.call('gateway.frames.clear');
+      await ann.ok(name, { sessionId, [flag]: Number(on) });
+      record[bit] = on;
+      const [eventName, members] = event(on);
+      await tablet.waitForEvent(eventName, { sessionId, ...members });
+      // Stored by the time the app hears of it; the contact's change went to the server once.
+      await Promise.all([ann, tablet].map(agree));
+      assert.equal((await service.call('gateway.frames', CONTACT_UPDATE)).length, 1, `${name} ${on}`);
+    }
+  }
+
+  // The server's word stands on each device even while it takes no contact changes.
+  await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500, times: -1 });
+  await service.call('events.publish', {
+    address: ann.address,
+    events: [{ eventType: 33, from: ann.address, to: bob.address }, { eventType: 48, from: bob.address, to: ann.address }],
+  });
+  Object.assign(record, { [ARCHIVED]: true, [MUTED]: true });
+  for (const device of [ann, tablet]) {
+    await device.waitForEvent('onSessionArchived', { sessionId, isArchived: true });
+    await device.waitForEvent('onDisturbed', { sessionId, disturb: true });
+    await agree(device);
+  }
+  await service.call('gateway.fault.clear');
+});
+
 test("an archived contact's session reads back as archived everywhere", async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');

@@ -200,6 +200,19 @@ TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
   return setStatus(client, session, withStatus(session.status, bit, on));
 }
 
+TError storeStatusFlag(TSession& session, int32_t bit, bool on) {
+  const int32_t status = withStatus(session.status, bit, on);
+  const std::string& id = session.sessionId;
+  const bool inContact = storedContactOf(id, /*includeDeleted=*/false) != nullptr;
+  if ((inContact && !LVRXDBImpl::getInstance().setContactStatusBits(
+                        sessionOwner(id), sessionPeer(id), kStatusBitsKeptInContact, status)) ||
+      !saveColumns(session, {{"status", std::to_string(status)}})) {
+    return {kErrSessionNotSaved, "session status not stored"};
+  }
+  session.status = status;
+  return {};
+}
+
 bool mergeExt(TSession& session, const Json::Value& object) {
   RowEdit edit(session);
   edit.mergeExt(object);
