@@ -201,15 +201,18 @@ TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
 }
 
 TError storeStatusFlag(TSession& session, int32_t bit, bool on) {
-  const int32_t status = withStatus(session.status, bit, on);
   const std::string& id = session.sessionId;
-  const bool inContact = storedContactOf(id, /*includeDeleted=*/false) != nullptr;
-  if ((inContact && !LVRXDBImpl::getInstance().setContactStatusBits(
-                        sessionOwner(id), sessionPeer(id), kStatusBitsKeptInContact, status)) ||
-      !saveColumns(session, {{"status", std::to_string(status)}})) {
+  // Only the bit is written, over the rows as they are: another change may have been stored since
+  // the session was read.
+  const bool inContact = hasStatus(kStatusBitsKeptInContact, bit) &&
+                         storedContactOf(id, /*includeDeleted=*/false) != nullptr;
+  if (inContact && !LVRXDBImpl::getInstance().setContactStatusBits(
+                       sessionOwner(id), sessionPeer(id), bit, on ? bit : 0)) {
     return {kErrSessionNotSaved, "session status not stored"};
   }
-  session.status = status;
+  RowEdit edit(session);
+  edit.set("status", &TSession::status, withStatus(edit.stored().status, bit, on));
+  if (!edit.save()) return {kErrSessionNotSaved, "session status not stored"};
   return {};
 }
 
