@@ -127,6 +127,33 @@ test('a device that the server tells of a setting stores it, and tells nobody', 
   await service.call('gateway.fault.clear');
 });
 
+test("a mute read from the server is stored as it reads, and sent nowhere", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const sessionId = ann.sessionWith(bob);
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+
+  // The server mutes the session but takes no contact change, so the phone keeps its old state
+  // and has to ask the server what stands.
+  await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500, times: -1 });
+  for (const on of [true, false]) {
+    assert.equal((await ann.cmd('setSessionDisturbStatus', { sessionId, isDisturb: Number(on) })).code, 500);
+    const muted = on; // The server's word.
+    await tablet.waitForEvent('onDisturbed', { sessionId, disturb: on });
+    assert.equal(await has(ann, sessionId, MUTED), !on);
+
+    await service.call('gateway.frames.clear');
+    assert.equal((await ann.ok('getSessionDisturbStatusFromServer', { sessionId })).isDisturb, Number(muted));
+    for (const device of [ann, tablet]) assert.equal(await has(device, sessionId, MUTED), muted, `muted ${on}`);
+    assert.equal((await service.call('gateway.frames', CONTACT_UPDATE)).length, 0);
+  }
+  await service.call('gateway.fault.clear');
+});
+
 test("an archived contact's session reads back as archived everywhere", async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
