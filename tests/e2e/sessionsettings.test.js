@@ -95,8 +95,18 @@ test('a device that the server tells of a setting stores it, and tells nobody', 
   const sessionId = ann.sessionWith(bob);
   await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
   const record = { [ARCHIVED]: false, [MUTED]: false };
+  // The session itself, the session list and the contact: a contact's session shows its bits.
   const agree = async (device) => {
-    for (const bit of [ARCHIVED, MUTED]) assert.equal(await has(device, sessionId, bit), record[bit], `bit ${bit}`);
+    const { sessionList } = await device.ok('getSessionList', { quarid: ann.address, archived: -1 });
+    const { contactList } = await device.cmd('getContactList', { quarid: ann.address });
+    const reads = {
+      getSession: (await device.ok('getSession', { sessionId })).status,
+      getSessionList: sessionList.find((session) => session.sessionId === sessionId)?.status,
+      getContactList: contactList.find((contact) => contact.quarid === bob.address)?.status,
+    };
+    for (const [read, status] of Object.entries(reads)) {
+      for (const bit of [ARCHIVED, MUTED]) assert.equal((status & bit) !== 0, record[bit], `${read} bit ${bit}`);
+    }
   };
 
   for (const { name, flag, bit, event } of SETTINGS) {
@@ -152,6 +162,35 @@ test("a mute read from the server is stored as it reads, and sent nowhere", asyn
     assert.equal((await service.call('gateway.frames', CONTACT_UPDATE)).length, 0);
   }
   await service.call('gateway.fault.clear');
+});
+
+test("pinning a contact's session keeps an archive that another device made meanwhile", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const sessionId = ann.sessionWith(bob);
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+
+  for (const on of [true, false]) {
+    // The tablet's pin is taken by the server, and answered only after the phone's archive.
+    await service.call('gateway.frames.clear');
+    await service.call('gateway.fault', { kind: 'hold', match: CONTACT_UPDATE });
+    const pinned = tablet.cmd('setSessionTopStatus', { sessionId, isTop: Number(on) });
+    await service.call('gateway.frames.wait', CONTACT_UPDATE);
+    await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
+    const archived = on;
+    // The tablet's commands wait for the pin, so its own rows tell when it has heard of the archive.
+    const stored = () => tablet.query(`select status from Session where sessionId = '${sessionId}'`)[0].status;
+    await waitUntil(() => ((stored() & ARCHIVED) !== 0) === on);
+    await service.call('gateway.release');
+    assert.equal((await pinned).code, 0);
+    for (const device of [ann, tablet]) {
+      assert.equal(await isArchived(device, sessionId), archived, `${device === ann ? 'phone' : 'tablet'} ${on}`);
+    }
+  }
 });
 
 test("an archived contact's session reads back as archived everywhere", async (t) => {
