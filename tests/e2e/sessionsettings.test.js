@@ -3,6 +3,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { allHear, say } = require('./support/chat');
+const { post, topicRow } = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -189,6 +190,30 @@ test("pinning a contact's session keeps an archive that another device made mean
     assert.equal((await pinned).code, 0);
     for (const device of [ann, tablet]) {
       assert.equal(await isArchived(device, sessionId), archived, `${device === ann ? 'phone' : 'tablet'} ${on}`);
+    }
+  }
+});
+
+test("a topic's archive reads back on the device that set it and on one told of it", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  const topicId = await post(ann, 'lunch?', { to: [bob] });
+  await waitUntil(() => topicRow(bob, topicId) && topicRow(tablet, topicId));
+  const sessionId = bob.sessionWith(topicId);
+
+  for (const on of [true, false]) {
+    await bob.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
+    const archived = on;
+    await service.call('events.publish', {
+      address: bob.address,
+      events: [{ eventType: on ? 29 : 30, topicId, from: bob.address, to: bob.address }],
+    });
+    await tablet.waitForEvent('onSessionArchived', { sessionId, isArchived: on });
+    for (const device of [bob, tablet]) {
+      assert.equal(await isArchived(device, sessionId), archived, `${device === bob ? 'phone' : 'tablet'} ${on}`);
     }
   }
 });

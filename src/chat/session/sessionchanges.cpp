@@ -148,6 +148,14 @@ bool countsAsUnread(IClient& client, const TSession& session, const std::string&
 // Writes the `bits` of the session's status as they are in `status` over the stored row, whose
 // other bits may have been changed since the session was read.
 bool storeStatusBits(TSession& session, int32_t bits, int32_t status) {
+  // A topic's session is its row in the Topic table.
+  if (isTopicSessionId(session.sessionId)) {
+    if (!LVRXDBImpl::getInstance().setTopicSessionStatusBits(session.sessionId, bits, status)) {
+      return false;
+    }
+    session.status = (session.status & ~bits) | (status & bits);
+    return true;
+  }
   RowEdit edit(session);
   edit.set("status", &TSession::status, (edit.stored().status & ~bits) | (status & bits));
   return edit.save();
