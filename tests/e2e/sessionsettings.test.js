@@ -3,6 +3,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { allHear, say } = require('./support/chat');
+const { post, topicRow } = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -83,6 +84,138 @@ test('a session is archived, muted and deleted through the server', async (t) =>
     const copies = (owner, peer) => service.call('messages.copies', { owner: owner.address, peer: peer.address });
     assert.deepEqual([(await copies(ann, stranger)).length, (await copies(stranger, ann)).length], [0, 1]);
   });
+});
+
+test('a device that the server tells of a setting stores it, and tells nobody', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const sessionId = ann.sessionWith(bob);
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+  const record = { [ARCHIVED]: false, [MUTED]: false };
+  // The session itself, the session list and the contact: a contact's session shows its bits.
+  const agree = async (device) => {
+    const { sessionList } = await device.ok('getSessionList', { quarid: ann.address, archived: -1 });
+    const { contactList } = await device.cmd('getContactList', { quarid: ann.address });
+    const reads = {
+      getSession: (await device.ok('getSession', { sessionId })).status,
+      getSessionList: sessionList.find((session) => session.sessionId === sessionId)?.status,
+      getContactList: contactList.find((contact) => contact.quarid === bob.address)?.status,
+    };
+    for (const [read, status] of Object.entries(reads)) {
+      for (const bit of [ARCHIVED, MUTED]) assert.equal((status & bit) !== 0, record[bit], `${read} bit ${bit}`);
+    }
+  };
+
+  for (const { name, flag, bit, event } of SETTINGS) {
+    for (const on of [true, false]) {
+      await service.call('gateway.frames.clear');
+      await ann.ok(name, { sessionId, [flag]: Number(on) });
+      record[bit] = on;
+      const [eventName, members] = event(on);
+      await tablet.waitForEvent(eventName, { sessionId, ...members });
+      // Stored by the time the app hears of it; the contact's change went to the server once.
+      await Promise.all([ann, tablet].map(agree));
+      assert.equal((await service.call('gateway.frames', CONTACT_UPDATE)).length, 1, `${name} ${on}`);
+    }
+  }
+
+  // The server's word stands on each device even while it takes no contact changes.
+  await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500, times: -1 });
+  await service.call('events.publish', {
+    address: ann.address,
+    events: [{ eventType: 33, from: ann.address, to: bob.address }, { eventType: 48, from: bob.address, to: ann.address }],
+  });
+  Object.assign(record, { [ARCHIVED]: true, [MUTED]: true });
+  for (const device of [ann, tablet]) {
+    await device.waitForEvent('onSessionArchived', { sessionId, isArchived: true });
+    await device.waitForEvent('onDisturbed', { sessionId, disturb: true });
+    await agree(device);
+  }
+  await service.call('gateway.fault.clear');
+});
+
+test("a mute read from the server is stored as it reads, and sent nowhere", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const sessionId = ann.sessionWith(bob);
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+
+  // The server mutes the session but takes no contact change, so the phone keeps its old state
+  // and has to ask the server what stands.
+  await service.call('gateway.fault', { kind: 'answer', match: CONTACT_UPDATE, code: 500, times: -1 });
+  for (const on of [true, false]) {
+    assert.equal((await ann.cmd('setSessionDisturbStatus', { sessionId, isDisturb: Number(on) })).code, 500);
+    const muted = on; // The server's word.
+    await tablet.waitForEvent('onDisturbed', { sessionId, disturb: on });
+    assert.equal(await has(ann, sessionId, MUTED), !on);
+
+    await service.call('gateway.frames.clear');
+    assert.equal((await ann.ok('getSessionDisturbStatusFromServer', { sessionId })).isDisturb, Number(muted));
+    for (const device of [ann, tablet]) assert.equal(await has(device, sessionId, MUTED), muted, `muted ${on}`);
+    assert.equal((await service.call('gateway.frames', CONTACT_UPDATE)).length, 0);
+  }
+  await service.call('gateway.fault.clear');
+});
+
+test("pinning a contact's session keeps an archive that another device made meanwhile", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  const sessionId = ann.sessionWith(bob);
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+
+  for (const on of [true, false]) {
+    // The tablet's pin is taken by the server, and answered only after the phone's archive.
+    await service.call('gateway.frames.clear');
+    await service.call('gateway.fault', { kind: 'hold', match: CONTACT_UPDATE });
+    const pinned = tablet.cmd('setSessionTopStatus', { sessionId, isTop: Number(on) });
+    await service.call('gateway.frames.wait', CONTACT_UPDATE);
+    await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
+    const archived = on;
+    // The tablet's commands wait for the pin, so its own rows tell when it has heard of the archive.
+    const stored = () => tablet.query(`select status from Session where sessionId = '${sessionId}'`)[0].status;
+    await waitUntil(() => ((stored() & ARCHIVED) !== 0) === on);
+    await service.call('gateway.release');
+    assert.equal((await pinned).code, 0);
+    for (const device of [ann, tablet]) {
+      assert.equal(await isArchived(device, sessionId), archived, `${device === ann ? 'phone' : 'tablet'} ${on}`);
+    }
+  }
+});
+
+test("a topic's archive reads back on the device that set it and on one told of it", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  const topicId = await post(ann, 'lunch?', { to: [bob] });
+  await waitUntil(() => topicRow(bob, topicId) && topicRow(tablet, topicId));
+  const sessionId = bob.sessionWith(topicId);
+
+  for (const on of [true, false]) {
+    await bob.ok('setSessionArchiveStatus', { sessionId, isArchive: Number(on) });
+    const archived = on;
+    await service.call('events.publish', {
+      address: bob.address,
+      events: [{ eventType: on ? 29 : 30, topicId, from: bob.address, to: bob.address }],
+    });
+    await tablet.waitForEvent('onSessionArchived', { sessionId, isArchived: on });
+    for (const device of [bob, tablet]) {
+      assert.equal(await isArchived(device, sessionId), archived, `${device === bob ? 'phone' : 'tablet'} ${on}`);
+    }
+  }
 });
 
 test("an archived contact's session reads back as archived everywhere", async (t) => {

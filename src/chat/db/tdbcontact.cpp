@@ -89,6 +89,12 @@ bool ContactTables::removeContactExtKey(std::string_view myQuarid, std::string_v
   return chatDb(myQuarid).removeExtKey(kTable, wherePeer(peer), key);
 }
 
+bool ContactTables::setContactStatusBits(std::string_view myQuarid, std::string_view peer,
+                                         int32_t bits, int32_t status) {
+  return chatDb(myQuarid).execSql(
+      Sql("update Contact set status = (status & ?) | ?", ~bits, status & bits) + wherePeer(peer));
+}
+
 bool ContactTables::deleteContact(std::string_view myQuarid, std::string_view peer) {
   return !peer.empty() && chatDb(myQuarid).deleteRows(kTable, wherePeer(peer)) > 0;
 }

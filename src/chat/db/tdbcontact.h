@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@ class ContactTables : public virtual DbAccess {
   // False when the contact's `ext` has no such member.
   bool removeContactExtKey(std::string_view myQuarid, std::string_view peer,
                            const std::string& key);
+  // Writes the `bits` of the contact's status as they are in `status`, its other bits untouched.
+  bool setContactStatusBits(std::string_view myQuarid, std::string_view peer, int32_t bits,
+                            int32_t status);
   // False when there is no such contact.
   bool deleteContact(std::string_view myQuarid, std::string_view peer);
   // True also when there was nothing to delete. The user's own list cannot be deleted this way.

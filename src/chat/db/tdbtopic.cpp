@@ -102,6 +102,13 @@ bool TopicTable::updateTopicSession(std::string_view sessionId,
   return chatDbOfSession(sessionId).update(kTable, columns, whereSession(sessionId)) >= 0;
 }
 
+bool TopicTable::setTopicSessionStatusBits(std::string_view sessionId, int32_t bits,
+                                           int32_t status) {
+  return chatDbOfSession(sessionId).execSql(
+      Sql("update Topic set sessionStatus = (sessionStatus & ?) | ?", ~bits, status & bits) +
+      whereSession(sessionId));
+}
+
 bool TopicTable::mergeTopicExt(std::string_view sessionId, const std::string& json) {
   return chatDbOfSession(sessionId).mergeExt(kTable, whereSession(sessionId), json);
 }

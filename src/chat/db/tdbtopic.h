@@ -27,6 +27,9 @@ class TopicTable : public virtual DbAccess {
   bool updateTopicSession(std::string_view sessionId,
                           const std::map<std::string, std::string>& values);
   bool mergeTopicExt(std::string_view sessionId, const std::string& json);
+  // Writes the `bits` of the topic's session status as they are in `status`, its other bits
+  // untouched.
+  bool setTopicSessionStatusBits(std::string_view sessionId, int32_t bits, int32_t status);
   // Takes `lastMsgId` and `lastMsgTime` from the newest listed reply that is no notice, if any.
   void refreshTopicLastMessage(std::string_view sessionId);
   // Topics created before `time` that are still new or being sent.

@@ -140,8 +140,9 @@ class TChatManagerImpl final : public IChatManager {
 
   // Who has a change of a status bit when it is stored here. One that the server has stays noted
   // when it cannot be stored, so that a list asked for before stores it; one that only this device
-  // keeps is then forgotten, and left to the list.
-  enum class KeptBy { ThisDevice, Server };
+  // keeps is then forgotten, and left to the list. A change that the server told this device of, by
+  // a push or in an answer, is stored here only: the server has it, and this device sends nothing.
+  enum class KeptBy { ThisDevice, Server, ServerToldUs };
   // Does nothing for an unknown session.
   TError setSessionStatusFlag(const std::string& sessionId, int32_t bit, bool on, KeptBy keptBy);
   TError onSetSessionDisturbStatusResult(const TSession& session, bool disturb,

@@ -72,7 +72,7 @@ TError TChatManagerImpl::getSessionDisturbStatusFromServer(const std::string& se
   if (TError result = askGateway(client_, request, reply); !result.isSuccess()) return result;
 
   disturb = readInt(member(reply, "data"), group ? "userStatus" : "status") != 0;
-  setSessionStatusFlag(sessionId, kStatusNoDisturb, disturb, KeptBy::Server);
+  setSessionStatusFlag(sessionId, kStatusNoDisturb, disturb, KeptBy::ServerToldUs);
   return {};
 }
 
@@ -96,7 +96,7 @@ TError TChatManagerImpl::getDisturbSessionsFromServer(const std::string& quarid)
     const std::string peer = readString(status, "toQuarid");
     if (peer.empty()) continue;
     setSessionStatusFlag(makeSessionId(quarid, peer), kStatusNoDisturb,
-                         readInt(status, "status") != 0, KeptBy::Server);
+                         readInt(status, "status") != 0, KeptBy::ServerToldUs);
     version = std::max(version, readInt64(status, "version"));
   }
   db_.setSyncMark(quarid, SyncMark::DisturbVersion, version);

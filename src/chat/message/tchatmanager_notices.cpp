@@ -112,7 +112,7 @@ TError TChatManagerImpl::onSessionArchiveChanged(const Header& header, const Eve
   const std::string peer = readString(event, "topicId", groupOf(event));
   const std::string sessionId =
       peer.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, peer);
-  setSessionStatusFlag(sessionId, kStatusArchived, archived, KeptBy::Server);
+  setSessionStatusFlag(sessionId, kStatusArchived, archived, KeptBy::ServerToldUs);
   listeners_.post (&IChatListener::onSessionArchived)(sessionId, archived);
   return {};
 }
@@ -129,7 +129,7 @@ TError TChatManagerImpl::onSessionDisturb(const std::string& own, const std::str
                                           bool on) {
   if (peer.empty()) return {};
   const std::string sessionId = makeSessionId(own, peer);
-  setSessionStatusFlag(sessionId, kStatusNoDisturb, on, KeptBy::Server);
+  setSessionStatusFlag(sessionId, kStatusNoDisturb, on, KeptBy::ServerToldUs);
   listeners_.post (&IChatListener::onDisturbed)(sessionId, on);
   return {};
 }

@@ -110,6 +110,7 @@ TError TChatManagerImpl::setSessionStatusFlag(const std::string& sessionId, int3
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
   const StatusChanges::Mark noted = statusChanges_.note(sessionId, bit, on ? bit : 0);
+  if (keptBy == KeptBy::ServerToldUs) return storeStatusFlag(*session, bit, on);
   TError result = setStatusFlag(client_, *session, bit, on);
   if (!result.isSuccess() && keptBy == KeptBy::ThisDevice) statusChanges_.forget(sessionId, noted);
   return result;

@@ -145,6 +145,22 @@ bool countsAsUnread(IClient& client, const TSession& session, const std::string&
          message.bodyType != BodyType::Command;
 }
 
+// Writes the `bits` of the session's status as they are in `status` over the stored row, whose
+// other bits may have been changed since the session was read.
+bool storeStatusBits(TSession& session, int32_t bits, int32_t status) {
+  // A topic's session is its row in the Topic table.
+  if (isTopicSessionId(session.sessionId)) {
+    if (!LVRXDBImpl::getInstance().setTopicSessionStatusBits(session.sessionId, bits, status)) {
+      return false;
+    }
+    session.status = (session.status & ~bits) | (status & bits);
+    return true;
+  }
+  RowEdit edit(session);
+  edit.set("status", &TSession::status, (edit.stored().status & ~bits) | (status & bits));
+  return edit.save();
+}
+
 }  // namespace
 
 bool setParams(TSession& session, const SessionParams& params) {
@@ -179,12 +195,14 @@ void addToUnreadCount(TSession& session, int32_t amount) {
 }
 
 TError setStatus(IClient& client, TSession& session, int32_t status) {
+  // Only the bits changed here are written: a push may have changed others while the contact's
+  // update was on its way.
+  const int32_t changed = status ^ session.status;
   const ContactPtr contact = storedContactOf(session.sessionId, /*includeDeleted=*/false);
   if (!contact) {
-    if (!saveColumns(session, {{"status", std::to_string(status)}})) {
+    if (!storeStatusBits(session, changed, status)) {
       return {kErrSessionNotSaved, "session status not stored"};
     }
-    session.status = status;
     return {};
   }
   session.status = status;
@@ -192,12 +210,26 @@ TError setStatus(IClient& client, TSession& session, int32_t status) {
       (contact->status & ~kStatusBitsKeptInContact) | (status & kStatusBitsKeptInContact);
   const TError updated = client.getContactManager().updateContact(contact, /*refreshCard=*/false);
   // The row keeps whether the session is archived; the contact's update wrote the old state there.
-  if (updated.isSuccess()) saveColumns(session, {{"status", std::to_string(status)}});
+  if (updated.isSuccess()) storeStatusBits(session, changed, status);
   return updated;
 }
 
 TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
   return setStatus(client, session, withStatus(session.status, bit, on));
+}
+
+TError storeStatusFlag(TSession& session, int32_t bit, bool on) {
+  const std::string& id = session.sessionId;
+  // Only the bit is written, over the rows as they are: another change may have been stored since
+  // the session was read.
+  const bool inContact = hasStatus(kStatusBitsKeptInContact, bit) &&
+                         storedContactOf(id, /*includeDeleted=*/false) != nullptr;
+  if ((inContact && !LVRXDBImpl::getInstance().setContactStatusBits(
+                        sessionOwner(id), sessionPeer(id), bit, on ? bit : 0)) ||
+      !storeStatusBits(session, bit, on ? bit : 0)) {
+    return {kErrSessionNotSaved, "session status not stored"};
+  }
+  return {};
 }
 
 bool mergeExt(TSession& session, const Json::Value& object) {

@@ -49,6 +49,10 @@ void addToUnreadCount(TSession& session, int32_t amount);
 // written.
 TError setStatus(IClient& client, TSession& session, int32_t status);
 TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on);
+// The same for a bit that the server has already and told this device of: it is written here
+// only, in the contact's row and in the Session row, whose other bits stay as they are stored.
+// kErrSessionNotSaved when that failed.
+TError storeStatusFlag(TSession& session, int32_t bit, bool on);
 
 // Sets the members of `object` in the stored ext. False when that could not be written.
 bool mergeExt(TSession& session, const Json::Value& object);
