@@ -194,13 +194,10 @@ void addToUnreadCount(TSession& session, int32_t amount) {
   edit.save();
 }
 
-TError setStatus(IClient& client, TSession& session, int32_t status) {
-  // Only the bits changed here are written: a push may have changed others while the contact's
-  // update was on its way.
-  const int32_t changed = status ^ session.status;
+TError setStatus(IClient& client, TSession& session, int32_t status, int32_t bits) {
   const ContactPtr contact = storedContactOf(session.sessionId, /*includeDeleted=*/false);
   if (!contact) {
-    if (!storeStatusBits(session, changed, status)) {
+    if (!storeStatusBits(session, bits, status)) {
       return {kErrSessionNotSaved, "session status not stored"};
     }
     return {};
@@ -210,12 +207,12 @@ TError setStatus(IClient& client, TSession& session, int32_t status) {
       (contact->status & ~kStatusBitsKeptInContact) | (status & kStatusBitsKeptInContact);
   const TError updated = client.getContactManager().updateContact(contact, /*refreshCard=*/false);
   // The row keeps whether the session is archived; the contact's update wrote the old state there.
-  if (updated.isSuccess()) storeStatusBits(session, changed, status);
+  if (updated.isSuccess()) storeStatusBits(session, bits, status);
   return updated;
 }
 
 TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on) {
-  return setStatus(client, session, withStatus(session.status, bit, on));
+  return setStatus(client, session, withStatus(session.status, bit, on), bit);
 }
 
 TError storeStatusFlag(TSession& session, int32_t bit, bool on) {

@@ -46,8 +46,9 @@ void addToUnreadCount(TSession& session, int32_t amount);
 
 // When the peer is a contact, the bits are kept there, which asks the server and so blocks. The
 // result is that of the contact's change; otherwise kErrSessionNotSaved when the row could not be
-// written.
-TError setStatus(IClient& client, TSession& session, int32_t status);
+// written. Of `status`, the `bits` are written; the row's others stay as they are stored, since a
+// push may change them while the contact's update is on its way.
+TError setStatus(IClient& client, TSession& session, int32_t status, int32_t bits = ~0);
 TError setStatusFlag(IClient& client, TSession& session, int32_t bit, bool on);
 // The same for a bit that the server has already and told this device of: it is written here
 // only, in the contact's row and in the Session row, whose other bits stay as they are stored.
