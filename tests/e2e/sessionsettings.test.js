@@ -31,6 +31,17 @@ async function isArchived(user, sessionId) {
   return JSON.stringify(seen);
 }
 
+/** Ann on a phone and a tablet, with Bob a contact on both. */
+async function withContactOnTwoDevices(t) {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(ann);
+  await tablet.login();
+  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
+  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+  return { service: world.service, ann, bob, tablet, sessionId: ann.sessionWith(bob) };
+}
+
 test('a session is archived, muted and deleted through the server', async (t) => {
   const world = await World.start(t);
   const { service } = world;
@@ -87,14 +98,7 @@ test('a session is archived, muted and deleted through the server', async (t) =>
 });
 
 test('a device that the server tells of a setting stores it, and tells nobody', async (t) => {
-  const world = await World.start(t);
-  const { service } = world;
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const tablet = await world.secondDevice(ann);
-  await tablet.login();
-  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
-  const sessionId = ann.sessionWith(bob);
-  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+  const { service, ann, bob, tablet, sessionId } = await withContactOnTwoDevices(t);
   const record = { [ARCHIVED]: false, [MUTED]: false };
   // The session itself, the session list and the contact: a contact's session shows its bits.
   const agree = async (device) => {
@@ -139,14 +143,7 @@ test('a device that the server tells of a setting stores it, and tells nobody', 
 });
 
 test("a mute read from the server is stored as it reads, and sent nowhere", async (t) => {
-  const world = await World.start(t);
-  const { service } = world;
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const tablet = await world.secondDevice(ann);
-  await tablet.login();
-  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
-  const sessionId = ann.sessionWith(bob);
-  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+  const { service, ann, bob, tablet, sessionId } = await withContactOnTwoDevices(t);
 
   // The server mutes the session but takes no contact change, so the phone keeps its old state
   // and has to ask the server what stands.
@@ -166,14 +163,7 @@ test("a mute read from the server is stored as it reads, and sent nowhere", asyn
 });
 
 test("pinning a contact's session keeps an archive that another device made meanwhile", async (t) => {
-  const world = await World.start(t);
-  const { service } = world;
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const tablet = await world.secondDevice(ann);
-  await tablet.login();
-  await allHear([bob, tablet], 'onRecvMsg', await say(ann, bob, 'makes him a contact'));
-  const sessionId = ann.sessionWith(bob);
-  await waitUntil(() => tablet.query(`select * from Contact where quarid = '${bob.address}'`)[0]);
+  const { service, ann, bob, tablet, sessionId } = await withContactOnTwoDevices(t);
 
   for (const on of [true, false]) {
     // The tablet's pin is taken by the server, and answered only after the phone's archive.
