@@ -1,6 +1,7 @@
 #include "http/replylimits.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/settings.h"
 
@@ -41,6 +42,10 @@ RequestDeadline::RequestDeadline(std::chrono::milliseconds budget) : previous_(t
 }
 
 RequestDeadline::~RequestDeadline() { threadDeadline = previous_; }
+
+SharedWork::SharedWork() : previous_(std::exchange(threadDeadline, Clock::time_point::max())) {}
+
+SharedWork::~SharedWork() { threadDeadline = previous_; }
 
 std::chrono::milliseconds RequestDeadline::limit(std::chrono::milliseconds timeout) {
   if (threadDeadline == Clock::time_point::max()) return timeout;
