@@ -1,7 +1,6 @@
 #include "chat/ftsdb/sourcetables.h"
 
 #include <algorithm>
-#include <ranges>
 #include <utility>
 
 #include "chat/db/tchatdb.h"
@@ -75,7 +74,8 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
     std::ranges::stable_sort(members, {}, &std::pair<size_t, std::string>::first);
     Value fitted(Json::objectValue);
     bool isCut = false;
-    for (const std::string& name : members | std::views::values) {
+    for (const auto& member : members) {
+      const std::string& name = member.second;
       if (name.size() >= budget) {
         isCut = true;
         continue;
