@@ -13,9 +13,10 @@ const { KIB, MIB, SHAPES, answerText, namedGroups, searchHit, sendContent, words
 test("a stranger's message costs each search no more than a text of 64 KiB, whatever its shape", async (t) => {
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
-  // Joined emoji, to be cut where a character begins under the new bound as under the old.
+  // Joined emoji, to be cut where a character begins; and a text that alone passes 64 KiB.
   const emoji = { text: `needle emoji ${'👩‍👩‍👧'.repeat(40 * KIB)}` };
-  for (const content of [...Object.values(SHAPES), emoji]) await sendContent(eve, ann, content);
+  const longer = { text: words('longer', 100 * KIB) };
+  for (const content of [...Object.values(SHAPES), emoji, longer]) await sendContent(eve, ann, content);
   const plain = (await searchHit(ann, 'plain')).length;
   for (const tag of ['many', 'key', 'deep']) {
     const answer = await searchHit(ann, tag);
@@ -26,6 +27,8 @@ test("a stranger's message costs each search no more than a text of 64 KiB, what
   const [message] = JSON.parse(await searchHit(ann, 'emoji')).messages;
   const { text } = JSON.parse(message.content);
   assert.ok(emoji.text.startsWith(text) && Buffer.byteLength(text) > 60 * KIB, text.slice(-20));
+  const [cut] = JSON.parse(await searchHit(ann, 'longer')).messages;
+  assert.equal(JSON.parse(cut.content).text, longer.text.slice(0, 64 * KIB));
 });
 
 test("a stranger's long group and member names cost each list and search no more than names of 64 KiB", async (t) => {

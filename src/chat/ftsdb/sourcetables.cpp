@@ -105,7 +105,7 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
 // to more than the part kept.
 std::optional<std::string> fittedJson(std::string_view json, size_t& budget,
                                       std::string_view first = {}) {
-  if (json.size() <= budget) {
+  if (json.size() <= std::min(budget, kMaxIndexedTextBytes)) {  // No text in it is too long.
     take(budget, json.size());
     return std::nullopt;
   }
@@ -114,6 +114,7 @@ std::optional<std::string> fittedJson(std::string_view json, size_t& budget,
   if (!object.isObject()) {
     std::string part = leadingPart(json, budget);
     take(budget, part.size());
+    if (part.size() == json.size()) return std::nullopt;
     return part;
   }
   if (!fitTexts(object, budget, first)) return std::nullopt;
