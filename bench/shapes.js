@@ -4,10 +4,10 @@
 // and the group list and the session list of an account in three groups whose names have 4 MiB,
 // against the same where they have 64 KiB.
 
-const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { KIB, MIB, SHAPES, answerText, namedGroups, searchHit, sendContent, words } = require('../tests/e2e/support/shapes');
+const { waitUntil } = require('../tests/e2e/support/wait');
 const { World } = require('../tests/e2e/support/world');
 const { report } = require('./support/report');
 
@@ -43,12 +43,17 @@ async function measureLists(world, admin, nameBytes) {
     groups: ['getGroupListFromLocal', { quarids: [member.address] }],
     sessions: ['getSessionList', { quarid: member.address }],
   };
+  // Once the member has every new name in both lists.
+  const renamed = (entries, name) => entries?.filter((entry) => entry[name].startsWith('needle group')).length;
+  await waitUntil(async () => {
+    const { groupList } = JSON.parse(await answerText(member, ...lists.groups));
+    const { sessionList } = JSON.parse(await answerText(member, ...lists.sessions));
+    return renamed(groupList, 'groupName') === GROUPS && renamed(sessionList, 'title') === GROUPS;
+  }, 'the new names');
   const bytes = {};
   for (const [name, [command, params]] of Object.entries(lists)) {
     bytes[name] = (await answerText(member, command, params)).length;
   }
-  const { groupList } = JSON.parse(await answerText(member, ...lists.groups));
-  assert.equal(groupList.length, GROUPS);
   return bytes;
 }
 
