@@ -37,19 +37,21 @@ test("a stranger's long group and member names cost each list and search no more
   const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
   const [, long] = await namedGroups(world, eve, ann, [names.short, names.long]);
   await long.ok(eve, 'updateMemberCardInfo', { memberName: names.long });
-  const listed = async () =>
-    JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] })).groupList ?? [];
+  const listed = async () => {
+    const { groupList = [] } = JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] }));
+    const { sessionList = [] } = JSON.parse(await answerText(ann, 'getSessionList', { quarid: ann.address }));
+    const byAddress = (address) => (address === long.address ? names.long : names.short);
+    return [
+      ...groupList.map(({ groupQuarid, groupName }) => [groupName, byAddress(groupQuarid)]),
+      ...sessionList.map(({ talkerQurid, title }) => [title, byAddress(talkerQurid)]),
+    ];
+  };
   await waitUntil(async () => {
-    const shown = (await listed()).map(({ groupName }) => groupName.slice(0, 12)).sort();
-    return shown.join() === 'needle long ,needle short';
-  }, 'the new names');
+    const shown = await listed();
+    return shown.length === 4 && shown.every(([name]) => name.startsWith('needle'));
+  }, 'the new names in both lists');
   // Every list shows a name's first 64 KiB, cut where a character begins.
-  for (const { groupQuarid, groupName } of await listed()) {
-    const whole = groupQuarid === long.address ? names.long : names.short;
-    assert.equal(groupName, whole.slice(0, 64 * KIB), groupQuarid);
-  }
-  const { sessionList } = JSON.parse(await answerText(ann, 'getSessionList', { quarid: ann.address }));
-  for (const { title } of sessionList) assert.ok(Buffer.byteLength(title) <= 64 * KIB, title.slice(0, 20));
+  for (const [shown, whole] of await listed()) assert.ok(shown === whole.slice(0, 64 * KIB), shown.slice(0, 20));
   // Searches for either name answer alike.
   const hit = (command, searchTxt, list) =>
     waitUntil(async () => {
