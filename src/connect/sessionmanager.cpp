@@ -19,9 +19,7 @@ std::optional<SessionManager::HostAndPort> parseOrComplain(const std::string& ad
 }  // namespace
 
 SessionManager::SessionManager() {
-  if (const int seconds = toInt(settings::kPingInterval.value()); seconds > 0) {
-    timings_.pingInterval = std::chrono::seconds(seconds);
-  }
+  timings_.pingInterval = std::chrono::seconds(settings::kPingInterval.value());
 }
 
 SessionManager& SessionManager::getInstance() {

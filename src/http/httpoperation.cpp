@@ -110,7 +110,10 @@ int HttpOperation::upload(std::string& response, const ProgressFunction& progres
   if (url_.empty() || (localPath_.empty() && !uploadBuffer_)) return kHttpBadArgument;
   // libcurl reads the file itself, and would not stop reading a device.
   if (!localPath_.empty() && !lvrx::isRegularFile(localPath_)) return kHttpFileMissing;
+  if (RequestDeadline::passed()) return kHttpTimedOut;
+  const auto timeout = RequestDeadline::limit({});  // Zero outside a command: no limit.
   return exchangeText(Kind::Upload, response, [&](curl::curl_easy& easy) {
+    easy.add({CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count())});
     MultipartForm form(easy);
     for (const auto& [name, value] : formFields_) form.addField(name, value);
     if (!localPath_.empty()) form.addFile(localPath_);

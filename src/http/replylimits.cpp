@@ -1,9 +1,9 @@
 #include "http/replylimits.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/settings.h"
-#include "common/text.h"
 
 namespace krel {
 namespace {
@@ -13,21 +13,11 @@ using Clock = std::chrono::steady_clock;
 // No deadline: the far future.
 thread_local Clock::time_point threadDeadline = Clock::time_point::max();
 
-int64_t positiveSetting(const lvrx::settings::Setting& setting, const char* fallback) {
-  const int64_t value = lvrx::toInt64(setting.value());
-  return value > 0 ? value : lvrx::toInt64(fallback);
-}
-
 }  // namespace
 
-int64_t replyByteLimit() {
-  return positiveSetting(lvrx::settings::kReplyLimit, lvrx::settings::kReplyLimit.defaultValue);
-}
+int64_t replyByteLimit() { return lvrx::settings::kReplyLimit.value(); }
 
-int64_t downloadByteLimit() {
-  return positiveSetting(lvrx::settings::kDownloadLimit,
-                         lvrx::settings::kDownloadLimit.defaultValue);
-}
+int64_t downloadByteLimit() { return lvrx::settings::kDownloadLimit.value(); }
 
 std::streamsize LimitedStreamBuffer::xsputn(const char* bytes, std::streamsize count) {
   if (announced_) {
@@ -53,6 +43,10 @@ RequestDeadline::RequestDeadline(std::chrono::milliseconds budget) : previous_(t
 
 RequestDeadline::~RequestDeadline() { threadDeadline = previous_; }
 
+SharedWork::SharedWork() : previous_(std::exchange(threadDeadline, Clock::time_point::max())) {}
+
+SharedWork::~SharedWork() { threadDeadline = previous_; }
+
 std::chrono::milliseconds RequestDeadline::limit(std::chrono::milliseconds timeout) {
   if (threadDeadline == Clock::time_point::max()) return timeout;
   const auto left =
@@ -64,9 +58,7 @@ std::chrono::milliseconds RequestDeadline::limit(std::chrono::milliseconds timeo
 bool RequestDeadline::passed() { return Clock::now() >= threadDeadline; }
 
 std::chrono::milliseconds RequestDeadline::commandBudget() {
-  const int64_t seconds = positiveSetting(lvrx::settings::kCommandHttpSeconds,
-                                          lvrx::settings::kCommandHttpSeconds.defaultValue);
-  return std::chrono::seconds(seconds);
+  return std::chrono::seconds(lvrx::settings::kCommandHttpSeconds.value());
 }
 
 }  // namespace krel

@@ -38,9 +38,10 @@ class LimitedStreamBuffer final : public std::streambuf {
   bool exceeded_ = false;
 };
 
-// Bounds the time that the requests of one thread take together, while it lives: each request's
-// own time-out is cut to what is left, and once nothing is left a request times out at once.
-// Scopes nest, and the nearest end counts.
+// Bounds the time that the requests of one command take together, while it lives on the command's
+// thread: each request's own time-out, an upload's included, is cut to what is left, and once
+// nothing is left a request times out at once. Scopes nest, and the nearest end counts. Work that
+// other threads share, and wait on, runs in a SharedWork scope instead.
 class RequestDeadline {
  public:
   explicit RequestDeadline(std::chrono::milliseconds budget);
@@ -58,6 +59,19 @@ class RequestDeadline {
  private:
   using Clock = std::chrono::steady_clock;
   Clock::time_point previous_;
+};
+
+// Lifts the thread's deadline while it lives, for a request that others wait on too, such as a
+// router load: its own time-out judges it, not the budget of the command that happened to start it.
+class SharedWork {
+ public:
+  SharedWork();
+  ~SharedWork();
+  SharedWork(const SharedWork&) = delete;
+  SharedWork& operator=(const SharedWork&) = delete;
+
+ private:
+  std::chrono::steady_clock::time_point previous_;
 };
 
 }  // namespace krel

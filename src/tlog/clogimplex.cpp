@@ -1,5 +1,6 @@
 #include "tlog/clogimplex.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "common/clock.h"
@@ -29,22 +30,32 @@ CLogImplEx::CLogImplEx(int64_t folderBytes)
     : color_(lvrx::platform::terminalSupportsColor()),
       limits_(folderBytes, static_cast<int>(kLevelStyles.size())) {}
 
-void CLogImplEx::setPath(const std::string& directory) {
+bool CLogImplEx::setPath(const std::string& directory) {
   const std::lock_guard lock(mutex_);
-  if (state_ != State::NotStarted) return;
+  if (state_ != State::NotStarted) return state_ == State::Running;
   if (!lvrx::isDirectory(directory)) {
     writeStandardOutput("setPath:not valid path.\n");
-    return;
+    return false;
   }
-  directory_ = directory;
   for (size_t level = 0; level < kLevelStyles.size(); ++level) {
     files_.emplace_back(directory, static_cast<LogLevel>(level), limits_.partBytes);
   }
+  // A folder that takes no file at all is said once, not once for each of them.
+  if (std::ranges::none_of(files_, &LevelFile::isOpen)) {
+    files_.clear();
+    writeStandardOutput(cannotUseFolderText(directory));
+    return false;
+  }
+  for (const LevelFile& file : files_) {
+    if (!file.isOpen()) writeStandardOutput(cannotOpenText(file.path()));
+  }
+  directory_ = directory;
   state_ = State::Running;
   notePaths();
   cleaner_ = std::jthread(pruneLogFiles, directory, kLogBaseName, lvrx::nowSeconds(),
                           limits_.closedBytes, openPaths());
   writer_ = std::jthread([this] { writerLoop(); });
+  return true;
 }
 
 void CLogImplEx::write(std::string line, Priority priority, LogLevel level) {

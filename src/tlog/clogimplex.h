@@ -23,7 +23,7 @@ class CLogImplEx final : public ICLog {
   explicit CLogImplEx(int64_t folderBytes = logFolderBytes());
   ~CLogImplEx() override { stop(); }
 
-  void setPath(const std::string& directory) override;
+  bool setPath(const std::string& directory) override;
   void write(std::string line, Priority priority, LogLevel level) override;
   std::string getLogFileName(std::time_t time, LogLevel level) override;
   void stop() override;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/clock.h"
+#include "common/settings.h"
 #include "tlog/clogimplex.h"
 #include "tlog/lineformat.h"
 
@@ -17,7 +18,9 @@ ICLog* getLogger() {
 }
 
 ICLog* setLogPath(const std::string& directory) {
-  getLogger()->setPath(directory);
+  if (getLogger()->setPath(directory)) {
+    lvrx::settings::setWarningSink([](const std::string& text) { LOG_WARNING << text; });
+  }
   return getLogger();
 }
 

@@ -33,8 +33,9 @@ class ICLog {
   virtual ~ICLog() = default;
 
   // Starts logging into an existing directory and removes the logs there that are older than a
-  // week. Only the first success counts.
-  virtual void setPath(const std::string& directory) = 0;
+  // week. Only the first success counts. Whether the logger writes files from now on; a folder
+  // that it cannot use is said once on standard output.
+  virtual bool setPath(const std::string& directory) = 0;
 
   // Queues a finished line; the line feed is added here.
   virtual void write(std::string line, Priority priority, LogLevel level) = 0;

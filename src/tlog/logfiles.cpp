@@ -7,7 +7,6 @@
 #include "common/clock.h"
 #include "common/files.h"
 #include "common/settings.h"
-#include "common/text.h"
 #include "platform/console.h"
 #include "tlog/lineformat.h"
 
@@ -26,8 +25,6 @@ std::string datedName(std::time_t time) {
   return kBaseName + lvrx::formatLocalTime(time, kDateFormat);
 }
 
-std::string cannotOpenText(const std::string& path) { return "can't open the file:" + path + "\n"; }
-
 // Where the last `count` lines of the file's first `size` bytes begin.
 int64_t startOfLastLines(const std::string& path, int64_t size, int count) {
   for (int64_t end = size - 1; end > 0;) {  // The final line feed begins no line.
@@ -43,14 +40,22 @@ int64_t startOfLastLines(const std::string& path, int64_t size, int count) {
 
 }  // namespace
 
+std::string cannotOpenText(const std::string& path) { return "can't open the file:" + path + "\n"; }
+
+std::string cannotUseFolderText(const std::string& directory) {
+  return "can't open a log file in the folder:" + directory + "\n";
+}
+
+std::string cannotMoveText(const std::string& path, bool startedAfresh) {
+  return "can't move the log file aside:" + path +
+         (startedAfresh ? "; it starts afresh\n" : "; it is closed\n");
+}
+
 std::string logFileName(const std::string& directory, std::time_t time, LogLevel level) {
   return directory + "/" + datedName(time).append(styleOf(level).fileSuffix) + ".txt";
 }
 
-int64_t logFolderBytes() {
-  constexpr int64_t kLeast = 16 * 1024;
-  return std::max(lvrx::toInt64(lvrx::settings::kLogBytes.value()), kLeast);
-}
+int64_t logFolderBytes() { return lvrx::settings::kLogBytes.value(); }
 
 LogFolderLimits::LogFolderLimits(int64_t folderBytes, int openFiles)
     : partBytes(std::min(kMaxLogFileSize, folderBytes / (2 * openFiles))),
@@ -104,7 +109,7 @@ std::string readLastLines(const std::string& path, int count) {
 
 LevelFile::LevelFile(std::string directory, LogLevel level, int64_t partBytes)
     : directory_(std::move(directory)), level_(level), partBytes_(partBytes) {
-  open();
+  open(/*report=*/false);
 }
 
 void LevelFile::append(std::string_view line) {
@@ -129,13 +134,13 @@ void LevelFile::flush() {
   buffer_.clear();
 }
 
-void LevelFile::open() {
+void LevelFile::open(bool report) {
   const std::time_t now = lvrx::nowSeconds();
   day_ = lvrx::formatLocalTime(now, kDateFormat);
   path_ = logFileName(directory_, now, level_);
   file_ = File(path_.c_str(), File::Mode::Append, File::Access::Private);
   size_ = file_.size();
-  if (!file_.isOpen()) writeStandardOutput(cannotOpenText(path_));
+  if (report && !file_.isOpen()) writeStandardOutput(cannotOpenText(path_));
 }
 
 void LevelFile::rotate() {
@@ -144,9 +149,16 @@ void LevelFile::rotate() {
   do {
     part = path_ + ".part" + std::to_string(++partNumber_);
   } while (lvrx::fileExists(part));
-  lvrx::moveFile(path_, part);
+  if (!lvrx::moveFile(path_, part)) return startAfresh();
   closed_ = true;
   open();
+}
+
+void LevelFile::startAfresh() {
+  file_ = File(path_.c_str(), File::Mode::Overwrite, File::Access::Private);
+  size_ = 0;
+  if (std::exchange(stuckReported_, true)) return;
+  writeStandardOutput(cannotMoveText(path_, file_.isOpen()));
 }
 
 }  // namespace tlog

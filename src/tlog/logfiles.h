@@ -18,8 +18,8 @@ inline constexpr char kLogBaseName[] = "radav";
 
 std::string logFileName(const std::string& directory, std::time_t time, LogLevel level);
 
-// What the log files of one folder may hold together: the setting LVRX_LOG_BYTES, and never less
-// than a few KiB.
+// What the log files of one folder may hold together: the setting LVRX_LOG_BYTES, which is never
+// less than a few KiB.
 int64_t logFolderBytes();
 
 // The files of a log that has `openFiles` files open at once, which together with the closed ones
@@ -40,16 +40,28 @@ void pruneLogFiles(const std::stop_token& stop, const std::string& directory,
                    const std::string& baseName, std::time_t now, int64_t closedBytes,
                    const std::vector<std::string>& openPaths);
 
+// What standard output is told of a file, or of a whole folder, that the log cannot open.
+std::string cannotOpenText(const std::string& path);
+std::string cannotUseFolderText(const std::string& directory);
+// Of a file that outgrew its part and could not be moved aside: it started afresh, or, where it
+// could not even be emptied, it is closed.
+std::string cannotMoveText(const std::string& path, bool startedAfresh);
+
 // The last `count` lines of a file.
 std::string readLastLines(const std::string& path, int count);
 
 // The file of one level, named after the day of its lines. Once it has outgrown `partBytes` it is
-// moved aside as NAME.partN and opened anew. Not thread-safe.
+// moved aside as NAME.partN and opened anew. Where it cannot be moved it starts afresh, its earlier
+// lines lost, and where it cannot even be emptied it is closed: either way it stays within
+// `partBytes`, and standard output is told once. Not thread-safe.
 class LevelFile {
  public:
+  // Opens the file; the caller reports one that could not be opened. Later failures are reported
+  // here.
   LevelFile(std::string directory, LogLevel level, int64_t partBytes = kMaxLogFileSize);
 
   const std::string& path() const { return path_; }
+  bool isOpen() const { return file_.isOpen(); }
 
   // Buffers a line. Lines reach the file whole.
   void append(std::string_view line);
@@ -60,8 +72,9 @@ class LevelFile {
   bool takeClosed() { return std::exchange(closed_, false); }
 
  private:
-  void open();
+  void open(bool report = true);
   void rotate();
+  void startAfresh();
 
   std::string directory_;
   LogLevel level_;
@@ -74,6 +87,7 @@ class LevelFile {
   int64_t size_ = 0;  // With the buffer.
   int partNumber_ = 0;
   bool closed_ = false;
+  bool stuckReported_ = false;  // That a move aside failed.
 };
 
 }  // namespace tlog

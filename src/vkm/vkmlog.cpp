@@ -36,9 +36,13 @@ void CVKMLogImplEx::write(std::string line) {
   writeStandardOutput(line);
   if (folder_.empty() || !openDailyFile()) return;
   file_.write(line);
-  if (file_.size() > maxFileSize_) {
-    file_.close();
-    lvrx::replaceFile(fileName_, fileName_ + ".tmp");
+  if (file_.size() <= maxFileSize_) return;
+  file_.close();
+  if (lvrx::replaceFile(fileName_, fileName_ + ".tmp")) return;
+  // Where the file cannot move it starts afresh, so that it stays within its bound.
+  file_ = File(fileName_.c_str(), File::Mode::Overwrite, File::Access::Private);
+  if (!std::exchange(stuckReported_, true)) {
+    writeStandardOutput(tlog::cannotMoveText(fileName_, file_.isOpen()));
   }
 }
 

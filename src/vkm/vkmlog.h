@@ -22,7 +22,8 @@ class CVKMLogImplEx {
  public:
   static constexpr int64_t kMaxFileSize = 50 * 1024 * 1024;
 
-  // A file that passes `maxFileSize` is moved to its name plus ".tmp", replacing an older one.
+  // A file that passes `maxFileSize` is moved to its name plus ".tmp", replacing an older one; one
+  // that cannot be moved starts afresh, and standard output is told once.
   explicit CVKMLogImplEx(int64_t maxFileSize = kMaxFileSize,
                          std::function<std::time_t()> now = lvrx::nowSeconds,
                          int64_t folderBytes = tlog::logFolderBytes() / 2);
@@ -50,6 +51,7 @@ class CVKMLogImplEx {
   std::string folder_;
   std::string fileName_;
   lvrx::platform::File file_;
+  bool stuckReported_ = false;
 };
 
 // The process's log, which is never destroyed.

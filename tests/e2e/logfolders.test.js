@@ -3,6 +3,7 @@
 // writing their lines.
 
 const assert = require('node:assert/strict');
+const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
@@ -62,4 +63,85 @@ test('both logs stay within their bound while messages come and go', async (t) =
   const { names } = logsIn(ann.logDir, 'radav');
   const lines = names.map((name) => fs.readFileSync(path.join(ann.logDir, name), 'utf8')).join('');
   assert.match(lines, new RegExp(sent.at(-1)));
+});
+
+/** Makes `entry` immutable while `action` runs; false where the file system has no such entries. */
+async function whileImmutable(entry, action) {
+  try {
+    execFileSync('chattr', ['+i', entry], { stdio: 'ignore' });
+  } catch {
+    return false;
+  }
+  try {
+    await action();
+  } finally {
+    execFileSync('chattr', ['-i', entry]);
+  }
+  return true;
+}
+
+/** The lines of standard output that begin with `told`, from there on. */
+function toldLines(user, told) {
+  const lines = user.output().split('\n').filter((line) => line.includes(told));
+  return lines.map((line) => line.slice(line.indexOf(told)));
+}
+
+test('a log folder that takes no new name keeps its bound and says so once', async (t) => {
+  const bound = 64 * 1024;
+  const world = await World.start(t);
+  const ann = world.user('ann@one.test', { env: { LVRX_LOG_BYTES: String(bound) } });
+  await ann.init();
+  await ann.register();
+  await ann.login();
+  const told = "can't move the log file aside:";
+  // A part is an eighth of the bound; lines go on well past the point where one had to move.
+  const writeOn = async () => {
+    for (let round = 0; round < 400 && (round < 100 || toldLines(ann, told).length === 0); round++) {
+      await ann.cmd('getSessionList', { quarid: ann.address, type: 0 });
+      const { bytes, names } = logsIn(ann.logDir, 'radav');
+      assert.ok(bytes <= bound, `round ${round}: ${bytes} bytes in ${names}`);
+    }
+    await ann.stop();
+  };
+  if (!(await whileImmutable(ann.logDir, writeOn))) return void t.skip('no immutable directories here');
+  const { bytes, names } = logsIn(ann.logDir, 'radav');
+  assert.ok(bytes <= bound, `${bytes} bytes in ${names}`);
+  // Once for each file that had to start afresh, and the INFO file had to.
+  const lines = toldLines(ann, told);
+  assert.deepEqual(lines, [...new Set(lines)]);
+  const infoFile = path.join(ann.logDir, names.find((name) => /^radav[-\d]+\.txt$/.test(name)));
+  assert.ok(lines.includes(`${told}${infoFile}; it starts afresh`), lines.join('\n'));
+});
+
+test('a log folder that cannot be used is said once, and the engine goes on', async (t) => {
+  const world = await World.start(t);
+  const notDirectory = () => 'setPath:not valid path.';
+  const rows = [
+    { why: 'a file', make: (dir) => fs.writeFileSync(dir, ''), told: notDirectory },
+    {
+      why: 'a link to a file',
+      make: (dir) => fs.writeFileSync(`${dir}.file`, '') ?? fs.symlinkSync(`${dir}.file`, dir),
+      told: notDirectory,
+    },
+    { why: 'a dangling link', make: (dir) => fs.symlinkSync(`${dir}.gone`, dir), told: notDirectory },
+    {
+      why: 'a folder that takes no file',
+      make: (dir) => fs.mkdirSync(dir),
+      immutable: true,
+      told: (dir) => `can't open a log file in the folder:${dir}`,
+    },
+  ];
+  for (const [n, { why, make, immutable, told }] of rows.entries()) {
+    const user = world.user(`user${n}@one.test`);
+    make(user.logDir);
+    const use = async () => {
+      assert.deepEqual(await user.tryInit(), { code: 0, desc: 'Sdk Init Ok' }, why);
+      await user.stop();
+    };
+    if (!immutable) await use();
+    else if (!(await whileImmutable(user.logDir, use))) continue;
+    const text = told(user.logDir);
+    const lines = user.output().split('\n').filter((line) => line.includes(text) || line.includes("can't open"));
+    assert.deepEqual(lines.map((line) => line.slice(line.indexOf(text))), [text], why);
+  }
 });

@@ -60,6 +60,26 @@ TEST(VkmLog, KeepsAWeekWithinItsBound) {
   EXPECT_TRUE(lvrx::fileExists(log.getLogFileName(now - 24 * 60 * 60)));
 }
 
+// A directory where the overflow would go takes no file, so the full file cannot move aside: it
+// starts afresh, which keeps the bound, and standard output is told once.
+TEST(VkmLog, StaysWithinItsBoundWhereTheFileCannotMove) {
+  const lvrx::test::TempDir dir;
+  const std::time_t now = 1'700'000'000;
+  vkmlog::CVKMLogImplEx log(/*maxFileSize=*/64, [&] { return now; });
+  log.setPath(dir.path());
+  const std::string path = log.getLogFileName(0);
+  std::filesystem::create_directories(path + ".tmp/kept");
+
+  testing::internal::CaptureStdout();
+  for (int line = 0; line < 100; ++line) log.write("KEY size is 32");
+  const std::string output = testing::internal::GetCapturedStdout();
+
+  EXPECT_LE(lvrx::fileSize(path), 64 + 16);
+  const std::string told = "can't move the log file aside:" + path + "; it starts afresh\n";
+  EXPECT_EQ(output.find(told), output.rfind(told));
+  EXPECT_NE(output.find(told), std::string::npos);
+}
+
 using Secrets = KeyStoreTest;
 
 // Standard output has every line of the library's log, and what the algorithms print besides.

@@ -4,6 +4,7 @@
 
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/json/vcardjson.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/tgroup.h"
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
@@ -56,8 +57,8 @@ Json::Value sessionToJsonValue(const TSession& session) {
       {"myQurid", session.myQuarid},
       {"talkerQurid", session.talkerQuarid},
       {"chatType", toNumber(session.chatType)},
-      {"title", session.title},
-      {"titlePinyin", session.titlePinyin},
+      {"title", leadingPart(session.title)},
+      {"titlePinyin", leadingPart(session.titlePinyin)},
       {"avatar", session.avatar},
       {"lastMsgId", session.lastMsgId},
       {"lastMsgTime", session.lastMsgTime},

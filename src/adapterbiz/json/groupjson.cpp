@@ -5,6 +5,7 @@
 #include "adapterbiz/json/vcardjson.h"
 #include "business/upload/tfilenetmanager.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/tcontact.h"
 #include "chat/model/vcard.h"
 #include "chat/session/tsessionmanager.h"
@@ -24,8 +25,8 @@ Json::Value commonMemberMembers(const Member& member) {
   return jsonObject({
       {"quarid", member.memberQuarid},
       {"pubkey", member.pubKey},
-      {"memberName", member.memberName},
-      {"namePinyin", member.memberNamePinYin},
+      {"memberName", leadingPart(member.memberName)},
+      {"namePinyin", leadingPart(member.memberNamePinYin)},
       {"avatarUrl", member.avatarUrl},
       {"permissionType", member.permissionType},
       {"status", toNumber(member.status)},
@@ -39,12 +40,12 @@ Json::Value commonMemberMembers(const Member& member) {
 Json::Value commonGroupMembers(const TGroup& group) {
   return jsonObject({
       {"groupQuarid", group.groupQuarid},
-      {"groupName", group.groupName},
+      {"groupName", leadingPart(group.groupName)},
       {"creatorQuarid", group.creatorQuarid},
       {"creatorPubKey", group.creatorPubKey},
       {"creatorAvatarUrl", group.creatorAvatarUrl},
       {"sharedKey", group.sharedKey},
-      {"groupNamePinyin", group.groupNamePinyin},
+      {"groupNamePinyin", leadingPart(group.groupNamePinyin)},
       {"groupAgentPubKey", group.groupAgentPubKey},
       {"groupVcard", group.groupCard},
       {"groupAvatarUrl", group.groupAvatarUrl},

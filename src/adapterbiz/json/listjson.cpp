@@ -12,6 +12,7 @@
 #include "adapterbiz/json/groupjson.h"
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/json/vcardjson.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/member.h"
 #include "chat/model/tconfig.h"
 #include "chat/model/tcontact.h"
@@ -118,8 +119,8 @@ Json::Value listedMember(const Member& member) {
       {"cardContent", member.cardContent},
       {"ext", member.ext},
       {"groupQuarid", member.groupQuarid},
-      {"memberName", member.memberName},
-      {"memberNamePinYin", member.memberNamePinYin},
+      {"memberName", leadingPart(member.memberName)},
+      {"memberNamePinYin", leadingPart(member.memberNamePinYin)},
       {"memberQuarid", member.memberQuarid},
       {"searchAbleContent", member.searchAbleContent},
       {"status", toNumber(member.status)},

@@ -147,7 +147,7 @@ Answer restoreVkm(const Request& request) {
     return TError(code, "internal error");
   }
 
-  const bool checkWhenRestoreCFS = settings::kCheckRestoredKey.value() == "1";
+  const bool checkWhenRestoreCFS = settings::kCheckRestoredKey.value();
   if (checkWhenRestoreCFS && serviceHasAnotherKey(address)) {
     return TError(kErrKeyMismatch, "pubkey verify failed.");
   }

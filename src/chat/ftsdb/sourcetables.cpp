@@ -1,8 +1,12 @@
 #include "chat/ftsdb/sourcetables.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "chat/db/tchatdb.h"
 #include "chat/ftsdb/shortenedjson.h"
 #include "chat/model/enums.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/member.h"
 #include "chat/model/statusbits.h"
 #include "common/json.h"
@@ -13,53 +17,136 @@ namespace {
 using Json::Value;
 using sqlitedb::Sql;
 
-// A message is found by the words of its first this many bytes of text (a topic by those of its
-// title), and a search shows it with that part alone: what one message or topic costs every later
-// search is bounded, whatever a peer sends.
-constexpr size_t kMaxIndexedTextBytes = 64 * 1024;
+constexpr size_t kMaxIndexedTextBytes = kLeadingTextBytes;
+// What the texts of a message's or a topic's content may hold together in its index row, names
+// included: the leading parts of two long texts, and room for the rest. With its ext, which gets
+// what the content leaves of kMaxIndexedJsonBytes, what one message costs the index and every
+// later search is bounded, whatever the shape that a peer sends.
+constexpr size_t kMaxIndexedContentBytes = 2 * kMaxIndexedTextBytes + 16 * 1024;
+constexpr size_t kMaxIndexedJsonBytes = kMaxIndexedContentBytes + 16 * 1024;
 
-// At most kMaxIndexedTextBytes of `text`, not ending inside a character.
-std::string leadingPart(std::string_view text) {
-  if (text.size() <= kMaxIndexedTextBytes) return std::string(text);
-  size_t end = kMaxIndexedTextBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end));
+// What a number, a flag or a null counts for in a budget of bytes.
+constexpr size_t kScalarBytes = 8;
+
+// The bytes of the texts and names in `value`, at any depth, and of its other values.
+size_t textBytes(const Value& value) {
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    value.getString(&begin, &end);
+    return static_cast<size_t>(end - begin);
+  }
+  if (!value.isObject() && !value.isArray()) return kScalarBytes;
+  size_t bytes = 0;
+  for (auto member = value.begin(); member != value.end(); ++member) {
+    bytes += textBytes(*member) + (value.isObject() ? member.name().size() : 0);
+  }
+  return bytes;
 }
 
-// Cuts each text in `value`, at any depth, to its leading part; true when one was cut.
-bool cutLongTexts(Value& value) {
-  if (value.isObject() || value.isArray()) {
+void take(size_t& budget, size_t bytes) { budget -= std::min(budget, bytes); }
+
+// Cuts `value` so that its texts and names, at any depth, use up at most `budget`, each text cut
+// to its leading part: an object keeps its smaller members first, and `first` before all, and
+// leaves out those whose name no longer fits; an array leaves out what no longer fits. True when
+// anything was cut.
+bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
+  if (value.isArray()) {
+    Value fitted(Json::arrayValue);
     bool isCut = false;
-    for (Value& member : value) isCut = cutLongTexts(member) || isCut;
+    for (Value& element : value) {
+      if (budget == 0) {
+        isCut = true;
+        break;
+      }
+      isCut = fitTexts(fitted.append(std::move(element)), budget) || isCut;
+    }
+    value = std::move(fitted);
+    return isCut;
+  }
+  if (value.isObject()) {
+    std::vector<std::pair<size_t, std::string>> members;  // Bytes and name.
+    for (auto member = value.begin(); member != value.end(); ++member) {
+      std::string name = member.name();
+      const size_t bytes = name == first ? 0 : name.size() + textBytes(*member);
+      members.emplace_back(bytes, std::move(name));
+    }
+    std::ranges::stable_sort(members, {}, &std::pair<size_t, std::string>::first);
+    Value fitted(Json::objectValue);
+    bool isCut = false;
+    for (const auto& member : members) {
+      const std::string& name = member.second;
+      if (name.size() >= budget) {
+        isCut = true;
+        continue;
+      }
+      take(budget, name.size());
+      isCut = fitTexts(fitted[name] = std::move(value[name]), budget) || isCut;
+    }
+    value = std::move(fitted);
     return isCut;
   }
   const char* begin = nullptr;
   const char* end = nullptr;
-  if (!value.isString() || !value.getString(&begin, &end) ||
-      static_cast<size_t>(end - begin) <= kMaxIndexedTextBytes) {
+  if (!value.isString() || !value.getString(&begin, &end)) {
+    take(budget, kScalarBytes);
     return false;
   }
-  value = leadingPart({begin, static_cast<size_t>(end - begin)});
-  return true;
+  const auto size = static_cast<size_t>(end - begin);
+  const size_t kept = std::min({size, kMaxIndexedTextBytes, budget});
+  if (kept < size) value = leadingPart({begin, size}, kept);
+  take(budget, textBytes(value));
+  return kept < size;
 }
 
-// The JSON content `content` with each of its texts, at any depth, cut to its leading part; none
-// when nothing is cut. The content may be tens of megabytes: its long texts are cut before it is
-// parsed, to a length that still decodes to more than the part kept.
-std::optional<std::string> leadingContent(std::string_view content) {
-  if (content.size() <= kMaxIndexedTextBytes) return std::nullopt;
-  const std::optional<std::string> shortened = shortenLongTexts(content, kMaxIndexedTextBytes + 1);
-  Value object = parseJsonOrNull(shortened ? *shortened : content);
-  if (!object.isObject() || !cutLongTexts(object)) return std::nullopt;
+// The JSON object `json` with its texts fitted into `budget`, its member `first` before the
+// others; a text that is no JSON object is cut to `budget`. None when nothing is cut. The JSON may
+// be tens of megabytes: its long texts are cut before it is parsed, to a length that still decodes
+// to more than the part kept.
+std::optional<std::string> fittedJson(std::string_view json, size_t& budget,
+                                      std::string_view first = {}) {
+  if (json.size() <= std::min(budget, kMaxIndexedTextBytes)) {  // No text in it is too long.
+    take(budget, json.size());
+    return std::nullopt;
+  }
+  const std::optional<std::string> shortened = shortenLongTexts(json, kMaxIndexedTextBytes + 1);
+  Value object = parseJsonOrNull(shortened ? *shortened : json);
+  if (!object.isObject()) {
+    std::string part = leadingPart(json, budget);
+    take(budget, part.size());
+    if (part.size() == json.size()) return std::nullopt;
+    return part;
+  }
+  if (!fitTexts(object, budget, first)) return std::nullopt;
   return writeCompactJson(object);
 }
 
-// `source` with each text in its JSON content cut to its leading part, for the index to store.
+// The JSON content `content` fitted into kMaxIndexedContentBytes, the searchable text first.
+std::optional<std::string> leadingContent(std::string_view content) {
+  size_t budget = kMaxIndexedContentBytes;
+  return fittedJson(content, budget, content.find("\"text\"") != content.npos ? "text" : "desc");
+}
+
+// `source` with its JSON content and ext fitted into their bounds, for the index to store.
 Value withLeadingContent(const Value& source) {
-  const std::optional<std::string> content = leadingContent(readStringView(source, "content"));
-  if (!content) return source;
   Value cut = source;
-  cut["content"] = *content;
+  const std::string_view content = readStringView(source, "content");
+  if (std::optional<std::string> fitted = leadingContent(content)) cut["content"] = *fitted;
+  size_t budget =
+      kMaxIndexedJsonBytes - std::min(kMaxIndexedJsonBytes, readStringView(cut, "content").size());
+  if (std::optional<std::string> fitted = fittedJson(readStringView(source, "ext"), budget)) {
+    cut["ext"] = *fitted;
+  }
+  return cut;
+}
+
+// `source` with the names in `columns` cut to their leading parts, for the index to store.
+Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns) {
+  Value cut = source;
+  for (const char* column : columns) {
+    const std::string_view name = readStringView(source, column);
+    if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
+  }
   return cut;
 }
 
@@ -121,15 +208,18 @@ bool fillMessage(const Value& source, TFtsRelationRow& row) {
   return true;
 }
 
+// A name is found by its leading part, and the row keeps its source with the names so cut, and
+// with a member's searchable content, which repeats the name.
 void fillTitle(const Value& source, const char* title, const char* pinyin, TFtsRelationRow& row) {
-  row.cField = readString(source, title);
-  row.cFieldPinyin = readString(source, pinyin);
-  row.objData = toObjData(source);
+  row.cField = leadingPart(readStringView(source, title));
+  row.cFieldPinyin = leadingPart(readStringView(source, pinyin));
+  row.objData = toObjData(withLeadingNames(
+      source, {title, pinyin, "remarkName", "remarkNamePinYin", "searchAbleContent"}));
 }
 
 void fillRemark(const Value& source, TFtsRelationRow& row) {
-  row.rField = readString(source, "remarkName");
-  row.rFieldPinyin = readString(source, "remarkNamePinYin");
+  row.rField = leadingPart(readStringView(source, "remarkName"));
+  row.rFieldPinyin = leadingPart(readStringView(source, "remarkNamePinYin"));
 }
 
 bool fillSession(const Value& source, TFtsRelationRow& row) {
@@ -181,19 +271,9 @@ bool fillContact(const Value& source, TFtsRelationRow& row) {
   return fillCard(source, row);
 }
 
-// `source` with its title and the texts of its content cut to their leading parts: a topic costs
-// the index, and every topic query that reads it, no more than a message does.
-Value withLeadingTopic(const Value& source) {
-  Value topic = withLeadingContent(source);
-  for (const char* name : {"title", "titlePinyin"}) {
-    const std::string_view text = readStringView(topic, name);
-    if (text.size() > kMaxIndexedTextBytes) topic[name] = leadingPart(text);
-  }
-  return topic;
-}
-
+// A topic costs the index, and every topic query that reads it, no more than a message does.
 bool fillTopic(const Value& source, TFtsRelationRow& row) {
-  if (isLive(source)) fillTitle(withLeadingTopic(source), "title", "titlePinyin", row);
+  if (isLive(source)) fillTitle(withLeadingContent(source), "title", "titlePinyin", row);
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include "chat/router/routerdocument.h"
 #include "common/scopeexit.h"
 #include "http/logmask.h"
+#include "http/replylimits.h"
 #include "http/transfererror.h"
 #include "tlog/log.h"
 
@@ -27,7 +28,12 @@ TError TDNSLoader::load() {
     ++endedLoads_;
     loadEnded_.notify_all();
   });
-  outcome = fetchAndStore();
+  {
+    // Others may wait on this load: the deadline of the command on whose thread it runs is not
+    // theirs.
+    const krel::SharedWork shared;
+    outcome = fetchAndStore();
+  }
   return outcome;
 }
 

@@ -17,8 +17,9 @@ class TDNSLoader {
       : domain_(std::move(domain)), store_(store) {}
 
   // Blocks on the network unless a load has succeeded. Callers that arrive during a load share its
-  // outcome; after a failure the next caller tries again. Code 5 when the router did not answer in
-  // time, 4 for another failure.
+  // outcome, which the router request's own time-out bounds, whatever the deadline of the caller
+  // that runs it; after a failure the next caller tries again. Code 5 when the router did not
+  // answer in time, 4 for another failure.
   TError load();
 
  private:

@@ -7,6 +7,7 @@
 #include "chat/model/clientconfig.h"
 #include "chat/model/quarid.h"
 #include "common/json.h"
+#include "http/replylimits.h"
 #include "support/standinservice.h"
 #include "support/testdb.h"
 #include "support/wait.h"
@@ -215,6 +216,25 @@ TEST_F(Router, TheServicesWordThatThereAreNoHostsIsKept) {
   EXPECT_THAT(hosts, IsEmpty());
   EXPECT_THAT(requests(), ElementsAre("/domains/gone.test/hosts", "/domains/mail.test/hosts",
                                       "/domains/x%2F..%2Fy%3Fz/hosts"));
+}
+
+// A command's budget limits its own requests alone: a router load that it starts, and that a
+// sync waits on too, is judged by the load's own time-out.
+TEST_F(Router, ACommandsBudgetDoesNotCutALoadThatOthersWaitOn) {
+  constexpr auto kBudget = std::chrono::milliseconds(300);
+  service.call("http.fault", R"({"kind": "hold"})");
+  auto command = std::async(std::launch::async, [&] {
+    const krel::RequestDeadline deadline(kBudget);
+    return router->loadDomain(domain);
+  });
+  service.call("http.requests.wait");
+  auto sync = std::async(std::launch::async, [&] { return router->loadDomain(domain); });
+  EXPECT_EQ(command.wait_for(4 * kBudget), std::future_status::timeout);
+  service.call("http.release");
+  EXPECT_TRUE(command.get().isSuccess());
+  EXPECT_TRUE(sync.get().isSuccess());
+  EXPECT_EQ(router->getDomainServiceUrl(domain, kGateway, /*allowLoad=*/false), gateway);
+  EXPECT_THAT(requests(), ElementsAre("/routers/one.test/-1"));
 }
 
 }  // namespace
