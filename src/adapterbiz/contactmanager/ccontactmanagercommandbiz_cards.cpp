@@ -8,8 +8,8 @@
 #include "adapterbiz/json/recordreaders.h"
 #include "adapterbiz/json/resultjson.h"
 #include "chat/api/icontactmanager.h"
-#include "chat/model/tcard.h"
 #include "chat/model/quarid.h"
+#include "chat/model/tcard.h"
 
 namespace lvrx {
 namespace {
