@@ -23,8 +23,8 @@ function keepForFailure(name = 'a world', logFile = '') {
   keptLogs.push({ name, text });
 }
 
-// Every so long a test that runs on says so, since the run's report shows it only once it ends.
-const STILL_RUNNING_MS = 10_000;
+// Every eight seconds a test that runs on says so, since the run's report shows it only once it ends.
+const STILL_RUNNING_MS = 8_000;
 
 function sayWhileRunning(t) {
   const started = Date.now();
