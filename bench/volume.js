@@ -9,7 +9,12 @@ const { World } = require('../tests/e2e/support/world');
 const { median, report } = require('./support/report');
 const { SearchProgram } = require('./support/searchprogram');
 
+// The memory figure is taken after as many searches in both accounts. The search and the bare MATCH
+// are timed by turns, after a few that warm both up, over enough turns that the medians of
+// back-to-back runs agree.
 const TURNS = 15;
+const WARM_TURNS = 5;
+const TIMED_TURNS = 60;
 const TEXT = 'common';
 
 /** Runs in the engine's process: the search's time, its records, and the resident MiB after it. */
@@ -20,20 +25,28 @@ const timeSearch = (host, params) => {
   return { us, hits: JSON.parse(answer).messages?.length, mib: process.memoryUsage.rss() / 2 ** 20 };
 };
 
-/** The last of `TURNS` searches of the account in a process of its own; the median of times. */
+/**
+ * Searches the account in a process of its own: the resident MiB after `TURNS` searches and, with
+ * `program`, the medians of the search's and the bare MATCH's times, taken by turns.
+ */
 async function searchAccount(user, folder, count, program) {
   user.config.dir.sdkDir = folder;
   await user.init();
   const [searches, matches] = [[], []];
-  let last;
-  for (let turn = 0; turn < TURNS; turn++) {
-    last = await user.run(timeSearch, { quarid: user.address, searchTxt: TEXT });
-    assert.equal(last.hits, count / 4);
-    searches.push(last.us);
-    if (program) matches.push(await program.timeMatch(TEXT));
+  let mib;
+  const turns = program ? WARM_TURNS + TIMED_TURNS : TURNS;
+  for (let turn = 0; turn < turns; turn++) {
+    const searched = await user.run(timeSearch, { quarid: user.address, searchTxt: TEXT });
+    assert.equal(searched.hits, count / 4);
+    if (turn === TURNS - 1) mib = searched.mib;
+    if (!program) continue;
+    const matched = await program.timeMatch(TEXT);
+    if (turn < WARM_TURNS) continue;
+    searches.push(searched.us);
+    matches.push(matched);
   }
   await user.stop();
-  return { search: median(searches), match: median(matches), mib: last.mib };
+  return { search: median(searches), match: median(matches), mib };
 }
 
 async function main() {

@@ -47,16 +47,23 @@ apt_install() {
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "$@"
 }
 
-# step TEXT COMMAND...: shows TEXT, and sends what COMMAND prints to the log. On a failure it shows
-# the end of the log and where the rest is, and stops.
+# step TEXT COMMAND...: shows TEXT, and sends what COMMAND prints to the log; every ten seconds
+# that it runs on, it says so. On a failure it shows the end of the log and where the rest is, and
+# stops.
 step() {
   echo "$1"
   shift
   mkdir -p "$(dirname "$log")"
   echo "== $*" >>"$log"
-  local start
+  local start pid seconds=0
   start=$(wc -l <"$log")
-  if ! "$@" >>"$log" 2>&1 </dev/null; then
+  "$@" >>"$log" 2>&1 </dev/null &
+  pid=$!
+  while kill -0 $pid 2>/dev/null; do
+    sleep 1
+    ((++seconds % 10)) || ! kill -0 $pid 2>/dev/null || echo "  … still at it after $seconds s"
+  done
+  if ! wait $pid; then
     tail -n +$((start + 1)) "$log" | tail -n 20 >&2
     echo "Set-up failed; the whole output is in $log" >&2
     exit 1
@@ -65,24 +72,33 @@ step() {
 
 # Debian starts a service on installing it, and at every boot. The tests run a Dovecot of their own,
 # so the system's is held back by a passing policy, unless the machine has one, and then disabled.
+# The line printed for root does the same.
+policy=/usr/sbin/policy-rc.d
+policy_text='#!/bin/sh\ncase "$*" in *dovecot*) exit 101 ;; esac\n'
+
+# Each command is checked, since `set -e` does not hold inside step's `if !`.
 install_without_dovecot_service() (
-  policy=/usr/sbin/policy-rc.d
   if [ ! -e $policy ]; then
     trap 'as_root rm -f $policy' EXIT
-    printf '#!/bin/sh\ncase "$*" in *dovecot*) exit 101 ;; esac\n' | as_root tee $policy >/dev/null
-    as_root chmod +x $policy
+    printf "$policy_text" | as_root tee $policy >/dev/null || exit
+    as_root chmod +x $policy || exit
   fi
-  apt_install "$@"
+  apt_install "$@" || exit
   as_root /usr/sbin/update-rc.d dovecot disable
 )
 
 install_debian_packages() {
-  as_root apt-get update -q
+  as_root apt-get update -q || return
   if [[ " $* " == *" dovecot-imapd "* ]] && ! is_installed dovecot-core; then
     install_without_dovecot_service "$@"
   else
     apt_install "$@"
   fi
+}
+
+# Whether this user may install: root, or sudo that asks for no password now.
+may_install() {
+  [ "$(id -u)" -eq 0 ] || { command -v sudo >/dev/null && sudo -n true 2>/dev/null; }
 }
 
 # What to run as root instead: every package that the two main commands and GROUPs need, so that
@@ -93,8 +109,14 @@ print_root_command() {
     # shellcheck disable=SC2046 # One word for each package.
     add_unique all $(packages_of "$group")
   done
-  echo "Installing Debian packages needs root or sudo. As root, run:" >&2
-  echo "apt-get update && apt-get install -y --no-install-recommends ${all[*]}" >&2
+  local install="apt-get install -y --no-install-recommends ${all[*]}"
+  if [[ " ${all[*]} " == *" dovecot-imapd "* ]]; then
+    # shellcheck disable=SC2016 # The line is for root's shell to expand.
+    install="( [ -e $policy ] || { printf '$policy_text' >$policy && chmod +x $policy && trap 'rm $policy' EXIT; }; $install && /usr/sbin/update-rc.d dovecot disable )"
+  fi
+  echo "Installing Debian packages needs root, or sudo that asks no password now (after \`sudo -v\`," >&2
+  echo "run this again). As root, run:" >&2
+  echo "apt-get update && $install" >&2
 }
 
 check_node
@@ -109,7 +131,7 @@ for group in "$@"; do
 done
 
 if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ] && ! command -v sudo >/dev/null; then
+  if ! may_install; then
     print_root_command "$@"
     exit 1
   fi

@@ -56,6 +56,22 @@ test('own cards follow the account to a fresh device', async (t) => {
   assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [4, 'New', true]]);
 });
 
+// Another account's cards are not kept here: no default card is made up for it.
+test("the card commands refuse an address that is not this installation's own", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn(quarid, 'bob@one.test');
+  const refused = { code: -1, desc: `not an own address: ${bob.address}` };
+  const [own] = (await ann.ok('getMyDefCards', { quarids: [quarid] })).cards;
+  for (const command of ['getMyCards', 'getMyCardsFromLocal', 'getDefaultCard']) {
+    assert.deepEqual(await ann.cmd(command, { quarid: bob.address }), refused, command);
+  }
+  for (const command of ['getMyDefCards', 'getMyDefCardsFromLocal']) {
+    const answer = await ann.cmd(command, { quarids: [bob.address, quarid] });
+    assert.deepEqual(answer, { ...refused, cards: [own] }, command);
+  }
+  assert.equal((await bob.ok('getMyDefCards', { quarids: [bob.address] })).cards[0].quarid, bob.address);
+});
+
 test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {
   const world = await World.start(t);
   const [ann] = await world.loggedIn(quarid);

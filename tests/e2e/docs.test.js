@@ -58,6 +58,22 @@ test('the reference names no parameter or member that the bridge lacks', () => {
   assert.deepEqual(cells.flatMap(namesIn).filter((name) => !known.has(name)), []);
 });
 
+test('the reference gives every code that the engine declares', () => {
+  const sources = fs
+    .readdirSync(path.join(ROOT, 'src'), { recursive: true })
+    .filter((file) => file.endsWith('.h'))
+    .map((file) => read('src', file));
+  const declared = captures(sources.join(''), /constexpr int kErr\w+ = (-?\d+);/g).map(Number);
+  const listed = new Set();
+  for (const [cell] of rowsUnder('Code')) {
+    for (const [, from, to] of cell.matchAll(/(-?\d+)(?: to (-?\d+))?/g)) {
+      const [low, high] = [Number(from), Number(to ?? from)].sort((a, b) => a - b);
+      for (let code = low; code <= high; code++) listed.add(code);
+    }
+  }
+  assert.deepEqual([...new Set(declared)].filter((code) => !listed.has(code)).sort(), []);
+});
+
 /** The first cells of the table in `file` whose header row begins with `heading`. */
 function firstCells(file, heading) {
   const [table = ''] = read(file)

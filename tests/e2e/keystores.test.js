@@ -8,6 +8,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { entriesIn } = require('./support/damage');
 const { killDuring, randomSource } = require('./support/kills');
+const { rootOnly } = require('./support/rootonly');
 const { sanitizer } = require('./support/sanitizers');
 const { World } = require('./support/world');
 
@@ -55,11 +56,8 @@ test(`a login-key reset killed at any moment leaves one key for all stores (seed
  * this machine lets no test mount one.
  */
 function pinned(file) {
-  try {
-    execFileSync('mount', ['--bind', file, file], { stdio: 'pipe' });
-  } catch (error) {
-    return { skipped: `cannot mount here: ${error.stderr || error.message}`.trim() };
-  }
+  const skipped = rootOnly('mounting a file on itself', 'mount', ['--bind', file, file]);
+  if (skipped) return { skipped };
   return { release: () => execFileSync('umount', [file]) };
 }
 

@@ -10,6 +10,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { messageRows, page, say, unreadOf } = require('./support/chat');
 const { Group } = require('./support/groups');
+const { rootOnly } = require('./support/rootonly');
 const { post } = require('./support/topics');
 const { killDuring, randomSource } = require('./support/kills');
 const { sanitizer } = require('./support/sanitizers');
@@ -147,11 +148,10 @@ test('a message stored just before a kill is announced after the restart, once',
  */
 function smallDisk(t, user) {
   const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-disk-'));
-  try {
-    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=32m', 'tmpfs', folder], { stdio: 'pipe' });
-  } catch (error) {
+  const skipped = rootOnly('mounting a tmpfs', 'mount', ['-t', 'tmpfs', '-o', 'size=32m', 'tmpfs', folder]);
+  if (skipped) {
     fs.rmdirSync(folder);
-    return { skipped: `cannot mount a tmpfs here: ${error.stderr || error.message}`.trim() };
+    return { skipped };
   }
   t.after(async () => {
     await user.kill();

@@ -37,14 +37,37 @@ function runAsUser({ root, bin, where }, ...groups) {
   return [run.status, run.stdout, run.stderr];
 }
 
-test('set-up without root or sudo gives the whole install line to run as root, and stops', (t) => {
+/** A sudo that answers as it does to a user who is not in the sudoers file. */
+function withRefusingSudo(setup) {
+  const sudo = path.join(setup.bin, 'sudo');
+  fs.writeFileSync(sudo, `#!${setup.where('bash')}\necho "nobody is not in the sudoers file." >&2\nexit 1\n`);
+  fs.chmodSync(sudo, 0o755);
+  return setup;
+}
+
+const ROOT_LINE_HEAD = 'Installing Debian packages needs root, or sudo that asks no password now (after `sudo -v`,\n' +
+  'run this again). As root, run:\n';
+
+test('set-up that may not install, without sudo or refused by it, gives the whole install line to run as root, and stops', (t) => {
   const packages = '[build]\nbash\nlvrx-absent-package\n[test]\nawk\n# a note\nbash\n[fuzz]\nlvrx-fuzzer\n';
-  assert.deepEqual(runAsUser(project(t, packages), 'build'), [
-    1,
-    '',
-    'Installing Debian packages needs root or sudo. As root, run:\n' +
-      'apt-get update && apt-get install -y --no-install-recommends bash lvrx-absent-package awk\n',
-  ]);
+  for (const setup of [project(t, packages), withRefusingSudo(project(t, packages))]) {
+    assert.deepEqual(runAsUser(setup, 'build'), [
+      1,
+      '',
+      ROOT_LINE_HEAD +
+        'apt-get update && apt-get install -y --no-install-recommends bash lvrx-absent-package awk\n',
+    ]);
+  }
+});
+
+// The system's IMAP service is held back while it installs, unless a policy is there, and disabled.
+test('the line for root installs the IMAP server with its service disabled', (t) => {
+  const [status, stdout, stderr] = runAsUser(project(t, '[build]\nlvrx-absent-package\n[test]\ndovecot-imapd\n'), 'build');
+  const policy = '/usr/sbin/policy-rc.d';
+  assert.deepEqual([status, stdout], [1, '']);
+  assert.equal(stderr, ROOT_LINE_HEAD + `apt-get update && ( [ -e ${policy} ] || { printf '#!/bin/sh\\ncase "$*" in ` +
+    `*dovecot*) exit 101 ;; esac\\n' >${policy} && chmod +x ${policy} && trap 'rm ${policy}' EXIT; }; ` +
+    'apt-get install -y --no-install-recommends lvrx-absent-package dovecot-imapd && /usr/sbin/update-rc.d dovecot disable )\n');
 });
 
 test('set-up stops at once below the Node.js that it needs, naming both versions', (t) => {

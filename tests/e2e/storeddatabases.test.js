@@ -7,6 +7,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
+const { rootOnly } = require('./support/rootonly');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -166,11 +167,10 @@ test('an account whose database can be neither opened nor set aside is told so a
   for (const entry of chatFiles(ann)) fs.rmSync(entry, { force: true });
   fs.mkdirSync(file);
   // An immutable directory cannot be renamed, not even by root; not every file system has them.
-  try {
-    execFileSync('chattr', ['+i', file], { stdio: 'ignore' });
-  } catch {
+  const skipped = rootOnly('making a directory immutable', 'chattr', ['+i', file]);
+  if (skipped) {
     fs.rmdirSync(file);
-    t.skip('no immutable directories here');
+    t.skip(skipped);
     return;
   }
   try {

@@ -98,10 +98,11 @@ TEST_F(Logger, RemovesOnlyLogsOlderThanAWeek) {
 TEST(LogFolder, StaysWithinItsBoundWhileTheLoggerWrites) {
   constexpr int64_t kBound = 64 * 1024;
   const test::TempDir dir;
+  // The logger may delete a part while this counts; one that has gone holds nothing.
   const auto bytesOfLogs = [&] {
     int64_t bytes = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-      if (entry.path().filename().string().starts_with("radav")) bytes += entry.file_size();
+    for (const std::string& name : fileNamesIn(dir.path())) {
+      if (name.starts_with("radav")) bytes += std::max<int64_t>(fileSize(dir.file(name)), 0);
     }
     return bytes;
   };

@@ -8,15 +8,28 @@
 #include "adapterbiz/json/recordreaders.h"
 #include "adapterbiz/json/resultjson.h"
 #include "chat/api/icontactmanager.h"
+#include "chat/model/quarid.h"
 #include "chat/model/tcard.h"
 
 namespace lvrx {
 namespace {
 
+// The cards of an address that is no account of this installation are not kept here: a default
+// card made for it would pass for that person's own.
+TError notOwnAddress(const std::string& quarid) {
+  const QuaridList own = contactManager().getMyQuridList();
+  if (std::ranges::any_of(own, [&](const QuaridPtr& mine) { return mine->quarid == quarid; })) {
+    return {};
+  }
+  return {kErrFailed, "not an own address: " + quarid};
+}
+
 template <TError (IContactManager::*read)(const std::string&, CardList&)>
 Answer listCards(const Request& request) {
+  const std::string quarid = request.requireString("quarid");
+  if (TError refused = notOwnAddress(quarid); !refused.isSuccess()) return refused;
   CardList cards;
-  (contactManager().*read)(request.requireString("quarid"), cards);
+  (contactManager().*read)(quarid, cards);
   StyledListAnswer answer(errorToJsonValue({}), "cardList");
   for (const CardPtr& card : cards) {
     if (!answer.add(cardToJsonValue(*card))) break;
@@ -26,23 +39,33 @@ Answer listCards(const Request& request) {
 
 Answer answerNull(const Request&) { return Json::Value(); }
 
+// An address that is not one's own is answered as a failure, beside the cards of the others.
 Answer getMyDefCards(const Request& request) {
   TError lastSuccess;
+  TError refused;
   CardList defaults;
   for (const std::string& quarid : request.accounts()) {
+    if (TError notOwn = notOwnAddress(quarid); !notOwn.isSuccess()) {
+      refused = std::move(notOwn);
+      continue;
+    }
     CardList cards;
     const TError result = contactManager().getMyCards(quarid, cards);
     if (!result.isSuccess()) continue;
     lastSuccess = result;
     std::ranges::copy_if(cards, std::back_inserter(defaults), &TCard::isDefault);
   }
-  return cardListToJson(lastSuccess, defaults);
+  return cardListToJson(refused.isSuccess() ? lastSuccess : refused, defaults);
 }
 
 Answer getMyDefCardsFromLocal(const Request& request) {
   TError lastFailure;
   CardList defaults;
   for (const std::string& quarid : request.accounts()) {
+    if (TError notOwn = notOwnAddress(quarid); !notOwn.isSuccess()) {
+      lastFailure = std::move(notOwn);
+      continue;
+    }
     CardPtr card;
     const TError result = contactManager().getDefaultCard(quarid, card, /*fromCloud=*/true);
     if (!result.isSuccess()) {
@@ -55,9 +78,10 @@ Answer getMyDefCardsFromLocal(const Request& request) {
 }
 
 Answer getDefaultCard(const Request& request) {
+  const std::string quarid = request.account();
+  if (TError refused = notOwnAddress(quarid); !refused.isSuccess()) return refused;
   CardPtr card;
-  const TError result =
-      contactManager().getDefaultCard(request.account(), card, /*fromCloud=*/true);
+  const TError result = contactManager().getDefaultCard(quarid, card, /*fromCloud=*/true);
   Json::Value answer = card ? cardToJsonValue(*card) : Json::Value();
   setJsonMembers(answer, {{"code", result.code}, {"desc", result.desc}});
   return answer;

@@ -23,6 +23,19 @@ function keepForFailure(name = 'a world', logFile = '') {
   keptLogs.push({ name, text });
 }
 
+// Every eight seconds a test that runs on says so, since the run's report shows it only once it ends.
+const STILL_RUNNING_MS = 8_000;
+
+function sayWhileRunning(t) {
+  const started = Date.now();
+  const beat = setInterval(() => {
+    const seconds = Math.round((Date.now() - started) / 1000);
+    process.stderr.write(`… still running after ${seconds} s: ${t.name}\n`);
+  }, STILL_RUNNING_MS);
+  beat.unref();
+  t.after(() => clearInterval(beat));
+}
+
 /** A stand-in service and its users, in a temporary folder. See README.md. */
 class World {
   #users = [];
@@ -36,6 +49,7 @@ class World {
     const logFile = path.join(folder, 'service.log');
     const world = new World(await StandInService.start({ logFile }), folder, logFile);
     t?.after(() => world.stop(t));
+    if (t) sayWhileRunning(t);
     return world;
   }
 
