@@ -1,7 +1,6 @@
 #include "common/files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -123,28 +122,6 @@ std::optional<std::string> removeLink(const std::string& path) {
   std::string text = fs::read_symlink(path, error).string();
   if (error || !fs::remove(path, error)) return std::nullopt;
   return text;
-}
-
-std::string SetAside::describe() const {
-  return copy.empty() ? "a link to " + linkText + ", removed" : "kept as " + copy;
-}
-
-bool SetAside::undo(const std::string& path) const {
-  if (!copy.empty()) return moveFile(copy, path);
-  std::error_code error;
-  fs::create_symlink(linkText, path, error);
-  return !error;
-}
-
-SetAside setAsideAsDamaged(const std::string& path) {
-  std::error_code error;
-  if (fs::is_symlink(fs::symlink_status(path, error))) {
-    return {.copy = {}, .linkText = removeLink(path).value_or("")};
-  }
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-  std::string aside = path + ".damaged-" + std::to_string(micros);
-  return {.copy = moveFile(path, aside) ? aside : std::string(), .linkText = {}};
 }
 
 bool replaceFile(const std::string& source, const std::string& target) {

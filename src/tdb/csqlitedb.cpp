@@ -23,7 +23,9 @@ constexpr int kMaxCachedParameters = 64;
 void keepPrivate(const std::string& path) {
   using lvrx::platform::File;
   const File created(path.c_str(), File::Mode::Append, File::Access::Private);
-  for (const char* suffix : kCompanionSuffixes) lvrx::platform::restrictToUser(path + suffix);
+  for (const std::string_view suffix : kCompanionSuffixes) {
+    lvrx::platform::restrictToUser(path + std::string(suffix));
+  }
 }
 
 constexpr const char* kPragmas[] = {"PRAGMA encoding=\"UTF-8\"", "PRAGMA journal_mode=WAL",

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "common/files.h"
+#include "common/setaside.h"
 #include "common/ids.h"
 #include "tlog/log.h"
 
