@@ -45,7 +45,8 @@ bool linkAll(const std::vector<std::pair<std::string, std::string>>& moves) {
     // The first file's link is made last.
     const auto& [source, target] = moves[moves.size() - 1 - made];
     if (hardLink(source, target)) continue;
-    for (size_t undone = 0; undone < made; ++undone) removeFile(moves[moves.size() - 1 - undone].second);
+    for (size_t undone = 0; undone < made; ++undone)
+      removeFile(moves[moves.size() - 1 - undone].second);
     return false;
   }
   if (!removeFile(moves.front().first)) {

@@ -16,7 +16,8 @@ namespace {
 
 std::vector<std::string> filesOf(const std::string& path) {
   std::vector<std::string> files{path};
-  for (const std::string_view suffix : kCompanionSuffixes) files.push_back(path + std::string(suffix));
+  for (const std::string_view suffix : kCompanionSuffixes)
+    files.push_back(path + std::string(suffix));
   return files;
 }
 

@@ -81,7 +81,8 @@ std::vector<std::string> namesInJournal(const std::string& folder, const std::st
 // batch. False when it stays.
 bool setCopyAside(const std::string& copy, std::string_view why) {
   const lvrx::SetAside aside = lvrx::setAsideAsDamaged(copy);
-  if (aside) vkmlog::log(why, copy, "; the store stays as it is, and the copy is ", aside.describe());
+  if (aside)
+    vkmlog::log(why, copy, "; the store stays as it is, and the copy is ", aside.describe());
   return static_cast<bool>(aside);
 }
 
@@ -202,7 +203,8 @@ bool StoreReplacement::commit() {
     made = removeJournal(journalPath);
   }
   if (!made) {
-    if (!undo(folder_, names, nullptr)) vkmlog::log("the next start puts back the stores in ", folder_);
+    if (!undo(folder_, names, nullptr))
+      vkmlog::log("the next start puts back the stores in ", folder_);
     return false;
   }
   removeOldContent();
