@@ -53,6 +53,13 @@ bool isOtherThanFile(const std::string& path) {
   return fs::exists(status) && !fs::is_regular_file(status);
 }
 
+bool hasOtherNames(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  const auto count = fs::hard_link_count(path, error);
+  return !error && count > 1;
+}
+
 std::string resolveFolderOf(const std::string& path) {
   const fs::path given(path);
   if (!given.has_parent_path() || !given.has_filename()) return path;

@@ -27,6 +27,9 @@ bool isReadableFile(const std::string& path);
 bool entryExists(const std::string& path);
 bool isOtherThanFile(const std::string& path);
 
+// Whether the regular file at `path` has more than one name (hard links).
+bool hasOtherNames(const std::string& path);
+
 // `path` with the links and dots of its folder resolved, but not its last name; as given when the
 // folder does not exist.
 std::string resolveFolderOf(const std::string& path);

@@ -81,6 +81,9 @@ enum class FilesState { Sound, NotFiles, LogWithoutFile, DamagedLog };
 
 FilesState inspectFiles(const std::string& path) {
   if (std::ranges::any_of(filesOf(path), lvrx::isOtherThanFile)) return FilesState::NotFiles;
+  // A file with a second name is one whose setting aside was cut short: it is done again, so that
+  // no copy goes on changing with the file.
+  if (std::ranges::any_of(filesOf(path), lvrx::hasOtherNames)) return FilesState::NotFiles;
   const std::string log = path + "-wal";
   if (lvrx::fileSize(log) <= 0) return FilesState::Sound;
   // A file in this mode has its header on the disk before its log has a frame; without it SQLite
