@@ -28,8 +28,11 @@ void keepPrivate(const std::string& path) {
   }
 }
 
+// A log that a large write or delete made long is cut back to this whenever it starts over, so it
+// does not keep its size until the file is closed.
 constexpr const char* kPragmas[] = {"PRAGMA encoding=\"UTF-8\"", "PRAGMA journal_mode=WAL",
-                                    "PRAGMA synchronous=NORMAL", "PRAGMA secure_delete=1"};
+                                    "PRAGMA synchronous=NORMAL", "PRAGMA secure_delete=1",
+                                    "PRAGMA journal_size_limit=8388608"};
 
 }  // namespace
 

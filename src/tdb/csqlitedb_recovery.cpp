@@ -89,8 +89,10 @@ FilesState inspectFiles(const std::string& path) {
   // A file in this mode has its header on the disk before its log has a frame; without it SQLite
   // deletes the log.
   if (lvrx::fileSize(path) <= 0) return FilesState::LogWithoutFile;
-  const auto content = lvrx::readFile(log);
-  return content && isSoundWriteAheadLog(*content) ? FilesState::Sound : FilesState::DamagedLog;
+  // In pieces: a log may hold gigabytes.
+  WriteAheadLogCheck check(static_cast<uint64_t>(lvrx::fileSize(log)));
+  const bool read = lvrx::readFileBlocks(log, [&](std::string_view bytes) { check.feed(bytes); });
+  return read && check.sound() ? FilesState::Sound : FilesState::DamagedLog;
 }
 
 }  // namespace
