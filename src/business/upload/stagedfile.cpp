@@ -3,8 +3,8 @@
 #include <filesystem>
 
 #include "common/files.h"
-#include "common/setaside.h"
 #include "common/ids.h"
+#include "common/setaside.h"
 #include "tlog/log.h"
 
 namespace lvrx {
