@@ -4,7 +4,6 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
-#include <ranges>
 #include <utility>
 
 #include "common/files.h"
@@ -45,15 +44,18 @@ bool linkAll(const std::vector<std::pair<std::string, std::string>>& moves) {
     // The first file's link is made last.
     const auto& [source, target] = moves[moves.size() - 1 - made];
     if (hardLink(source, target)) continue;
-    for (size_t undone = 0; undone < made; ++undone)
+    for (size_t undone = 0; undone < made; ++undone) {
       removeFile(moves[moves.size() - 1 - undone].second);
+    }
     return false;
   }
   if (!removeFile(moves.front().first)) {
     for (const auto& move : moves) removeFile(move.second);
     return false;
   }
-  for (const auto& move : moves | std::views::drop(1)) removeFile(move.first);
+  for (size_t companion = 1; companion < moves.size(); ++companion) {
+    removeFile(moves[companion].first);
+  }
   return true;
 }
 
