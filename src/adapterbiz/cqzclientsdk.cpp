@@ -26,8 +26,9 @@ void fillClientSettings(const SdkConfig& config) {
 // A folder that the library refuses shows as a store that does not open.
 bool openHostStore(const SdkConfig& config) {
   setLoginKey(config.loginKey);
-  vkm::vkmSetFolder(utf8ToLocal(config.sdkDir));
+  // First, so that settling an interrupted reset of the login key can tell a whole store.
   vkm::vkmSetPasswordCallback(vkmPasswordCallback);
+  vkm::vkmSetFolder(utf8ToLocal(config.sdkDir));
   return vkm::initSpareVKMSDK(kHostStoreName, vkm::kKeyTypeP521) != nullptr;
 }
 

@@ -1,7 +1,6 @@
 #include "common/files.h"
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
 
@@ -52,6 +51,13 @@ bool isOtherThanFile(const std::string& path) {
   std::error_code error;
   const fs::file_status status = fs::symlink_status(path, error);
   return fs::exists(status) && !fs::is_regular_file(status);
+}
+
+bool hasOtherNames(const std::string& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(path, error))) return false;
+  const auto count = fs::hard_link_count(path, error);
+  return !error && count > 1;
 }
 
 std::string resolveFolderOf(const std::string& path) {
@@ -123,28 +129,6 @@ std::optional<std::string> removeLink(const std::string& path) {
   std::string text = fs::read_symlink(path, error).string();
   if (error || !fs::remove(path, error)) return std::nullopt;
   return text;
-}
-
-std::string SetAside::describe() const {
-  return copy.empty() ? "a link to " + linkText + ", removed" : "kept as " + copy;
-}
-
-bool SetAside::undo(const std::string& path) const {
-  if (!copy.empty()) return moveFile(copy, path);
-  std::error_code error;
-  fs::create_symlink(linkText, path, error);
-  return !error;
-}
-
-SetAside setAsideAsDamaged(const std::string& path) {
-  std::error_code error;
-  if (fs::is_symlink(fs::symlink_status(path, error))) {
-    return {.copy = {}, .linkText = removeLink(path).value_or("")};
-  }
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-  std::string aside = path + ".damaged-" + std::to_string(micros);
-  return {.copy = moveFile(path, aside) ? aside : std::string(), .linkText = {}};
 }
 
 bool replaceFile(const std::string& source, const std::string& target) {

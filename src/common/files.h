@@ -27,6 +27,9 @@ bool isReadableFile(const std::string& path);
 bool entryExists(const std::string& path);
 bool isOtherThanFile(const std::string& path);
 
+// Whether the regular file at `path` has more than one name (hard links).
+bool hasOtherNames(const std::string& path);
+
 // `path` with the links and dots of its folder resolved, but not its last name; as given when the
 // folder does not exist.
 std::string resolveFolderOf(const std::string& path);
@@ -61,24 +64,6 @@ bool moveFile(const std::string& source, const std::string& target);
 // Removes `path` if it is a symbolic link, and leaves what it leads to as it is. The link's text;
 // nothing when no link is there or it could not be removed.
 std::optional<std::string> removeLink(const std::string& path);
-
-// What setAsideAsDamaged() did with an entry.
-struct SetAside {
-  std::string copy;      // Where the entry is kept now; empty for a link, which is removed.
-  std::string linkText;  // What a removed link led to.
-
-  explicit operator bool() const { return !copy.empty() || !linkText.empty(); }
-  // "kept as COPY", or "a link to TEXT, removed".
-  std::string describe() const;
-  // Puts the entry back at `path`: the copy, or a link with the same text.
-  bool undo(const std::string& path) const;
-};
-
-// Renames whatever is at `path` to `path` followed by ".damaged-" and the time in microseconds, so
-// that what was damaged is kept beside its replacement. A symbolic link is removed instead: what
-// it leads to may lie outside the folder, and a copy that is a link would lead whoever opens it
-// there. False when nothing could be moved or removed.
-SetAside setAsideAsDamaged(const std::string& path);
 
 // Renames within one device, replacing `target` in one step.
 bool replaceFile(const std::string& source, const std::string& target);

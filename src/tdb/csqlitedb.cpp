@@ -23,11 +23,16 @@ constexpr int kMaxCachedParameters = 64;
 void keepPrivate(const std::string& path) {
   using lvrx::platform::File;
   const File created(path.c_str(), File::Mode::Append, File::Access::Private);
-  for (const char* suffix : kCompanionSuffixes) lvrx::platform::restrictToUser(path + suffix);
+  for (const std::string_view suffix : kCompanionSuffixes) {
+    lvrx::platform::restrictToUser(path + std::string(suffix));
+  }
 }
 
+// A log that a large write or delete made long is cut back to this whenever it starts over, so it
+// does not keep its size until the file is closed.
 constexpr const char* kPragmas[] = {"PRAGMA encoding=\"UTF-8\"", "PRAGMA journal_mode=WAL",
-                                    "PRAGMA synchronous=NORMAL", "PRAGMA secure_delete=1"};
+                                    "PRAGMA synchronous=NORMAL", "PRAGMA secure_delete=1",
+                                    "PRAGMA journal_size_limit=8388608"};
 
 }  // namespace
 

@@ -20,7 +20,7 @@ namespace sqlitedb {
 inline constexpr std::string_view kLogPrefix = "[DATABASE] >> ";
 
 // What SQLite may keep beside a database file: its name and one of these.
-inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
+inline constexpr std::string_view kCompanionSuffixes[] = {"-wal", "-shm", "-journal"};
 
 // One connection to one plain SQLite file, shared by all threads. Every operation takes the
 // connection's recursive lock; on a closed connection it fails. Nothing throws.
@@ -29,21 +29,22 @@ inline constexpr const char* kCompanionSuffixes[] = {"-wal", "-shm", "-journal"}
 // it stay valid. A lone statement then runs once more. A transaction is lost as a whole, and the
 // file is emptied when it has ended. Damage that a query meets only fails that query.
 //
-// Before it is emptied, the damaged file and its companions are copied beside it, to the file's
-// name followed by ".damaged-", the local time as "20240305-070809" (and "-2", "-3" and so on if
-// that is taken) and the companion's suffix, so SQLite opens the copy with its journal. The log
-// tells where the copy lies. When the copy cannot be made, the file stays as it is.
+// Before it is emptied, the damaged file and its companions that are regular files are copied
+// beside it, to the file's name followed by ".damaged-", the time in microseconds
+// (common/setaside.h) and the companion's suffix, so SQLite opens the copy with its journal. The
+// log tells where the copy lies. When the copy cannot be made, the file stays as it is.
 //
 // `open` looks at the files before SQLite does. A symbolic link, a directory or anything else but
 // a regular file in the place of the file or of a companion, and a write-ahead log beside an empty
 // file, are set aside and a new file is made. A regular file that is not empty goes under such a
-// name with those of its companions that are regular files. Anything else goes alone (beside an
-// empty file, SQLite would delete a log that was kept), to its own name followed by
-// ".damaged-" and the time in microseconds, which no copy takes for a companion, and a link is
-// removed, what it leads to left as it is: a copy opens without leading elsewhere. A
+// name with those of its companions that are regular files, all or none of them, also across a
+// kill. Anything else goes alone (beside an empty file, SQLite would delete a log that was kept),
+// to its own name followed by ".damaged-" and the time, which no copy takes for a companion, and a
+// link is removed, what it leads to left as it is: a copy opens without leading elsewhere. A
 // write-ahead log that SQLite would cut short is copied aside with the file before it is opened.
-// Either counts as a recovery for the callback. When that cannot be done, `open` fails. No file is
-// ever opened through a link, though the folders on its path may be links.
+// Either counts as a recovery for the callback. When that cannot be done, every step is undone
+// and `open` fails. No file is ever opened through a link, though the folders on its path may be
+// links.
 class CSqliteDB {
  public:
   using CorruptCallback = std::function<void(const std::string& name)>;

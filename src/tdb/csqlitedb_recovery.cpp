@@ -1,13 +1,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "common/clock.h"
 #include "common/files.h"
+#include "common/setaside.h"
 #include "tdb/csqlitedb.h"
 #include "tdb/walcheck.h"
 #include "tlog/log.h"
@@ -15,32 +14,20 @@
 namespace sqlitedb {
 namespace {
 
-constexpr int kMaxCopyNames = 100;
-
 std::vector<std::string> filesOf(const std::string& path) {
   std::vector<std::string> files{path};
-  for (const char* suffix : kCompanionSuffixes) files.push_back(path + suffix);
+  for (const std::string_view suffix : kCompanionSuffixes)
+    files.push_back(path + std::string(suffix));
   return files;
 }
 
-// A name beside `path` that neither the copy nor any of its companions has.
-std::string freeCopyName(const std::string& path) {
-  const std::string stem =
-      path + ".damaged-" + lvrx::formatLocalTime(std::time(nullptr), "%Y%m%d-%H%M%S");
-  for (int number = 1; number <= kMaxCopyNames; ++number) {
-    std::string name = number == 1 ? stem : stem + "-" + std::to_string(number);
-    if (std::ranges::none_of(filesOf(name), lvrx::entryExists)) return name;
-  }
-  return {};
-}
-
-// Copies the file and the companions that exist. Empty, with no copy left, on failure.
+// Copies the file and the companions that are regular files. Empty, with no copy left, on failure.
 std::string copyAside(const std::string& path) {
-  const std::string copy = freeCopyName(path);
+  const std::string copy = lvrx::damagedCopyName(path, kCompanionSuffixes);
   if (copy.empty()) return {};
   const std::vector<std::string> sources = filesOf(path), targets = filesOf(copy);
   for (size_t i = 0; i < sources.size(); ++i) {
-    if (i > 0 && !lvrx::fileExists(sources[i])) continue;
+    if (i > 0 && (!lvrx::entryExists(sources[i]) || lvrx::isOtherThanFile(sources[i]))) continue;
     if (!lvrx::copyPrivateFile(sources[i], targets[i])) {
       for (const std::string& target : targets) lvrx::removeFile(target);
       return {};
@@ -51,29 +38,42 @@ std::string copyAside(const std::string& path) {
 }
 
 // Sets the file and the companions that exist aside, so that a copy opens as a database and leads
-// nowhere else. When the file is a regular one that is not empty, it and the companions that are
-// regular files are renamed together to a free copy name, under which SQLite opens them as one.
-// Anything else is set aside on its own, under a name that no copy takes for a companion, and a
-// symbolic link is removed: beside an empty file, SQLite would delete the log of whoever opened
-// the copy. False when one of them could not be set aside.
+// nowhere else. What is not a regular file goes first, on its own, a symbolic link removed. When
+// the file is a regular one that is not empty, it and the regular companions then go together to
+// one copy name, under which SQLite opens them as one; anything else goes alone, under a name
+// that no copy takes for a companion: beside an empty file, SQLite would delete the log of
+// whoever opened the copy. When one step fails, every step before it is undone, so the files are
+// as they were. False then.
 bool moveAside(const std::string& path) {
-  const std::string copy = freeCopyName(path);
-  if (copy.empty()) return false;
   const bool together = !lvrx::isOtherThanFile(path) && lvrx::fileSize(path) > 0;
-  const std::vector<std::string> sources = filesOf(path), targets = filesOf(copy);
-  for (size_t i = 0; i < sources.size(); ++i) {
-    const std::string& source = sources[i];
-    if (!lvrx::entryExists(source)) continue;
-    if (together && !lvrx::isOtherThanFile(source)) {
-      if (!lvrx::moveFile(source, targets[i])) return false;
-      LOG_INFO << kLogPrefix << "damaged file " << source << " moved aside as:" << targets[i];
-      continue;
-    }
-    const lvrx::SetAside aside = lvrx::setAsideAsDamaged(source);
-    if (!aside) return false;
+  std::vector<std::pair<std::string, lvrx::SetAside>> alone;
+  const auto undoAlone = [&] {
+    for (const auto& [source, aside] : alone) aside.undo(source);
+    lvrx::syncDirectoryOf(path);
+    return false;
+  };
+  for (const std::string& source : filesOf(path)) {
+    if (!lvrx::entryExists(source) || (together && !lvrx::isOtherThanFile(source))) continue;
+    lvrx::SetAside aside = lvrx::setAsideAsDamaged(source);
+    if (!aside) return undoAlone();
+    alone.emplace_back(source, std::move(aside));
+  }
+  std::vector<std::string_view> companions;
+  for (const std::string_view suffix : kCompanionSuffixes) {
+    if (together && lvrx::entryExists(path + std::string(suffix))) companions.push_back(suffix);
+  }
+  const std::string copy = together ? lvrx::setAsideTogether(path, companions) : std::string();
+  if (together && copy.empty()) return undoAlone();
+  for (const auto& [source, aside] : alone) {
     LOG_INFO << kLogPrefix << "not a file: " << source << ", " << aside.describe();
   }
-  lvrx::syncDirectoryOf(path);
+  if (together) {
+    LOG_INFO << kLogPrefix << "damaged file " << path << " moved aside as:" << copy;
+    for (const std::string_view suffix : companions) {
+      LOG_INFO << kLogPrefix << "damaged file " << path << suffix << " moved aside as:" << copy
+               << suffix;
+    }
+  }
   return true;
 }
 
@@ -81,13 +81,18 @@ enum class FilesState { Sound, NotFiles, LogWithoutFile, DamagedLog };
 
 FilesState inspectFiles(const std::string& path) {
   if (std::ranges::any_of(filesOf(path), lvrx::isOtherThanFile)) return FilesState::NotFiles;
+  // A file with a second name is one whose setting aside was cut short: it is done again, so that
+  // no copy goes on changing with the file.
+  if (std::ranges::any_of(filesOf(path), lvrx::hasOtherNames)) return FilesState::NotFiles;
   const std::string log = path + "-wal";
   if (lvrx::fileSize(log) <= 0) return FilesState::Sound;
   // A file in this mode has its header on the disk before its log has a frame; without it SQLite
   // deletes the log.
   if (lvrx::fileSize(path) <= 0) return FilesState::LogWithoutFile;
-  const auto content = lvrx::readFile(log);
-  return content && isSoundWriteAheadLog(*content) ? FilesState::Sound : FilesState::DamagedLog;
+  // In pieces: a log may hold gigabytes.
+  WriteAheadLogCheck check(static_cast<uint64_t>(lvrx::fileSize(log)));
+  const bool read = lvrx::readFileBlocks(log, [&](std::string_view bytes) { check.feed(bytes); });
+  return read && check.sound() ? FilesState::Sound : FilesState::DamagedLog;
 }
 
 }  // namespace

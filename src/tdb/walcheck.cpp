@@ -47,46 +47,94 @@ struct Checksum {
 
 }  // namespace
 
-bool isSoundWriteAheadLog(std::string_view log) {
-  if (log.empty()) return true;
-  if (log.size() < kHeaderSize) return false;
+WriteAheadLogCheck::WriteAheadLogCheck(uint64_t size) : size_(size) {
+  if (size > 0 && size < kHeaderSize) damaged_ = true;
+}
+
+void WriteAheadLogCheck::feed(std::string_view bytes) {
+  if (damaged_) return;
+  pending_ += bytes;
+  size_t used = 0;
+  const auto take = [&](size_t length) {
+    const std::string_view piece = std::string_view(pending_).substr(used, length);
+    used += length;
+    offset_ += length;
+    return piece;
+  };
+  while (!damaged_) {
+    const size_t available = pending_.size() - used;
+    if (frameSize_ == 0) {
+      if (offset_ != 0 || available < kHeaderSize) break;
+      readHeader(take(kHeaderSize));
+    } else if (offset_ < end_ && available >= frameSize_) {
+      readFrame(take(frameSize_));
+    } else {
+      break;
+    }
+  }
+  pending_.erase(0, used);
+  // What lies beyond the last whole frame is no frame.
+  if (frameSize_ != 0 && offset_ >= end_) pending_.clear();
+}
+
+void WriteAheadLogCheck::readHeader(std::string_view log) {
   const uint32_t magic = bigEndianAt(log, 0);
   const uint32_t pageSize = bigEndianAt(log, 8);
   if ((magic != kMagicLittleEndian && magic != kMagicBigEndian) ||
       bigEndianAt(log, 4) != kFormatVersion || !std::has_single_bit(pageSize) ||
       pageSize < kMinPageSize || pageSize > kMaxPageSize) {
-    return false;
+    damaged_ = true;
+    return;
   }
-  const bool bigEndian = magic == kMagicBigEndian;
+  bigEndian_ = magic == kMagicBigEndian;
   Checksum checksum;
-  checksum.add(log.substr(0, kHeaderChecksummed), bigEndian);
-  if (!checksum.isStoredAt(log, kHeaderChecksummed)) return false;
-
+  checksum.add(log.substr(0, kHeaderChecksummed), bigEndian_);
+  if (!checksum.isStoredAt(log, kHeaderChecksummed)) {
+    damaged_ = true;
+    return;
+  }
+  first_ = checksum.first;
+  second_ = checksum.second;
+  salts_ = log.substr(16, 8);
   // SQLite writes a frame's header and its page one after the other, so a process that ends in
   // between leaves a header alone at the end, or the header of a frame that it was writing over one
   // of an earlier generation. That frame was not committed, and is no damage.
-  const size_t frameSize = kFrameHeaderSize + pageSize;
-  const size_t rest = (log.size() - kHeaderSize) % frameSize;
-  if (rest != 0 && rest != kFrameHeaderSize) return false;
-  const size_t end = log.size() - rest;
-  const std::string_view salts = log.substr(16, 8);
-  const auto hasSalts = [&](size_t frame) { return log.substr(frame + 8, 8) == salts; };
-  size_t frame = kHeaderSize;
-  for (; frame < end && hasSalts(frame); frame += frameSize) {
-    checksum.add(log.substr(frame, kFrameHeaderChecksummed), bigEndian);
-    checksum.add(log.substr(frame + kFrameHeaderSize, pageSize), bigEndian);
-    if (checksum.isStoredAt(log, frame + 16)) continue;
-    frame += frameSize;
-    break;
+  frameSize_ = kFrameHeaderSize + pageSize;
+  const uint64_t rest = (size_ - kHeaderSize) % frameSize_;
+  if (rest != 0 && rest != kFrameHeaderSize) damaged_ = true;
+  end_ = size_ - rest;
+}
+
+void WriteAheadLogCheck::readFrame(std::string_view frame) {
+  const bool ofThisLog = frame.substr(8, 8) == salts_;
+  if (!checking_) {
+    // SQLite reads no further. What lies beyond is frames of an earlier generation, which a restart
+    // of the log left behind, and of this generation those of transactions that spilled into the
+    // log and were rolled back, or the one that a killed process left torn: none was committed. A
+    // commit of this generation among them is one that the damage would drop.
+    if (ofThisLog && bigEndianAt(frame, kCommitSizeAt) != 0) damaged_ = true;
+    return;
   }
-  // SQLite reads no further. What lies beyond is frames of an earlier generation, which a restart
-  // of the log left behind, and of this generation those of transactions that spilled into the log
-  // and were rolled back, or the one that a killed process left torn: none was committed. A commit
-  // of this generation among them is one that the damage would drop.
-  for (; frame < end; frame += frameSize) {
-    if (hasSalts(frame) && bigEndianAt(log, frame + kCommitSizeAt) != 0) return false;
+  if (!ofThisLog) {
+    checking_ = false;
+    return;
   }
-  return true;
+  Checksum checksum{first_, second_};
+  checksum.add(frame.substr(0, kFrameHeaderChecksummed), bigEndian_);
+  checksum.add(frame.substr(kFrameHeaderSize), bigEndian_);
+  first_ = checksum.first;
+  second_ = checksum.second;
+  if (!checksum.isStoredAt(frame, 16)) checking_ = false;
+}
+
+bool WriteAheadLogCheck::sound() const {
+  return !damaged_ && (size_ == 0 || (frameSize_ != 0 && offset_ >= end_));
+}
+
+bool isSoundWriteAheadLog(std::string_view log) {
+  WriteAheadLogCheck check(log.size());
+  check.feed(log);
+  return check.sound();
 }
 
 }  // namespace sqlitedb

@@ -1,6 +1,8 @@
 #include "vkm/cfsformat.h"
 
+#include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "alg/digest.h"
 #include "common/digest.h"
@@ -38,6 +40,21 @@ std::string nodeDataText(const std::vector<CfsNode>& nodes) {
   return text;
 }
 
+bool isZero(std::string_view bytes) { return bytes.find_first_not_of('\0') == bytes.npos; }
+
+// What lies beyond a field's stated length is zero in every node that was written whole.
+template <size_t Size>
+bool zeroBeyond(const Field<Size>& field, int32_t length) {
+  return length >= 0 && std::cmp_less_equal(length, Size) &&
+         isZero(field.all().substr(static_cast<size_t>(length)));
+}
+
+bool hasZeroTails(const CfsNode& node) {
+  return isZero(node.reserved1.all()) && isZero(node.reserved2.all()) && node.reserved3 == 0 &&
+         zeroBeyond(node.name, node.nameLength) && zeroBeyond(node.data, node.dataLength) &&
+         zeroBeyond(node.storageName, node.storageNameLength);
+}
+
 }  // namespace
 
 std::string serializeCfs(const std::vector<CfsNode>& nodes, std::string_view signature) {
@@ -67,6 +84,26 @@ int parseCfs(std::string_view buffer, std::vector<CfsNode>& nodes) {
   if (nodes.empty()) return kErrBadStore;
   vkmlog::log("----------------headerset is ok-----------------");
   return kOk;
+}
+
+bool isWholeCfs(std::string_view buffer) {
+  std::vector<CfsNode> nodes;
+  if (parseCfs(buffer, nodes) != kOk) return false;
+  const CfsHeader header = recordFrom<CfsHeader>(buffer.substr(kHeadersOffset + sizeof(Count)));
+  Field<32> digest;
+  digest.assign(vkmSha256(nodeDataText(nodes)));
+  return buffer.size() == kNodesOffset + sizeof(Count) + nodes.size() * sizeof(CfsNode) &&
+         header.nodeDigest.all() == digest.all() && isZero(header.reserved.all()) &&
+         std::ranges::all_of(nodes, hasZeroTails);
+}
+
+bool isStoreFileSize(size_t size) {
+  constexpr size_t kBlock = 16;  // Padding adds 1 to 16 bytes.
+  constexpr size_t kFixed = kNodesOffset + sizeof(Count);
+  if (size % kBlock != 0 || size < kFixed + kBlock) return false;
+  // Some count of nodes must give a plain length from size - 16 to size - 1.
+  const size_t most = (size - 1 - kFixed) / sizeof(CfsNode);
+  return kFixed + most * sizeof(CfsNode) >= size - kBlock;
 }
 
 std::string storeNameOf(std::string_view uid) { return lvrx::md5Hex(uid); }

@@ -99,6 +99,12 @@ std::string serializeCfs(const std::vector<CfsNode>& nodes, std::string_view sig
 // kErrStoreLocked without the magic; kErrBadStore without a sound header and at least one node.
 int parseCfs(std::string_view buffer, std::vector<CfsNode>& nodes);
 
+// Whether the buffer holds exactly a header and its nodes, whose data texts match its digest.
+bool isWholeCfs(std::string_view buffer);
+
+// Whether a store file, which pads its buffer to whole cipher blocks, can be `size` bytes long.
+bool isStoreFileSize(size_t size);
+
 // The name of a user's store, and the file of a store or backup of that name.
 std::string storeNameOf(std::string_view uid);
 std::string storeFilePath(const std::string& name, const std::string& folder);

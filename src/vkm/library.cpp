@@ -5,8 +5,10 @@
 
 #include "common/files.h"
 #include "common/text.h"
+#include "vkm/storelist.h"
 #include "vkm/storereplacement.h"
 #include "vkm/straycopies.h"
+#include "vkm/vkst.h"
 
 namespace vkm {
 namespace {
@@ -14,6 +16,21 @@ namespace {
 std::atomic<int> lastError{kOk};
 
 }  // namespace
+
+StoreKeyOf appStoreKeys() {
+  return [](const std::string& storeFileName) -> std::optional<std::string> {
+    const std::string& folder = library().folder;
+    for (const std::string& uid : listedStores(folder)) {
+      const vkst store(uid, folder);
+      std::string key;
+      if (lvrx::fileNameOf(store.path()) == storeFileName) {
+        if (store.getSafeCode(key, _CPwd::LoginKey) != kOk) return std::nullopt;
+        return key;
+      }
+    }
+    return std::nullopt;
+  };
+}
 
 Library& library() {
   static auto& instance = *new Library;
@@ -37,7 +54,7 @@ int vkmSetFolder(const std::string& folder) {
   vkmlog::log("vkmFolder is :", folder);
   library().folder = path;
   // No store is open yet, so nothing else is writing in the folder.
-  settleStoreReplacement(path);
+  settleStoreReplacement(path, appStoreKeys());
   removeStrayCopies(path);
   return kOk;
 }

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "vkm/storereplacement.h"
 #include "vkm/vkmlog.h"
 #include "vkm/vkmsdk.h"
 
@@ -21,6 +22,9 @@ struct Library {
   PasswordCallback passwordCallback;
   std::map<std::string, std::shared_ptr<vkst>> instances;  // By user id.
 };
+
+// The keys that the password callback gives for the stores of the folder's list.
+StoreKeyOf appStoreKeys();
 
 // Never destroyed.
 Library& library();

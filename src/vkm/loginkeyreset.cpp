@@ -79,7 +79,7 @@ bool vkmBatchResetLoginKey(const std::vector<std::string>& uids, std::string_vie
     return false;
   }
   // A new batch would write its copies and journal over those that an unsettled one still needs.
-  if (!settleStoreReplacement(library().folder)) {
+  if (!settleStoreReplacement(library().folder, appStoreKeys())) {
     vkmlog::log("vkmBatchResetLoginKey an earlier reset is not settled");
     fail(kErrWriteFailed);
     return false;

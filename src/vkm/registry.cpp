@@ -2,6 +2,7 @@
 #include <string>
 
 #include "common/files.h"
+#include "common/setaside.h"
 #include "vkm/cfsformat.h"
 #include "vkm/library.h"
 #include "vkm/storecondition.h"

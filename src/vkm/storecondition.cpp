@@ -54,6 +54,23 @@ bool isUnder(std::string_view file, const Shape& shape, std::string_view key) {
 
 }  // namespace
 
+bool isWholeStoreFile(const std::string& path, const std::optional<std::string>& key) {
+  if (lvrx::isOtherThanFile(path) || !lvrx::isRegularFile(path)) return false;
+  const std::string file = lvrx::readFile(path).value_or("");
+  if (!isStoreFileSize(file.size()) || !shapeOf(file).ofStore) return false;
+  std::string buffer;
+  // Under another key only the shape can be seen.
+  switch (key ? examineStoreFile(path, *key, buffer) : StoreCondition::WrongKey) {
+    case StoreCondition::Opens:
+      return isWholeCfs(buffer);
+    case StoreCondition::WrongKey:
+      return true;
+    case StoreCondition::Damaged:
+      break;
+  }
+  return false;
+}
+
 StoreCondition examineStoreFile(const std::string& path, std::string_view key,
                                 std::string& buffer) {
   // A link could lead to any file, another store among them.

@@ -3,6 +3,7 @@
 // always the same.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,11 @@ StoreCondition examineStoreFile(const std::string& path, std::string_view key, s
 // The same as a code: kOk, `wrongKey` (the caller's code for a key that is not the store's), or
 // kErrBadStore, which is logged.
 int openStoreFile(const std::string& path, std::string_view key, std::string& buffer, int wrongKey);
+
+// Whether a copy of a store may take the store's place: a plain file (never a link) of a store's
+// size and shape, which random, cut or emptied bytes are not, and when it opens under `key`, one
+// whose records add up, whose unused bytes are zero and whose nodes match the header's digest.
+// Under another key or without one, nothing more can be seen.
+bool isWholeStoreFile(const std::string& path, const std::optional<std::string>& key);
 
 }  // namespace vkm

@@ -34,7 +34,9 @@ void writeList(const std::string& folder, const std::vector<std::string>& uids) 
 
 std::vector<std::string> listedStores(const std::string& folder) {
   std::vector<std::string> uids;
-  const std::string text = lvrx::readFile(listPath(folder)).value_or("");
+  // A link could lead to any file; the next write puts a list in its place.
+  const std::string path = listPath(folder);
+  const std::string text = lvrx::isOtherThanFile(path) ? "" : lvrx::readFile(path).value_or("");
   for (std::string& uid : lvrx::splitString(text, kSeparator)) {
     if (hasStoreFile(folder, uid) && std::ranges::find(uids, uid) == uids.end()) {
       uids.push_back(std::move(uid));

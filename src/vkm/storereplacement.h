@@ -12,6 +12,8 @@
 // the moves of such a batch instead. Callers hold the library's mutex.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,10 +49,16 @@ class StoreReplacement {
   std::set<std::string> storePaths_;
 };
 
+// The key under which the app opens the store of a file name, where the folder's list tells whose
+// store it is.
+using StoreKeyOf = std::function<std::optional<std::string>(const std::string& storeFileName)>;
+
 // Settles the batch that a journal of the folder names, as the start of the library and every
-// new batch must. True when no journal is left; when a store cannot be put back or moved, the
-// journal and the copies that are left stay for the next try.
-bool settleStoreReplacement(const std::string& folder);
+// new batch must. A copy takes its store's place only when it is a whole store, under the key of
+// `keyOf` where that is known; any other copy, and a journal that is not a plain file, is set
+// aside and never blocks a later batch. True when no journal is left; when a store cannot be put
+// back or moved, the journal and the copies that are left stay for the next try.
+bool settleStoreReplacement(const std::string& folder, const StoreKeyOf& keyOf);
 
 // Whether a journal is left, so that the copies of the folder are still needed.
 bool unfinishedStoreReplacement(const std::string& folder);

@@ -1,9 +1,10 @@
 // The security library: an encrypted key store for each user id, and the operations on its keys.
 //
-// Call vkmSetFolder and vkmSetPasswordCallback first, then take stores from initVKMSDK. Any thread
-// may call anything. An int result is kOk or a code of alg/errors.h; outputs are written only on
-// success. Strings carry arbitrary bytes. Public keys, envelopes and signatures are base64url text
-// without padding; keys are accepted in standard base64 too.
+// Call vkmSetPasswordCallback and vkmSetFolder first (in that order, so that the folder can settle
+// an interrupted reset of the login key with the app's key), then take stores from initVKMSDK. Any
+// thread may call anything. An int result is kOk or a code of alg/errors.h; outputs are written
+// only on success. Strings carry arbitrary bytes. Public keys, envelopes and signatures are
+// base64url text without padding; keys are accepted in standard base64 too.
 #pragma once
 
 #include <cstdint>

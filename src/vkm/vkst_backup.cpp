@@ -2,6 +2,7 @@
 
 #include "alg/aes.h"
 #include "common/files.h"
+#include "common/setaside.h"
 #include "common/text.h"
 #include "vkm/backupheader.h"
 #include "vkm/library.h"

@@ -1,4 +1,5 @@
 #include "common/files.h"
+#include "common/setaside.h"
 
 #include <gmock/gmock.h>
 

@@ -10,6 +10,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
 const { CONTENT_DAMAGES, entriesIn, keptUnder } = require('./support/damage');
+const { killDuring, randomSource } = require('./support/kills');
 const { sanitizer } = require('./support/sanitizers');
 const { SYNC_REPORTS, isSuccess } = require('./support/user');
 const { waitUntil } = require('./support/wait');
@@ -21,6 +22,8 @@ const EARLIER = 'before the damage';
 // A sanitized build is slow: there each damage meets every third kind of file, in turn.
 const SAMPLE = sanitizer ? 3 : 1;
 const PARALLEL = 3;
+const SEED = process.env.LVRX_SEED ?? '1';
+const KILL_ROUNDS = sanitizer ? 4 : 20;
 
 /**
  * The kinds of file, by the path that a user gives them. `account` marks the store that holds the
@@ -200,4 +203,129 @@ test('no damage to a file of the engine destroys another or leaves the app witho
   };
   await Promise.all(Array.from({ length: PARALLEL }, worker));
   assert.deepEqual(failures, []);
+});
+
+/** The rows of a database, as the sqlite3 tool dumps them from a scratch copy of it and its log. */
+function dumpOf(folder, name, scratch) {
+  fs.rmSync(scratch, { recursive: true, force: true });
+  fs.mkdirSync(scratch);
+  for (const suffix of ['', '-wal']) {
+    const file = path.join(folder, name + suffix);
+    if (fs.existsSync(file) && fs.lstatSync(file).isFile()) fs.copyFileSync(file, path.join(scratch, name + suffix));
+  }
+  const dump = spawnSync('sqlite3', [path.join(scratch, name), '.dump'], { encoding: 'utf8' });
+  return dump.stdout;
+}
+
+const isRoot = process.getuid?.() === 0;
+const chattr = (flag, file) => spawnSync('chattr', [flag, file], { stdio: 'ignore' });
+
+/**
+ * A chat database whose set-aside fails or is cut short, beside a log full of what was received.
+ * Each row damages the folder; `refused` cells cannot be set aside until `release` runs.
+ */
+const ASIDE_CUTS = [
+  ['a linked -shm', () => {}],
+  ['a linked -shm and an immutable log', (db) => chattr('+i', `${db}-wal`), { refused: true, immutable: `-wal` }],
+  ['a linked -shm and an immutable database', (db) => chattr('+i', db), { refused: true, immutable: '' }],
+  ['a linked -shm and a directory for the journal', (db) => fs.mkdirSync(`${db}-journal`)],
+];
+
+test('a database whose setting aside fails or is cut short keeps every row in place or in one copy', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  for (let n = 0; n < 20; n++) {
+    const msgId = await say(ann, bob, `${EARLIER} ${n}`);
+    await bob.waitForEvent('onRecvMsg', { msgId });
+  }
+  bob.kill();
+  await bob.exited;
+  const name = `lvrx_${bob.address}.db`;
+  assert.ok(fs.statSync(path.join(bob.sdkDir, `${name}-wal`)).size > 0, 'the log holds the messages');
+  const scratch = path.join(world.folder, 'scratch');
+  const whole = dumpOf(bob.sdkDir, name, scratch);
+  assert.match(whole, new RegExp(`${EARLIER} 19`));
+
+  /** A device with a copy of bob's folder, whose -shm is a link to a file outside it. */
+  const deviceWithLinkedShm = () => {
+    const user = world.user(bob.address, { loginKey: bob.config.key.login });
+    fs.cpSync(bob.sdkDir, user.sdkDir, { recursive: true });
+    const outside = path.join(user.folder, 'letter.txt');
+    fs.writeFileSync(outside, 'a file of the user');
+    fs.rmSync(path.join(user.sdkDir, `${name}-shm`), { force: true });
+    fs.symlinkSync(outside, path.join(user.sdkDir, `${name}-shm`));
+    return { user, db: path.join(user.sdkDir, name), outside };
+  };
+  /** Its answer to a login in a process that has just started. */
+  const login = async (user) => {
+    await user.init();
+    return (await user.cmd('login', { quarid: user.address })).code;
+  };
+  // Every row is in the database in place or in a copy set aside; no copy leads elsewhere. A
+  // process killed after the set-aside may leave a later database of its own to be copied too.
+  const copiesOf = (user) => fs.readdirSync(user.sdkDir).filter((entry) => entry.startsWith(`${name}.damaged-`) && /-\d+$/.test(entry));
+  const assertKept = (user, cell, { inPlace = false, onlyCopy = false } = {}) => {
+    for (const entry of fs.readdirSync(user.sdkDir).filter(keptUnder)) {
+      assert.ok(!fs.lstatSync(path.join(user.sdkDir, entry)).isSymbolicLink(), `${cell}: ${entry} is a link`);
+    }
+    const holders = copiesOf(user).filter((copy) => dumpOf(user.sdkDir, copy, scratch) === whole);
+    if (inPlace && dumpOf(user.sdkDir, name, scratch) === whole) holders.push(name);
+    const entries = [...entriesIn(user.sdkDir).keys()].filter((entry) => entry.startsWith(name));
+    assert.notDeepEqual(holders, [], `${cell}: no copy holds every row: ${entries}`);
+    if (onlyCopy) assert.deepEqual(copiesOf(user), holders, `${cell}: one copy`);
+  };
+
+  for (const [cell, damage, how = {}] of ASIDE_CUTS) {
+    if (how.immutable !== undefined && !isRoot) {
+      t.diagnostic(`${cell}: skipped, an immutable file needs root`);
+      continue;
+    }
+    const { user, db, outside } = deviceWithLinkedShm();
+    damage(db);
+    // The database's own files, and what was set aside of them.
+    const filesOfDb = () => [...entriesIn(user.sdkDir)].filter(([entry]) => entry.startsWith(name));
+    const before = filesOfDb();
+    try {
+      const code = await login(user);
+      if (how.refused) {
+        assert.equal(code, 10040, cell);
+        await user.stop();
+        assert.deepEqual(filesOfDb(), before, `${cell}: the files stay as they are`);
+        assert.ok(user.logs().includes('left as it is'), cell);
+        assert.ok(!user.logs().includes('moved aside as'), `${cell}: the log says what is on disk`);
+      } else {
+        assert.ok(isSuccess(code), `${cell}: ${code}`);
+        await user.stop();
+      }
+    } finally {
+      if (how.immutable !== undefined) chattr('-i', db + how.immutable);
+    }
+    if (how.refused) {
+      user.start();
+      assert.ok(isSuccess(await login(user)), `${cell}: once the file can move`);
+      await user.stop();
+    }
+    assertKept(user, cell, { onlyCopy: true });
+    assert.equal(fs.readFileSync(outside, 'utf8'), 'a file of the user', cell);
+  }
+
+  const random = randomSource(`set aside ${SEED}`);
+  for (let round = 0; round < KILL_ROUNDS; round++) {
+    const cell = `killed during the set-aside, round ${round}`;
+    const { user } = deviceWithLinkedShm();
+    await user.init();
+    await killDuring(user, 'login', { quarid: user.address }, random() * 40);
+    assertKept(user, `${cell}, after the kill`, { inPlace: true });
+    // Where the kill came after the link was gone, the database in place is whole and stays.
+    const due = fs.lstatSync(path.join(user.sdkDir, `${name}-shm`), { throwIfNoEntry: false })?.isSymbolicLink();
+    user.start();
+    assert.ok(isSuccess(await login(user)), cell);
+    await user.stop();
+    if (due) assertKept(user, cell);
+    // No copy cut short goes on sharing its bytes with the database in place.
+    for (const suffix of ['', '-wal', '-shm']) {
+      const links = fs.statSync(path.join(user.sdkDir, name + suffix), { throwIfNoEntry: false })?.nlink ?? 1;
+      assert.equal(links, 1, `${cell}: ${name}${suffix} has another name`);
+    }
+  }
 });

@@ -6,7 +6,7 @@ const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { entriesIn } = require('./support/damage');
+const { CONTENT_DAMAGES, entriesIn } = require('./support/damage');
 const { killDuring, randomSource } = require('./support/kills');
 const { rootOnly } = require('./support/rootonly');
 const { sanitizer } = require('./support/sanitizers');
@@ -182,6 +182,71 @@ const DAMAGES = [
     return Buffer.from(bytes.map(() => Math.floor(random() * 256)));
   }],
 ];
+
+/**
+ * What an interrupted reset may leave beside the account's whole store, planted by each row: the
+ * journal that names the store, and the copy that would take its place. `outside` is a file beyond
+ * the folder.
+ */
+const RESET_LEFTOVERS = (() => {
+  const store = (user) => user.storeFile(address);
+  const journal = (user, name = 'keyreset.undo') => path.join(user.sdkDir, name);
+  const names = (user) => `${path.basename(store(user))}\n`;
+  const garbage = (bytes) => Buffer.from(bytes.map((_, n) => (n * 131 + 7) % 256));
+  const withJournal = (user) => fs.writeFileSync(journal(user), names(user));
+  const withOld = (make) => (user, bytes, outside) => {
+    withJournal(user);
+    make(`${store(user)}.old`, bytes, outside);
+  };
+  const damagedOld = (user, bytes) => fs.writeFileSync(`${store(user)}.old`, garbage(bytes));
+  const damagedJournal = (make) => (user, bytes, outside) => {
+    make(journal(user), outside);
+    damagedOld(user, bytes);
+  };
+  const earlier = (make) => (user, bytes, outside) => {
+    fs.writeFileSync(journal(user, 'keyreset.journal'), names(user));
+    make(`${store(user)}.bak`, bytes, outside);
+  };
+  return [
+    ...[...DAMAGES, ['bytes flipped', CONTENT_DAMAGES.at(-1)[1]]].map(
+      ([what, damage]) => [`an old copy of ${what}`, withOld((file, bytes) => fs.writeFileSync(file, damage(bytes)))],
+    ),
+    ['an empty old copy', withOld((file) => fs.writeFileSync(file, ''))],
+    ['an old copy that is a link outside', withOld((file, _, outside) => fs.symlinkSync(outside, file))],
+    ['an old copy that is a FIFO', withOld((file) => execFileSync('mkfifo', [file]))],
+    ['an old copy that is a directory', withOld((file) => fs.mkdirSync(file))],
+    ['a damaged journal', damagedJournal((file) => fs.writeFileSync(file, 'not\0a list'))],
+    ['an empty journal', damagedJournal((file) => fs.writeFileSync(file, ''))],
+    ['a journal that is a link outside', damagedJournal((file, outside) => fs.symlinkSync(outside, file))],
+    ['a journal that is a directory', damagedJournal((file) => fs.mkdirSync(file))],
+    ["an earlier release's garbage copy", earlier((file, bytes) => fs.writeFileSync(file, garbage(bytes)))],
+    ["an earlier release's linked copy", earlier((file, _, outside) => fs.symlinkSync(outside, file))],
+  ];
+})();
+
+test("what an interrupted reset left never takes the place of an account's whole store", async (t) => {
+  const { user, publicKey } = await userWithStores(t);
+  const key = user.config.key.login;
+  const outside = path.join(user.folder, 'letter.txt');
+  fs.writeFileSync(outside, 'a file of the user, not of the engine');
+  const outsideBefore = fs.readFileSync(outside);
+  const leftovers = () => fs.readdirSync(user.sdkDir).filter((name) => /\.(?:bak|old)$|^keyreset\.(?:undo|journal)$/.test(name));
+  await user.stop();
+  for (const [what, plant] of RESET_LEFTOVERS) {
+    const bytes = fs.readFileSync(user.storeFile(address));
+    plant(user, bytes, outside);
+    user.start();
+    await user.init();
+    assert.equal((await user.ok('getEccPubKey', { quarid: address })).param1, publicKey, what);
+    assert.deepEqual(fs.readFileSync(user.storeFile(address)), bytes, what);
+    assert.deepEqual(leftovers(), [], what);
+    assert.deepEqual(fs.readFileSync(outside), outsideBefore, what);
+    // Nor does what it left block the next reset.
+    await user.ok('resetLoginKey', { oldKey: key, newKey: key });
+    assert.ok(user.opensStore(address, key), what);
+    await user.stop();
+  }
+});
 
 test('damaged stores that hold no account key are set aside and made anew', async (t) => {
   const { user, publicKey } = await userWithStores(t);

@@ -120,7 +120,7 @@ test('a damaged chat database is kept aside before a new one is made', async (t)
   ann.start();
   await ann.init();
   await ann.login();
-  const copyName = new RegExp(`^lvrx_${ann.address}\\.db\\.damaged-\\d{8}-\\d{6}$`);
+  const copyName = new RegExp(`^lvrx_${ann.address}\\.db\\.damaged-\\d+$`);
   const copies = () => fs.readdirSync(ann.sdkDir).filter((name) => copyName.test(name));
   await say(ann, bob, 'after').catch(() => {});
   const [copy] = await waitUntil(() => copies().length > 0 && copies(), 'a kept copy');

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "common/files.h"
 #include "support/tempdir.h"
+#include "tdb/csqlitedb.h"
 
 namespace sqlitedb {
 namespace {
@@ -15,6 +17,16 @@ constexpr size_t kHeaderSize = 32;
 constexpr size_t kFrameHeaderSize = 24;
 constexpr size_t kFrameSize = kFrameHeaderSize + kPageSize;
 constexpr size_t kFirstFrameData = kHeaderSize + kFrameHeaderSize;
+
+// Read whole, and in pieces that split headers and frames, a log gives one answer.
+bool isSound(std::string_view log) {
+  constexpr size_t kPiece = 1000;
+  WriteAheadLogCheck check(log.size());
+  for (size_t at = 0; at < log.size(); at += kPiece) check.feed(log.substr(at, kPiece));
+  const bool whole = isSoundWriteAheadLog(log);
+  EXPECT_EQ(check.sound(), whole) << log.size();
+  return whole;
+}
 
 std::string frameHeader(const std::string& log, size_t frame) {
   return log.substr(kHeaderSize + frame * kFrameSize, kFrameHeaderSize);
@@ -46,8 +58,8 @@ TEST(WriteAheadLog, SoundLogsPassAndDamagedOnesDoNot) {
   db.insertRows(5);
   const std::string log = db.log(folder);
   ASSERT_GT(log.size(), 4 * kPageSize);
-  EXPECT_TRUE(isSoundWriteAheadLog(log));
-  EXPECT_TRUE(isSoundWriteAheadLog(""));
+  EXPECT_TRUE(isSound(log));
+  EXPECT_TRUE(isSound(""));
 
   std::string flipped = log;
   flipped[log.size() / 2] ^= 0x1;
@@ -63,11 +75,11 @@ TEST(WriteAheadLog, SoundLogsPassAndDamagedOnesDoNot) {
                                      {"the salts of a frame", saltsDamaged},
                                      {"cut in half", log.substr(0, log.size() / 2)},
                                      {"cut inside the header", log.substr(0, 20)}}) {
-    EXPECT_FALSE(isSoundWriteAheadLog(damaged)) << why;
+    EXPECT_FALSE(isSound(damaged)) << why;
   }
   // A process that ends between the header of a frame and its page.
   const size_t frames = (log.size() - kHeaderSize) / kFrameSize;
-  EXPECT_TRUE(isSoundWriteAheadLog(log + frameHeader(log, frames - 1)));
+  EXPECT_TRUE(isSound(log + frameHeader(log, frames - 1)));
 }
 
 // After a checkpoint SQLite writes the log again from its start under new salts, and the frames of
@@ -79,11 +91,11 @@ TEST(WriteAheadLog, FramesOfAnEarlierGenerationAreNoDamage) {
   db.run("pragma wal_checkpoint(restart)");
   db.insertRows(1);
   const std::string log = db.log(folder);
-  EXPECT_TRUE(isSoundWriteAheadLog(log));
+  EXPECT_TRUE(isSound(log));
 
   std::string flippedNew = log;
   flippedNew[kFirstFrameData + 10] ^= 0x1;
-  EXPECT_FALSE(isSoundWriteAheadLog(flippedNew));
+  EXPECT_FALSE(isSound(flippedNew));
 
   // The header of a new frame written over the first of the earlier generation, but not its page.
   size_t newer = 0;
@@ -91,7 +103,7 @@ TEST(WriteAheadLog, FramesOfAnEarlierGenerationAreNoDamage) {
   ASSERT_GT(newer, 0U);
   std::string torn = log;
   torn.replace(kHeaderSize + newer * kFrameSize, kFrameHeaderSize, frameHeader(log, newer - 1));
-  EXPECT_TRUE(isSoundWriteAheadLog(torn));
+  EXPECT_TRUE(isSound(torn));
 }
 
 // A transaction bigger than the page cache spills frames into the log; when it is rolled back,
@@ -106,11 +118,34 @@ TEST(WriteAheadLog, FramesOfARolledBackTransactionAreNoDamage) {
   db.insertRows(1);
   const std::string log = db.log(folder);
   ASSERT_GT(log.size(), 50 * kFrameSize);
-  EXPECT_TRUE(isSoundWriteAheadLog(log));
+  EXPECT_TRUE(isSound(log));
 
   std::string flipped = log;
   flipped[kFirstFrameData + 10] ^= 0x1;
-  EXPECT_FALSE(isSoundWriteAheadLog(flipped));
+  EXPECT_FALSE(isSound(flipped));
+}
+
+}  // namespace
+}  // namespace sqlitedb
+
+namespace sqlitedb {
+namespace {
+
+// A large delete leaves the log long only until the next write starts it over.
+TEST(WriteAheadLog, ALongLogIsCutBackOnceItStartsOver) {
+  const lvrx::test::TempDir folder;
+  const std::string path = folder.file("db");
+  CSqliteDB db(path, {});
+  ASSERT_TRUE(db.execSql("create table t(x)"));
+  ASSERT_TRUE(db.execSql("begin"));
+  for (int row = 0; row < 600; ++row)
+    ASSERT_TRUE(db.execSql("insert into t values (randomblob(50000))"));
+  ASSERT_TRUE(db.execSql("commit"));
+  ASSERT_TRUE(db.execSql("delete from t"));
+  ASSERT_GT(lvrx::fileSize(path + "-wal"), 16 << 20);
+  ASSERT_TRUE(db.execSql("pragma wal_checkpoint"));
+  ASSERT_TRUE(db.execSql("insert into t values (1)"));
+  EXPECT_LE(lvrx::fileSize(path + "-wal"), 8 << 20);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "common/files.h"
 #include "common/ids.h"
+#include "common/setaside.h"
 #include "tlog/log.h"
 
 namespace lvrx {

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/files.h"
+#include "common/setaside.h"
 #include "tlog/log.h"
 
 namespace lvrx {

@@ -47,7 +47,7 @@ class Durability : public MessageDbTest {
   // The copies of a damaged file that were kept beside it, without their companions.
   size_t keptCopies(const std::string& path) {
     const std::regex name(std::regex_replace(fileNameOf(path), std::regex(R"([.@])"), R"(\$&)") +
-                          R"(\.damaged-\d{8}-\d{6}(-\d+)?)");
+                          R"(\.damaged-\d+)");
     size_t count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
       count += std::regex_match(entry.path().filename().string(), name);
