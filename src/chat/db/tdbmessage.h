@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +16,13 @@
 #include "chat/model/tmessage.h"
 
 namespace lvrx {
+
+// A message that waits to be announced; `number` orders the notes.
+struct NotedMessage {
+  int64_t number = 0;
+  std::string sessionId;
+  std::string msgId;
+};
 
 // An account's messages. The words used below:
 //   live          not in the trash, deleted or a placeholder; `includeAll` lifts that filter.
@@ -93,11 +103,20 @@ class MessageTables : public virtual DbAccess {
                                   std::string_view parentId, bool withMentions);
   int countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                              bool withMentions);
-  // Announcements. A message is noted before its row is written, so that no row lacks its note.
+  // Announcements. A stored message is noted until the app has had its event, so that a process
+  // that ends first leaves it to the next one. A message is noted before its row is written, so
+  // that no row lacks its note.
   bool noteUnannounced(const TMessage& message);
+  // The one step that stores an incoming record which the app is to hear of: its row and its note,
+  // in one transaction. False, with neither written, on failure.
+  bool saveToAnnounce(const MessagePtr& message);
+  // Wakes waitUntilForgotten.
   void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
-  // (sessionId, msgId) of each noted message.
-  std::vector<std::pair<std::string, std::string>> unannounced(std::string_view myQuarid);
+  // At most `limit` notes after the one numbered `after` (0 for the first), in the order noted.
+  std::vector<NotedMessage> unannouncedAfter(std::string_view myQuarid, int64_t after, int limit);
+  // True once `msgId` is no longer noted; false when `timeout` passed first.
+  bool waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
+                          std::chrono::milliseconds timeout);
 
   // Top-level messages of others, in `state`, that have no read mark.
   int countUnreadInState(std::string_view sessionId, AliveStatus state);
@@ -147,6 +166,10 @@ class MessageTables : public virtual DbAccess {
   bool withdrawInTrash(std::string_view sessionId, std::string_view msgId, AliveStatus state);
   // Appends them newest first. True also for an empty trash.
   bool getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out);
+
+ private:
+  std::mutex forgottenMutex_;
+  std::condition_variable forgotten_;  // Notified after each forgetUnannounced.
 };
 
 }  // namespace lvrx

@@ -108,9 +108,7 @@ Stored storeReceived(const MessagePtr& message, MessagePtr& row) {
   const auto guard = chatDb->lock();
   row = db.findMessage(own, message->msgId);
   if (row) return Stored::Before;
-  const bool stored = db.inTransaction(
-      own, [&] { return db.noteUnannounced(*message) && db.saveMessage(message); });
-  return stored ? Stored::New : Stored::Failed;
+  return db.saveToAnnounce(message) ? Stored::New : Stored::Failed;
 }
 
 bool countReplyAtParent(const TMessage& reply) {

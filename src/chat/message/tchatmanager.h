@@ -24,6 +24,7 @@ class TChatManagerImpl final : public IChatManager {
  public:
   // `client` must outlive the manager, and the manager the tasks that it posts to the client.
   explicit TChatManagerImpl(IClient& client);
+  ~TChatManagerImpl() override;
 
   void addListener(std::shared_ptr<IChatListener> listener) override;
   void removeListener(const std::shared_ptr<IChatListener>& listener) override;
@@ -198,7 +199,12 @@ class TChatManagerImpl final : public IChatManager {
   // Announces, as offline messages, what a fetch from the server stored first. A message that a
   // push or a pull stores first is announced there, so each once. Only an arrival counts it.
   void announceFetched(const MessageList& fresh);
+  // Off the caller's thread, in batches: each waits until the app has had the one before, so
+  // that what waits is never all in memory at once.
   void announceLeftOver(const std::string& quarid) override;
+  void announceLeftOverInBatches(const std::string& quarid);
+  // False when the process ends first.
+  bool waitUntilHad(const std::string& quarid, const std::string& msgId);
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
   TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
                         ServerPageQuery query, MessageList& page);
@@ -314,11 +320,13 @@ class TChatManagerImpl final : public IChatManager {
 
   std::mutex leftOverMutex_;
   std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.
+  std::atomic<bool> stopping_ = false;         // Ends the announce of what was left over.
 
   // Held while one event is handled. Recursive, because an event may carry another.
   std::recursive_mutex eventMutex_;
 
   TaskQueue contactQueue_;  // Last, so that its tasks end before the members above do.
+  TaskQueue leftOverQueue_;
 };
 
 }  // namespace lvrx

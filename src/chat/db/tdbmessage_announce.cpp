@@ -1,0 +1,53 @@
+#include "chat/db/tdbmessage.h"
+
+namespace lvrx {
+
+using sqlitedb::Row;
+using sqlitedb::Sql;
+
+bool MessageTables::noteUnannounced(const TMessage& message) {
+  return chatDbOfSession(message.sessionId)
+      .execSql({"insert or ignore into Unannounced (msgId, sessionId) values (?, ?)", message.msgId,
+                message.sessionId});
+}
+
+bool MessageTables::saveToAnnounce(const MessagePtr& message) {
+  if (!message) return false;
+  return inTransaction(getMyQuaridOfSession(message->sessionId),
+                       [&] { return noteUnannounced(*message) && saveMessage(message); });
+}
+
+void MessageTables::forgetUnannounced(std::string_view myQuarid,
+                                      const std::vector<std::string>& msgIds) {
+  if (msgIds.empty()) return;
+  TChatDb& db = chatDb(myQuarid);
+  // One transaction: a page or what a killed process left can hold thousands.
+  db.writeEach(sqlitedb::inBatches(msgIds), [&](const Sql& ids) {
+    return db.execSql("delete from Unannounced where msgId in" + ids);
+  });
+  { const std::lock_guard lock(forgottenMutex_); }
+  forgotten_.notify_all();
+}
+
+std::vector<NotedMessage> MessageTables::unannouncedAfter(std::string_view myQuarid, int64_t after,
+                                                          int limit) {
+  std::vector<NotedMessage> noted;
+  chatDb(myQuarid).queryList(
+      {"select rowid, sessionId, msgId from Unannounced where rowid > ? order by rowid limit ?",
+       after, limit},
+      [](const Row& row) {
+        return NotedMessage{row.getInt64(0), row.getText(1), row.getText(2)};
+      },
+      noted);
+  return noted;
+}
+
+bool MessageTables::waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
+                                       std::chrono::milliseconds timeout) {
+  const Sql noted("select 1 from Unannounced where msgId = ?", msgId);
+  std::unique_lock lock(forgottenMutex_);
+  // The lock orders the check before the wait against forgetUnannounced's notification.
+  return forgotten_.wait_for(lock, timeout, [&] { return !chatDb(myQuarid).hasRows(noted); });
+}
+
+}  // namespace lvrx
