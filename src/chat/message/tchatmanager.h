@@ -17,6 +17,7 @@
 namespace lvrx {
 
 class LVRXDBImpl;
+struct NotedMessage;
 
 // The engine's one chat manager. It keeps no state for an account: accounts are told apart by the
 // session id. The public operations are described in `IChatManager`.
@@ -203,6 +204,7 @@ class TChatManagerImpl final : public IChatManager {
   // that what waits is never all in memory at once.
   void announceLeftOver(const std::string& quarid) override;
   void announceLeftOverInBatches(const std::string& quarid);
+  MessagePtr leftOverRecord(const NotedMessage& note);
   // False when the process ends first.
   bool waitUntilHad(const std::string& quarid, const std::string& msgId);
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.

@@ -4,7 +4,10 @@
 
 #include "chat/db/tdbimpl.h"
 #include "chat/message/messagestore.h"
+#include "chat/api/itopicmanager.h"
 #include "chat/message/tchatmanager.h"
+#include "common/ids.h"
+#include "common/text.h"
 #include "common/task/trace.h"
 
 namespace lvrx {
@@ -45,7 +48,7 @@ void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid) {
     after = notes.back().number;
     std::vector<std::string> gone;  // Noted, but no longer listed or never stored.
     for (const NotedMessage& note : notes) {
-      MessagePtr message = findStoredMessage(note.sessionId, note.msgId);
+      MessagePtr message = leftOverRecord(note);
       if (!message || !isListed(*message)) {
         gone.push_back(note.msgId);
         continue;
@@ -57,6 +60,17 @@ void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid) {
     db_.forgetUnannounced(quarid, gone);
   }
   flush();
+}
+
+// A topic's note names the topic itself, whose row is no message.
+MessagePtr TChatManagerImpl::leftOverRecord(const NotedMessage& note) {
+  if (MessagePtr message = findStoredMessage(note.sessionId, note.msgId)) return message;
+  MessagePtr topic;
+  if (!equalsIgnoreCase(sessionPeer(note.sessionId), note.msgId) ||
+      !client_.getTopicManager().getTopicMessage(note.sessionId, topic).isSuccess()) {
+    return nullptr;
+  }
+  return topic;
 }
 
 bool TChatManagerImpl::waitUntilHad(const std::string& quarid, const std::string& msgId) {

@@ -73,8 +73,9 @@ bool storeIncomingReply(MessagePtr& reply, bool& isNew) {
     stored->timestamp = reply->timestamp;
     stored->status = SendStatus::Sent;
     reply = std::move(stored);
+    return LVRXDBImpl::getInstance().saveMessage(reply);
   }
-  return LVRXDBImpl::getInstance().saveMessage(reply);
+  return LVRXDBImpl::getInstance().saveToAnnounce(reply);
 }
 
 }  // namespace
@@ -104,12 +105,15 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
   // A session id without a peer stands for the account's list of topics.
   const bool isListOpen = client_.getChatManager().getActiveSessionId() == myQuarid + ":";
   inTopicTransaction(post->sessionId, [&] {
+    LVRXDBImpl& db = LVRXDBImpl::getInstance();
+    // A topic new here waits to be announced, like a message; the note names it by its id.
+    const bool isNew = !findTopic(post->sessionId);
     const TopicPtr topic = findOrMakeTopic(post->sessionId);
     readTopicPost(event, *post, *topic);
     topic->proposerQuarid = readString(event, "from");
     topic->seqId = toLocalSeqId(readInt64(event, "topicSeqId"));
     if (isListOpen) topic->readed = 1;
-    return LVRXDBImpl::getInstance().saveTopic(topic);
+    return (!isNew || db.noteUnannounced(*post)) && db.saveTopic(topic);
   });
   listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
 }
