@@ -147,3 +147,39 @@ test('a kill at any moment announces each stored record at least once, at most t
     'announced twice with no kill between the event and the next poll, or more often',
   );
 });
+
+// A device that logs in for the first time gets what was said before as history, in every kind of
+// chat; only what is said while it is there is new.
+test('a new device reads the history that its first sync brings as history', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const chats = [{ kind: 'single', speak: (text) => say(ann, bob, text) }];
+  for (const kind of ['c', 'n', 'd']) {
+    const group = await Group.create(world, kind, ann, { id: `${kind}team` });
+    await group.admit(bob);
+    chats.push({ kind, speak: async (text) => (await group.say(ann, text)).msgId });
+  }
+  const history = new Map();
+  for (const { kind, speak } of chats) history.set(await speak(`before the tablet, ${kind}`), kind);
+
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  const news = new Map();
+  for (const { kind, speak } of chats) news.set(await speak(`with the tablet, ${kind}`), kind);
+  await waitUntil(async () => {
+    const pushed = await tablet.eventsSoFar('onRecvMsg', ({ msgId }) => news.has(msgId));
+    return pushed.length === news.size;
+  }, 'the new messages pushed');
+
+  const seenAs = new Map(); // msgId -> how each announcement read
+  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
+  for (const message of tablet.events.named('onRecvMsg')) {
+    add(message, message.isOffline ? 'history' : 'new');
+  }
+  for (const { msgList = [] } of tablet.events.named('onRecvOfflineMsgs')) {
+    for (const text of msgList) add(JSON.parse(text), 'history');
+  }
+  const reading = (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+  assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
+  for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
+});
