@@ -183,3 +183,52 @@ test('a new device reads the history that its first sync brings as history', asy
   assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
   for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
 });
+
+// Leaving a group erases its rows here; paging its history after a rejoin brings them back, but
+// this device announced them before.
+test('after a rejoin, paging the history back announces only what is new to the device', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const group = await Group.create(world, 'd', ann);
+  await group.admit(bob);
+  const heardBefore = [];
+  const heard = () => [
+    ...heardBefore,
+    ...bob.events.named('onRecvMsg').map(({ msgId }) => msgId),
+    ...bob.events
+      .named('onRecvOfflineMsgs')
+      .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
+  ];
+  const sent = [];
+  const speak = async (text) => {
+    const { msgId } = await group.say(ann, text);
+    sent.push(msgId);
+    return msgId;
+  };
+  for (let i = 0; i < 30; i++) await speak(`before the leave ${i}`);
+  await waitUntil(() => sent.every((msgId) => heard().includes(msgId)), 'heard before the leave');
+
+  await group.ok(bob, 'leaveGroup');
+  await waitUntil(() => group.rows(bob, 'Session').length === 0, 'the group forgotten');
+  await group.admit(bob);
+  await speak('after the rejoin');
+  await bob.stop();
+  heardBefore.push(...heard());
+  await speak('while the device was away');
+  bob.start();
+  await bob.init();
+  await bob.login();
+  await waitUntil(() => sent.every((msgId) => heard().includes(msgId)), 'all heard');
+  // Back to the start, a page at a time.
+  const paged = [];
+  for (let lastMsgId; ; ) {
+    const { msgList = [] } = await group.cmd(bob, 'getMessageList', { pageSize: 8, lastMsgId });
+    const ids = msgList.map((text) => JSON.parse(text).msgId).filter((id) => !paged.includes(id));
+    if (ids.length === 0) break;
+    paged.push(...ids);
+    lastMsgId = ids[0];
+  }
+  assert.deepEqual(paged.filter((msgId) => sent.includes(msgId)).sort(), [...sent].sort());
+  const twice = heard().filter((msgId, index, all) => all.indexOf(msgId) !== index);
+  assert.deepEqual(twice, [], 'announced again');
+});

@@ -114,6 +114,9 @@ class MessageTables : public virtual DbAccess {
   void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
   // At most `limit` notes after the one numbered `after` (0 for the first), in the order noted.
   std::vector<NotedMessage> unannouncedAfter(std::string_view myQuarid, int64_t after, int limit);
+  // The highest number of the session's rows that were removed, 0 for none: a page that brings
+  // back a message numbered up to it brings what this device announced before.
+  int64_t announcedUpTo(std::string_view sessionId);
   // True once `msgId` is no longer noted; false when `timeout` passed first.
   bool waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
                           std::chrono::milliseconds timeout);
@@ -152,7 +155,7 @@ class MessageTables : public virtual DbAccess {
   bool deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
-  // Removes the session's rows.
+  // Removes the session's rows, and keeps the highest number of them for announcedUpTo.
   bool removeSessionMessages(std::string_view sessionId);
 
   // The trash. These touch neither reply counts nor sessions. Only messages that show in their
@@ -168,6 +171,8 @@ class MessageTables : public virtual DbAccess {
   bool getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out);
 
  private:
+  bool rememberAnnounced(std::string_view sessionId);
+
   std::mutex forgottenMutex_;
   std::condition_variable forgotten_;  // Notified after each forgetUnannounced.
 };

@@ -1,5 +1,7 @@
 #include "chat/db/tdbmessage.h"
 
+#include "chat/db/messagefilter.h"
+
 namespace lvrx {
 
 using sqlitedb::Row;
@@ -40,6 +42,21 @@ std::vector<NotedMessage> MessageTables::unannouncedAfter(std::string_view myQua
       },
       noted);
   return noted;
+}
+
+int64_t MessageTables::announcedUpTo(std::string_view sessionId) {
+  return chatDbOfSession(sessionId)
+      .queryValue<int64_t>({"select seqId from AnnouncedUpTo where sessionId = ?", sessionId})
+      .value_or(0);
+}
+
+bool MessageTables::rememberAnnounced(std::string_view sessionId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const int64_t highest =
+      db.queryValue<int64_t>(MessageFilter(sessionId).select("max(seqId)")).value_or(0);
+  return highest <= announcedUpTo(sessionId) ||
+         db.execSql({"insert or replace into AnnouncedUpTo (sessionId, seqId) values (?, ?)",
+                     sessionId, highest});
 }
 
 bool MessageTables::waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
