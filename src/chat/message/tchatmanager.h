@@ -322,7 +322,7 @@ class TChatManagerImpl final : public IChatManager {
 
   std::mutex leftOverMutex_;
   std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.
-  std::atomic<bool> stopping_ = false;         // Ends the announce of what was left over.
+  std::atomic<bool> stopping_ = false;       // Ends the announce of what was left over.
 
   // Held while one event is handled. Recursive, because an event may carry another.
   std::recursive_mutex eventMutex_;

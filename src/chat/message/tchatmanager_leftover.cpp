@@ -2,13 +2,13 @@
 #include <chrono>
 #include <utility>
 
+#include "chat/api/itopicmanager.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/message/messagestore.h"
-#include "chat/api/itopicmanager.h"
 #include "chat/message/tchatmanager.h"
 #include "common/ids.h"
-#include "common/text.h"
 #include "common/task/trace.h"
+#include "common/text.h"
 
 namespace lvrx {
 namespace {
@@ -43,8 +43,8 @@ void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid) {
     return waitUntilHad(quarid, last);
   };
   int64_t after = 0;
-  for (std::vector<NotedMessage> notes; !(notes = db_.unannouncedAfter(quarid, after,
-                                                                       kNotesPerRead)).empty();) {
+  for (std::vector<NotedMessage> notes;
+       !(notes = db_.unannouncedAfter(quarid, after, kNotesPerRead)).empty();) {
     after = notes.back().number;
     std::vector<std::string> gone;  // Noted, but no longer listed or never stored.
     for (const NotedMessage& note : notes) {
