@@ -112,8 +112,11 @@ class MessageTables : public virtual DbAccess {
   bool saveToAnnounce(const MessagePtr& message);
   // Wakes waitUntilForgotten.
   void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
-  // At most `limit` notes after the one numbered `after` (0 for the first), in the order noted.
-  std::vector<NotedMessage> unannouncedAfter(std::string_view myQuarid, int64_t after, int limit);
+  // At most `limit` notes numbered after `after` and up to `upTo`, in the order noted.
+  std::vector<NotedMessage> unannouncedAfter(std::string_view myQuarid, int64_t after, int64_t upTo,
+                                             int limit);
+  // The number of the newest note, 0 for none.
+  int64_t lastUnannounced(std::string_view myQuarid);
   // The highest number of the session's rows that were removed, 0 for none: a page that brings
   // back a message numbered up to it brings what this device announced before.
   int64_t announcedUpTo(std::string_view sessionId);

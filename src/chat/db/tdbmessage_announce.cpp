@@ -32,16 +32,21 @@ void MessageTables::forgetUnannounced(std::string_view myQuarid,
 }
 
 std::vector<NotedMessage> MessageTables::unannouncedAfter(std::string_view myQuarid, int64_t after,
-                                                          int limit) {
+                                                          int64_t upTo, int limit) {
   std::vector<NotedMessage> noted;
   chatDb(myQuarid).queryList(
-      {"select rowid, sessionId, msgId from Unannounced where rowid > ? order by rowid limit ?",
-       after, limit},
+      {"select rowid, sessionId, msgId from Unannounced where rowid > ? and rowid <= ?"
+       " order by rowid limit ?",
+       after, upTo, limit},
       [](const Row& row) {
         return NotedMessage{row.getInt64(0), row.getText(1), row.getText(2)};
       },
       noted);
   return noted;
+}
+
+int64_t MessageTables::lastUnannounced(std::string_view myQuarid) {
+  return chatDb(myQuarid).queryValue<int64_t>("select max(rowid) from Unannounced").value_or(0);
 }
 
 int64_t MessageTables::announcedUpTo(std::string_view sessionId) {

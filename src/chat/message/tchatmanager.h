@@ -203,7 +203,8 @@ class TChatManagerImpl final : public IChatManager {
   // Off the caller's thread, in batches: each waits until the app has had the one before, so
   // that what waits is never all in memory at once.
   void announceLeftOver(const std::string& quarid) override;
-  void announceLeftOverInBatches(const std::string& quarid);
+  // The notes up to `upTo`, the newest when the account logged in.
+  void announceLeftOverInBatches(const std::string& quarid, int64_t upTo);
   MessagePtr leftOverRecord(const NotedMessage& note);
   // False when the process ends first.
   bool waitUntilHad(const std::string& quarid, const std::string& msgId);

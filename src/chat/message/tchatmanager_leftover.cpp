@@ -28,10 +28,14 @@ void TChatManagerImpl::announceLeftOver(const std::string& quarid) {
     const std::scoped_lock lock(leftOverMutex_);
     if (!leftOverAnnounced_.insert(quarid).second) return;
   }
-  leftOverQueue_.addTask(trace_task([this, quarid] { announceLeftOverInBatches(quarid); }));
+  // Taken before the account connects: what this process notes later is its own to announce.
+  const int64_t upTo = db_.lastUnannounced(quarid);
+  if (upTo == 0) return;
+  leftOverQueue_.addTask(
+      trace_task([this, quarid, upTo] { announceLeftOverInBatches(quarid, upTo); }));
 }
 
-void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid) {
+void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid, int64_t upTo) {
   MessageList batch;
   size_t bytes = 0;
   // Each batch is posted once it is full, and the next waits until the app has had it.
@@ -44,7 +48,7 @@ void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid) {
   };
   int64_t after = 0;
   for (std::vector<NotedMessage> notes;
-       !(notes = db_.unannouncedAfter(quarid, after, kNotesPerRead)).empty();) {
+       !(notes = db_.unannouncedAfter(quarid, after, upTo, kNotesPerRead)).empty();) {
     after = notes.back().number;
     std::vector<std::string> gone;  // Noted, but no longer listed or never stored.
     for (const NotedMessage& note : notes) {

@@ -9,6 +9,7 @@
 #include "chat/topic/topicrecords.h"
 #include "common/ids.h"
 #include "common/json.h"
+#include "common/text.h"
 #include "connect/lvrxevents.h"
 #include "tlog/log.h"
 
@@ -104,10 +105,11 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
   if (!post) return;
   // A session id without a peer stands for the account's list of topics.
   const bool isListOpen = client_.getChatManager().getActiveSessionId() == myQuarid + ":";
+  bool isNew = false;
   inTopicTransaction(post->sessionId, [&] {
     LVRXDBImpl& db = LVRXDBImpl::getInstance();
     // A topic new here waits to be announced, like a message; the note names it by its id.
-    const bool isNew = !findTopic(post->sessionId);
+    isNew = !findTopic(post->sessionId);
     const TopicPtr topic = findOrMakeTopic(post->sessionId);
     readTopicPost(event, *post, *topic);
     topic->proposerQuarid = readString(event, "from");
@@ -115,7 +117,10 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
     if (isListOpen) topic->readed = 1;
     return (!isNew || db.noteUnannounced(*post)) && db.saveTopic(topic);
   });
-  listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
+  // Another's topic that is stored here was announced when it was stored, or came as history.
+  if (isNew || equalsIgnoreCase(readString(event, "from"), myQuarid)) {
+    listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
+  }
 }
 
 void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::Value& event) {
@@ -142,7 +147,9 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
       *topic = stored;
     });
   }
-  if (reply->aliveStatus == AliveStatus::Live) {
+  // The same for a reply; the gateway's copy of an own one tells its place.
+  const bool isOwn = equalsIgnoreCase(reply->from, header.receiver);
+  if (reply->aliveStatus == AliveStatus::Live && (isNew || isOwn)) {
     listeners_.post (&ITopicListener::onRecvTopicReply)(topicAsMessage(*topic), reply);
   }
 }

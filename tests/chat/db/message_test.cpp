@@ -159,7 +159,8 @@ TEST_F(Messages, AnnouncedMessagesAreForgottenHoweverMany) {
   // Read in pieces, in the order noted.
   std::vector<std::string> noted;
   for (int64_t after = 0;;) {
-    const std::vector<NotedMessage> piece = db.unannouncedAfter(kMe, after, 500);
+    const std::vector<NotedMessage> piece =
+        db.unannouncedAfter(kMe, after, db.lastUnannounced(kMe), 500);
     if (piece.empty()) break;
     for (const NotedMessage& note : piece) noted.push_back(note.msgId);
     after = piece.back().number;
@@ -168,7 +169,7 @@ TEST_F(Messages, AnnouncedMessagesAreForgottenHoweverMany) {
   EXPECT_EQ(noted.front(), "m1");
   EXPECT_EQ(noted.back(), "m2498");
   db.forgetUnannounced(kMe, announced);
-  const auto left = [&] { return db.unannouncedAfter(kMe, 0, 10); };
+  const auto left = [&] { return db.unannouncedAfter(kMe, 0, db.lastUnannounced(kMe), 10); };
   ASSERT_EQ(left().size(), 1U);
   EXPECT_EQ(left().front().sessionId, kSession);
   EXPECT_EQ(left().front().msgId, "m2498");
