@@ -8,33 +8,15 @@
 
 const { Group } = require('../tests/e2e/support/groups');
 const { World } = require('../tests/e2e/support/world');
+const { hugeText, memory } = require('./support/memory');
 const { median, report } = require('./support/report');
 
-const MIB = 2 ** 20;
 const TEXT_MIB = 10;
 const IN_A_ROW = 8;
 const SETTLE_MS = 5000;
 // Each text's own peak varies by some MiB, and eight take the highest of eight: the medians of a few
 // turns of two and of eight, taken by turns, are compared.
 const TURNS = 5;
-
-/** A text of ordinary words, `mib` MiB long, that begins with `tag`. */
-function hugeText(tag, mib) {
-  const words = 'the quick brown fox jumps over a lazy dog while seven wizards quietly hex ';
-  return `${tag} ${words.repeat(Math.ceil((mib * MIB) / words.length))}`.slice(0, mib * MIB);
-}
-
-/** Runs in the receiver's process: its memory in MiB after a full garbage collection. */
-function memory({ require }, resetPeak) {
-  const fs = require('node:fs');
-  require('node:v8').setFlagsFromString('--expose-gc');
-  require('node:vm').runInNewContext('gc')();
-  const status = fs.readFileSync('/proc/self/status', 'utf8');
-  const mib = (field) => Number(status.match(RegExp(`^${field}:\\s+(\\d+)`, 'm'))[1]) / 1024;
-  const figures = { peak: mib('VmHWM'), resident: mib('VmRSS') };
-  if (resetPeak) fs.writeFileSync('/proc/self/clear_refs', '5');
-  return figures;
-}
 
 /**
  * Runs in the receiver's process: polls, dropping the events, until `count` texts are announced.

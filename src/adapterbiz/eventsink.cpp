@@ -1,5 +1,7 @@
 #include "adapterbiz/eventsink.h"
 
+#include <utility>
+
 namespace lvrx {
 
 void EventSink::OnEvent(const std::string& event) { TakeEvent(std::string(event), {}); }
@@ -10,6 +12,7 @@ void EventSink::TakeEvent(std::string&& event, EventReceipt receipt) {
 }
 
 std::optional<std::string> EventSink::takeOldest() {
+  if (EventReceipt had = std::exchange(handed_, {})) had();
   std::pair<std::string, EventReceipt> oldest;
   {
     std::lock_guard lock(mutex_);
@@ -17,7 +20,7 @@ std::optional<std::string> EventSink::takeOldest() {
     oldest = std::move(eventQueue_.front());
     eventQueue_.pop_front();
   }
-  if (oldest.second) oldest.second();
+  handed_ = std::move(oldest.second);
   return std::move(oldest.first);
 }
 

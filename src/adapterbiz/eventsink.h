@@ -9,7 +9,9 @@
 
 namespace lvrx {
 
-// Runs when JavaScript has been handed an event, before the poll that takes it returns.
+// Runs once JavaScript has had an event: at the poll after the one that took it, since only then
+// is it sure that the text reached JavaScript. A kill in between costs an announcement more, never
+// one less.
 using EventReceipt = std::function<void()>;
 
 // Where events for JavaScript go. Any thread may call it.
@@ -31,12 +33,18 @@ class EventSink : public IEventSink {
   void OnEvent(const std::string& event) override;
   void TakeEvent(std::string&& event, EventReceipt receipt) override;
 
-  // Runs the event's receipt, if it has one.
+  // Runs the receipt of the event that the call before took, then takes the oldest, whose receipt
+  // waits for the next call. Called by one thread at a time.
   std::optional<std::string> takeOldest();
+
+  // The event that takeOldest gave last never reached JavaScript: its receipt is dropped, and
+  // what it would have forgotten stays noted for the next process.
+  void lastNotHanded() { handed_ = {}; }
 
  private:
   std::mutex mutex_;
   std::deque<std::pair<std::string, EventReceipt>> eventQueue_;
+  EventReceipt handed_;  // Of the event that takeOldest gave last; only its caller touches it.
 };
 
 }  // namespace lvrx

@@ -30,6 +30,7 @@ const SEARCHED = WORDS[0];
 class Device {
   up = false;
   #heard = new Map();
+  #news = new Set(); // What it announced as new: pushed while it was up.
 
   constructor(name, person, user) {
     Object.assign(this, { name, person, user });
@@ -43,7 +44,14 @@ class Device {
   /** Takes in what the running process has announced; call it before the process ends. */
   async harvest() {
     this.#heard = await this.heard();
+    this.#news = await this.news();
     this.user.events.clear();
+  }
+
+  /** The messages that it announced as new, this run included. */
+  async news() {
+    const pushed = await this.user.eventsSoFar('onRecvMsg', ({ isOffline }) => !isOffline);
+    return new Set([...this.#news, ...pushed.map(({ msgId }) => msgId)]);
   }
 
   /** How often each message was announced, this run included. */
@@ -292,6 +300,16 @@ async function compare(record, day) {
       const heard = await device.heard();
       const twice = [...heard].filter(([, count]) => count > 1).map(([msgId]) => msgId);
       assert.deepEqual(twice, [], `${device.name} announced these again on ${day}`);
+      // What came while it was down, or before it existed, is history. The gateway's copy of an
+      // own message is no history to the device that sent it.
+      const news = await device.news();
+      const historyAsNew = record
+        .chatsOf(device.person)
+        .flatMap(({ messages }) => messages)
+        .filter(({ witnesses, msgId }) => news.has(msgId) && !witnesses.has(device))
+        .filter(({ sentBy }) => sentBy !== device)
+        .map(({ msgId, text }) => `${msgId} ${text}`);
+      assert.deepEqual(historyAsNew, [], `${device.name} announced history as new on ${day}`);
     }),
   );
 }
@@ -313,6 +331,7 @@ async function say(record, person, chat, text, mentioned = []) {
   );
   const order = ++record.said;
   const message = { msgId: params.msgId, from: person, text, state: 'live', order, witnesses };
+  message.sentBy = device;
   chat.messages.push({ ...message, mentioned: new Set(mentioned) });
 }
 

@@ -1,6 +1,7 @@
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/listjson.h"
 #include "adapterbiz/json/resultjson.h"
+#include "adapterbiz/listener/announcereceipt.h"
 #include "adapterbiz/listener/cqzclientsdklistener.h"
 #include "business/upload/tfilenetmanager.h"
 #include "chat/db/tdbimpl.h"
@@ -29,19 +30,6 @@ Json::Value sessionWithAvatar(const TSession& session) {
         TFileNetManager::getInstance().getImageUrl(session.myQuarid, session.talkerQuarid, {});
   }
   return object;
-}
-
-// Forgets that the messages are still to be announced.
-EventReceipt announcedOnceTaken(const MessageList& messages) {
-  std::map<std::string, std::vector<std::string>> byOwner;
-  for (const MessagePtr& message : messages) {
-    if (message) byOwner[sessionOwner(message->sessionId)].push_back(message->msgId);
-  }
-  return [byOwner = std::move(byOwner)] {
-    for (const auto& [owner, msgIds] : byOwner) {
-      LVRXDBImpl::getInstance().forgetUnannounced(owner, msgIds);
-    }
-  };
 }
 
 // Each session as its JSON text.
@@ -97,7 +85,7 @@ void CQZClientSDKListener::onRecvMsg(const MessageList& messages) {
   for (const MessagePtr& message : messages) {
     if (!message) continue;
     events_.post(TextResponse, "onRecvMsg", wholeMessageToJsonValue(*message),
-                 announcedOnceTaken({message}));
+                 announcedOnceHad({message}));
   }
 }
 
@@ -110,7 +98,7 @@ void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
         const bool last =
             !part.isMember(kListPartsKey) || part[kListPartKey] == part[kListPartsKey];
         events_.post(TextResponse, "onRecvOfflineMsgs", std::move(part),
-                     last ? announcedOnceTaken(messages) : EventReceipt());
+                     last ? announcedOnceHad(messages) : EventReceipt());
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include "adapterbiz/engine.h"
 #include "adapterbiz/json/chatjson.h"
+#include "adapterbiz/listener/announcereceipt.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/igroupmanager.h"
 #include "chat/model/quarid.h"
@@ -31,8 +32,9 @@ void CQZGroupManagerListener::repsonseCodeToJson(const char* name, Text sessionI
                                                  const MessagePtr& notice) const {
   Json::Value data = jsonObject(members);
   data["sessionId"] = sessionId;
-  if (notice) data["msg"] = messageToJson(*notice);
-  events_.post(EventShape::ObjectResponse, name, std::move(data));
+  if (!notice) return events_.post(EventShape::ObjectResponse, name, std::move(data));
+  data["msg"] = messageToJson(*notice);
+  events_.post(EventShape::ObjectResponse, name, std::move(data), announcedOnceHad({notice}));
 }
 
 void CQZGroupManagerListener::onCreateGroup(Text sessionId, Text groupName) {

@@ -3,6 +3,7 @@
 #include "adapterbiz/json/chatjson.h"
 #include "adapterbiz/json/listjson.h"
 #include "adapterbiz/json/resultjson.h"
+#include "adapterbiz/listener/announcereceipt.h"
 
 namespace lvrx {
 
@@ -17,7 +18,7 @@ void CQZTopicListener::onRecvNewTopicMessage(const MessagePtr& topic) {
   // Members are moved in: jsonObject would copy each, and a topic can be tens of megabytes.
   Json::Value data(Json::objectValue);
   data["message"] = messageToJsonValue(*topic);
-  post("onRecvNewTopicMessage", std::move(data));
+  post("onRecvNewTopicMessage", std::move(data), announcedOnceHad({topic}));
 }
 
 void CQZTopicListener::onTopicDelete(const std::string& sessionId) {
@@ -28,7 +29,7 @@ void CQZTopicListener::onRecvTopicReply(const MessagePtr& topic, const MessagePt
   Json::Value data(Json::objectValue);
   data["topicMessage"] = messageToJsonValue(*topic);
   data["reply"] = messageToJsonValue(*reply);
-  post("onRecvTopicReply", std::move(data));
+  post("onRecvTopicReply", std::move(data), announcedOnceHad({reply}));
 }
 
 void CQZTopicListener::onTopicReplyDeleted(const std::string& sessionId, const std::string& msgId) {
@@ -39,8 +40,8 @@ void CQZTopicListener::onTopicReplyRevoked(const std::string& sessionId, const s
   post("onTopicReplyRevoked", jsonObject({{"sessionId", sessionId}, {"msgId", msgId}}));
 }
 
-void CQZTopicListener::post(const char* name, Json::Value data) const {
-  events_.post(EventShape::Flat, name, std::move(data));
+void CQZTopicListener::post(const char* name, Json::Value data, EventReceipt receipt) const {
+  events_.post(EventShape::Flat, name, std::move(data), std::move(receipt));
 }
 
 }  // namespace lvrx

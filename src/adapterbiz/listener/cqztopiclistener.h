@@ -18,7 +18,7 @@ class CQZTopicListener final : public ITopicListener {
   void onTopicReplyRevoked(const std::string& sessionId, const std::string& msgId) override;
 
  private:
-  void post(const char* name, Json::Value data) const;
+  void post(const char* name, Json::Value data, EventReceipt receipt = {}) const;
 
   EventPoster events_;
 };

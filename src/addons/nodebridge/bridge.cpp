@@ -33,6 +33,10 @@ std::string Bridge::GetDataAction(const std::string& request) {
   return sdk_ ? sdk_->ExecuteCommand(request) : makeResultJson(kErrFailed, "SDK Need Init");
 }
 
+void Bridge::answerNotHanded(const std::string& request) {
+  if (request == "event"sv) events_.lastNotHanded();
+}
+
 // A poll that finds no event watches the machine's connectivity instead.
 std::string Bridge::nextEvent() {
   if (std::optional<std::string> event = events_.takeOldest()) return std::move(*event);

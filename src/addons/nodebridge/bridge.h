@@ -21,6 +21,9 @@ class Bridge {
   // other text the answer to that command.
   std::string GetDataAction(const std::string& request);
 
+  // The answer to that request never reached JavaScript. An event's receipt is then dropped.
+  void answerNotHanded(const std::string& request);
+
   // The text, ": " and the number of calls before this one.
   std::string TestDataAction(const std::string& text);
 

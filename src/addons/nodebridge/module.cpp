@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -40,16 +41,18 @@ class Call {
   }
 
   // No C++ exception may unwind into the host, so one becomes an error answer; so does a text
-  // that JavaScript cannot hold.
-  napi_value answer(const std::function<std::string()>& produce) const {
+  // that JavaScript cannot hold, after `lost` has been told.
+  napi_value answer(const std::function<std::string()>& produce,
+                    const std::function<void()>& lost = {}) const {
     std::string text = answerOrError(produce);
     napi_value value = toString(text);
     if (text.size() >= platform::kLargeWork) {
       std::string().swap(text);
       platform::releaseFreeMemorySoon();
     }
-    return value ? value
-                 : toString(errorToJson({kErrFailed, "The answer is too large to pass on"}));
+    if (value) return value;
+    if (lost) lost();
+    return toString(errorToJson({kErrFailed, "The answer is too large to pass on"}));
   }
 
  private:
@@ -75,6 +78,16 @@ napi_value callWithText(napi_env env, napi_callback_info info) {
   return call.answer([&] { return (Bridge::instance().*kFunction)(*text); });
 }
 
+// An event that JavaScript could not be given is not taken as had.
+napi_value callGetDataAction(napi_env env, napi_callback_info info) {
+  const Call call(env, info);
+  const std::optional<std::string> text = call.text(0);
+  if (!text) return nullptr;
+  Bridge& bridge = Bridge::instance();
+  return call.answer([&] { return bridge.GetDataAction(*text); },
+                     [&] { bridge.answerNotHanded(*text); });
+}
+
 // The first argument, a handler, is never called: events reach JavaScript only by polling.
 napi_value callClientInit(napi_env env, napi_callback_info info) {
   constexpr size_t kConfiguration = 1;
@@ -88,7 +101,7 @@ napi_value callClientInit(napi_env env, napi_callback_info info) {
 }
 
 constexpr std::pair<const char*, napi_callback> kExports[] = {
-    {"GetDataAction", callWithText<&Bridge::GetDataAction>},
+    {"GetDataAction", callGetDataAction},
     {"TestDataAction", callWithText<&Bridge::TestDataAction>},
     {"ClientInit", callClientInit},
     {"VkmInitialized", callWithText<&Bridge::VkmInitialized>},

@@ -125,7 +125,8 @@ class IChatManager {
 
   // Stores the message without sending it, making its session and sequence number where missing.
   virtual TError SaveMessage(const MessagePtr& message) = 0;
-  // Stores the message at the place that its timestamp gives it. Tells no listener.
+  // Stores the message at the place that its timestamp gives it, noted as unannounced until an
+  // event that carries it reaches the app. Tells no listener.
   virtual void addLocalMessage(const MessagePtr& message) = 0;
   // Raises `onRecvMsg`.
   virtual void notifyNewMessage(const MessagePtr& message) = 0;

@@ -30,8 +30,8 @@ TError TClientManagerImpl::dispatchEvent(EventOwner owner, const GatewayEvent& e
     case EventOwner::Group:
       return groupManager_->onSyncEvent(event.header, event.json, event.pulled);
     case EventOwner::Chat:
-      // Only the group manager's own hand-overs to the chat manager count as offline.
-      chatManager_->messageRecv(event.header, event.json, /*offline=*/false);
+      // What a pull brings arrived through the offline path, in a single chat as in a group.
+      chatManager_->messageRecv(event.header, event.json, /*offline=*/event.pulled);
       break;
     case EventOwner::Topic:
       topicManager_->handleTopicEvent(event.header, event.json);

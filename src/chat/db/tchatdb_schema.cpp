@@ -108,6 +108,11 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS Unannounced( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
     " sessionId text NOT NULL COLLATE NOCASE);",
 
+    // For each session whose rows were removed, as a leave removes a group's, the highest number
+    // of them: this device has announced those, and a page that brings them back does not again.
+    "CREATE TABLE IF NOT EXISTS AnnouncedUpTo( sessionId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " seqId int8 NOT NULL);",
+
     "create INDEX if not exists Trash_index on Trash('sessionId' asc, 'msgId' asc,'seqId' asc,"
     "'msgType' asc,'from' asc,'to' ASC)",
 

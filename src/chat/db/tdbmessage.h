@@ -1,7 +1,10 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -13,6 +16,13 @@
 #include "chat/model/tmessage.h"
 
 namespace lvrx {
+
+// A message that waits to be announced; `number` orders the notes.
+struct NotedMessage {
+  int64_t number = 0;
+  std::string sessionId;
+  std::string msgId;
+};
 
 // An account's messages. The words used below:
 //   live          not in the trash, deleted or a placeholder; `includeAll` lifts that filter.
@@ -93,11 +103,26 @@ class MessageTables : public virtual DbAccess {
                                   std::string_view parentId, bool withMentions);
   int countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                              bool withMentions);
-  // Announcements. A message is noted before its row is written, so that no row lacks its note.
+  // Announcements. A stored message is noted until the app has had its event, so that a process
+  // that ends first leaves it to the next one. A message is noted before its row is written, so
+  // that no row lacks its note.
   bool noteUnannounced(const TMessage& message);
+  // The one step that stores an incoming record which the app is to hear of: its row and its note,
+  // in one transaction. False, with neither written, on failure.
+  bool saveToAnnounce(const MessagePtr& message);
+  // Wakes waitUntilForgotten.
   void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
-  // (sessionId, msgId) of each noted message.
-  std::vector<std::pair<std::string, std::string>> unannounced(std::string_view myQuarid);
+  // At most `limit` notes numbered after `after` and up to `upTo`, in the order noted.
+  std::vector<NotedMessage> unannouncedAfter(std::string_view myQuarid, int64_t after, int64_t upTo,
+                                             int limit);
+  // The number of the newest note, 0 for none.
+  int64_t lastUnannounced(std::string_view myQuarid);
+  // The highest number of the session's rows that were removed, 0 for none: a page that brings
+  // back a message numbered up to it brings what this device announced before.
+  int64_t announcedUpTo(std::string_view sessionId);
+  // True once `msgId` is no longer noted; false when `timeout` passed first.
+  bool waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
+                          std::chrono::milliseconds timeout);
 
   // Top-level messages of others, in `state`, that have no read mark.
   int countUnreadInState(std::string_view sessionId, AliveStatus state);
@@ -133,7 +158,7 @@ class MessageTables : public virtual DbAccess {
   bool deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
-  // Removes the session's rows.
+  // Removes the session's rows, and keeps the highest number of them for announcedUpTo.
   bool removeSessionMessages(std::string_view sessionId);
 
   // The trash. These touch neither reply counts nor sessions. Only messages that show in their
@@ -147,6 +172,12 @@ class MessageTables : public virtual DbAccess {
   bool withdrawInTrash(std::string_view sessionId, std::string_view msgId, AliveStatus state);
   // Appends them newest first. True also for an empty trash.
   bool getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out);
+
+ private:
+  bool rememberAnnounced(std::string_view sessionId);
+
+  std::mutex forgottenMutex_;
+  std::condition_variable forgotten_;  // Notified after each forgetUnannounced.
 };
 
 }  // namespace lvrx

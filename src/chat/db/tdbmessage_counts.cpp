@@ -101,30 +101,6 @@ int MessageTables::countUnreadInState(std::string_view sessionId, AliveStatus st
   return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
 }
 
-bool MessageTables::noteUnannounced(const TMessage& message) {
-  return chatDbOfSession(message.sessionId)
-      .execSql({"insert or ignore into Unannounced (msgId, sessionId) values (?, ?)", message.msgId,
-                message.sessionId});
-}
-
-void MessageTables::forgetUnannounced(std::string_view myQuarid,
-                                      const std::vector<std::string>& msgIds) {
-  TChatDb& db = chatDb(myQuarid);
-  // One transaction: a page or what a killed process left can hold thousands.
-  db.writeEach(sqlitedb::inBatches(msgIds), [&](const Sql& ids) {
-    return db.execSql("delete from Unannounced where msgId in" + ids);
-  });
-}
-
-std::vector<std::pair<std::string, std::string>> MessageTables::unannounced(
-    std::string_view myQuarid) {
-  std::vector<std::pair<std::string, std::string>> noted;
-  chatDb(myQuarid).queryList(
-      "select sessionId, msgId from Unannounced",
-      [](const Row& row) { return std::pair(row.getText(0), row.getText(1)); }, noted);
-  return noted;
-}
-
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);

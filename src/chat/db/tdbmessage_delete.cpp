@@ -131,7 +131,11 @@ bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe)
 }
 
 bool MessageTables::removeSessionMessages(std::string_view sessionId) {
-  return chatDbOfSession(sessionId).execSql(MessageFilter(sessionId).remove());
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  return rememberAnnounced(sessionId) && db.execSql(MessageFilter(sessionId).remove()) &&
+         transaction.commit();
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {

@@ -1,6 +1,7 @@
 #include "chat/message/messagestore.h"
 
 #include <algorithm>
+#include <map>
 
 #include "chat/codec/richtext.h"
 #include "chat/db/tdbimpl.h"
@@ -85,13 +86,20 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   const auto guard = chatDb->lock();
   MessageList rows;
   MessageList added;
+  std::map<std::string, int64_t> announcedUpTo;  // By session.
+  const auto announcedBefore = [&](const TMessage& message) {
+    const auto [known, isNew] = announcedUpTo.try_emplace(message.sessionId);
+    if (isNew) known->second = db.announcedUpTo(message.sessionId);
+    return !isLocalSeqId(seqIdOf(message)) && seqIdOf(message) <= known->second;
+  };
   for (const MessagePtr& message : messages) {
     rows.push_back(mergeWithRow(message));
     if (rows.back() != message) continue;
     // History: what is news arrives as a push or a pull as well, and counts as unread there. A
     // thread's replies keep their marks, since a fetched parent counts them all as unread.
     if (message->parentMsgId.empty()) message->readed = true;
-    if (!isListed(*message)) continue;
+    // What came back after its rows were removed, as after a leave, was announced then.
+    if (!isListed(*message) || announcedBefore(*message)) continue;
     if (fresh && !db.noteUnannounced(*message)) return false;
     added.push_back(message);
   }
@@ -108,9 +116,7 @@ Stored storeReceived(const MessagePtr& message, MessagePtr& row) {
   const auto guard = chatDb->lock();
   row = db.findMessage(own, message->msgId);
   if (row) return Stored::Before;
-  const bool stored = db.inTransaction(
-      own, [&] { return db.noteUnannounced(*message) && db.saveMessage(message); });
-  return stored ? Stored::New : Stored::Failed;
+  return db.saveToAnnounce(message) ? Stored::New : Stored::Failed;
 }
 
 bool countReplyAtParent(const TMessage& reply) {

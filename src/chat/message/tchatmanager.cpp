@@ -7,6 +7,7 @@ namespace lvrx {
 namespace {
 
 constexpr int kContactWorkers = 2;
+constexpr int kLeftOverWorkers = 2;  // Accounts whose left-over announce may run side by side.
 
 }  // namespace
 
@@ -15,7 +16,10 @@ TChatManagerImpl::TChatManagerImpl(IClient& client)
       db_(LVRXDBImpl::getInstance()),
       listeners_(client),
       startTime_(nowMillis()),
-      contactQueue_(kContactWorkers, "create or update contact") {}
+      contactQueue_(kContactWorkers, "create or update contact"),
+      leftOverQueue_(kLeftOverWorkers, "announce left over") {}
+
+TChatManagerImpl::~TChatManagerImpl() { stopping_ = true; }
 
 void TChatManagerImpl::addListener(std::shared_ptr<IChatListener> listener) {
   listeners_.add(std::move(listener));

@@ -17,6 +17,7 @@
 namespace lvrx {
 
 class LVRXDBImpl;
+struct NotedMessage;
 
 // The engine's one chat manager. It keeps no state for an account: accounts are told apart by the
 // session id. The public operations are described in `IChatManager`.
@@ -24,6 +25,7 @@ class TChatManagerImpl final : public IChatManager {
  public:
   // `client` must outlive the manager, and the manager the tasks that it posts to the client.
   explicit TChatManagerImpl(IClient& client);
+  ~TChatManagerImpl() override;
 
   void addListener(std::shared_ptr<IChatListener> listener) override;
   void removeListener(const std::shared_ptr<IChatListener>& listener) override;
@@ -198,7 +200,14 @@ class TChatManagerImpl final : public IChatManager {
   // Announces, as offline messages, what a fetch from the server stored first. A message that a
   // push or a pull stores first is announced there, so each once. Only an arrival counts it.
   void announceFetched(const MessageList& fresh);
+  // Off the caller's thread, in batches: each waits until the app has had the one before, so
+  // that what waits is never all in memory at once.
   void announceLeftOver(const std::string& quarid) override;
+  // The notes up to `upTo`, the newest when the account logged in.
+  void announceLeftOverInBatches(const std::string& quarid, int64_t upTo);
+  MessagePtr leftOverRecord(const NotedMessage& note);
+  // False when the process ends first.
+  bool waitUntilHad(const std::string& quarid, const std::string& msgId);
   // Replaces `page` when the `stored` page next to `query.seq`, or its `checkpoints`, show holes.
   TError syncFromServer(const std::vector<int64_t>& checkpoints, const MessageList& stored,
                         ServerPageQuery query, MessageList& page);
@@ -314,11 +323,13 @@ class TChatManagerImpl final : public IChatManager {
 
   std::mutex leftOverMutex_;
   std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.
+  std::atomic<bool> stopping_ = false;       // Ends the announce of what was left over.
 
   // Held while one event is handled. Recursive, because an event may carry another.
   std::recursive_mutex eventMutex_;
 
   TaskQueue contactQueue_;  // Last, so that its tasks end before the members above do.
+  TaskQueue leftOverQueue_;
 };
 
 }  // namespace lvrx

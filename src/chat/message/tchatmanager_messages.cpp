@@ -104,7 +104,7 @@ void TChatManagerImpl::addLocalMessage(const MessagePtr& message) {
   MessagePtr previous;
   db_.getLastMessageBefore(message->sessionId, previous, message->timestamp);
   message->seqId = localSeqIdAfter(previous);
-  db_.saveMessage(message);
+  db_.saveToAnnounce(message);
 }
 
 void TChatManagerImpl::notifyNewMessage(const MessagePtr& message) {

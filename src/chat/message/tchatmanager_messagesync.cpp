@@ -192,25 +192,6 @@ void TChatManagerImpl::announceFetched(const MessageList& fresh) {
   listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
 }
 
-void TChatManagerImpl::announceLeftOver(const std::string& quarid) {
-  {
-    const std::scoped_lock lock(leftOverMutex_);
-    if (!leftOverAnnounced_.insert(quarid).second) return;
-  }
-  MessageList left;
-  std::vector<std::string> gone;
-  for (const auto& [sessionId, msgId] : db_.unannounced(quarid)) {
-    const MessagePtr message = findStoredMessage(sessionId, msgId);
-    if (message && isListed(*message)) {
-      left.push_back(message);
-    } else {
-      gone.push_back(msgId);
-    }
-  }
-  db_.forgetUnannounced(quarid, gone);
-  if (!left.empty()) listeners_.post (&IChatListener::onRecvOfflineMsgs)(left);
-}
-
 TError TChatManagerImpl::syncFromServer(const std::vector<int64_t>& checkpoints,
                                         const MessageList& stored, ServerPageQuery query,
                                         MessageList& page) {

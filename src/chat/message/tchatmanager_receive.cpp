@@ -188,7 +188,7 @@ TError TChatManagerImpl::onMessageAnnounced(const Header& header, const Event& e
   message->aliveStatus = AliveStatus::Deleted;
   message->readed |= activeSession_.is(message->sessionId) || message->from == own;
   logMessage(*message);
-  if (!db_.saveMessage(message)) return notStored(*message);
+  if (!db_.saveToAnnounce(message)) return notStored(*message);
   notifyNewMessage(message);
   return {};
 }

@@ -82,7 +82,8 @@ TError TChatManagerImpl::acceptReply(const std::string& sessionId, ChatType chat
   if (reply->parentMsgId.empty()) return {kErrMessageNotFound, ""};
   scaleSeqId(*reply);
   reply->readed = activeReplySession_.is(sessionId) || equalsIgnoreCase(reply->from, own);
-  if (isReadable && !db_.saveMessage(reply)) return {kErrMessageNotSaved, "fail to save message"};
+  if (isReadable && !db_.saveToAnnounce(reply))
+    return {kErrMessageNotSaved, "fail to save message"};
 
   if (!ensureParent(*reply, event)) {
     LOG_ERROR << "message not found both in local db and server:" << reply->parentMsgId;

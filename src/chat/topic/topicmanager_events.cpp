@@ -9,6 +9,7 @@
 #include "chat/topic/topicrecords.h"
 #include "common/ids.h"
 #include "common/json.h"
+#include "common/text.h"
 #include "connect/lvrxevents.h"
 #include "tlog/log.h"
 
@@ -73,8 +74,9 @@ bool storeIncomingReply(MessagePtr& reply, bool& isNew) {
     stored->timestamp = reply->timestamp;
     stored->status = SendStatus::Sent;
     reply = std::move(stored);
+    return LVRXDBImpl::getInstance().saveMessage(reply);
   }
-  return LVRXDBImpl::getInstance().saveMessage(reply);
+  return LVRXDBImpl::getInstance().saveToAnnounce(reply);
 }
 
 }  // namespace
@@ -103,15 +105,22 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
   if (!post) return;
   // A session id without a peer stands for the account's list of topics.
   const bool isListOpen = client_.getChatManager().getActiveSessionId() == myQuarid + ":";
+  bool isNew = false;
   inTopicTransaction(post->sessionId, [&] {
+    LVRXDBImpl& db = LVRXDBImpl::getInstance();
+    // A topic new here waits to be announced, like a message; the note names it by its id.
+    isNew = !findTopic(post->sessionId);
     const TopicPtr topic = findOrMakeTopic(post->sessionId);
     readTopicPost(event, *post, *topic);
     topic->proposerQuarid = readString(event, "from");
     topic->seqId = toLocalSeqId(readInt64(event, "topicSeqId"));
     if (isListOpen) topic->readed = 1;
-    return LVRXDBImpl::getInstance().saveTopic(topic);
+    return (!isNew || db.noteUnannounced(*post)) && db.saveTopic(topic);
   });
-  listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
+  // Another's topic that is stored here was announced when it was stored, or came as history.
+  if (isNew || equalsIgnoreCase(readString(event, "from"), myQuarid)) {
+    listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
+  }
 }
 
 void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::Value& event) {
@@ -138,7 +147,9 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
       *topic = stored;
     });
   }
-  if (reply->aliveStatus == AliveStatus::Live) {
+  // The same for a reply; the gateway's copy of an own one tells its place.
+  const bool isOwn = equalsIgnoreCase(reply->from, header.receiver);
+  if (reply->aliveStatus == AliveStatus::Live && (isNew || isOwn)) {
     listeners_.post (&ITopicListener::onRecvTopicReply)(topicAsMessage(*topic), reply);
   }
 }

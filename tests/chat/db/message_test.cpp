@@ -156,11 +156,25 @@ TEST_F(Messages, AnnouncedMessagesAreForgottenHoweverMany) {
     }
     if (n != 2498) announced.push_back(msgId);
   }
+  // Read in pieces, in the order noted.
+  std::vector<std::string> noted;
+  for (int64_t after = 0;;) {
+    const std::vector<NotedMessage> piece =
+        db.unannouncedAfter(kMe, after, db.lastUnannounced(kMe), 500);
+    if (piece.empty()) break;
+    for (const NotedMessage& note : piece) noted.push_back(note.msgId);
+    after = piece.back().number;
+  }
+  ASSERT_EQ(noted.size(), 1666U);
+  EXPECT_EQ(noted.front(), "m1");
+  EXPECT_EQ(noted.back(), "m2498");
   db.forgetUnannounced(kMe, announced);
-  using Noted = std::vector<std::pair<std::string, std::string>>;
-  EXPECT_EQ(db.unannounced(kMe), (Noted{{kSession, "m2498"}}));
+  const auto left = [&] { return db.unannouncedAfter(kMe, 0, db.lastUnannounced(kMe), 10); };
+  ASSERT_EQ(left().size(), 1U);
+  EXPECT_EQ(left().front().sessionId, kSession);
+  EXPECT_EQ(left().front().msgId, "m2498");
   db.forgetUnannounced(kMe, {});
-  EXPECT_EQ(db.unannounced(kMe).size(), 1U);
+  EXPECT_EQ(left().size(), 1U);
 }
 
 TEST_F(Messages, DeletingASessionRevivesNothing) {

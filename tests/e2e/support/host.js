@@ -10,6 +10,11 @@ delete process.env.LD_PRELOAD;
 const POLL_INTERVAL_MS = 2;
 let poller;
 
+// With LVRX_EVENT_JOURNAL, each event is appended to that file, a line each, before the next poll:
+// a record of what the app had that a kill cannot take back.
+const journal = process.env.LVRX_EVENT_JOURNAL;
+const fs = journal ? require('fs') : undefined;
+
 // The parent may let go of the channel while a poll is under way, before 'disconnect' arrives here.
 // What is then left to tell has nobody to hear it, and an unheard 'error' would end the process.
 const tell = (message) => process.send(message, () => {});
@@ -22,7 +27,10 @@ const host = {
   command: (funcID, param) => engine.GetDataAction(JSON.stringify({ funcID, param })),
 
   drainEvents() {
-    for (let event; (event = engine.GetDataAction('event')) !== ''; ) tell({ event });
+    for (let event; (event = engine.GetDataAction('event')) !== ''; ) {
+      if (journal) fs.appendFileSync(journal, `${JSON.stringify(event)}\n`);
+      tell({ event });
+    }
   },
 
   startPolling() {

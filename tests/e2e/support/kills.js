@@ -43,4 +43,27 @@ async function killDuring(user, funcID, param, delayMs) {
   assert.equal((await user.exited).signal, 'SIGKILL');
 }
 
-module.exports = { killDuring, randomSource };
+/**
+ * Has a thread of `user`'s process kill it with SIGKILL `delayMs` from now, while it goes on
+ * polling and running commands. Resolves once the process has ended.
+ */
+async function killSoon(user, delayMs) {
+  const armed = user.run(
+    (host, delayMs) => {
+      const { Worker } = host.require('node:worker_threads');
+      const killer = new Worker(
+        `const { workerData: delayMs } = require('node:worker_threads');
+         const end = process.hrtime.bigint() + BigInt(Math.round(delayMs * 1e6));
+         while (process.hrtime.bigint() < end);
+         process.kill(process.pid, 'SIGKILL');`,
+        { eval: true, workerData: delayMs },
+      );
+      return new Promise((resolve) => killer.once('online', resolve));
+    },
+    delayMs,
+  );
+  await armed.catch(() => {}); // A short delay may end the process first.
+  assert.equal((await user.exited).signal, 'SIGKILL');
+}
+
+module.exports = { killDuring, killSoon, randomSource };

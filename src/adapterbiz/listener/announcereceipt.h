@@ -1,0 +1,12 @@
+#pragma once
+
+#include "adapterbiz/eventsink.h"
+#include "chat/model/tmessage.h"
+
+namespace lvrx {
+
+// The receipt of an event that announces stored messages: it forgets that they wait to be
+// announced.
+EventReceipt announcedOnceHad(const MessageList& messages);
+
+}  // namespace lvrx

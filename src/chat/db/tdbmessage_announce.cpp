@@ -1,0 +1,75 @@
+#include "chat/db/tdbmessage.h"
+
+#include "chat/db/messagefilter.h"
+
+namespace lvrx {
+
+using sqlitedb::Row;
+using sqlitedb::Sql;
+
+bool MessageTables::noteUnannounced(const TMessage& message) {
+  return chatDbOfSession(message.sessionId)
+      .execSql({"insert or ignore into Unannounced (msgId, sessionId) values (?, ?)", message.msgId,
+                message.sessionId});
+}
+
+bool MessageTables::saveToAnnounce(const MessagePtr& message) {
+  if (!message) return false;
+  return inTransaction(getMyQuaridOfSession(message->sessionId),
+                       [&] { return noteUnannounced(*message) && saveMessage(message); });
+}
+
+void MessageTables::forgetUnannounced(std::string_view myQuarid,
+                                      const std::vector<std::string>& msgIds) {
+  if (msgIds.empty()) return;
+  TChatDb& db = chatDb(myQuarid);
+  // One transaction: a page or what a killed process left can hold thousands.
+  db.writeEach(sqlitedb::inBatches(msgIds), [&](const Sql& ids) {
+    return db.execSql("delete from Unannounced where msgId in" + ids);
+  });
+  { const std::lock_guard lock(forgottenMutex_); }
+  forgotten_.notify_all();
+}
+
+std::vector<NotedMessage> MessageTables::unannouncedAfter(std::string_view myQuarid, int64_t after,
+                                                          int64_t upTo, int limit) {
+  std::vector<NotedMessage> noted;
+  chatDb(myQuarid).queryList(
+      {"select rowid, sessionId, msgId from Unannounced where rowid > ? and rowid <= ?"
+       " order by rowid limit ?",
+       after, upTo, limit},
+      [](const Row& row) {
+        return NotedMessage{row.getInt64(0), row.getText(1), row.getText(2)};
+      },
+      noted);
+  return noted;
+}
+
+int64_t MessageTables::lastUnannounced(std::string_view myQuarid) {
+  return chatDb(myQuarid).queryValue<int64_t>("select max(rowid) from Unannounced").value_or(0);
+}
+
+int64_t MessageTables::announcedUpTo(std::string_view sessionId) {
+  return chatDbOfSession(sessionId)
+      .queryValue<int64_t>({"select seqId from AnnouncedUpTo where sessionId = ?", sessionId})
+      .value_or(0);
+}
+
+bool MessageTables::rememberAnnounced(std::string_view sessionId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const int64_t highest =
+      db.queryValue<int64_t>(MessageFilter(sessionId).select("max(seqId)")).value_or(0);
+  return highest <= announcedUpTo(sessionId) ||
+         db.execSql({"insert or replace into AnnouncedUpTo (sessionId, seqId) values (?, ?)",
+                     sessionId, highest});
+}
+
+bool MessageTables::waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
+                                       std::chrono::milliseconds timeout) {
+  const Sql noted("select 1 from Unannounced where msgId = ?", msgId);
+  std::unique_lock lock(forgottenMutex_);
+  // The lock orders the check before the wait against forgetUnannounced's notification.
+  return forgotten_.wait_for(lock, timeout, [&] { return !chatDb(myQuarid).hasRows(noted); });
+}
+
+}  // namespace lvrx

@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "adapterbiz/eventsink.h"
+
+namespace lvrx::test {
+namespace {
+
+// A receipt runs only at the poll after the one that took its event, and not at all when the bridge
+// could not hand that event over.
+TEST(EventSink, RunsAReceiptOnceTheNextPollShowsTheEventWasHad) {
+  EventSink sink;
+  std::vector<std::string> had;
+  for (const char* name : {"first", "second", "lost", "last"}) {
+    sink.TakeEvent(name, [&had, name] { had.emplace_back(name); });
+  }
+  EXPECT_EQ(sink.takeOldest(), "first");
+  EXPECT_TRUE(had.empty());
+  EXPECT_EQ(sink.takeOldest(), "second");
+  EXPECT_EQ(had, std::vector<std::string>{"first"});
+  EXPECT_EQ(sink.takeOldest(), "lost");
+  sink.lastNotHanded();
+  EXPECT_EQ(sink.takeOldest(), "last");
+  EXPECT_EQ(had, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(sink.takeOldest(), std::nullopt);
+  EXPECT_EQ(had, (std::vector<std::string>{"first", "second", "last"}));
+}
+
+}  // namespace
+}  // namespace lvrx::test

@@ -1,0 +1,234 @@
+'use strict';
+// Every record that the engine stores for the app reaches it, whatever moment kills the process:
+// once, or twice where the kill came after the app had an event and before it polled again.
+
+const assert = require('node:assert/strict');
+const { randomUUID } = require('node:crypto');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { messageRows, reply, say } = require('./support/chat');
+const { EventLog } = require('./support/eventlog');
+const { Group } = require('./support/groups');
+const { killSoon, randomSource } = require('./support/kills');
+const { sanitizer } = require('./support/sanitizers');
+const topics = require('./support/topics');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const ROUNDS = sanitizer ? 3 : 10;
+const LISTED = 2; // Revoked and burned messages still show.
+
+/** The ids of the stored records that an event announces. */
+function announcedBy({ name, data }) {
+  if (name === 'onRecvMsg') return [data.msgId];
+  if (name === 'onRecvOfflineMsgs') return (data.msgList ?? []).map((text) => JSON.parse(text).msgId);
+  if (name === 'onRecvNewTopicMessage') return [data.message.msgId];
+  if (name === 'onRecvTopicReply') return [data.reply.msgId];
+  if (typeof data?.msg === 'string') return [JSON.parse(data.msg).msgId]; // A group's notice.
+  return [];
+}
+
+/**
+ * What the app of one device had, from the journal that its host writes before each next poll.
+ * Each run of the process is a segment; a kill may cost the last event of a segment its receipt.
+ */
+class Journal {
+  file;
+  #read = 0;
+  segments = [];
+
+  constructor(folder) {
+    this.file = path.join(folder, 'journal');
+  }
+
+  /** Closes the segment of a process that has ended, or the set-up's with the process alive. */
+  endSegment({ killed = false } = {}) {
+    const text = fs.existsSync(this.file) ? fs.readFileSync(this.file, 'utf8') : '';
+    const lines = text.slice(this.#read).split('\n');
+    this.#read = text.length;
+    const events = new EventLog();
+    for (const line of lines) {
+      try {
+        events.add(JSON.parse(line));
+      } catch {
+        // The kill cut the line short, or it is the empty one after the last line.
+      }
+    }
+    this.segments.push({ killed, events: events.all.map(announcedBy) });
+  }
+
+  /** Each id as often as it was announced. */
+  get announced() {
+    return this.segments.flatMap(({ events }) => events.flat());
+  }
+
+  /** The ids whose event was the last of a killed segment. */
+  get mayRepeat() {
+    return new Set(
+      this.segments.filter(({ killed }) => killed).flatMap(({ events }) => events.at(-1) ?? []),
+    );
+  }
+}
+
+test('a kill at any moment announces each stored record at least once, at most twice', async (t) => {
+  const world = await World.start(t);
+  const [ann] = await world.loggedIn('ann@one.test');
+  const journal = new Journal(world.folder);
+  const bob = world.user('bob@one.test', { env: { LVRX_EVENT_JOURNAL: journal.file } });
+  await bob.init();
+  await bob.register();
+  await bob.login();
+
+  const group = await Group.create(world, 'c', ann);
+  await group.admit(bob);
+  // A member's arrival, as the gateway tells the group's members of it; bob's notice of it is kept.
+  let arrivals = 0;
+  const arrival = () => {
+    const quarid = `member${++arrivals}@one.test`;
+    const event = { eventType: 14, from: group.address, to: bob.address, groupQuarid: group.address };
+    Object.assign(event, { quarid, name: `Member ${arrivals}`, xPacketId: randomUUID() });
+    return world.service.call('events.publish', { address: bob.address, events: [event] });
+  };
+  const parent = await say(ann, bob, 'a thread');
+  const topicId = await topics.post(ann, 'plans', { to: [bob] });
+  await bob.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId);
+  await bob.waitForEvent('onRecvMsg', { msgId: parent });
+  const records = () => [
+    ...messageRows(bob, `aliveStatus <= ${LISTED}`).map(({ msgId }) => msgId),
+    ...bob.query('select sessionId from Topic').map(({ sessionId }) => sessionId.split(':')[1]),
+  ];
+  const before = new Set(records());
+  const stored = () => records().filter((id) => !before.has(id));
+  const noted = () => bob.query('select count(*) as n from Unannounced')[0].n;
+  await waitUntil(() => noted() === 0, 'the set-up announced');
+  journal.endSegment();
+
+  const random = randomSource(process.env.LVRX_SEED ?? 'every record');
+  let sent = 0;
+  for (let round = 0; round < ROUNDS; round++) {
+    // Every other round the app stops polling first, so that all of it waits for the next login,
+    // whose announce of it the next kill may fall into.
+    if (round % 2 === 0) await bob.run((host) => host.stopPolling());
+    const traffic = (async () => {
+      for (let i = 0; i < 2; i++) {
+        await say(ann, bob, `round ${round}.${i}`);
+        await reply(ann, bob, parent, `reply ${round}.${i}`);
+        await group.say(ann, `to the group ${round}.${i}`);
+        await topics.post(ann, `topic ${round}.${i}`, { to: [bob] });
+        await topics.reply(ann, topicId, `topic reply ${round}.${i}`);
+        await arrival();
+        sent += 6;
+      }
+    })();
+    await killSoon(bob, random() * 300);
+    await traffic;
+    journal.endSegment({ killed: true });
+    bob.start();
+    await bob.init();
+    await bob.login();
+  }
+
+  await waitUntil(() => stored().length >= sent, 'every record stored');
+  const unheard = () => stored().filter((id) => !journal.announced.includes(id));
+  await waitUntil(() => noted() === 0, 'nothing left noted').catch(() =>
+    assert.deepEqual(unheard(), [], 'never announced'),
+  );
+  await bob.stop();
+  journal.endSegment();
+  assert.deepEqual(unheard(), [], 'never announced');
+  const announced = journal.announced.filter((id) => stored().includes(id));
+  const counts = new Map();
+  for (const id of announced) counts.set(id, (counts.get(id) ?? 0) + 1);
+  const twice = [...counts].filter(([, count]) => count > 1).map(([id]) => id);
+  assert.deepEqual(
+    twice.filter((id) => counts.get(id) > 2 || !journal.mayRepeat.has(id)),
+    [],
+    'announced twice with no kill between the event and the next poll, or more often',
+  );
+});
+
+// A device that logs in for the first time gets what was said before as history, in every kind of
+// chat; only what is said while it is there is new.
+test('a new device reads the history that its first sync brings as history', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const chats = [{ kind: 'single', speak: (text) => say(ann, bob, text) }];
+  for (const kind of ['c', 'n', 'd']) {
+    const group = await Group.create(world, kind, ann, { id: `${kind}team` });
+    await group.admit(bob);
+    chats.push({ kind, speak: async (text) => (await group.say(ann, text)).msgId });
+  }
+  const history = new Map();
+  for (const { kind, speak } of chats) history.set(await speak(`before the tablet, ${kind}`), kind);
+
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  const news = new Map();
+  for (const { kind, speak } of chats) news.set(await speak(`with the tablet, ${kind}`), kind);
+  await waitUntil(async () => {
+    const pushed = await tablet.eventsSoFar('onRecvMsg', ({ msgId }) => news.has(msgId));
+    return pushed.length === news.size;
+  }, 'the new messages pushed');
+
+  const seenAs = new Map(); // msgId -> how each announcement read
+  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
+  for (const message of tablet.events.named('onRecvMsg')) {
+    add(message, message.isOffline ? 'history' : 'new');
+  }
+  for (const { msgList = [] } of tablet.events.named('onRecvOfflineMsgs')) {
+    for (const text of msgList) add(JSON.parse(text), 'history');
+  }
+  const reading = (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+  assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
+  for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
+});
+
+// Leaving a group erases its rows here; paging its history after a rejoin brings them back, but
+// this device announced them before.
+test('after a rejoin, paging the history back announces only what is new to the device', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const group = await Group.create(world, 'd', ann);
+  await group.admit(bob);
+  const heardBefore = [];
+  const heard = () => [
+    ...heardBefore,
+    ...bob.events.named('onRecvMsg').map(({ msgId }) => msgId),
+    ...bob.events
+      .named('onRecvOfflineMsgs')
+      .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
+  ];
+  const sent = [];
+  const speak = async (text) => {
+    const { msgId } = await group.say(ann, text);
+    sent.push(msgId);
+    return msgId;
+  };
+  for (let i = 0; i < 30; i++) await speak(`before the leave ${i}`);
+  await waitUntil(() => sent.every((msgId) => heard().includes(msgId)), 'heard before the leave');
+
+  await group.ok(bob, 'leaveGroup');
+  await waitUntil(() => group.rows(bob, 'Session').length === 0, 'the group forgotten');
+  await group.admit(bob);
+  await speak('after the rejoin');
+  await bob.stop();
+  heardBefore.push(...heard());
+  await speak('while the device was away');
+  bob.start();
+  await bob.init();
+  await bob.login();
+  await waitUntil(() => sent.every((msgId) => heard().includes(msgId)), 'all heard');
+  // Back to the start, a page at a time.
+  const paged = [];
+  for (let lastMsgId; ; ) {
+    const { msgList = [] } = await group.cmd(bob, 'getMessageList', { pageSize: 8, lastMsgId });
+    const ids = msgList.map((text) => JSON.parse(text).msgId).filter((id) => !paged.includes(id));
+    if (ids.length === 0) break;
+    paged.push(...ids);
+    lastMsgId = ids[0];
+  }
+  assert.deepEqual(paged.filter((msgId) => sent.includes(msgId)).sort(), [...sent].sort());
+  const twice = heard().filter((msgId, index, all) => all.indexOf(msgId) !== index);
+  assert.deepEqual(twice, [], 'announced again');
+});
