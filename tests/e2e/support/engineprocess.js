@@ -68,8 +68,13 @@ class EngineProcess {
     });
   }
 
-  /** Lets the process run out of work. */
-  stop() {
+  /**
+   * Lets the process run out of work, once the events that its polls took are here: the engine
+   * forgets an event's notes when the poll after the one that took it runs, so an event still on
+   * the channel when it closed would be lost to the test, though the app had it.
+   */
+  async stop() {
+    if (this.#child.connected) await this.run((host) => host.finishPolling()).catch(() => {});
     if (this.#child.connected) this.#child.disconnect();
     return this.exited;
   }

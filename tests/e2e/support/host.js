@@ -42,6 +42,17 @@ const host = {
     clearInterval(poller);
     poller = undefined;
   },
+
+  /**
+   * What an app that polls does as it closes: a last poll, which hands over what is waiting and
+   * settles the receipts of what the polls before took, so that nothing the engine counts as had
+   * is still on its way. An app that had stopped polling stays as it was.
+   */
+  finishPolling() {
+    if (!poller) return;
+    host.stopPolling();
+    host.drainEvents();
+  },
 };
 
 process.on('message', async ({ id, source, args }) => {
