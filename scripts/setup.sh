@@ -76,7 +76,8 @@ step() {
 policy=/usr/sbin/policy-rc.d
 policy_text='#!/bin/sh\ncase "$*" in *dovecot*) exit 101 ;; esac\n'
 
-# Each command is checked, since `set -e` does not hold inside step's `if !`.
+# Each command is checked, so that a failure stops the install wherever it is called from: `set -e`
+# holds in step's job, but not where a caller tests the outcome (`if`, `||`).
 install_without_dovecot_service() (
   if [ ! -e $policy ]; then
     trap 'as_root rm -f $policy' EXIT

@@ -70,6 +70,11 @@ test("the card commands refuse an address that is not this installation's own", 
     assert.deepEqual(answer, { ...refused, cards: [own] }, command);
   }
   assert.equal((await bob.ok('getMyDefCards', { quarids: [bob.address] })).cards[0].quarid, bob.address);
+  // The own address is known however it is written.
+  for (const command of ['getMyCards', 'getMyCardsFromLocal']) {
+    const { cardList } = await ann.ok(command, { quarid: ' Ann@One.Test' });
+    assert.deepEqual(cardList.map((card) => [card.quarid, card.name, card.isDefault]), [[quarid, 'ann', true]], command);
+  }
 });
 
 test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {

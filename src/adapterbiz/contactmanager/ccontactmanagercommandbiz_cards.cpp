@@ -10,6 +10,7 @@
 #include "chat/api/icontactmanager.h"
 #include "chat/model/quarid.h"
 #include "chat/model/tcard.h"
+#include "common/ids.h"
 
 namespace lvrx {
 namespace {
@@ -26,7 +27,7 @@ TError notOwnAddress(const std::string& quarid) {
 
 template <TError (IContactManager::*read)(const std::string&, CardList&)>
 Answer listCards(const Request& request) {
-  const std::string quarid = request.requireString("quarid");
+  const std::string quarid = accountAddress(request.requireString("quarid"));
   if (TError refused = notOwnAddress(quarid); !refused.isSuccess()) return refused;
   CardList cards;
   (contactManager().*read)(quarid, cards);
