@@ -99,8 +99,16 @@ class MessageTables : public virtual DbAccess {
   // (sessionId, msgId) of each noted message.
   std::vector<std::pair<std::string, std::string>> unannounced(std::string_view myQuarid);
 
-  // Top-level messages of others, in `state`, that have no read mark.
-  int countUnreadInState(std::string_view sessionId, AliveStatus state);
+  // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
+  // top-level messages that would count but were revoked or deleted here:
+  int countWithdrawnUnread(std::string_view sessionId);
+  // The ids of the top-level messages that count, in no defined order.
+  std::vector<std::string> countingMsgIds(std::string_view sessionId);
+  // Those of every session of the account.
+  std::set<std::string> countingMsgIdsOfAccount(std::string_view myQuarid);
+  // A clear that covers only the messages below `seqId`: marks those of them that are top-level
+  // and without mentions read, and answers how many top-level messages from `seqId` on count.
+  int clearBelow(std::string_view sessionId, uint64_t seqId);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.
