@@ -152,7 +152,8 @@ std::set<std::string> MessageTables::countingMsgIdsOfAccount(std::string_view my
              "where parentMsgId is null and" + unread::countingCondition(myQuarid);
   }
   std::vector<std::string> msgIds;
-  chatDb(myQuarid).queryList(query, [](const Row& row) { return row.getText(0); }, msgIds);
+  chatDb(myQuarid).queryList(
+      query, [](const Row& row) { return row.getText(0); }, msgIds);
   return {msgIds.begin(), msgIds.end()};
 }
 

@@ -39,7 +39,8 @@ MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
 }
 
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {
-  const Sql state = "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Deleted) + ")";
+  const Sql state =
+      "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Deleted) + ")";
   return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
 }
 

@@ -72,7 +72,8 @@ void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Val
 // Sets the session's count from the server's, reconciled by `unread::reconcile` against what
 // counted here when the request left. The read marks stay: a count names no message. False for a
 // session that is not stored.
-bool applyUnreadCount(const std::string& quarid, const Json::Value& item, const unread::Mark& mark) {
+bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
+                      const unread::Mark& mark) {
   const std::string group = readString(item, "groupQuarid");
   const std::string sessionId =
       makeSessionId(quarid, group.empty() ? readString(item, "from") : group);

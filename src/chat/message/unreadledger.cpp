@@ -34,9 +34,9 @@ std::optional<uint64_t> UnreadLedger::firstArrivalAfter(const std::string& sessi
   if (found == arrivals_.end()) return std::nullopt;
   const auto later = found->second.upper_bound(eventSeqId);
   if (later == found->second.end()) return std::nullopt;
-  return std::min_element(later, found->second.end(), [](const auto& a, const auto& b) {
-           return a.second < b.second;
-         })->second;
+  return std::min_element(later, found->second.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->second;
 }
 
 }  // namespace lvrx

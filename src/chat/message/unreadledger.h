@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -25,8 +25,7 @@ class UnreadLedger {
   void noteLiveArrival(const std::string& sessionId, int64_t eventSeqId, uint64_t seqId);
   // The lowest seqId of those that the session's pushes brought after the event `eventSeqId`:
   // what a clear of that event, come late by a pull, does not cover. None when there are none.
-  std::optional<uint64_t> firstArrivalAfter(const std::string& sessionId,
-                                            int64_t eventSeqId) const;
+  std::optional<uint64_t> firstArrivalAfter(const std::string& sessionId, int64_t eventSeqId) const;
 
  private:
   // Fetches remembered, the oldest forgotten first. A message fetched before that many others
