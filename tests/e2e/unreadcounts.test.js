@@ -12,7 +12,7 @@ const { World } = require('./support/world');
 
 const SINGLE = 'single';
 const COUNT_REQUEST = { space: 3, command: 2 };
-const BURN_AFTER_READING = 1;
+const PULL = { space: 3, command: 9 };
 
 /** What ann sends bob in a chat of one kind, and which of his devices still count it. */
 class Record {
@@ -196,6 +196,30 @@ const EVENTS = {
       },
     ]),
   ),
+
+  async 'a text fetched before it arrives, and a restart between'(row) {
+    const { world, phone } = row;
+    await row.stop(phone);
+    const msgId = await row.send('fetched first');
+    // The phone's pull is held back while a page fetches the text as history; then the phone dies
+    // and the next login's pull brings the text.
+    const pull = { ...PULL, sender: phone.address };
+    const seen = (await world.service.call('gateway.frames', pull)).length;
+    await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    phone.start();
+    await phone.init();
+    await phone.ok('login', { quarid: phone.address }); // Its sync is cut short.
+    await world.service.call('gateway.frames.wait', { ...pull, count: seen + 1 });
+    const sessionId = row.sessionOf(phone);
+    const fetched = async () => {
+      const { msgList = [] } = await phone.cmd('getMessageList', { sessionId, pageSize: 20 });
+      return msgList.some((text) => JSON.parse(text).msgId === msgId);
+    };
+    await waitUntil(fetched);
+    await phone.kill();
+    await world.service.call('gateway.release');
+    await row.start(phone);
+  },
 
   async 'a restart'(row) {
     const { phone } = row;

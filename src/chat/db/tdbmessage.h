@@ -96,6 +96,10 @@ class MessageTables : public virtual DbAccess {
   // Announcements. A message is noted before its row is written, so that no row lacks its note.
   bool noteUnannounced(const TMessage& message);
   void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  // Messages that a fetch stored first. False when they could not be noted.
+  bool noteFetchedFirst(const MessageList& messages);
+  // True, once, for a message noted so that has not arrived since.
+  bool takeFetchedFirst(const TMessage& message);
   // (sessionId, msgId) of each noted message.
   std::vector<std::pair<std::string, std::string>> unannounced(std::string_view myQuarid);
 

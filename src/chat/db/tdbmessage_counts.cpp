@@ -126,6 +126,21 @@ void MessageTables::forgetUnannounced(std::string_view myQuarid,
   });
 }
 
+bool MessageTables::noteFetchedFirst(const MessageList& messages) {
+  return writeByAccount(
+      messages, [](const TMessage& message) { return sessionOwner(message.sessionId); },
+      [](TChatDb& db, const TMessage& message) {
+        return db.execSql({"insert or ignore into FetchedFirst (msgId) values (?)", message.msgId});
+      });
+}
+
+bool MessageTables::takeFetchedFirst(const TMessage& message) {
+  TChatDb& db = chatDbOfSession(message.sessionId);
+  const auto guard = db.lock();
+  return db.queryValue<int>({"select 1 from FetchedFirst where msgId = ?", message.msgId}) &&
+         db.execSql({"delete from FetchedFirst where msgId = ?", message.msgId});
+}
+
 std::vector<std::pair<std::string, std::string>> MessageTables::unannounced(
     std::string_view myQuarid) {
   std::vector<std::pair<std::string, std::string>> noted;

@@ -290,7 +290,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
     return {kErrBadParameter, "msgId in use"};
   }
-  if (unreadLedger_.takeFetched(stored->msgId)) countLateArrival(stored);
+  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored);
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;

@@ -4,20 +4,6 @@
 
 namespace lvrx {
 
-void UnreadLedger::noteFetched(const std::string& msgId) {
-  const std::scoped_lock lock(mutex_);
-  if (!fetched_.insert(msgId).second) return;
-  fetchOrder_.push_back(msgId);
-  if (fetchOrder_.size() <= kFetchedKept) return;
-  fetched_.erase(fetchOrder_.front());
-  fetchOrder_.pop_front();
-}
-
-bool UnreadLedger::takeFetched(const std::string& msgId) {
-  const std::scoped_lock lock(mutex_);
-  return fetched_.erase(msgId) > 0;
-}
-
 void UnreadLedger::noteLiveArrival(const std::string& sessionId, int64_t eventSeqId,
                                    uint64_t seqId) {
   if (eventSeqId <= 0) return;
