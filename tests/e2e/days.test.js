@@ -32,8 +32,10 @@ class Device {
   #heard = new Map();
   #news = new Set(); // What it announced as new: pushed while it was up.
 
-  constructor(name, person, user) {
-    Object.assign(this, { name, person, user });
+  // A device that came after the first messages holds only the history that it fetched, stored
+  // read, so there the stored rows are not compared with the counters.
+  constructor(name, person, user, { late = false } = {}) {
+    Object.assign(this, { name, person, user, late });
   }
 
   async login() {
@@ -162,14 +164,18 @@ class Record {
       .length;
   }
 
-  unreadOf(person, chat) {
+  /** The person's unread messages in the chat; `withoutMentions` leaves out those that name anyone. */
+  unreadOf(person, chat, withoutMentions = false) {
     const from = this.#readUpTo.get(`${person} ${chat.name}`) ?? 0;
-    return chat.messages.slice(from).filter((m) => m.from !== person && m.state === 'live').length;
+    return chat.messages
+      .slice(from)
+      .filter((m) => m.from !== person && m.state === 'live')
+      .filter((m) => !withoutMentions || m.mentioned.size === 0).length;
   }
 
   // What a device must show, in the form in which `viewOf` reads it.
 
-  expectedView(person) {
+  expectedView(person, late) {
     const chats = this.chatsOf(person).filter((chat) => chat.shown.length > 0);
     const latest = (chat) => Math.max(...chat.shown.map(({ order }) => order));
     chats.sort((a, b) => latest(b) - latest(a));
@@ -180,7 +186,16 @@ class Record {
         lastMsgId: chat.shown.at(-1).msgId,
         unreadCount: this.unreadOf(person, chat),
         groupAtMsgCount: this.mentionsOf(person, chat),
+        getUnreadCount: this.unreadOf(person, chat),
+        getSessionUnreadCount: late ? 'not compared' : this.unreadOf(person, chat, true),
       })),
+      // Nobody mutes a chat, and there are no topics.
+      totals: Object.fromEntries(
+        ['getTotalUnreadCount', 'getQuaridUnreadCount'].map((name) => [
+          name,
+          chats.reduce((sum, chat) => sum + this.unreadOf(person, chat), 0),
+        ]),
+      ),
       // Messages that mention somebody have a page of their own.
       histories: Object.fromEntries(
         chats.map((chat) => [
@@ -235,12 +250,23 @@ async function viewOf(device) {
   const { user } = device;
   const own = user.address;
   const { sessionList = [] } = await user.cmd('getSessionList', { quarid: own });
-  const sessions = sessionList.map(({ sessionId, lastMsgId, unreadCount, groupAtMsgCount }) => ({
-    sessionId,
-    lastMsgId,
-    unreadCount,
-    groupAtMsgCount,
-  }));
+  const sessions = [];
+  for (const { sessionId, lastMsgId, unreadCount, groupAtMsgCount } of sessionList) {
+    const { unreadCount: counter } = await user.cmd('getUnreadCount', { sessionId });
+    const { unReadCount: rows } = await user.cmd('getSessionUnreadCount', { sessionId });
+    sessions.push({
+      sessionId,
+      lastMsgId,
+      unreadCount,
+      groupAtMsgCount,
+      getUnreadCount: counter,
+      getSessionUnreadCount: device.late ? 'not compared' : rows,
+    });
+  }
+  const totals = {
+    getTotalUnreadCount: (await user.cmd('getTotalUnreadCount', { quarid: own })).totalUnreadCount,
+    getQuaridUnreadCount: (await user.cmd('getQuaridUnreadCount', { quarid: own })).count,
+  };
   const histories = {};
   for (const { sessionId } of sessions) histories[sessionId] = await historyOf(user, sessionId);
 
@@ -259,7 +285,7 @@ async function viewOf(device) {
     };
   }
   const { messages = [] } = await user.cmd('searchMsg', { quarid: own, searchTxt: SEARCHED });
-  return { sessions, histories, groups, found: messages.map(({ msgId }) => msgId).sort() };
+  return { sessions, totals, histories, groups, found: messages.map(({ msgId }) => msgId).sort() };
 }
 
 /** What came, from another device, while the device was up, and that it has not announced. */
@@ -287,7 +313,7 @@ async function compare(record, day) {
         assert.deepEqual(missed, [], `${device.name} did not announce these on ${day}`),
       );
 
-      const expected = record.expectedView(device.person);
+      const expected = record.expectedView(device.person, device.late);
       let seen;
       const agrees = async () => {
         seen = await viewOf(device);
@@ -458,7 +484,7 @@ const STEPS = {
   /** Another device with the person's key store logs in for the first time. */
   async newDevice(record, person, name) {
     const first = record.devicesOf(person)[0].user;
-    const device = new Device(name, person, await record.world.secondDevice(first));
+    const device = new Device(name, person, await record.world.secondDevice(first), { late: true });
     record.devices.push(device);
     await device.login();
   },
@@ -488,7 +514,7 @@ const STEPS = {
     const { desc: filePath } = await user.ok('backupVkm', backup);
     const fresh = await record.world.initialised(user.address);
     await fresh.ok('restoreVkm', { filePath, quarid: user.address, pwd: PASSWORD });
-    const device = new Device(name, person, fresh);
+    const device = new Device(name, person, fresh, { late: true });
     record.devices.push(device);
     const match = { space: 3, command: 9, sender: user.address };
     const nothingKept = { code: 200, data: { events: [], lastEventSeqId: 0, maxEventSeqId: 0 } };

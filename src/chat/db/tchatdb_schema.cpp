@@ -113,6 +113,10 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS AnnouncedUpTo( sessionId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
     " seqId int8 NOT NULL);",
 
+    // Messages that a fetch stored first, as history, and that no push or pull has brought since:
+    // when one does, the message counts as unread after all.
+    "CREATE TABLE IF NOT EXISTS FetchedFirst( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY);",
+
     "create INDEX if not exists Trash_index on Trash('sessionId' asc, 'msgId' asc,'seqId' asc,"
     "'msgType' asc,'from' asc,'to' ASC)",
 

@@ -123,9 +123,21 @@ class MessageTables : public virtual DbAccess {
   // True once `msgId` is no longer noted; false when `timeout` passed first.
   bool waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
                           std::chrono::milliseconds timeout);
+  // Messages that a fetch stored first. False when they could not be noted.
+  bool noteFetchedFirst(const MessageList& messages);
+  // True, once, for a message noted so that has not arrived since.
+  bool takeFetchedFirst(const TMessage& message);
 
-  // Top-level messages of others, in `state`, that have no read mark.
-  int countUnreadInState(std::string_view sessionId, AliveStatus state);
+  // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
+  // top-level messages that would count but were revoked or deleted here:
+  int countWithdrawnUnread(std::string_view sessionId);
+  // The ids of the top-level messages that count, in no defined order.
+  std::vector<std::string> countingMsgIds(std::string_view sessionId);
+  // Those of every session of the account.
+  std::set<std::string> countingMsgIdsOfAccount(std::string_view myQuarid);
+  // A clear that covers only the messages below `seqId`: marks those of them that are top-level
+  // and without mentions read, and answers how many top-level messages from `seqId` on count.
+  int clearBelow(std::string_view sessionId, uint64_t seqId);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

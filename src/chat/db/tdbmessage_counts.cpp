@@ -1,5 +1,6 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
+#include "chat/db/unreadrule.h"
 #include "chat/model/tmessage.h"
 #include "common/ids.h"
 
@@ -26,19 +27,22 @@ MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
 // The account's own messages are read wherever they were written.
 Sql fromOthers(std::string_view sessionId) { return {R"("from" <> ?)", sessionOwner(sessionId)}; }
 
-// The checkpoints that count as unread.
-MessageFilter unreadCheckpoints(std::string_view sessionId, std::string_view parentId,
-                                bool withMentions) {
-  MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
-  filter.live().where(kUnread).where("readed = 0").where(fromOthers(sessionId));
+// The top-level messages of a session that count as unread.
+MessageFilter countingMessages(std::string_view sessionId) {
+  MessageFilter filter(sessionId);
+  unread::counting(filter.topLevel(), sessionId);
   return filter;
 }
 
 // The unread, or the read, top-level messages that mention the session's own address.
 int countMentions(TChatDb& db, std::string_view sessionId, bool read = false) {
   MessageFilter filter(sessionId);
-  filter.topLevel().mentions(true).where(inState(AliveStatus::Live));
-  filter.where(read ? std::string_view("readed = 1") : kUnread);
+  filter.topLevel().mentions(true);
+  if (read) {
+    filter.where(inState(AliveStatus::Live)).where("readed = 1");
+  } else {
+    unread::counting(filter, sessionId);
+  }
   const std::string own = sessionOwner(sessionId);
   int count = 0;
   db.forEachRow(filter.select("atQuarids"),
@@ -93,12 +97,33 @@ bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowe
       out);
 }
 
-int MessageTables::countUnreadInState(std::string_view sessionId, AliveStatus state) {
+int MessageTables::countWithdrawnUnread(std::string_view sessionId) {
   MessageFilter filter(sessionId);
-  filter.topLevel().where(inState(state)).where(kUnread).where(fromOthers(sessionId));
-  // Neither a command nor a notice is a message to read.
-  filter.where({"bodyType <> ?", BodyType::Command}).where({"msgType <> ?", MsgType::Notification});
+  unread::withdrawnUnread(filter.topLevel(), sessionId);
   return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
+}
+
+std::vector<std::string> MessageTables::countingMsgIds(std::string_view sessionId) {
+  std::vector<std::string> msgIds;
+  chatDbOfSession(sessionId).queryList(
+      countingMessages(sessionId).select("msgId"), [](const Row& row) { return row.getText(0); },
+      msgIds);
+  return msgIds;
+}
+
+bool MessageTables::noteFetchedFirst(const MessageList& messages) {
+  return writeByAccount(
+      messages, [](const TMessage& message) { return sessionOwner(message.sessionId); },
+      [](TChatDb& db, const TMessage& message) {
+        return db.execSql({"insert or ignore into FetchedFirst (msgId) values (?)", message.msgId});
+      });
+}
+
+bool MessageTables::takeFetchedFirst(const TMessage& message) {
+  TChatDb& db = chatDbOfSession(message.sessionId);
+  const auto guard = db.lock();
+  return db.queryValue<int>({"select 1 from FetchedFirst where msgId = ?", message.msgId}) &&
+         db.execSql({"delete from FetchedFirst where msgId = ?", message.msgId});
 }
 
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
@@ -110,11 +135,34 @@ void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::
               .value_or(msgId);
 }
 
+std::set<std::string> MessageTables::countingMsgIdsOfAccount(std::string_view myQuarid) {
+  Sql query;
+  for (int shard = 0; shard < TChatDb::kShardCount; ++shard) {
+    if (shard > 0) query += "union all";
+    query += Sql("select msgId from " + TChatDb::messageTable(shard)) +
+             "where parentMsgId is null and" + unread::countingCondition(myQuarid);
+  }
+  std::vector<std::string> msgIds;
+  chatDb(myQuarid).queryList(
+      query, [](const Row& row) { return row.getText(0); }, msgIds);
+  return {msgIds.begin(), msgIds.end()};
+}
+
+int MessageTables::clearBelow(std::string_view sessionId, uint64_t seqId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  MessageFilter covered(sessionId);
+  covered.topLevel().mentions(false).where(kUnread).where({"seqId < ?", seqId});
+  db.execSql(covered.update({{"readed", true}}));
+  MessageFilter left = countingMessages(sessionId);
+  left.where({"seqId >= ?", seqId});
+  return db.queryValue<int>(left.select("count(*)")).value_or(0);
+}
+
 int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,
                                           bool withMentions) {
-  return chatDbOfSession(sessionId)
-      .queryValue<int>(unreadCheckpoints(sessionId, parentId, withMentions).select("count(*)"))
-      .value_or(0);
+  MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
+  unread::counting(filter, sessionId);
+  return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
 }
 
 }  // namespace lvrx

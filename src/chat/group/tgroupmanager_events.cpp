@@ -169,6 +169,8 @@ void TGroupManagerImpl::forwardToChatManager(const QZLVRXHeader& header, GroupNo
   Json::Value body = std::move(event.parsedPayload["body"]);
   std::string().swap(event.payload);
   setJsonMembers(body, {{"eventType", event.eventType}, {"to", event.to}, {"from", event.from}});
+  // The number of the event that carried it says what a late clear of its session covers.
+  if (event.eventSeqId > 0) body["eventSeqId"] = Json::Int64{event.eventSeqId};
   // Its message is read once, by the chat manager.
   const FrameTextRelease release(body);
   client_.getChatManager().messageRecv(header, body, offline);

@@ -188,7 +188,7 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
 
 void TChatManagerImpl::announceFetched(const MessageList& fresh) {
   if (fresh.empty()) return;
-  for (const MessagePtr& message : fresh) unreadLedger_.noteFetched(message->msgId);
+  db_.noteFetchedFirst(fresh);
   listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
 }
 

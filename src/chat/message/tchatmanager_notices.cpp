@@ -1,5 +1,6 @@
 // Events about messages and sessions that exist already.
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatevents.h"
 #include "chat/message/messagestore.h"
@@ -72,7 +73,10 @@ TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& even
                       isOwn ? std::nullopt : std::optional<std::string>(kErasedContent));
   if (!before) return {kErrMessageNotSaved, ""};
 
-  if (!isWithdrawn(*before)) uncountAtParent(*before, UnreadReplies::Keep);
+  if (!isWithdrawn(*before)) {
+    before->parentMsgId.empty() ? uncountUnread(*before)
+                                : uncountAtParent(*before, UnreadReplies::Keep);
+  }
   listeners_.post (&IChatListener::onMsgBurned)(before->sessionId, before->msgId);
   return {};
 }
@@ -99,9 +103,8 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
 }
 
 void TChatManagerImpl::uncountUnread(const TMessage& message) {
-  // An own message may lack the read mark, but was never counted.
-  const bool isOwn = equalsIgnoreCase(message.from, sessionOwner(message.sessionId));
-  if (message.readed || isOwn || activeSession_.is(message.sessionId)) return;
+  // The row as it was before it was withdrawn: it raised the count if, and only if, it counts.
+  if (!unread::counts(message)) return;
   if (const SessionPtr session = TSessionManager::findSession(message.sessionId)) {
     addToUnreadCount(*session, -1);
   }

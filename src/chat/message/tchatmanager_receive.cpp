@@ -151,9 +151,11 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
       client_, message->sessionId, message->chatType,
       message->suspicious != 0 ? kStatusSuspicious : 0, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
-  if (onIncomingMessage(client_, *session, header, &carried, *message, offline)) {
-    unreadLedger_.noteCounted(session->sessionId);
+  if (!offline) {
+    unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
+                                  message->seqId);
   }
+  onIncomingMessage(client_, *session, &carried, *message, offline);
   releaseAfterStoring(*message);
   notifyNewMessage(message);
   return {};
@@ -244,10 +246,11 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
     return onRecvAgain(stored, *message, event);
   }
 
-  if (onIncomingMessage(client_, *session, header, /*carried=*/nullptr, *message,
-                        message->isOffline)) {
-    unreadLedger_.noteCounted(session->sessionId);
+  if (!message->isOffline) {
+    unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
+                                  message->seqId);
   }
+  onIncomingMessage(client_, *session, /*carried=*/nullptr, *message, message->isOffline);
   updateAtMsgCountForMessage(*message);
   releaseAfterStoring(*message);
   notifyNewMessage(message);
@@ -261,7 +264,6 @@ void TChatManagerImpl::countLateArrival(const MessagePtr& stored) {
       !lvrx::countLateArrival(client_, *session, *stored)) {
     return;
   }
-  unreadLedger_.noteCounted(session->sessionId);
   stored->readed = false;
   storeColumns(stored, {MessageColumn::Readed});
 }
@@ -288,7 +290,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
     return {kErrBadParameter, "msgId in use"};
   }
-  if (unreadLedger_.takeFetched(stored->msgId)) countLateArrival(stored);
+  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored);
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;

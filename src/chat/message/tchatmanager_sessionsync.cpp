@@ -10,6 +10,7 @@
 #include "chat/codec/requestheader.h"
 #include "chat/codec/sessionbodies.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatrequests.h"
 #include "chat/message/tchatmanager.h"
@@ -68,42 +69,32 @@ void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Val
   }
 }
 
-// Of the unread messages that were revoked or deleted here, those that `counted` still seems to
-// hold: it may, where the server was not told (a delete in a D-group stays on this device) or
-// counts them still. Only what `counted` holds beyond the live unread messages stored here can
-// be them; the rest may be messages that are not stored here.
-int64_t withdrawnButCounted(const std::string& sessionId, int64_t counted) {
-  LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  const int64_t live = db.countUnreadInState(sessionId, AliveStatus::Live);
-  const int64_t withdrawn = db.countUnreadInState(sessionId, AliveStatus::Revoked) +
-                            db.countUnreadInState(sessionId, AliveStatus::Deleted);
-  return std::min(withdrawn, std::max<int64_t>(counted - live, 0));
-}
-
-// The server's count is what had arrived when it answered, so the arrivals counted here while the
-// answer was on its way are added. The read marks stay: a count names no message. False for a
+// Sets the session's count from the server's, reconciled by `unread::reconcile` against what
+// counted here when the request left. The read marks stay: a count names no message. False for a
 // session that is not stored.
 bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
-                      const std::map<std::string, uint64_t>& countedBefore,
-                      const std::map<std::string, uint64_t>& countedAfter) {
+                      const unread::Mark& mark) {
   const std::string group = readString(item, "groupQuarid");
   const std::string sessionId =
       makeSessionId(quarid, group.empty() ? readString(item, "from") : group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return false;
-  int64_t unread = readInt(item, "unread");
-  if (unread < 0) {
-    LOG_ERROR_URGENT << "session:" << sessionId << " 's unread count less than zero. " << unread;
-  } else {
-    const auto countedIn = [&](const auto& counts) {
-      const auto found = counts.find(sessionId);
-      return found == counts.end() ? uint64_t{0} : found->second;
-    };
-    unread += static_cast<int64_t>(countedIn(countedAfter) - countedIn(countedBefore));
-    unread -= withdrawnButCounted(sessionId, unread);
+  const int64_t server = readInt(item, "unread");
+  if (server < 0) {
+    LOG_ERROR_URGENT << "session:" << sessionId << " 's unread count less than zero. " << server;
+    return true;
   }
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  unread::ServerCount count{.server = server, .withdrawn = db.countWithdrawnUnread(sessionId)};
+  for (const std::string& msgId : db.countingMsgIds(sessionId)) {
+    ++(mark.contains(msgId) ? count.held : count.arrived);
+  }
+  const int64_t reconciled = unread::reconcile(count);
+  LOG_INFO << "session:" << sessionId << " unread count " << reconciled << " of the server's "
+           << server << ", held " << count.held << ", arrived " << count.arrived << ", withdrawn "
+           << count.withdrawn;
   setParams(*session, {.unreadCount = static_cast<int32_t>(
-                           std::min<int64_t>(unread, std::numeric_limits<int32_t>::max()))});
+                           std::min<int64_t>(reconciled, std::numeric_limits<int32_t>::max()))});
   return true;
 }
 
@@ -196,15 +187,14 @@ TError TChatManagerImpl::syncUnreadCount(const std::string& quarid, bool& change
   Json::Value query;
   query["from"] = quarid;
   Json::Value reply;
-  const std::map<std::string, uint64_t> countedBefore = unreadLedger_.countedSoFar();
+  const unread::Mark mark = LVRXDBImpl::getInstance().countingMsgIdsOfAccount(quarid);
   const TError result =
       sendAndRead(client_, header, makeQueryRequest(query), reply, kOverShortLink);
   if (reply.isArray()) return {kErrJson, ""};
   if (!result.isSuccess()) return result;
 
-  const std::map<std::string, uint64_t> countedAfter = unreadLedger_.countedSoFar();
   for (const Json::Value& item : readArray(reply, "data")) {
-    changed |= applyUnreadCount(quarid, item, countedBefore, countedAfter);
+    changed |= applyUnreadCount(quarid, item, mark);
   }
   return {};
 }

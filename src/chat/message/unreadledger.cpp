@@ -1,29 +1,28 @@
 #include "chat/message/unreadledger.h"
 
+#include <algorithm>
+
 namespace lvrx {
 
-void UnreadLedger::noteFetched(const std::string& msgId) {
+void UnreadLedger::noteLiveArrival(const std::string& sessionId, int64_t eventSeqId,
+                                   uint64_t seqId) {
+  if (eventSeqId <= 0) return;
   const std::scoped_lock lock(mutex_);
-  if (!fetched_.insert(msgId).second) return;
-  fetchOrder_.push_back(msgId);
-  if (fetchOrder_.size() <= kFetchedKept) return;
-  fetched_.erase(fetchOrder_.front());
-  fetchOrder_.pop_front();
+  std::map<int64_t, uint64_t>& arrivals = arrivals_[sessionId];
+  arrivals[eventSeqId] = seqId;
+  if (arrivals.size() > kArrivalsKept) arrivals.erase(arrivals.begin());
 }
 
-bool UnreadLedger::takeFetched(const std::string& msgId) {
+std::optional<uint64_t> UnreadLedger::firstArrivalAfter(const std::string& sessionId,
+                                                        int64_t eventSeqId) const {
   const std::scoped_lock lock(mutex_);
-  return fetched_.erase(msgId) > 0;
-}
-
-void UnreadLedger::noteCounted(const std::string& sessionId) {
-  const std::scoped_lock lock(mutex_);
-  ++counted_[sessionId];
-}
-
-std::map<std::string, uint64_t> UnreadLedger::countedSoFar() const {
-  const std::scoped_lock lock(mutex_);
-  return counted_;
+  const auto found = arrivals_.find(sessionId);
+  if (found == arrivals_.end()) return std::nullopt;
+  const auto later = found->second.upper_bound(eventSeqId);
+  if (later == found->second.end()) return std::nullopt;
+  return std::min_element(later, found->second.end(),
+                          [](const auto& a, const auto& b) { return a.second < b.second; })
+      ->second;
 }
 
 }  // namespace lvrx

@@ -9,6 +9,9 @@
 #include "chat/api/iclient.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/codec/extdata.h"
+#include "chat/db/messagecolumn.h"
+#include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/model/tcontact.h"
 #include "chat/model/tmessage.h"
 #include "chat/session/sessionrow.h"
@@ -138,11 +141,21 @@ PeerUpdate readPeerUpdate(IClient& client, const TSession& session, const QZLVRX
   return update;
 }
 
-bool countsAsUnread(IClient& client, const TSession& session, const std::string& own,
-                    const TMessage& message) {
-  return session.sessionId != client.getChatManager().getActiveSessionId() &&
-         !hasStatus(session.status, kStatusBlacklisted) && message.from != own &&
-         message.bodyType != BodyType::Command;
+// Whether a message that arrives now counts; one that does not is stored read, so that the row
+// alone says so from now on.
+unread::Moment momentOf(IClient& client, const TSession& session) {
+  return {.sessionOpen = session.sessionId == client.getChatManager().getActiveSessionId(),
+          .senderBlacklisted = hasStatus(session.status, kStatusBlacklisted)};
+}
+
+bool countArrival(IClient& client, const TSession& session, TMessage& message) {
+  if (unread::countsOnArrival(message, momentOf(client, session))) return true;
+  if (unread::counts(message)) {
+    message.readed = true;
+    LVRXDBImpl::getInstance().updateMessageColumns(std::make_shared<TMessage>(message),
+                                                   {MessageColumn::Readed});
+  }
+  return false;
 }
 
 // Writes the `bits` of the session's status as they are in `status` over the stored row, whose
@@ -244,9 +257,9 @@ bool setEmail(TSession& session, bool isEmail) {
   return true;
 }
 
-bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
-                       const QZLVRXHeader* carried, const TMessage& message, bool isOffline) {
-  const bool unread = countsAsUnread(client, session, header.receiver, message);
+bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* carried,
+                       TMessage& message, bool isOffline) {
+  const bool unread = message.parentMsgId.empty() && countArrival(client, session, message);
   const PeerUpdate peer = carried ? readPeerUpdate(client, session, *carried) : PeerUpdate();
 
   RowEdit edit(session);
@@ -261,8 +274,10 @@ bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& h
 }
 
 bool countLateArrival(IClient& client, TSession& session, const TMessage& message) {
+  TMessage arrival = message;
+  arrival.readed = false;  // A fetch stored it read.
   if (!message.parentMsgId.empty() ||
-      !countsAsUnread(client, session, sessionOwner(session.sessionId), message)) {
+      !unread::countsOnArrival(arrival, momentOf(client, session))) {
     return false;
   }
   addToUnreadCount(session, 1);

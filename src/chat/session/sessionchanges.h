@@ -61,14 +61,14 @@ bool mergeExt(TSession& session, const Json::Value& object);
 // False when a single session was marked so already. Other sessions ignore the mark.
 bool setEmail(TSession& session, bool isEmail);
 
-// Counts a received message as unread where it should, takes the peer's name and avatar from the
-// header of the `carried` frame, which may be null, and refreshes the last message. True when it
-// was counted.
-bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader& header,
-                       const QZLVRXHeader* carried, const TMessage& message, bool isOffline);
+// Counts a received, stored message as unread where `unread::countsOnArrival` says so, and stores
+// it read where it does not; takes the peer's name and avatar from the header of the `carried`
+// frame, which may be null, and refreshes the last message. True when it was counted.
+bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* carried,
+                       TMessage& message, bool isOffline);
 
-// Counts a message that has arrived after a fetch stored it, as onIncomingMessage would have.
-// True when it was counted.
+// Counts a message that has arrived after a fetch stored it read, as onIncomingMessage would
+// have. True when it was counted; the caller then stores it unread.
 bool countLateArrival(IClient& client, TSession& session, const TMessage& message);
 
 }  // namespace lvrx

@@ -220,7 +220,7 @@ TEST_F(MessagePages, CountsAndCheckpoints) {
     expect(lastRead + " ",
            "select msgId" + checkpoints + "and" + kLive + "readed order by seqId desc limit 1");
     expect(db.countUnreadCheckpoints(kSession, view.parentId, view.mentions),
-           "select count(*)" + checkpoints + "and" + kLive + "not readed");
+           "select count(*)" + checkpoints + "and aliveStatus = 0 and not readed");
   }
   judge();
 }

@@ -31,7 +31,9 @@ class Sessions : public test::DbTest {
     Json::Value extraData;
     extraData["sessionExtData"] = extData;
     const QZLVRXHeader carried{.extraData = writeCompactJson(extraData)};
-    onIncomingMessage(client, session, {.receiver = kMe}, &carried, message, /*isOffline=*/false);
+    TMessage arrival = message;
+    arrival.sessionId = session.sessionId;  // As the receiving manager sets it.
+    onIncomingMessage(client, session, &carried, arrival, /*isOffline=*/false);
   }
 
   IClient& client = IClient::getInstance();

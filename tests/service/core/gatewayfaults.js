@@ -20,6 +20,11 @@ function gatewayFaults(released) {
       const [reply] = await Promise.all([run(), released()]);
       connection.send(reply);
     },
+    // Like `hold`, but the handler runs only on the release, so it sees what came meanwhile.
+    late: async ({ connection, run }) => {
+      await released();
+      connection.send(await run());
+    },
     garble: async ({ connection, run }) => {
       const reply = await run();
       connection.send({ ...reply, payload: toBytes(reply.payload).map((byte) => byte ^ 0x55) });

@@ -26,7 +26,9 @@ module.exports = (context) => {
     return counts.get(peer);
   }
 
-  const countsOf = ({ sender }) => gateway.ok([...(accounts.get(sender)?.values() ?? [])]);
+  // Copies: an answer that is held back says what was counted when the request came.
+  const countsOf = ({ sender }) =>
+    gateway.ok([...(accounts.get(sender)?.values() ?? [])].map((count) => ({ ...count })));
   gateway.on(SYNC_SPACE, SESSION_UNREAD, countsOf, { body: 'any' });
   gateway.on(SYNC_SPACE, CLEAR_UNREAD, ({ sender, connection, json: { body } }) => {
     countOf(sender, body).unread = 0;

@@ -1,0 +1,55 @@
+#include "chat/db/unreadrule.h"
+
+#include <algorithm>
+
+#include "common/ids.h"
+#include "common/text.h"
+
+namespace lvrx::unread {
+namespace {
+
+using sqlitedb::Sql;
+
+bool wouldCount(const TMessage& row) {
+  return !row.readed && !equalsIgnoreCase(row.from, sessionOwner(row.sessionId)) &&
+         row.bodyType != BodyType::Command && row.msgType != MsgType::Notification;
+}
+
+// The test of `wouldCount`, for the rows of the account `own`. "readed is not 1" is the condition
+// of the partial index on unread rows, word for word.
+Sql unreadOfOthers(std::string_view own) {
+  return Sql("readed is not 1") + Sql(R"(and "from" <> ?)", own) +
+         Sql("and bodyType <> ? and msgType <> ?", BodyType::Command, MsgType::Notification);
+}
+
+}  // namespace
+
+bool counts(const TMessage& row) { return row.aliveStatus == AliveStatus::Live && wouldCount(row); }
+
+bool countsOnArrival(const TMessage& message, const Moment& moment) {
+  return !moment.sessionOpen && !moment.senderBlacklisted && counts(message);
+}
+
+Sql countingCondition(std::string_view own) {
+  return inState(AliveStatus::Live) + "and" + unreadOfOthers(own);
+}
+
+MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
+  return filter.where(countingCondition(sessionOwner(sessionId)));
+}
+
+MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {
+  const Sql state =
+      "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Deleted) + ")";
+  return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
+}
+
+int64_t reconcile(const ServerCount& count) {
+  int64_t beyond = std::max<int64_t>(count.server - count.held, 0);
+  const int64_t crossed = std::min(beyond, count.arrived);
+  beyond -= crossed;
+  const int64_t withdrawn = std::min(beyond, count.withdrawn);
+  return count.server - crossed - withdrawn + count.arrived;
+}
+
+}  // namespace lvrx::unread

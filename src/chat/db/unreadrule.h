@@ -1,0 +1,60 @@
+// What is unread. This file alone decides whether a message counts in its session's unread count,
+// and how a count that the server took is reconciled with the rows stored here. The session's
+// count as it rises and falls, the counter commands, the session list and every event that carries
+// a count follow it.
+//
+// A stored message counts while it is live, unread, not the account's own, and neither a command
+// nor a notice. Whether it counts when it arrives also depends on the moment: the session may be
+// open on the screen, or its sender blacklisted. That is decided once, on arrival, and kept in the
+// row: a message that arrives uncounted is stored read. So whether a row counts follows from the
+// row alone, after a restart too, and a revoke or a delete lowers a count only by what it raised.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+
+#include "chat/db/messagefilter.h"
+#include "chat/model/tmessage.h"
+
+namespace lvrx::unread {
+
+// What, besides the message, decides whether an arrival counts.
+struct Moment {
+  bool sessionOpen = false;        // The user has the session on the screen.
+  bool senderBlacklisted = false;  // The session's status has the blacklist bit.
+};
+
+// Whether the stored row counts now.
+bool counts(const TMessage& row);
+// Whether `message`, arriving now, counts. One that does not is to be stored read.
+bool countsOnArrival(const TMessage& message, const Moment& moment);
+
+// The test of `counts` in SQL, for the rows of the account `own`.
+sqlitedb::Sql countingCondition(std::string_view own);
+// Narrows `filter` to the rows that count, or to those that would but were revoked or deleted
+// here. The level (top-level messages or a thread's replies) is the caller's choice.
+MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
+MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
+
+// The counting top-level messages of each session of the account, taken when a count request
+// leaves: the server's answer may include each of them, and may or may not include what arrives
+// while the answer is on its way.
+using Mark = std::set<std::string>;  // Message ids.
+
+// One session's count from the server, with what is stored here.
+struct ServerCount {
+  int64_t server = 0;     // The server's count.
+  int64_t held = 0;       // Rows that counted when the request left, and count still.
+  int64_t arrived = 0;    // Rows that count now and did not when the request left.
+  int64_t withdrawn = 0;  // Unread rows withdrawn here, which the server may not know of.
+};
+
+// The session's count. What the server counts beyond the rows held here is taken first for the
+// arrivals that crossed the request, which are counted once whether or not the server had them,
+// then for the rows withdrawn here, and the rest for messages not stored here yet. What the server
+// counts below the rows held here, another device has read.
+int64_t reconcile(const ServerCount& count);
+
+}  // namespace lvrx::unread

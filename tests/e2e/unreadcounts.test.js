@@ -1,0 +1,243 @@
+'use strict';
+// Every count of what is unread, on each of bob's two devices, against the drive's own record of
+// what he has not read there. A row crosses a kind of chat with what happens in it, in a world of
+// its own in which each device is a process of its own.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { say } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const SINGLE = 'single';
+const COUNT_REQUEST = { space: 3, command: 2 };
+const PULL = { space: 3, command: 9 };
+
+/** What ann sends bob in a chat of one kind, and which of his devices still count it. */
+class Record {
+  #unread = new Map(); // msgId -> the devices on which it is unread
+
+  sent(msgId, devices) {
+    this.#unread.set(msgId, new Set(devices));
+  }
+
+  /** The message no longer counts on these devices. */
+  read(msgId, devices) {
+    for (const device of devices) this.#unread.get(msgId)?.delete(device);
+  }
+
+  readAll(devices) {
+    for (const msgId of this.#unread.keys()) this.read(msgId, devices);
+  }
+
+  countOn(device) {
+    return [...this.#unread.values()].filter((devices) => devices.has(device)).length;
+  }
+}
+
+/** Every count that an app may show for the session, and the session list's. */
+async function countsOf(device, sessionId) {
+  const quarid = device.address;
+  const { sessionList = [] } = await device.cmd('getSessionList', { quarid });
+  return {
+    sessionList: sessionList.find((session) => session.sessionId === sessionId)?.unreadCount ?? 0,
+    getUnreadCount: (await device.ok('getUnreadCount', { sessionId })).unreadCount,
+    getSessionUnreadCount: (await device.ok('getSessionUnreadCount', { sessionId })).unReadCount,
+    getTotalUnreadCount: (await device.ok('getTotalUnreadCount', { quarid })).totalUnreadCount,
+    getQuaridUnreadCount: (await device.ok('getQuaridUnreadCount', { quarid })).count,
+  };
+}
+
+const allEqual = (counts, value) => Object.fromEntries(Object.keys(counts).map((k) => [k, value]));
+
+/** The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. */
+async function setUp(t, kind) {
+  const world = await World.start(t);
+  const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(phone);
+  await tablet.login();
+  const devices = [phone, tablet];
+  const group = kind === SINGLE ? null : await Group.create(world, kind, ann);
+  if (group) await group.admit(phone);
+  const peer = group ?? ann;
+  const sessionOf = (device) => device.sessionWith(peer);
+  const annSession = group ? ann.sessionWith(group) : ann.sessionWith(phone);
+  const record = new Record();
+
+  const up = new Set(devices);
+  const row = {
+    world,
+    ann,
+    phone,
+    tablet,
+    devices,
+    record,
+    sessionOf,
+    /** Ann sends a text, which every device that is up hears. Gives its id. */
+    async send(text, fields = {}) {
+      const msgId = group
+        ? (await group.say(ann, text, fields)).msgId
+        : await say(ann, phone, text, fields);
+      await Promise.all([...up].map((device) => device.waitForEvent('onRecvMsg', { msgId })));
+      record.sent(msgId, devices);
+      return msgId;
+    },
+    async revoke(msgId) {
+      await ann.ok('revokeMessage', { sessionId: annSession, msgId });
+      await Promise.all([...up].map((device) => device.waitForEvent('onMsgRevoked', { msgId })));
+      record.read(msgId, devices);
+    },
+    async stop(device) {
+      await device.stop();
+      up.delete(device);
+    },
+    /** Starts the device again and logs it in; `during(login)` runs while it logs in. */
+    async start(device, during = async () => {}) {
+      device.start();
+      await device.init();
+      const login = device.login();
+      up.add(device);
+      await during(login);
+      await login;
+    },
+    /** Waits until the device's session count is the record's, then compares every count. */
+    async expectCounts(why) {
+      for (const device of devices) {
+        const sessionId = sessionOf(device);
+        const expected = record.countOn(device);
+        const unreadOf = async () => (await device.ok('getUnreadCount', { sessionId })).unreadCount;
+        await waitUntil(async () => (await unreadOf()) === expected).catch(() => {});
+        const counts = await countsOf(device, sessionId);
+        assert.deepEqual(counts, allEqual(counts, expected), `${why}: ${device.name ?? ''} ${sessionId}`);
+      }
+    },
+  };
+  phone.name = 'phone';
+  tablet.name = 'tablet';
+  return row;
+}
+
+// What happens to the chat, and what bob's devices must count afterwards.
+const EVENTS = {
+  async nothing(row) {
+    for (const text of ['one', 'two', 'three']) await row.send(text);
+  },
+
+  async revoke(row) {
+    const [, second] = [await row.send('one'), await row.send('two'), await row.send('three')];
+    await row.revoke(second);
+  },
+
+  async 'a blacklisted sender'(row) {
+    const { phone, record } = row;
+    await row.send('before');
+    // The blacklist is the phone's alone: the tablet goes on counting.
+    await phone.ok('setSessionBlackListStatus', { sessionId: row.sessionOf(phone), isBlacklist: 1 });
+    const ignored = await row.send('while blacklisted');
+    record.read(ignored, [phone]);
+    await row.revoke(ignored);
+  },
+
+  async 'a clear here'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    await row.send('two');
+    await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
+    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+    record.readAll(row.devices);
+    await row.send('after the clear');
+  },
+
+  async 'a clear here, pulled back after newer texts came'(row) {
+    const { world, phone, tablet, record } = row;
+    await row.send('one');
+    await row.send('two');
+    await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
+    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+    record.readAll(row.devices);
+    await row.stop(phone);
+    // Texts come live while the phone logs in, before its pull brings its own clear back.
+    const asked = { ...COUNT_REQUEST, sender: phone.address };
+    const seen = (await world.service.call('gateway.frames', asked)).length;
+    await world.service.call('gateway.fault', { kind: 'hold', match: asked });
+    await row.start(phone, async () => {
+      await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
+      await row.send('after the clear');
+      await row.send('and another');
+      await world.service.call('gateway.release');
+    });
+  },
+
+  // The server takes its count when the request comes (hold), or when its answer leaves (late).
+  ...Object.fromEntries(
+    ['hold', 'late'].map((kind) => [
+      `an arrival during each count request (${kind})`,
+      async (row) => {
+        const { world, phone } = row;
+        await row.send('one');
+        await row.stop(phone);
+        await row.send('while the phone was off');
+        const asked = { ...COUNT_REQUEST, sender: phone.address };
+        const requests = async () => (await world.service.call('gateway.frames', asked)).length;
+        let seen = await requests();
+        await world.service.call('gateway.fault', { kind, match: asked, times: -1 });
+        await row.start(phone, async (login) => {
+          let done = false;
+          login.then(() => (done = true), () => (done = true));
+          for (;;) {
+            await waitUntil(async () => done || (await requests()) > seen);
+            if (done) return;
+            seen += 1;
+            await row.send(`while count request ${seen} was on its way`);
+            await world.service.call('gateway.release');
+          }
+        });
+      },
+    ]),
+  ),
+
+  async 'a text fetched before it arrives, and a restart between'(row) {
+    const { world, phone } = row;
+    await row.stop(phone);
+    const msgId = await row.send('fetched first');
+    // The phone's pull is held back while a page fetches the text as history; then the phone dies
+    // and the next login's pull brings the text.
+    const pull = { ...PULL, sender: phone.address };
+    const seen = (await world.service.call('gateway.frames', pull)).length;
+    await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    phone.start();
+    await phone.init();
+    await phone.ok('login', { quarid: phone.address }); // Its sync is cut short.
+    await world.service.call('gateway.frames.wait', { ...pull, count: seen + 1 });
+    const sessionId = row.sessionOf(phone);
+    const fetched = async () => {
+      const { msgList = [] } = await phone.cmd('getMessageList', { sessionId, pageSize: 20 });
+      return msgList.some((text) => JSON.parse(text).msgId === msgId);
+    };
+    await waitUntil(fetched);
+    await phone.kill();
+    await world.service.call('gateway.release');
+    await row.start(phone);
+  },
+
+  async 'a restart'(row) {
+    const { phone } = row;
+    await row.send('one');
+    await row.send('two');
+    await row.stop(phone);
+    await row.start(phone);
+  },
+};
+
+const KINDS = [SINGLE, 'c', 'd', 'n'];
+
+for (const [event, drive] of Object.entries(EVENTS)) {
+  for (const kind of KINDS) {
+    test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
+      const row = await setUp(t, kind);
+      await drive(row);
+      await row.expectCounts(event);
+    });
+  }
+}
