@@ -16,7 +16,8 @@ constexpr uint32_t kMagicBigEndian = 0x377f0683;
 constexpr uint32_t kFormatVersion = 3007000;
 constexpr uint32_t kMinPageSize = 512;
 constexpr uint32_t kMaxPageSize = 65536;
-constexpr uint64_t kSystemPageSize = 4096;  // The smallest page of the systems that the engine runs on.
+// The smallest page of the systems that the engine runs on.
+constexpr uint64_t kSystemPageSize = 4096;
 
 uint32_t wordAt(std::string_view bytes, size_t offset, bool bigEndian) {
   uint32_t value = 0;
