@@ -16,6 +16,8 @@ constexpr uint32_t kMagicBigEndian = 0x377f0683;
 constexpr uint32_t kFormatVersion = 3007000;
 constexpr uint32_t kMinPageSize = 512;
 constexpr uint32_t kMaxPageSize = 65536;
+// The smallest page of the systems that the engine runs on.
+constexpr uint64_t kSystemPageSize = 4096;
 
 uint32_t wordAt(std::string_view bytes, size_t offset, bool bigEndian) {
   uint32_t value = 0;
@@ -96,12 +98,15 @@ void WriteAheadLogCheck::readHeader(std::string_view log) {
   first_ = checksum.first;
   second_ = checksum.second;
   salts_ = log.substr(16, 8);
-  // SQLite writes a frame's header and its page one after the other, so a process that ends in
-  // between leaves a header alone at the end, or the header of a frame that it was writing over one
-  // of an earlier generation. That frame was not committed, and is no damage.
+  // SQLite reads no frame that does not end inside the file. A log may end inside one without
+  // damage: SQLite writes a frame's header and its page one after the other, so a process that
+  // ends in between leaves a header alone at the end; the system stops the write of a killed
+  // process only where a page of the file ends; and SQLite cuts a long log back to its size limit,
+  // a whole number of pages, not of frames. None of these frames was committed. A log cut anywhere
+  // else lost frames that were written whole.
   frameSize_ = kFrameHeaderSize + pageSize;
   const uint64_t rest = (size_ - kHeaderSize) % frameSize_;
-  if (rest != 0 && rest != kFrameHeaderSize) damaged_ = true;
+  if (rest != 0 && rest != kFrameHeaderSize && size_ % kSystemPageSize != 0) damaged_ = true;
   end_ = size_ - rest;
 }
 

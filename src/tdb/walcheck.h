@@ -9,12 +9,12 @@
 
 namespace sqlitedb {
 
-// Not sound: a log with a header that is not one, a length that is not a whole number of frames,
-// or a frame of the current generation whose checksum fails or whose salts are not the log's,
-// while the last frame of a committed transaction of this generation follows it. Frames that no
-// commit follows, as a rollback or a process that ended in the middle of writing leaves them, are
-// sound. An empty log is sound. The log is fed in order, in pieces of any size; no more than a
-// frame is held at a time.
+// Not sound: a log with a header that is not one, a length that ends inside a frame where neither
+// a kill nor SQLite's own cut leaves an end, or a frame of the current generation whose checksum
+// fails or whose salts are not the log's, while the last frame of a committed transaction of this
+// generation follows it. Frames that no commit follows, as a rollback or a process that ended in
+// the middle of writing leaves them, are sound. An empty log is sound. The log is fed in order, in
+// pieces of any size; no more than a frame is held at a time.
 class WriteAheadLogCheck {
  public:
   explicit WriteAheadLogCheck(uint64_t size);

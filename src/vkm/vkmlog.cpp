@@ -68,7 +68,8 @@ bool CVKMLogImplEx::openDailyFile() {
   file_.close();
   fileName_ = today;
   prune();
-  file_ = File(fileName_.c_str(), File::Mode::Append, File::Access::Private);
+  // A pipe or a device in its place would hold up every caller, and a link would lead elsewhere.
+  file_ = File::openRegular(fileName_.c_str(), File::Mode::Append, File::Access::Private);
   if (!file_.isOpen()) writeStandardOutput("can't open the file:" + fileName_ + "\n");
   return file_.isOpen();
 }

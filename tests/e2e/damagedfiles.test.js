@@ -329,3 +329,26 @@ test('a database whose setting aside fails or is cut short keeps every row in pl
     }
   }
 });
+
+test("a pipe in the place of the key stores' log holds up no command", async (t) => {
+  const world = await World.start(t);
+  const [bob] = await world.loggedIn('bob@one.test');
+  await bob.stop();
+  const log = fs.readdirSync(bob.sdkDir).find((name) => /^vkmlog[-\d]+\.txt$/.test(name));
+  fs.rmSync(path.join(bob.sdkDir, log));
+  spawnSync('mkfifo', [path.join(bob.sdkDir, log)]);
+  bob.start();
+  const answered = (async () => {
+    await bob.init();
+    return (await bob.cmd('login', { quarid: bob.address })).code;
+  })();
+  let timer;
+  const held = new Promise((resolve) => {
+    timer = setTimeout(() => resolve('no answer within 20 s'), 20_000);
+  });
+  const code = await Promise.race([answered, held]);
+  clearTimeout(timer);
+  if (!isSuccess(code)) bob.kill();
+  assert.ok(isSuccess(code), code);
+  await bob.stop();
+});

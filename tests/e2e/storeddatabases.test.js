@@ -135,6 +135,31 @@ test('a damaged chat database is kept aside before a new one is made', async (t)
   assert.ok(ann.logs().includes(`kept as:${kept}`), 'the log tells where the copy lies');
 });
 
+// A text of 10 MiB grows the log past its size limit, and SQLite cuts the log back to the limit,
+// inside a frame, as it starts over: a log that ends there is no damage.
+test('a database whose log was cut back to its size limit opens in place', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const sessionId = bob.sessionWith(ann);
+  await bob.ok('getSession', { sessionId, create: 1 });
+  await bob.ok('setDraft', { sessionId, content: 'only on this device' });
+  for (const text of ['x'.repeat(10 << 20), 'after the long one']) {
+    const msgId = await say(ann, bob, text);
+    await bob.waitForEvent('onRecvMsg', { msgId });
+  }
+  await bob.stop();
+  const [file] = chatFiles(bob);
+  const logSize = fs.statSync(`${file}-wal`).size;
+  assert.notEqual((logSize - 32) % (24 + PAGE_SIZE), 0, `the log ends inside a frame: ${logSize}`);
+
+  bob.start();
+  await bob.init();
+  await bob.login();
+  await bob.stop();
+  assert.deepEqual(fs.readdirSync(bob.sdkDir).filter((name) => name.includes('.damaged-')), []);
+  assert.equal(sqlite(file, `select draft from Session where sessionId = '${sessionId}'`), 'only on this device');
+});
+
 test('the address directory of a new device is made as it is now, and an oldest one is upgraded', async (t) => {
   const world = await World.start(t);
   const [ann] = await world.loggedIn('ann@one.test');

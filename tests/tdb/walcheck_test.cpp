@@ -77,9 +77,18 @@ TEST(WriteAheadLog, SoundLogsPassAndDamagedOnesDoNot) {
                                      {"cut inside the header", log.substr(0, 20)}}) {
     EXPECT_FALSE(isSound(damaged)) << why;
   }
-  // A process that ends between the header of a frame and its page.
+  // A process killed while it wrote the next frame: between its header and its page, or where the
+  // system stopped the write, at the end of a page of the file. SQLite drops the torn frame and
+  // keeps every commit before it.
   const size_t frames = (log.size() - kHeaderSize) / kFrameSize;
-  EXPECT_TRUE(isSound(log + frameHeader(log, frames - 1)));
+  const std::string next = frameHeader(log, frames - 1) + std::string(kPageSize, 'x');
+  const size_t toPageEnd = kPageSize - log.size() % kPageSize;
+  ASSERT_NE(toPageEnd, kFrameHeaderSize);
+  for (const size_t torn : {kFrameHeaderSize, toPageEnd})
+    EXPECT_TRUE(isSound(log + next.substr(0, torn))) << torn;
+  EXPECT_FALSE(isSound(log + next.substr(0, toPageEnd + 1)));
+  // A torn end does not hide damage before it.
+  EXPECT_FALSE(isSound(flipped + next.substr(0, toPageEnd)));
 }
 
 // After a checkpoint SQLite writes the log again from its start under new salts, and the frames of
@@ -146,6 +155,8 @@ TEST(WriteAheadLog, ALongLogIsCutBackOnceItStartsOver) {
   ASSERT_TRUE(db.execSql("pragma wal_checkpoint"));
   ASSERT_TRUE(db.execSql("insert into t values (1)"));
   EXPECT_LE(lvrx::fileSize(path + "-wal"), 8 << 20);
+  // SQLite cuts it to the limit, not to a whole frame: what a kill now leaves is a sound log.
+  EXPECT_TRUE(isSound(folder.read("db-wal")));
 }
 
 }  // namespace
