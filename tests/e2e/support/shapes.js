@@ -21,6 +21,12 @@ const SHAPES = {
   },
   key: { text: 'needle key', ['k'.repeat(10 * MIB)]: 1 },
   deep: { text: 'needle deep', list: Array.from({ length: 170 }, () => ({ t: 'y'.repeat(60_000) })) },
+  // Values that hold no text at all, and members named by a character or two.
+  empty: { text: 'needle empty', list: Array.from({ length: 1_000_000 }, (_, n) => ['', [], {}][n % 3]) },
+  names: {
+    text: 'needle names',
+    ...Object.fromEntries(Array.from({ length: 200_000 }, (_, n) => [n.toString(36), ''])),
+  },
 };
 
 /** Sends `content` from `sender` to `receiver`, who must receive it. */
