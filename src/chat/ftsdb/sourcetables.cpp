@@ -1,6 +1,7 @@
 #include "chat/ftsdb/sourcetables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "chat/db/tchatdb.h"
@@ -36,7 +37,9 @@ constexpr size_t kBracketsBytes = 2;
 constexpr size_t kCommaBytes = 1;
 
 // What `value` counts for in a budget of bytes: about what its compact JSON takes in an answer.
-size_t textBytes(const Value& value) {
+// Counting stops once it passes `most`, so that a value nested a thousand deep is not counted
+// again at each of its levels.
+size_t textBytes(const Value& value, size_t most = SIZE_MAX) {
   if (value.isString()) {
     const char* begin = nullptr;
     const char* end = nullptr;
@@ -45,8 +48,8 @@ size_t textBytes(const Value& value) {
   }
   if (!value.isObject() && !value.isArray()) return kScalarBytes;
   size_t bytes = kBracketsBytes;
-  for (auto member = value.begin(); member != value.end(); ++member) {
-    bytes += kCommaBytes + textBytes(*member);
+  for (auto member = value.begin(); member != value.end() && bytes <= most; ++member) {
+    bytes += kCommaBytes + textBytes(*member, most - bytes);
     if (value.isObject()) bytes += member.name().size() + kNameBytes;
   }
   return bytes;
@@ -79,7 +82,8 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
     std::vector<std::pair<size_t, std::string>> members;  // Bytes and name.
     for (auto member = value.begin(); member != value.end(); ++member) {
       std::string name = member.name();
-      const size_t bytes = name == first ? 0 : name.size() + textBytes(*member);
+      // Members larger than the budget keep their order: the first of them takes what is left.
+      const size_t bytes = name == first ? 0 : name.size() + textBytes(*member, budget);
       members.emplace_back(bytes, std::move(name));
     }
     std::ranges::stable_sort(members, {}, &std::pair<size_t, std::string>::first);
