@@ -20,9 +20,9 @@ using sqlitedb::Sql;
 
 constexpr size_t kMaxIndexedTextBytes = kLeadingTextBytes;
 // What a message's or a topic's content may count for in its index row, its texts, names and
-// punctuation together (see textBytes): the leading parts of two long texts, and room for the rest. With its ext, which gets
-// what the content leaves of kMaxIndexedJsonBytes, what one message costs the index and every
-// later search is bounded, whatever the shape that a peer sends.
+// punctuation together (see textBytes): the leading parts of two long texts, and room for the
+// rest. With its ext, which gets what the content leaves of kMaxIndexedJsonBytes, what one message
+// costs the index and every later search is bounded, whatever the shape that a peer sends.
 constexpr size_t kMaxIndexedContentBytes = 2 * kMaxIndexedTextBytes + 16 * 1024;
 constexpr size_t kMaxIndexedJsonBytes = kMaxIndexedContentBytes + 16 * 1024;
 
