@@ -18,7 +18,7 @@ test("a stranger's message costs each search no more than a text of 64 KiB, what
   const longer = { text: words('longer', 100 * KIB) };
   for (const content of [...Object.values(SHAPES), emoji, longer]) await sendContent(eve, ann, content);
   const plain = (await searchHit(ann, 'plain')).length;
-  for (const tag of ['many', 'key', 'deep']) {
+  for (const tag of Object.keys(SHAPES).filter((tag) => tag !== 'plain')) {
     const answer = await searchHit(ann, tag);
     assert.ok(answer.length <= 3 * plain, `${tag}: ${answer.length} bytes against ${plain}`);
     const [message] = JSON.parse(answer).messages;

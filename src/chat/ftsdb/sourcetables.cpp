@@ -1,6 +1,7 @@
 #include "chat/ftsdb/sourcetables.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "chat/db/tchatdb.h"
@@ -18,40 +19,51 @@ using Json::Value;
 using sqlitedb::Sql;
 
 constexpr size_t kMaxIndexedTextBytes = kLeadingTextBytes;
-// What the texts of a message's or a topic's content may hold together in its index row, names
-// included: the leading parts of two long texts, and room for the rest. With its ext, which gets
-// what the content leaves of kMaxIndexedJsonBytes, what one message costs the index and every
-// later search is bounded, whatever the shape that a peer sends.
+// What a message's or a topic's content may count for in its index row, its texts, names and
+// punctuation together (see textBytes): the leading parts of two long texts, and room for the
+// rest. With its ext, which gets what the content leaves of kMaxIndexedJsonBytes, what one message
+// costs the index and every later search is bounded, whatever the shape that a peer sends.
 constexpr size_t kMaxIndexedContentBytes = 2 * kMaxIndexedTextBytes + 16 * 1024;
 constexpr size_t kMaxIndexedJsonBytes = kMaxIndexedContentBytes + 16 * 1024;
 
 // What a number, a flag or a null counts for in a budget of bytes.
 constexpr size_t kScalarBytes = 8;
+// What a text's quotes count for, and a member's name besides its own bytes: a search answers the
+// content as a text, in which each quote takes two bytes. Brackets and commas count one byte each,
+// so that no value, not even an empty one, is free.
+constexpr size_t kQuotesBytes = 4;
+constexpr size_t kNameBytes = kQuotesBytes + 1;
+constexpr size_t kBracketsBytes = 2;
+constexpr size_t kCommaBytes = 1;
 
-// The bytes of the texts and names in `value`, at any depth, and of its other values.
-size_t textBytes(const Value& value) {
+// What `value` counts for in a budget of bytes: about what its compact JSON takes in an answer.
+// Counting stops once it passes `most`, so that a value nested a thousand deep is not counted
+// again at each of its levels.
+size_t textBytes(const Value& value, size_t most = SIZE_MAX) {
   if (value.isString()) {
     const char* begin = nullptr;
     const char* end = nullptr;
     value.getString(&begin, &end);
-    return static_cast<size_t>(end - begin);
+    return static_cast<size_t>(end - begin) + kQuotesBytes;
   }
   if (!value.isObject() && !value.isArray()) return kScalarBytes;
-  size_t bytes = 0;
-  for (auto member = value.begin(); member != value.end(); ++member) {
-    bytes += textBytes(*member) + (value.isObject() ? member.name().size() : 0);
+  size_t bytes = kBracketsBytes;
+  for (auto member = value.begin(); member != value.end() && bytes <= most; ++member) {
+    bytes += kCommaBytes + textBytes(*member, most - bytes);
+    if (value.isObject()) bytes += member.name().size() + kNameBytes;
   }
   return bytes;
 }
 
 void take(size_t& budget, size_t bytes) { budget -= std::min(budget, bytes); }
 
-// Cuts `value` so that its texts and names, at any depth, use up at most `budget`, each text cut
-// to its leading part: an object keeps its smaller members first, and `first` before all, and
-// leaves out those whose name no longer fits; an array leaves out what no longer fits. True when
-// anything was cut.
+// Cuts `value` so that it counts for at most about `budget` (see textBytes), each text cut to its
+// leading part: an object keeps its smaller members first, and `first` before all, and leaves out
+// those whose name no longer fits; an array leaves out what no longer fits. True when anything was
+// cut.
 bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
   if (value.isArray()) {
+    take(budget, kBracketsBytes);
     Value fitted(Json::arrayValue);
     bool isCut = false;
     for (Value& element : value) {
@@ -59,16 +71,19 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
         isCut = true;
         break;
       }
+      take(budget, kCommaBytes);
       isCut = fitTexts(fitted.append(std::move(element)), budget) || isCut;
     }
     value = std::move(fitted);
     return isCut;
   }
   if (value.isObject()) {
+    take(budget, kBracketsBytes);
     std::vector<std::pair<size_t, std::string>> members;  // Bytes and name.
     for (auto member = value.begin(); member != value.end(); ++member) {
       std::string name = member.name();
-      const size_t bytes = name == first ? 0 : name.size() + textBytes(*member);
+      // Members larger than the budget keep their order: the first of them takes what is left.
+      const size_t bytes = name == first ? 0 : name.size() + textBytes(*member, budget);
       members.emplace_back(bytes, std::move(name));
     }
     std::ranges::stable_sort(members, {}, &std::pair<size_t, std::string>::first);
@@ -76,11 +91,12 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
     bool isCut = false;
     for (const auto& member : members) {
       const std::string& name = member.second;
-      if (name.size() >= budget) {
+      const size_t nameBytes = kCommaBytes + name.size() + kNameBytes;
+      if (nameBytes >= budget) {
         isCut = true;
         continue;
       }
-      take(budget, name.size());
+      take(budget, nameBytes);
       isCut = fitTexts(fitted[name] = std::move(value[name]), budget) || isCut;
     }
     value = std::move(fitted);
@@ -93,7 +109,8 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
     return false;
   }
   const auto size = static_cast<size_t>(end - begin);
-  const size_t kept = std::min({size, kMaxIndexedTextBytes, budget});
+  const size_t room = budget > kQuotesBytes ? budget - kQuotesBytes : 0;
+  const size_t kept = std::min({size, kMaxIndexedTextBytes, room});
   if (kept < size) value = leadingPart({begin, size}, kept);
   take(budget, textBytes(value));
   return kept < size;

@@ -12,6 +12,9 @@ const MIB = KIB * KIB;
 /** `bytes` of words that begin with "needle TAG", which a search finds. */
 const words = (tag, bytes) => `needle ${tag} `.padEnd(bytes, 'word ');
 
+/** `value` inside `depth` objects. */
+const nested = (depth, value) => (depth === 0 ? value : { in: nested(depth - 1, value) });
+
 /** Contents by search tag: a plain text of 64 KiB, and the shapes set against it. */
 const SHAPES = {
   plain: { text: words('plain', 64 * KIB) },
@@ -21,6 +24,12 @@ const SHAPES = {
   },
   key: { text: 'needle key', ['k'.repeat(10 * MIB)]: 1 },
   deep: { text: 'needle deep', list: Array.from({ length: 170 }, () => ({ t: 'y'.repeat(60_000) })) },
+  // Values that hold no text at all, nested 900 deep; and members named by a character or two.
+  empty: { text: 'needle empty', list: nested(900, Array.from({ length: 1_000_000 }, (_, n) => ['', [], {}][n % 3])) },
+  names: {
+    text: 'needle names',
+    ...Object.fromEntries(Array.from({ length: 200_000 }, (_, n) => [n.toString(36), ''])),
+  },
 };
 
 /** Sends `content` from `sender` to `receiver`, who must receive it. */
