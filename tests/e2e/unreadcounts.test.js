@@ -129,6 +129,16 @@ const EVENTS = {
     await row.revoke(second);
   },
 
+  // The phone burns a message before it is read; the tablet hears of it and forgets it too.
+  async 'a burn here'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    const burned = await row.send('read once', { msgType: 1 });
+    await phone.ok('burnMessage', { sessionId: row.sessionOf(phone), msgId: burned });
+    await tablet.waitForEvent('onMsgBurned', { msgId: burned });
+    record.read(burned, row.devices);
+  },
+
   async 'a blacklisted sender'(row) {
     const { phone, record } = row;
     await row.send('before');
@@ -231,9 +241,11 @@ const EVENTS = {
 };
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
+// A message to burn after reading is a single chat's.
+const KINDS_OF = { 'a burn here': [SINGLE] };
 
 for (const [event, drive] of Object.entries(EVENTS)) {
-  for (const kind of KINDS) {
+  for (const kind of KINDS_OF[event] ?? KINDS) {
     test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
       const row = await setUp(t, kind);
       await drive(row);
