@@ -139,6 +139,21 @@ const EVENTS = {
     record.read(burned, row.devices);
   },
 
+  // The phone deletes a text before it is read. Where the delete reaches the tablet too, the
+  // tablet forgets it as well.
+  async 'a delete here'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    const deleted = await row.send('deleted unread');
+    await phone.ok('deleteMessage', { sessionId: row.sessionOf(phone), msgId: deleted });
+    record.read(deleted, [phone]);
+    const heard = await tablet.waitForEvent('onMsgDeleted', { msgId: deleted }, 2000).then(
+      () => true,
+      () => false,
+    );
+    if (heard) record.read(deleted, [tablet]);
+  },
+
   async 'a blacklisted sender'(row) {
     const { phone, record } = row;
     await row.send('before');
