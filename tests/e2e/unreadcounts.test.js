@@ -129,6 +129,31 @@ const EVENTS = {
     await row.revoke(second);
   },
 
+  // The phone burns a message before it is read; the tablet hears of it and forgets it too.
+  async 'a burn here'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    const burned = await row.send('read once', { msgType: 1 });
+    await phone.ok('burnMessage', { sessionId: row.sessionOf(phone), msgId: burned });
+    await tablet.waitForEvent('onMsgBurned', { msgId: burned });
+    record.read(burned, row.devices);
+  },
+
+  // The phone deletes a text before it is read. Where the delete reaches the tablet too, the
+  // tablet forgets it as well.
+  async 'a delete here'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    const deleted = await row.send('deleted unread');
+    await phone.ok('deleteMessage', { sessionId: row.sessionOf(phone), msgId: deleted });
+    record.read(deleted, [phone]);
+    const heard = await tablet.waitForEvent('onMsgDeleted', { msgId: deleted }, 2000).then(
+      () => true,
+      () => false,
+    );
+    if (heard) record.read(deleted, [tablet]);
+  },
+
   async 'a blacklisted sender'(row) {
     const { phone, record } = row;
     await row.send('before');
@@ -231,9 +256,11 @@ const EVENTS = {
 };
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
+// A message to burn after reading is a single chat's.
+const KINDS_OF = { 'a burn here': [SINGLE] };
 
 for (const [event, drive] of Object.entries(EVENTS)) {
-  for (const kind of KINDS) {
+  for (const kind of KINDS_OF[event] ?? KINDS) {
     test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
       const row = await setUp(t, kind);
       await drive(row);

@@ -104,6 +104,9 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
     added.push_back(message);
   }
   if (!db.saveMessageList(rows)) return false;
+  // Noted under the same lock as they are stored: a push of one of them that comes right after
+  // finds the note, and counts it.
+  if (fresh && !added.empty() && !db.noteFetchedFirst(added)) return false;
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
   return true;
 }

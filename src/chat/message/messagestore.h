@@ -49,7 +49,7 @@ bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& colu
 // written since then keeps what happened to it: it takes only the number and the send status,
 // unless the server takes the message back. A top-level message without a row is stored read. When
 // all was written, `fresh` (if given) gets the listed messages that had no row before: this call
-// stored them first, noted as unannounced.
+// stored them first, noted as unannounced and as fetched first (so that their arrival counts).
 bool storeFetched(const MessageList& messages, MessageList* fresh = nullptr);
 
 // Where a received message ended up. Looking for the row and writing it are one step, so that of a

@@ -188,7 +188,6 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
 
 void TChatManagerImpl::announceFetched(const MessageList& fresh) {
   if (fresh.empty()) return;
-  db_.noteFetchedFirst(fresh);
   listeners_.post (&IChatListener::onRecvOfflineMsgs)(fresh);
 }
 

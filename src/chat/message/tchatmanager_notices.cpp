@@ -73,10 +73,7 @@ TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& even
                       isOwn ? std::nullopt : std::optional<std::string>(kErasedContent));
   if (!before) return {kErrMessageNotSaved, ""};
 
-  if (!isWithdrawn(*before)) {
-    before->parentMsgId.empty() ? uncountUnread(*before)
-                                : uncountAtParent(*before, UnreadReplies::Keep);
-  }
+  uncountBurned(*before);
   listeners_.post (&IChatListener::onMsgBurned)(before->sessionId, before->msgId);
   return {};
 }
@@ -100,6 +97,11 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
   }
   updateAtMsgCountForMessage(*before);
   listeners_.post (&IChatListener::onMsgDeleted)(sessionId, msgId);
+}
+
+void TChatManagerImpl::uncountBurned(const TMessage& before) {
+  if (isWithdrawn(before)) return;
+  before.parentMsgId.empty() ? uncountUnread(before) : uncountAtParent(before, UnreadReplies::Keep);
 }
 
 void TChatManagerImpl::uncountUnread(const TMessage& message) {

@@ -98,7 +98,7 @@ TError TChatManagerImpl::burnMessage(const std::string& sessionId, const std::st
 
   const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Burned, kErasedContent);
   if (!before) return messageNotSaved();
-  if (!isWithdrawn(*before)) uncountAtParent(*before, UnreadReplies::Keep);
+  uncountBurned(*before);
   return {};
 }
 

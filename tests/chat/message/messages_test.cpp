@@ -103,6 +103,19 @@ TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
   EXPECT_EQ(stateOf(), std::pair(AliveStatus::Revoked, std::string()));
 }
 
+// A push may take the row as soon as the fetch lets go of it: the note that its arrival counts is
+// there by then, and is taken once.
+TEST_F(ChatMessages, AFetchStoresItsFirstCopiesNotedAsFetchedFirst) {
+  const MessagePtr fetched = textFrom(peer);
+  fetched->seqId = 1000;
+  fetched->status = SendStatus::Sent;
+  MessageList fresh;
+  ASSERT_TRUE(storeFetched({fetched}, &fresh));
+  ASSERT_EQ(fresh.size(), 1u);
+  EXPECT_TRUE(db.takeFetchedFirst(*fetched));
+  EXPECT_FALSE(db.takeFetchedFirst(*fetched));
+}
+
 TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {
   ASSERT_TRUE(client.login(own, /*force=*/false).isSuccess());
   ASSERT_TRUE(test::waitUntil([&] { return client.isQuaridLoggedIn(own); }));
