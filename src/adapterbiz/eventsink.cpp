@@ -12,7 +12,8 @@ void EventSink::TakeEvent(std::string&& event, EventReceipt receipt) {
 }
 
 std::optional<std::string> EventSink::takeOldest() {
-  if (EventReceipt had = std::exchange(handed_, {})) had();
+  if (EventReceipt had = std::exchange(handed_, {})) failed_.push_back(std::move(had));
+  std::erase_if(failed_, [](const EventReceipt& receipt) { return receipt(); });
   std::pair<std::string, EventReceipt> oldest;
   {
     std::lock_guard lock(mutex_);

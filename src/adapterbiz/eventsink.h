@@ -6,13 +6,15 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lvrx {
 
 // Runs once JavaScript has had an event: at the poll after the one that took it, since only then
 // is it sure that the text reached JavaScript. A kill in between costs an announcement more, never
-// one less.
-using EventReceipt = std::function<void()>;
+// one less. False when what it was to write was not written, as on a full disk: it is then run
+// again at each poll until it holds.
+using EventReceipt = std::function<bool()>;
 
 // Where events for JavaScript go. Any thread may call it.
 class IEventSink {
@@ -33,8 +35,8 @@ class EventSink : public IEventSink {
   void OnEvent(const std::string& event) override;
   void TakeEvent(std::string&& event, EventReceipt receipt) override;
 
-  // Runs the receipt of the event that the call before took, then takes the oldest, whose receipt
-  // waits for the next call. Called by one thread at a time.
+  // Runs the receipt of the event that the call before took, and again those that failed before,
+  // then takes the oldest, whose receipt waits for the next call. Called by one thread at a time.
   std::optional<std::string> takeOldest();
 
   // The event that takeOldest gave last never reached JavaScript: its receipt is dropped, and
@@ -45,6 +47,7 @@ class EventSink : public IEventSink {
   std::mutex mutex_;
   std::deque<std::pair<std::string, EventReceipt>> eventQueue_;
   EventReceipt handed_;  // Of the event that takeOldest gave last; only its caller touches it.
+  std::vector<EventReceipt> failed_;  // Receipts that did not hold yet; the same.
 };
 
 }  // namespace lvrx

@@ -14,7 +14,10 @@ TEST(EventSink, RunsAReceiptOnceTheNextPollShowsTheEventWasHad) {
   EventSink sink;
   std::vector<std::string> had;
   for (const char* name : {"first", "second", "lost", "last"}) {
-    sink.TakeEvent(name, [&had, name] { had.emplace_back(name); });
+    sink.TakeEvent(name, [&had, name] {
+      had.emplace_back(name);
+      return true;
+    });
   }
   EXPECT_EQ(sink.takeOldest(), "first");
   EXPECT_TRUE(had.empty());
@@ -26,6 +29,27 @@ TEST(EventSink, RunsAReceiptOnceTheNextPollShowsTheEventWasHad) {
   EXPECT_EQ(had, (std::vector<std::string>{"first", "second"}));
   EXPECT_EQ(sink.takeOldest(), std::nullopt);
   EXPECT_EQ(had, (std::vector<std::string>{"first", "second", "last"}));
+}
+
+// A receipt whose write failed, as on a full disk, is run again at each poll until it holds.
+TEST(EventSink, RunsAFailedReceiptAgainUntilItHolds) {
+  EventSink sink;
+  int tries = 0;
+  bool holds = false;
+  sink.TakeEvent("a", [&] {
+    ++tries;
+    return holds;
+  });
+  sink.TakeEvent("b", {});
+  EXPECT_EQ(sink.takeOldest(), "a");
+  EXPECT_EQ(sink.takeOldest(), "b");
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(sink.takeOldest(), std::nullopt);
+  EXPECT_EQ(tries, 2);
+  holds = true;
+  EXPECT_EQ(sink.takeOldest(), std::nullopt);
+  EXPECT_EQ(sink.takeOldest(), std::nullopt);
+  EXPECT_EQ(tries, 3);
 }
 
 }  // namespace

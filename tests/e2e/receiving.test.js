@@ -244,3 +244,34 @@ test('on a full disk nothing is announced unless stored, and no command claims a
   assert.deepEqual(heard.filter((msgId) => msgId === lost), [lost]);
   assert.equal(messageRows(ann, `msgId = '${lost}'`).length, 1);
 });
+
+test('a text whose note could not be forgotten on a full disk is not announced again after a restart', async (t) => {
+  const world = await World.start(t);
+  const bob = world.user('bob@one.test');
+  const disk = smallDisk(t, bob);
+  if (disk.skipped) return t.skip(disk.skipped);
+  await bob.init();
+  await bob.register();
+  const [ann] = await world.registered('ann@one.test');
+  await Promise.all([ann.login(), bob.login()]);
+  const noted = () => bob.query('select msgId from Unannounced').map(({ msgId }) => msgId);
+
+  // Stored and noted with room to spare; the app has its event, and the poll after it that forgets
+  // the note, only once the disk is full.
+  await bob.run((host) => host.stopPolling());
+  const msgId = await say(ann, bob, 'announced on a full disk');
+  await waitUntil(() => noted().includes(msgId), 'stored and noted');
+  disk.fill();
+  await bob.run((host) => host.startPolling());
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  await new Promise((resolve) => setTimeout(resolve, 500)); // Some polls on the full disk.
+  disk.free();
+  await waitUntil(() => !noted().includes(msgId), 'the note forgotten once there was room');
+
+  await bob.stop();
+  bob.start();
+  await bob.init();
+  await bob.login();
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  assert.deepEqual(await announced(bob, ann), [], 'announced again after the restart');
+});

@@ -6,7 +6,7 @@
 namespace lvrx {
 
 // The receipt of an event that announces stored messages: it forgets that they wait to be
-// announced.
+// announced. False while some could not be forgotten.
 EventReceipt announcedOnceHad(const MessageList& messages);
 
 }  // namespace lvrx

@@ -110,8 +110,8 @@ class MessageTables : public virtual DbAccess {
   // The one step that stores an incoming record which the app is to hear of: its row and its note,
   // in one transaction. False, with neither written, on failure.
   bool saveToAnnounce(const MessagePtr& message);
-  // Wakes waitUntilForgotten.
-  void forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
+  // Wakes waitUntilForgotten. False, with the notes kept, when the delete could not be written.
+  bool forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
   // At most `limit` notes numbered after `after` and up to `upTo`, in the order noted.
   std::vector<NotedMessage> unannouncedAfter(std::string_view myQuarid, int64_t after, int64_t upTo,
                                              int limit);

@@ -1,5 +1,7 @@
 #include "chat/db/tdbmessage.h"
 
+#include <sqlite3.h>
+
 #include "chat/db/messagefilter.h"
 
 namespace lvrx {
@@ -19,16 +21,38 @@ bool MessageTables::saveToAnnounce(const MessagePtr& message) {
                        [&] { return noteUnannounced(*message) && saveMessage(message); });
 }
 
-void MessageTables::forgetUnannounced(std::string_view myQuarid,
+namespace {
+
+// On a full disk a delete fails as any write does: its pages go to the log first. Moving the log
+// into the database lets the next write reuse the log's space, which the disk may have no more of.
+void checkpointLog(TChatDb& db) {
+  const auto lock = db.lock();
+  if (sqlite3* handle = db.getHandle()) {
+    sqlite3_wal_checkpoint_v2(handle, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  }
+}
+
+}  // namespace
+
+bool MessageTables::forgetUnannounced(std::string_view myQuarid,
                                       const std::vector<std::string>& msgIds) {
-  if (msgIds.empty()) return;
+  if (msgIds.empty()) return true;
   TChatDb& db = chatDb(myQuarid);
   // One transaction: a page or what a killed process left can hold thousands.
-  db.writeEach(sqlitedb::inBatches(msgIds), [&](const Sql& ids) {
-    return db.execSql("delete from Unannounced where msgId in" + ids);
-  });
+  const auto forget = [&] {
+    return db.writeEach(sqlitedb::inBatches(msgIds), [&](const Sql& ids) {
+      return db.execSql("delete from Unannounced where msgId in" + ids);
+    });
+  };
+  bool forgotten = forget();
+  if (!forgotten) {
+    checkpointLog(db);
+    forgotten = forget();
+  }
+  if (!forgotten) return false;
   { const std::lock_guard lock(forgottenMutex_); }
   forgotten_.notify_all();
+  return true;
 }
 
 std::vector<NotedMessage> MessageTables::unannouncedAfter(std::string_view myQuarid, int64_t after,

@@ -9,6 +9,7 @@
 #include "common/ids.h"
 #include "common/task/trace.h"
 #include "common/text.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
@@ -61,7 +62,8 @@ void TChatManagerImpl::announceLeftOverInBatches(const std::string& quarid, int6
       batch.push_back(std::move(message));
       if ((batch.size() >= kBatchMessages || bytes >= kBatchBytes) && !flush()) return;
     }
-    db_.forgetUnannounced(quarid, gone);
+    // What is gone stays noted for the next login when the delete cannot be written.
+    if (!db_.forgetUnannounced(quarid, gone)) LOG_ERROR << "could not forget notes of gone records";
   }
   flush();
 }
