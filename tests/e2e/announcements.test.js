@@ -184,6 +184,28 @@ test('a new device reads the history that its first sync brings as history', asy
   for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
 });
 
+// What came while the device was away comes through the pull, and reads so whatever its kind.
+test('what the pull after a login brings reads as offline, burned and mentioning messages too', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const group = await Group.create(world, 'c', ann);
+  await group.admit(bob);
+  await bob.stop();
+  const away = [
+    ['single', await say(ann, bob, 'plain')],
+    ['burned after reading', await say(ann, bob, 'once', { msgType: 1 })],
+    ['group', (await group.say(ann, 'to all')).msgId],
+    ['mentioning', (await group.say(ann, 'to bob', { atQuarids: bob.address })).msgId],
+  ];
+  bob.start();
+  await bob.init();
+  await bob.login();
+  const reading = await Promise.all(
+    away.map(async ([kind, msgId]) => [kind, (await bob.waitForEvent('onRecvMsg', { msgId })).isOffline]),
+  );
+  assert.deepEqual(reading, away.map(([kind]) => [kind, true]));
+});
+
 // Leaving a group erases its rows here; paging its history after a rejoin brings them back, but
 // this device announced them before.
 test('after a rejoin, paging the history back announces only what is new to the device', async (t) => {

@@ -108,10 +108,13 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS Unannounced( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
     " sessionId text NOT NULL COLLATE NOCASE);",
 
-    // For each session whose rows were removed, as a leave removes a group's, the highest number
-    // of them: this device has announced those, and a page that brings them back does not again.
-    "CREATE TABLE IF NOT EXISTS AnnouncedUpTo( sessionId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
-    " seqId int8 NOT NULL);",
+    // For each view of a session whose rows were removed, as a leave removes a group's, the highest
+    // number of them: this device has announced those, and a page that brings them back does not
+    // again. A view (top level or a thread, with or without mentions) is numbered on its own;
+    // parentMsgId is '' for the top level.
+    "CREATE TABLE IF NOT EXISTS AnnouncedUpTo( sessionId text NOT NULL COLLATE NOCASE,"
+    " parentMsgId text NOT NULL COLLATE NOCASE, mentions int NOT NULL, seqId int8 NOT NULL,"
+    " PRIMARY KEY (sessionId, parentMsgId, mentions));",
 
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
     // when one does, the message counts as unread after all.

@@ -117,9 +117,10 @@ class MessageTables : public virtual DbAccess {
                                              int limit);
   // The number of the newest note, 0 for none.
   int64_t lastUnannounced(std::string_view myQuarid);
-  // The highest number of the session's rows that were removed, 0 for none: a page that brings
-  // back a message numbered up to it brings what this device announced before.
-  int64_t announcedUpTo(std::string_view sessionId);
+  // The highest number of the removed rows in the message's view (its session, its parent and
+  // whether it mentions), 0 for none: a page that brings back a message numbered up to it brings
+  // what this device announced before.
+  int64_t announcedUpTo(const TMessage& message);
   // True once `msgId` is no longer noted; false when `timeout` passed first.
   bool waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,
                           std::chrono::milliseconds timeout);
@@ -170,7 +171,7 @@ class MessageTables : public virtual DbAccess {
   bool deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
-  // Removes the session's rows, and keeps the highest number of them for announcedUpTo.
+  // Removes the session's rows, and keeps the highest number of each view for announcedUpTo.
   bool removeSessionMessages(std::string_view sessionId);
 
   // The trash. These touch neither reply counts nor sessions. Only messages that show in their

@@ -73,19 +73,23 @@ int64_t MessageTables::lastUnannounced(std::string_view myQuarid) {
   return chatDb(myQuarid).queryValue<int64_t>("select max(rowid) from Unannounced").value_or(0);
 }
 
-int64_t MessageTables::announcedUpTo(std::string_view sessionId) {
-  return chatDbOfSession(sessionId)
-      .queryValue<int64_t>({"select seqId from AnnouncedUpTo where sessionId = ?", sessionId})
+int64_t MessageTables::announcedUpTo(const TMessage& message) {
+  return chatDbOfSession(message.sessionId)
+      .queryValue<int64_t>(
+          {"select seqId from AnnouncedUpTo where sessionId = ? and parentMsgId = ?"
+           " and mentions = ?",
+           message.sessionId, message.parentMsgId, !message.atQuarids.empty()})
       .value_or(0);
 }
 
 bool MessageTables::rememberAnnounced(std::string_view sessionId) {
-  TChatDb& db = chatDbOfSession(sessionId);
-  const int64_t highest =
-      db.queryValue<int64_t>(MessageFilter(sessionId).select("max(seqId)")).value_or(0);
-  return highest <= announcedUpTo(sessionId) ||
-         db.execSql({"insert or replace into AnnouncedUpTo (sessionId, seqId) values (?, ?)",
-                     sessionId, highest});
+  // Each view's own highest number: a thread or the mentions may run far ahead of the top level.
+  return chatDbOfSession(sessionId).execSql(
+      "insert into AnnouncedUpTo (sessionId, parentMsgId, mentions, seqId)" +
+      MessageFilter(sessionId).select(
+          "sessionId, ifnull(parentMsgId, ''), atQuarids is not null, max(seqId)",
+          "group by 2, 3 on conflict (sessionId, parentMsgId, mentions)"
+          " do update set seqId = max(seqId, excluded.seqId)"));
 }
 
 bool MessageTables::waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,

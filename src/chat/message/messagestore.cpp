@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "chat/codec/richtext.h"
 #include "chat/db/tdbimpl.h"
@@ -86,10 +87,12 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   const auto guard = chatDb->lock();
   MessageList rows;
   MessageList added;
-  std::map<std::string, int64_t> announcedUpTo;  // By session.
+  // By view: session, parent and whether it mentions.
+  std::map<std::tuple<std::string, std::string, bool>, int64_t> announcedUpTo;
   const auto announcedBefore = [&](const TMessage& message) {
-    const auto [known, isNew] = announcedUpTo.try_emplace(message.sessionId);
-    if (isNew) known->second = db.announcedUpTo(message.sessionId);
+    const auto [known, isNew] = announcedUpTo.try_emplace(
+        std::tuple(message.sessionId, message.parentMsgId, hasMentions(message)));
+    if (isNew) known->second = db.announcedUpTo(message);
     return !isLocalSeqId(seqIdOf(message)) && seqIdOf(message) <= known->second;
   };
   for (const MessagePtr& message : messages) {

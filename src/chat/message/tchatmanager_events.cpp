@@ -25,9 +25,9 @@ TError TChatManagerImpl::dispatchEvent(const Header& header, const Event& event,
     case LVRX_EVENT_SEND_MSG:
       return onRecvNewMessage(header, event, MsgType::Normal, offline);
     case LVRX_EVENT_MSG_READ_AFTER_BURN:
-      return onRecvNewMessage(header, event, MsgType::BurnAfterReading, /*offline=*/false);
+      return onRecvNewMessage(header, event, MsgType::BurnAfterReading, offline);
     case LVRX_EVENT_GROUP_AT_MESSAGE:
-      return onRecvGroupChatMsg(header, event, MsgType::Normal, /*offline=*/false);
+      return onRecvGroupChatMsg(header, event, MsgType::Normal, offline);
     case LVRX_EVENT_MSG_REVOKED:
     case LVRX_EVENT_MSG_REPLY_REVOKED:
       return onRevokeMessage(header, event);

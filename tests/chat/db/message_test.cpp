@@ -177,6 +177,40 @@ TEST_F(Messages, AnnouncedMessagesAreForgottenHoweverMany) {
   EXPECT_EQ(left().size(), 1U);
 }
 
+TEST_F(Messages, RemovedRowsCountAsAnnouncedInTheirOwnView) {
+  // Each view is numbered on its own, and a thread or the mentions may run ahead of the top level.
+  const auto inView = [](const std::string& msgId, int64_t seqId, const std::string& parent,
+                         bool mentions) {
+    MessagePtr made = message(msgId, seqId);
+    made->parentMsgId = parent;
+    if (mentions) made->atQuarids = "bob@x";
+    return made;
+  };
+  for (const MessagePtr& row :
+       {inView("top", 3000, "", false), inView("reply", 40000, "top", false),
+        inView("at", 90000, "", true), inView("local", 3001, "", false)}) {
+    ASSERT_TRUE(db.saveMessage(row));
+  }
+  ASSERT_TRUE(db.removeSessionMessages(kSession));
+  const struct {
+    int64_t seqId;
+    std::string parent;
+    bool mentions;
+    int64_t upTo;
+  } kCases[] = {{4000, "", false, 3001},
+                {5000, "top", false, 40000},
+                {5000, "", true, 90000},
+                {1000, "other", false, 0}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(db.announcedUpTo(*inView("new", c.seqId, c.parent, c.mentions)), c.upTo)
+        << c.parent << c.mentions;
+  }
+  // A later removal of fewer rows lowers nothing.
+  ASSERT_TRUE(db.saveMessage(inView("again", 1000, "", true)));
+  ASSERT_TRUE(db.removeSessionMessages(kSession));
+  EXPECT_EQ(db.announcedUpTo(*inView("new", 1, "", true)), 90000);
+}
+
 TEST_F(Messages, DeletingASessionRevivesNothing) {
   saveOneInEachState();
   ASSERT_TRUE(db.saveMessage(message("other", 1, kSameShardSession)));

@@ -95,7 +95,7 @@ TEST_F(Schema, NewChatFile) {
 
   EXPECT_EQ(
       chatSql(kColumns),
-      "AnnouncedUpTo|sessionId seqId\n"
+      "AnnouncedUpTo|sessionId parentMsgId mentions seqId\n"
       "BizCard|quarid name namePinyin avatar cardId content editable ext title org isDefault "
       "isOrg\n"
       "Contact|quarid type myQuarid cardContent myCardId pubKey isEmail status src "
