@@ -103,6 +103,7 @@ module.exports = (context) => {
       .map((group) => ({
         [key]: group.address,
         title: group.name,
+        archiveStatus: group.archives.get(address) ?? 0,
         sharedKey: group.sharedKey,
         lastMsg: threadOf(group).at(-1),
       }));

@@ -3,6 +3,7 @@
 // groupmessages.js; grouplink.js carries them.
 //
 //   group   {address, kind: 'c' | 'd' | 'n', name, remark, sharedKey, config, members: Map, ...}
+//           archives: Map, a member's archive status of the group's session, kept over a leave
 //   member  {quarid, nickName, vCard, memberExtData, status, type, timestamp, updateTime}
 //
 //   groups.open   {domain}                       Publishes the keys of the domain's group services,
@@ -52,7 +53,7 @@ module.exports = (context) => {
   function create({ address, kind, creator, name, remark = '', extData, ...card }) {
     const sharedKey = kind === 'd' ? '' : randomBytes(32).toString('base64url');
     const group = { address, kind, name, remark, extData, sharedKey, config: {}, timestamp: now() };
-    Object.assign(group, { members: new Map(), messages: new Map() });
+    Object.assign(group, { members: new Map(), messages: new Map(), archives: new Map() });
     groups.set(address, group);
     addAddress(address, GROUP);
     setMember(group, creator, { ...card, status: STATUS.active, type: ADMIN });
