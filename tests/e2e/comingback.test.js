@@ -23,27 +23,35 @@ async function groupSeen(device, group) {
   };
 }
 
-async function expectGroup(devices, group, inIt, step) {
-  const expected = { listed: inIt, contact: inIt, session: inIt };
+/** Waits until each device's `read` gives the record, and fails with what it last gave. */
+async function expectAll(devices, read, record, step) {
   for (const device of devices) {
     let seen;
-    await waitUntil(async () => {
-      seen = await groupSeen(device, group);
-      return JSON.stringify(seen) === JSON.stringify(expected);
-    }).catch(() => assert.deepEqual(seen, expected, `${step}: ${device.folder}`));
+    const agrees = async () => JSON.stringify((seen = await read(device))) === JSON.stringify(record);
+    await waitUntil(agrees).catch(() => assert.deepEqual(seen, record, `${step}: ${device.folder}`));
   }
+}
+
+function expectGroup(devices, group, inIt, step) {
+  const record = { listed: inIt, contact: inIt, session: inIt };
+  return expectAll(devices, (device) => groupSeen(device, group), record, step);
+}
+
+/** Cat's group of this kind, with Ann in it on a phone and a laptop. */
+async function annInGroupOfCat(t, kind) {
+  const world = await World.start(t);
+  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  const group = await Group.create(world, kind, cat);
+  await group.admit(ann);
+  await expectGroup([ann, laptop], group, true, 'joined');
+  return { world, cat, ann, laptop, group };
 }
 
 for (const kind of ['c', 'd', 'n']) {
   test(`a ${kind}-group left and rejoined is whole on every device`, async (t) => {
-    const world = await World.start(t);
-    const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
-    const laptop = await world.secondDevice(ann);
-    await laptop.login();
-    const group = await Group.create(world, kind, cat);
-    await group.admit(ann);
-    await expectGroup([ann, laptop], group, true, 'joined');
-
+    const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
     await group.ok(ann, 'leaveGroup');
     await expectGroup([ann, laptop], group, false, 'left');
     await group.admit(ann);
@@ -66,57 +74,37 @@ test('a contact named after chatting has that name on every device', async (t) =
   const laptop = await world.secondDevice(ann);
   await laptop.login();
   await bob.waitForEvent('onRecvMsg', { msgId: await say(ann, bob, 'hi bob, it is ann') });
-  const nameOn = (device) => () => {
-    const [row] = device.query(`select name from Contact where quarid = '${bob.address}'`);
-    return row?.name;
-  };
-  const record = { name: await waitUntil(nameOn(ann)) };
-  const expectName = async (devices) => {
-    for (const device of devices) {
-      let seen;
-      await waitUntil(() => (seen = nameOn(device)()) === record.name).catch(() =>
-        assert.equal(seen, record.name, device.folder),
-      );
-    }
-  };
-  await expectName([ann, laptop]);
+  const nameOf = (device) =>
+    device.query(`select name from Contact where quarid = '${bob.address}'`)[0]?.name;
+  const record = { name: await waitUntil(() => nameOf(ann)) };
+  const expectName = (devices, step) =>
+    expectAll(devices, (device) => ({ name: nameOf(device) }), record, step);
+  await expectName([ann, laptop], 'chatted');
 
   const contact = { myQuarid: ann.address, quarid: bob.address, type: 1, status: 1 };
   await ann.ok('createContact', { ...contact, name: 'Bobby' });
   record.name = 'Bobby';
-  await expectName([ann, laptop]);
+  await expectName([ann, laptop], 'named');
   const later = await world.secondDevice(ann);
   await later.login();
   await laptop.restart();
   await laptop.login();
-  await expectName([ann, laptop, later]);
+  await expectName([ann, laptop, later], 'restarted, and a later device');
 });
 
-const [MUTED, ARCHIVED] = [0x4, 0x40];
+const [MUTED, ARCHIVED, TEXT_BODY] = [0x4, 0x40, 1];
 
 for (const kind of ['c', 'd']) {
   test(`a muted and archived ${kind}-group keeps both over a rejoin on every device`, async (t) => {
-    const world = await World.start(t);
-    const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
-    const laptop = await world.secondDevice(ann);
-    await laptop.login();
-    const group = await Group.create(world, kind, cat);
-    await group.admit(ann);
+    const { world, cat, ann, laptop, group } = await annInGroupOfCat(t, kind);
     await group.say(cat, 'something to list the session by');
     const sessionId = ann.sessionWith(group);
     const record = { [MUTED]: false, [ARCHIVED]: false };
-    const expectSettings = async (devices, step) => {
-      for (const device of devices) {
-        let seen;
-        const agrees = async () => {
-          const { status = 0 } = await device.cmd('getSession', { sessionId });
-          seen = { [MUTED]: (status & MUTED) !== 0, [ARCHIVED]: (status & ARCHIVED) !== 0 };
-          return JSON.stringify(seen) === JSON.stringify(record);
-        };
-        await waitUntil(agrees).catch(() => assert.deepEqual(seen, record, `${step}: ${device.folder}`));
-      }
+    const settingsOf = async (device) => {
+      const { status = 0 } = await device.cmd('getSession', { sessionId });
+      return { [MUTED]: (status & MUTED) !== 0, [ARCHIVED]: (status & ARCHIVED) !== 0 };
     };
-    await expectGroup([ann, laptop], group, true, 'joined');
+    const expectSettings = (devices, step) => expectAll(devices, settingsOf, record, step);
 
     await ann.ok('setSessionDisturbStatus', { sessionId, isDisturb: 1 });
     await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: 1 });
@@ -137,5 +125,36 @@ for (const kind of ['c', 'd']) {
     await later.login();
     await expectGroup([later], group, true, 'a later device');
     await expectSettings([ann, laptop, later], 'restarted, and a later device');
+  });
+}
+
+for (const kind of ['c', 'n']) {
+  test(`the history of a ${kind}-group holds only what was sent while the member was in it`, async (t) => {
+    const world = await World.start(t);
+    const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
+    const group = await Group.create(world, kind, cat);
+    await group.admit(ann);
+    const record = [];
+    const told = async (text, heard) => {
+      const { msgId } = await group.say(cat, text);
+      if (heard) {
+        await group.event(ann, 'onRecvMsg', { msgId });
+        record.push(text);
+      }
+    };
+    await told('before', true);
+    await group.ok(ann, 'leaveGroup');
+    await told('while away', false);
+    await group.admit(ann);
+    await told('after', true);
+
+    const later = await world.secondDevice(ann);
+    await later.login();
+    await expectGroup([later], group, true, 'a later device');
+    const textsOf = async (device) =>
+      (await group.history(device))
+        .filter(({ bodyType }) => bodyType === TEXT_BODY)
+        .map(({ content }) => JSON.parse(content).text);
+    await expectAll([ann, later], textsOf, record, 'rejoined, and a later device');
   });
 }

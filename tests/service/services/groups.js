@@ -4,7 +4,8 @@
 //
 //   group   {address, kind: 'c' | 'd' | 'n', name, remark, sharedKey, config, members: Map, ...}
 //           archives: Map, a member's archive status of the group's session, kept over a leave
-//   member  {quarid, nickName, vCard, memberExtData, status, type, timestamp, updateTime}
+//   member  {quarid, nickName, vCard, memberExtData, status, type, timestamp, updateTime, periods}
+//           periods: [from, to] of each time in the group; `to` is Infinity while in it
 //
 //   groups.open   {domain}                       Publishes the keys of the domain's group services,
 //                                                which are unknown addresses until then.
@@ -38,14 +39,28 @@ module.exports = (context) => {
 
   /** Adds or changes a member, and answers it. */
   function setMember(group, quarid, changes) {
-    const member = group.members.get(quarid) ?? { quarid, nickName: '', type: 0, timestamp: now() };
+    const member = group.members.get(quarid) ?? {
+      quarid,
+      nickName: '',
+      type: 0,
+      timestamp: now(),
+      periods: [],
+    };
+    const wasIn = member.status === STATUS.active;
     const given = Object.entries(changes).filter(([, value]) => value !== undefined);
     group.members.set(
       quarid,
       Object.assign(member, Object.fromEntries(given), { updateTime: now() }),
     );
+    const isIn = member.status === STATUS.active;
+    if (!wasIn && isIn) member.periods.push([member.updateTime, Infinity]);
+    if (wasIn && !isIn) member.periods.at(-1)[1] = member.updateTime;
     return member;
   }
+
+  /** Whether the address was in the group at that time: its history holds only what it could see. */
+  const wasInAt = (group, address, time) =>
+    (group.members.get(address)?.periods ?? []).some(([from, to]) => from <= time && time < to);
 
   const withStatus = (group, status) =>
     [...group.members.values()].filter((m) => m.status === status);
@@ -84,6 +99,7 @@ module.exports = (context) => {
     setMember,
     withStatus,
     isActive,
+    wasInAt,
     isAdmin,
     activeIn,
     others: (group, actor) => activeIn(group).filter((address) => address !== actor),
