@@ -94,7 +94,7 @@ test('a contact named after chatting has that name on every device', async (t) =
 
 const [MUTED, ARCHIVED, TEXT_BODY] = [0x4, 0x40, 1];
 
-for (const kind of ['c', 'd']) {
+for (const kind of ['c', 'd', 'n']) {
   test(`a muted and archived ${kind}-group keeps both over a rejoin on every device`, async (t) => {
     const { world, cat, ann, laptop, group } = await annInGroupOfCat(t, kind);
     await group.say(cat, 'something to list the session by');

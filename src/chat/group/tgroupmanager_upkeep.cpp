@@ -53,9 +53,10 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
     const GroupInfoQuery query{group.sessionId(), chatType, GroupRefresh::Everything, true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
-    } else if (!known) {
-      addGroupPollingDomain(group);
+      continue;
     }
+    takeServerSettings(group);
+    if (!known) addGroupPollingDomain(group);
   }
 }
 
@@ -79,8 +80,8 @@ void TGroupManagerImpl::updateGroupSession(const GroupRef& group, ChatType chatT
   setParams(*session, {.title = title, .lastMsgTime = time, .avatar = imageUrl(group)});
 }
 
-// A session made here anew, as after a join on this device or another, has none of the settings
-// that the server keeps for it. The mute is read for the session alone: the mute list gives only
+// A session made here anew, as after a join on this device or another or a pull that found the
+// group changed, has none of the settings that the server keeps for it. The mute is read for the session alone: the mute list gives only
 // what changed since this device last asked. The archive comes with the session list of its kind.
 void TGroupManagerImpl::takeServerSettings(const GroupRef& group) {
   client_.postMessageTask([this, group] {
