@@ -60,9 +60,9 @@ module.exports = (context) => {
     return gateway.ok({ msgId, seqId });
   }
 
-  // What a member may page through: what was sent while they were in the group.
+  // What a member may page through: nothing that was sent while they were away.
   const seenBy = (address, group, ...thread) =>
-    threadOf(group, ...thread).filter((item) => groups.wasInAt(group, address, item.timestamp));
+    threadOf(group, ...thread).filter((item) => !groups.wasAwayAt(group, address, item.timestamp));
 
   for (const view of VIEWS) {
     link.on({ ...view.send, direct: true }, 'member', (call) => send(view, call));

@@ -58,9 +58,15 @@ module.exports = (context) => {
     return member;
   }
 
-  /** Whether the address was in the group at that time: its history holds only what it could see. */
-  const wasInAt = (group, address, time) =>
-    (group.members.get(address)?.periods ?? []).some(([from, to]) => from <= time && time < to);
+  /**
+   * Whether the address had been in the group and was out of it at that time. What was said before
+   * a member first came is history to them; what was said while they were away is not.
+   */
+  function wasAwayAt(group, address, time) {
+    const periods = group.members.get(address)?.periods ?? [];
+    if (periods.length === 0 || time < periods[0][0]) return false;
+    return !periods.some(([from, to]) => from <= time && time < to);
+  }
 
   const withStatus = (group, status) =>
     [...group.members.values()].filter((m) => m.status === status);
@@ -99,7 +105,7 @@ module.exports = (context) => {
     setMember,
     withStatus,
     isActive,
-    wasInAt,
+    wasAwayAt,
     isAdmin,
     activeIn,
     others: (group, actor) => activeIn(group).filter((address) => address !== actor),
