@@ -81,8 +81,9 @@ void TGroupManagerImpl::updateGroupSession(const GroupRef& group, ChatType chatT
 }
 
 // A session made here anew, as after a join on this device or another or a pull that found the
-// group changed, has none of the settings that the server keeps for it. The mute is read for the session alone: the mute list gives only
-// what changed since this device last asked. The archive comes with the session list of its kind.
+// group changed, has none of the settings that the server keeps for it. The mute is read for the
+// session alone: the mute list gives only what changed since this device last asked. The archive
+// comes with the session list of its kind.
 void TGroupManagerImpl::takeServerSettings(const GroupRef& group) {
   client_.postMessageTask([this, group] {
     const SessionPtr session = TSessionManager::findSession(group.sessionId());
