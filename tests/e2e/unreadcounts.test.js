@@ -68,6 +68,7 @@ async function setUp(t, kind) {
   const up = new Set(devices);
   const row = {
     world,
+    group,
     ann,
     phone,
     tablet,
@@ -230,10 +231,59 @@ const EVENTS = {
   },
 };
 
-const KINDS = [SINGLE, 'c', 'd', 'n'];
+/** Waits until each device has the group's session, or has none. */
+async function expectInGroup(row, inIt) {
+  const listed = (device) =>
+    row.group.rows(device, 'Session').some((session) => (session.status & 4096) === 0);
+  for (const device of row.devices) await waitUntil(async () => listed(device) === inIt);
+}
 
-for (const [event, drive] of Object.entries(EVENTS)) {
-  for (const kind of KINDS) {
+/** Ann says two texts, bob's phone leaves and is let in again, and ann says one more. */
+async function leaveAndRejoin(row, whileAway = async () => {}) {
+  const { group, phone, record } = row;
+  await row.send('before the leave');
+  await row.send('and another');
+  await group.ok(phone, 'leaveGroup');
+  await whileAway();
+  await group.admit(phone);
+  // What was said before the leave is not counted again once back.
+  record.readAll(row.devices);
+  await row.send('after the rejoin');
+}
+
+// What happens only to a group.
+const GROUP_EVENTS = {
+  async 'a leave and a rejoin, and a restart'(row) {
+    const { phone, tablet } = row;
+    await leaveAndRejoin(row, () => expectInGroup(row, false));
+    await expectInGroup(row, true);
+    await row.expectCounts('rejoined');
+    for (const device of [phone, tablet]) {
+      await row.stop(device);
+      await row.start(device);
+    }
+  },
+
+  async 'a leave and a rejoin while the tablet was off'(row) {
+    const { tablet } = row;
+    await row.stop(tablet);
+    await leaveAndRejoin(row);
+    await row.start(tablet);
+    await expectInGroup(row, true);
+    await row.expectCounts('the tablet back');
+    await row.stop(tablet);
+    await row.start(tablet);
+  },
+};
+
+const KINDS = [SINGLE, 'c', 'd', 'n'];
+const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
+
+for (const [event, drive, kinds] of [
+  ...Object.entries(EVENTS).map(([event, drive]) => [event, drive, KINDS]),
+  ...Object.entries(GROUP_EVENTS).map(([event, drive]) => [event, drive, GROUP_KINDS]),
+]) {
+  for (const kind of kinds) {
     test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
       const row = await setUp(t, kind);
       await drive(row);

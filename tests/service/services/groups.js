@@ -24,6 +24,7 @@ module.exports = (context) => {
   const gateway = context.use('gateway');
   const keys = context.use('keys');
   const registration = context.use('registration');
+  const unread = context.use('unread');
   const groups = new Map();
   let lastTime = 0;
 
@@ -54,7 +55,11 @@ module.exports = (context) => {
     );
     const isIn = member.status === STATUS.active;
     if (!wasIn && isIn) member.periods.push([member.updateTime, Infinity]);
-    if (wasIn && !isIn) member.periods.at(-1)[1] = member.updateTime;
+    if (wasIn && !isIn) {
+      member.periods.at(-1)[1] = member.updateTime;
+      // The service counts for members only; one who comes back starts from nothing.
+      unread.forget(quarid, { groupQuarid: group.address });
+    }
     return member;
   }
 
