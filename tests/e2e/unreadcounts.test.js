@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { say } = require('./support/chat');
+const { reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -84,6 +84,11 @@ async function setUp(t, kind) {
       record.sent(msgId, devices);
       return msgId;
     },
+    /** Ann answers a message in its thread; a reply counts in the thread, not in the session. */
+    async reply(parentMsgId, text) {
+      if (group) assert.equal((await group.say(ann, text, { parentMsgId })).code, 0);
+      else await reply(ann, phone, parentMsgId, text);
+    },
     async revoke(msgId) {
       await ann.ok('revokeMessage', { sessionId: annSession, msgId });
       await Promise.all([...up].map((device) => device.waitForEvent('onMsgRevoked', { msgId })));
@@ -128,6 +133,16 @@ const EVENTS = {
   async revoke(row) {
     const [, second] = [await row.send('one'), await row.send('two'), await row.send('three')];
     await row.revoke(second);
+  },
+
+  async 'a reply, and a restart'(row) {
+    const parent = await row.send('one');
+    await row.reply(parent, 'an answer');
+    await row.reply(parent, 'another');
+    // Events come in order: once this is heard, so were the replies.
+    await row.send('after the replies');
+    await row.stop(row.phone);
+    await row.start(row.phone);
   },
 
   async 'a blacklisted sender'(row) {
@@ -231,6 +246,21 @@ const EVENTS = {
   },
 };
 
+// What happens in a chat whose deletes reach every device of the account.
+const DELETE_EVENTS = {
+  async 'a delete here, and a restart'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    const msgId = await row.send('deleted');
+    await row.send('three');
+    await phone.ok('deleteMessage', { sessionId: row.sessionOf(phone), msgId });
+    await tablet.waitForEvent('onMsgDeleted', { msgId });
+    record.read(msgId, row.devices);
+    await row.stop(phone);
+    await row.start(phone);
+  },
+};
+
 /** Waits until each device has the group's session, or has none. */
 async function expectInGroup(row, inIt) {
   const listed = (device) =>
@@ -279,15 +309,20 @@ const GROUP_EVENTS = {
 const KINDS = [SINGLE, 'c', 'd', 'n'];
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
-for (const [event, drive, kinds] of [
-  ...Object.entries(EVENTS).map(([event, drive]) => [event, drive, KINDS]),
-  ...Object.entries(GROUP_EVENTS).map(([event, drive]) => [event, drive, GROUP_KINDS]),
-]) {
-  for (const kind of kinds) {
-    test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
-      const row = await setUp(t, kind);
-      await drive(row);
-      await row.expectCounts(event);
-    });
+const TABLE = [
+  [EVENTS, KINDS],
+  [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
+  [GROUP_EVENTS, GROUP_KINDS],
+];
+
+for (const [events, kinds] of TABLE) {
+  for (const [event, drive] of Object.entries(events)) {
+    for (const kind of kinds) {
+      test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
+        const row = await setUp(t, kind);
+        await drive(row);
+        await row.expectCounts(event);
+      });
+    }
   }
 }
