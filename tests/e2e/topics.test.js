@@ -61,13 +61,40 @@ test('each participant decrypts a copy of their own, and nobody else sees the bo
   const readers = ({ sender, receivers }) =>
     receivers.filter(({ message }) => message !== sender.message).map(({ quarid }) => quarid);
   assert.deepEqual([readers(own), readers(other)], [[bob.address], [cat.address]]);
-  assert.deepEqual([own.cc.length, other.cc.length], [1, 0]);
+  // Both gateways learn of the cc address, and only its own gateway carries a copy for it.
+  const ccReaders = ({ sender, cc }) => readers({ sender, receivers: cc });
+  assert.deepEqual([own, other].map(({ cc }) => cc.map(({ quarid }) => quarid)), [[dan.address], [dan.address]]);
+  assert.deepEqual([ccReaders(own), ccReaders(other)], [[dan.address], []]);
 
   const capture = JSON.stringify(await world.service.call('gateway.frames'));
   assert.ok(!capture.includes('the-secret-body'));
   for (const user of [ann, bob, cat, dan]) {
     await user.stop();
     assert.ok(!(user.logs() + user.output()).includes('the-secret-body'), user.address);
+  }
+});
+
+test('every participant gets every reply, whichever gateway serves them', async (t) => {
+  const [, ann, bob, cat, dan] = await threeOnTwoGateways(t, 'dan@two.test');
+  for (const [poster, to, cc] of [
+    [ann, [bob], [cat]],
+    [cat, [dan], [bob]],
+  ]) {
+    const participants = [poster, ...to, ...cc];
+    const topicId = await post(poster, 'who hears whom?', { to, cc });
+    await Promise.all([...to, ...cc].map((user) => topicArrives(user, topicId)));
+    const record = new Map(participants.map((user) => [user, []]));
+    for (const replier of participants) {
+      const text = `from ${replier.address}`;
+      const msgId = await reply(replier, topicId, text);
+      for (const user of participants) {
+        if (user !== replier) await replyArrives(user, msgId);
+        record.get(user).push(text);
+      }
+    }
+    for (const [user, texts] of record) {
+      assert.deepEqual((await repliesOf(user, topicId)).map(textOf).sort(), texts.sort(), user.address);
+    }
   }
 });
 

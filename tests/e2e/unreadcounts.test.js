@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { say } = require('./support/chat');
+const { reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -68,6 +68,7 @@ async function setUp(t, kind) {
   const up = new Set(devices);
   const row = {
     world,
+    group,
     ann,
     phone,
     tablet,
@@ -82,6 +83,11 @@ async function setUp(t, kind) {
       await Promise.all([...up].map((device) => device.waitForEvent('onRecvMsg', { msgId })));
       record.sent(msgId, devices);
       return msgId;
+    },
+    /** Ann answers a message in its thread; a reply counts in the thread, not in the session. */
+    async reply(parentMsgId, text) {
+      if (group) assert.equal((await group.say(ann, text, { parentMsgId })).code, 0);
+      else await reply(ann, phone, parentMsgId, text);
     },
     async revoke(msgId) {
       await ann.ok('revokeMessage', { sessionId: annSession, msgId });
@@ -152,6 +158,16 @@ const EVENTS = {
       () => false,
     );
     if (heard) record.read(deleted, [tablet]);
+  },
+
+  async 'a reply, and a restart'(row) {
+    const parent = await row.send('one');
+    await row.reply(parent, 'an answer');
+    await row.reply(parent, 'another');
+    // Events come in order: once this is heard, so were the replies.
+    await row.send('after the replies');
+    await row.stop(row.phone);
+    await row.start(row.phone);
   },
 
   async 'a blacklisted sender'(row) {
@@ -255,16 +271,85 @@ const EVENTS = {
   },
 };
 
+// What happens in a chat whose deletes reach every device of the account.
+const DELETE_EVENTS = {
+  async 'a delete here, and a restart'(row) {
+    const { phone, tablet, record } = row;
+    await row.send('one');
+    const msgId = await row.send('deleted');
+    await row.send('three');
+    await phone.ok('deleteMessage', { sessionId: row.sessionOf(phone), msgId });
+    await tablet.waitForEvent('onMsgDeleted', { msgId });
+    record.read(msgId, row.devices);
+    await row.stop(phone);
+    await row.start(phone);
+  },
+};
+
+/** Waits until each device has the group's session, or has none. */
+async function expectInGroup(row, inIt) {
+  const listed = (device) =>
+    row.group.rows(device, 'Session').some((session) => (session.status & 4096) === 0);
+  for (const device of row.devices) await waitUntil(async () => listed(device) === inIt);
+}
+
+/** Ann says two texts, bob's phone leaves and is let in again, and ann says one more. */
+async function leaveAndRejoin(row, whileAway = async () => {}) {
+  const { group, phone, record } = row;
+  await row.send('before the leave');
+  await row.send('and another');
+  await group.ok(phone, 'leaveGroup');
+  await whileAway();
+  await group.admit(phone);
+  // What was said before the leave is not counted again once back.
+  record.readAll(row.devices);
+  await row.send('after the rejoin');
+}
+
+// What happens only to a group.
+const GROUP_EVENTS = {
+  async 'a leave and a rejoin, and a restart'(row) {
+    const { phone, tablet } = row;
+    await leaveAndRejoin(row, () => expectInGroup(row, false));
+    await expectInGroup(row, true);
+    await row.expectCounts('rejoined');
+    for (const device of [phone, tablet]) {
+      await row.stop(device);
+      await row.start(device);
+    }
+  },
+
+  async 'a leave and a rejoin while the tablet was off'(row) {
+    const { tablet } = row;
+    await row.stop(tablet);
+    await leaveAndRejoin(row);
+    await row.start(tablet);
+    await expectInGroup(row, true);
+    await row.expectCounts('the tablet back');
+    await row.stop(tablet);
+    await row.start(tablet);
+  },
+};
+
 const KINDS = [SINGLE, 'c', 'd', 'n'];
 // A message to burn after reading is a single chat's.
 const KINDS_OF = { 'a burn here': [SINGLE] };
+const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
-for (const [event, drive] of Object.entries(EVENTS)) {
-  for (const kind of KINDS_OF[event] ?? KINDS) {
-    test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
-      const row = await setUp(t, kind);
-      await drive(row);
-      await row.expectCounts(event);
-    });
+const TABLE = [
+  [EVENTS, KINDS],
+  [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
+  [GROUP_EVENTS, GROUP_KINDS],
+];
+
+for (const [events, kinds] of TABLE) {
+  for (const [event, drive] of Object.entries(events)) {
+    for (const kind of KINDS_OF[event] ?? kinds) {
+      test(`${kind} chat, ${event}: every count agrees on every device`, async (t) => {
+        const row = await setUp(t, kind);
+        await drive(row);
+        await row.expectCounts(event);
+      });
+    }
   }
 }

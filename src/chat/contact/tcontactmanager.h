@@ -145,8 +145,11 @@ class TContactManagerImpl final : public IContactManager {
 
   // Whether the contact shares the own address's domain, and that is an organisation's.
   bool isInOwnOrg(const TContact& contact);
-  // Sends the change, then stores or deletes the contact as the gateway says.
-  TError updateRelation(const ContactPtr& contact);
+  // Sends the change, then stores or deletes the contact as the gateway says. Without
+  // `takeVersion` the list's version stays, and the next sync brings the change back.
+  TError updateRelation(const ContactPtr& contact, bool takeVersion = true);
+  // Completes a create that the gateway answered "relation exists".
+  TError adoptExisting(const ContactPtr& created);
   // Stores a change that the gateway has taken, and tells the sessions and the listeners.
   TError storeChange(const ContactPtr& contact);
   // Both apply an event; true when the list's version may follow it.

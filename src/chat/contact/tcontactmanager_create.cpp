@@ -71,14 +71,34 @@ TError TContactManagerImpl::createContact(const ContactPtr& contact, bool addNot
 
   const auto created = std::make_shared<TContact>(*contact);
   created->src = ContactSource::OwnList;
+  if (reply.existed) return adoptExisting(created);
   if (TError stored = storeChange(created); !stored.isSuccess()) return stored;
-  if (reply.existed) return {};
 
   if (addNotice && hasStatus(contact->status, kStatusConfirmed) && !inOwnOrg) {
     client_.getChatManager().createAddContactNotice(
         makeSessionId(contact->myQuarid, contact->quarid), contact->type);
   }
   return saveVersion(contact->myQuarid, reply.version, SyncMark::ContactVersion);
+}
+
+// The relation exists on the server, but it may be one that this device has not synced yet, hold
+// another name, or be marked deleted where the service keeps deleted relations. After a sync, what
+// the create meant is sent as an update unless the relation holds it, so that every device of the
+// account reads it from the server, not this one alone; the bits that the server keeps in the
+// relation, such as a mute or the blacklist, stay. The list's version is not taken from the update:
+// it would pass over what other devices changed since the sync.
+TError TContactManagerImpl::adoptExisting(const ContactPtr& created) {
+  if (TError synced = getContactListFromServer(created->myQuarid); !synced.isSuccess()) {
+    LOG_ERROR << "could not sync the contacts after a create of an existing relation: " << synced;
+  }
+  const ContactPtr listed = findContact(created->myQuarid, created->quarid);
+  if (listed) {
+    if (listed->name == created->name && listed->ext == created->ext) return {};
+    created->status = listed->status;
+  }
+  const TError updated = updateRelation(created, /*takeVersion=*/false);
+  if (!updated.isSuccess()) storeChange(created);  // Kept here, and the failure reported.
+  return updated;
 }
 
 bool TContactManagerImpl::isInOwnOrg(const TContact& contact) {

@@ -80,7 +80,7 @@ TError TContactManagerImpl::updateContact(const ContactPtr& contact, bool refres
   return dbResult(written);
 }
 
-TError TContactManagerImpl::updateRelation(const ContactPtr& contact) {
+TError TContactManagerImpl::updateRelation(const ContactPtr& contact, bool takeVersion) {
   Json::Value reply;
   const TError answered = askGateway(client_,
                                      {.command = CMD_R_UPDATE_CONTACT,
@@ -105,7 +105,7 @@ TError TContactManagerImpl::updateRelation(const ContactPtr& contact) {
                         contact->status);
     if (TError stored = storeChange(contact); !stored.isSuccess()) return stored;
   }
-  return saveVersion(contact->myQuarid, version, SyncMark::ContactVersion);
+  return takeVersion ? saveVersion(contact->myQuarid, version, SyncMark::ContactVersion) : TError();
 }
 
 TError TContactManagerImpl::updateContactKeepCard(const ContactPtr& contact) {

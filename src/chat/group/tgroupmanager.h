@@ -134,6 +134,8 @@ class TGroupManagerImpl final : public IGroupManager {
   bool mayBeMember(const GroupRef& group, ChatType chatType);
   void updateGroupSession(const GroupRef& group, ChatType chatType, int64_t time,
                           const std::string& title);
+  void takeServerSettings(const GroupRef& group);
+  void keepMuteInContact(const GroupRef& group, bool muted);
   static ContactPtr groupToContact(const TGroup& group);
   static ContactPtr findGroupContact(const GroupRef& group);
   void syncGroupContact(const TGroup& group);

@@ -183,8 +183,12 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
     const MemberPtr leaver = findMember(group, event.quarid);
     if (!leaver) LOG_INFO << "member already leaves group";
     if (!leaver || leaver->timestamp > event.timestamp) return;  // Or has come back since.
-    deleteMembers(group, {event.quarid}, /*minimumCount=*/0);
-    if (event.quarid == group.own) db().updateGroup(group.own, group.address, groupNameColumns(""));
+    // The account left on another device: this one forgets the group as that one did.
+    if (event.quarid == group.own) {
+      removeLocalGroup(group);
+    } else {
+      deleteMembers(group, {event.quarid}, /*minimumCount=*/0);
+    }
   }
   listeners_.notify(&IGroupListener::onLeaveGroup, event.sessionId, event.quarid, group.own,
                     notice->message);

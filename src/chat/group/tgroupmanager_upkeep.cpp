@@ -20,6 +20,7 @@ TGroupInfo TGroupManagerImpl::syncGroup(const GroupRef& group, ChatType chatType
   info.error = getGroupInfoFromServer({group.sessionId(), chatType, status, stick}, info, {});
   if (info.error.isSuccess()) {
     updateGroupSession(group, chatType, nowMillis(), info.group->groupName);
+    takeServerSettings(group);
     addGroupPollingDomain(group);
   } else {
     LOG_ERROR << " failed to getGroupInfoFromServer for syncGroup";
@@ -52,9 +53,10 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
     const GroupInfoQuery query{group.sessionId(), chatType, GroupRefresh::Everything, true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
-    } else if (!known) {
-      addGroupPollingDomain(group);
+      continue;
     }
+    takeServerSettings(group);
+    if (!known) addGroupPollingDomain(group);
   }
 }
 
@@ -76,6 +78,45 @@ void TGroupManagerImpl::updateGroupSession(const GroupRef& group, ChatType chatT
                                                          kStatusConfirmed, /*create=*/true);
   if (!session) return;
   setParams(*session, {.title = title, .lastMsgTime = time, .avatar = imageUrl(group)});
+}
+
+// A session made here anew, as after a join on this device or another or a pull that found the
+// group changed, has none of the settings that the server keeps for it. The mute is read for the
+// session alone: the mute list gives only what changed since this device last asked. The archive
+// comes with the session list of its kind.
+void TGroupManagerImpl::takeServerSettings(const GroupRef& group) {
+  client_.postMessageTask([this, group] {
+    const SessionPtr session = TSessionManager::findSession(group.sessionId());
+    if (!session) return;
+    const ChatType chatType = session->chatType;
+    IChatManager& chat = client_.getChatManager();
+    bool muted = false;
+    if (!chat.getSessionDisturbStatusFromServer(group.sessionId(), muted).isSuccess()) {
+      LOG_ERROR << "failed to read the mute of " << group.address;
+    } else if (chatType != ChatType::Group && chatType != ChatType::CGroup) {
+      keepMuteInContact(group, muted);
+    }
+    std::string gateway;
+    ChatType listed = ChatType::Single;  // A D-group's session is listed with the single chats.
+    if (chatType != ChatType::DGroup) {
+      listed = chatType == ChatType::NGroup ? ChatType::NGroup : ChatType::Group;
+      checkTargetLink(client_, group.address, gateway);
+    }
+    if (!chat.getSessionListFromServer(listed, group.own, ArchiveStatus::Any, gateway)
+             .isSuccess()) {
+      LOG_ERROR << "failed to read the archive of " << group.address;
+    }
+  });
+}
+
+// The mute of a group other than a C-group is kept in its contact's relation too, and a relation
+// made anew on a rejoin has none: every device's next sync would read the session unmuted. What
+// this device stores need not be what the relation holds, so a mute is always sent.
+void TGroupManagerImpl::keepMuteInContact(const GroupRef& group, bool muted) {
+  const ContactPtr contact = findGroupContact(group);
+  if (!contact || (!muted && !hasStatus(contact->status, kStatusNoDisturb))) return;
+  contact->status = withStatus(contact->status, kStatusNoDisturb, muted);
+  client_.getContactManager().updateContactKeepCard(contact);
 }
 
 ContactPtr TGroupManagerImpl::groupToContact(const TGroup& group) {

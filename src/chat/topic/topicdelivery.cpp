@@ -99,8 +99,9 @@ bool TopicDelivery::fitsEachCopy() {
   return false;
 }
 
-// Every gateway learns of all receivers, those of other gateways with the sender's ciphertext as
-// a filler, but only of its own cc addresses.
+// Every gateway learns of all receivers and cc addresses, those of other gateways with the
+// sender's ciphertext as a filler: what a participant is told of the topic is whom it replies
+// to, and a cc address behind another gateway would otherwise never get a reply of theirs.
 std::string TopicDelivery::makeBody(const BatchPack& batch) const {
   Json::Value request;
   Json::Value& body = request["body"];
@@ -116,8 +117,10 @@ std::string TopicDelivery::makeBody(const BatchPack& batch) const {
     const std::string& reader = contains(batch.receivers, address) ? address : plan_.sender;
     body["receivers"].append(copyFor(address, ciphertexts_.at(reader)));
   }
-  for (const std::string& address : batch.cc) {
-    if (isListed(address)) body["cc"].append(copyFor(address, ciphertexts_.at(address)));
+  for (const std::string& address : plan_.cc) {
+    if (!isListed(address)) continue;
+    const std::string& reader = contains(batch.cc, address) ? address : plan_.sender;
+    body["cc"].append(copyFor(address, ciphertexts_.at(reader)));
   }
   return writeCompactJson(request);
 }

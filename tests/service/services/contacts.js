@@ -1,6 +1,8 @@
 'use strict';
 // Each address's contact list, as relations under a version. A change is pushed to the address's
-// other devices that are online; the rest learn of it by their next sync.
+// other devices that are online; the rest learn of it by their next sync. An update that marks a
+// relation deleted removes it: the list then reports it deleted, and a create makes it anew, so
+// only a relation that is there answers a create with 401 "relation exists".
 //
 //   contacts.put    {address, relation}  Adds or changes a relation, and pushes nothing.
 //   contacts.delete {address, peers}     Deletes relations and pushes that to every device.
@@ -29,6 +31,7 @@ module.exports = (context) => {
   function change(eventType, { sender, connection, json: { body } }) {
     const { remark, ...sent } = body;
     const relation = put(sender, { ...sent, ext: remark });
+    if (relation.status & DELETED_BIT) listOf(sender).remove(relation.oppositeQuarid);
     const { version } = listOf(sender);
     const payload = {
       eventType,

@@ -72,7 +72,9 @@ module.exports = (context) => {
     return gateway.ok({ msgCount: countLive(group, mentions) });
   });
 
-  link.on({ c: 277, n: 'B115' }, 'anybody', ({ group, actor, body }) =>
-    link.tell(group, [actor], BY_ARCHIVE_STATUS[body.archiveStatus], {}),
-  );
+  // The session list shows it; a D-group's session is archived as a single chat.
+  link.on({ c: 277, n: 'B115' }, 'anybody', ({ group, actor, body }) => {
+    group.archives.set(actor, body.archiveStatus);
+    link.tell(group, [actor], BY_ARCHIVE_STATUS[body.archiveStatus], {});
+  });
 };

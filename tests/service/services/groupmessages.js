@@ -60,10 +60,14 @@ module.exports = (context) => {
     return gateway.ok({ msgId, seqId });
   }
 
+  // What a member may page through: nothing that was sent while they were away.
+  const seenBy = (address, group, ...thread) =>
+    threadOf(group, ...thread).filter((item) => !groups.wasAwayAt(group, address, item.timestamp));
+
   for (const view of VIEWS) {
     link.on({ ...view.send, direct: true }, 'member', (call) => send(view, call));
-    link.on(view.sync, 'member', ({ group, body }) =>
-      gateway.ok(pageOf(threadOf(group, view.at, body.parentMsgId), body)),
+    link.on(view.sync, 'member', ({ group, actor, body }) =>
+      gateway.ok(pageOf(seenBy(actor, group, view.at, body.parentMsgId), body)),
     );
   }
 
@@ -99,12 +103,13 @@ module.exports = (context) => {
   const sessionsOf = (address, kind, key) =>
     groups
       .of(address)
-      .filter((group) => group.kind === kind && threadOf(group).length > 0)
+      .filter((group) => group.kind === kind && seenBy(address, group).length > 0)
       .map((group) => ({
         [key]: group.address,
         title: group.name,
+        archiveStatus: group.archives.get(address) ?? 0,
         sharedKey: group.sharedKey,
-        lastMsg: threadOf(group).at(-1),
+        lastMsg: seenBy(address, group).at(-1),
       }));
 
   const listSessions = ({ sender }) => gateway.ok(sessionsOf(sender, 'c', 'to'));

@@ -3,7 +3,9 @@
 // groupmessages.js; grouplink.js carries them.
 //
 //   group   {address, kind: 'c' | 'd' | 'n', name, remark, sharedKey, config, members: Map, ...}
-//   member  {quarid, nickName, vCard, memberExtData, status, type, timestamp, updateTime}
+//           archives: Map, a member's archive status of the group's session, kept over a leave
+//   member  {quarid, nickName, vCard, memberExtData, status, type, timestamp, updateTime, periods}
+//           periods: [from, to] of each time in the group; `to` is Infinity while in it
 //
 //   groups.open   {domain}                       Publishes the keys of the domain's group services,
 //                                                which are unknown addresses until then.
@@ -22,6 +24,7 @@ module.exports = (context) => {
   const gateway = context.use('gateway');
   const keys = context.use('keys');
   const registration = context.use('registration');
+  const unread = context.use('unread');
   const groups = new Map();
   let lastTime = 0;
 
@@ -37,13 +40,37 @@ module.exports = (context) => {
 
   /** Adds or changes a member, and answers it. */
   function setMember(group, quarid, changes) {
-    const member = group.members.get(quarid) ?? { quarid, nickName: '', type: 0, timestamp: now() };
+    const member = group.members.get(quarid) ?? {
+      quarid,
+      nickName: '',
+      type: 0,
+      timestamp: now(),
+      periods: [],
+    };
+    const wasIn = member.status === STATUS.active;
     const given = Object.entries(changes).filter(([, value]) => value !== undefined);
     group.members.set(
       quarid,
       Object.assign(member, Object.fromEntries(given), { updateTime: now() }),
     );
+    const isIn = member.status === STATUS.active;
+    if (!wasIn && isIn) member.periods.push([member.updateTime, Infinity]);
+    if (wasIn && !isIn) {
+      member.periods.at(-1)[1] = member.updateTime;
+      // The service counts for members only; one who comes back starts from nothing.
+      unread.forget(quarid, { groupQuarid: group.address });
+    }
     return member;
+  }
+
+  /**
+   * Whether the address had been in the group and was out of it at that time. What was said before
+   * a member first came is history to them; what was said while they were away is not.
+   */
+  function wasAwayAt(group, address, time) {
+    const periods = group.members.get(address)?.periods ?? [];
+    if (periods.length === 0 || time < periods[0][0]) return false;
+    return !periods.some(([from, to]) => from <= time && time < to);
   }
 
   const withStatus = (group, status) =>
@@ -52,7 +79,7 @@ module.exports = (context) => {
   function create({ address, kind, creator, name, remark = '', extData, ...card }) {
     const sharedKey = kind === 'd' ? '' : randomBytes(32).toString('base64url');
     const group = { address, kind, name, remark, extData, sharedKey, config: {}, timestamp: now() };
-    Object.assign(group, { members: new Map(), messages: new Map() });
+    Object.assign(group, { members: new Map(), messages: new Map(), archives: new Map() });
     groups.set(address, group);
     addAddress(address, GROUP);
     setMember(group, creator, { ...card, status: STATUS.active, type: ADMIN });
@@ -83,6 +110,7 @@ module.exports = (context) => {
     setMember,
     withStatus,
     isActive,
+    wasAwayAt,
     isAdmin,
     activeIn,
     others: (group, actor) => activeIn(group).filter((address) => address !== actor),

@@ -3,6 +3,7 @@
 //
 //   const heard = context.use('unread').raise(owner, { from: peer }); // Or { groupQuarid }.
 //   unread.withdraw(owner, { from: peer }, heard); // The message no longer counts.
+//   unread.forget(owner, { groupQuarid });          // A member left: nothing so far counts.
 
 const SYNC_SPACE = 3;
 const [SESSION_UNREAD, CLEAR_UNREAD] = [2, 4];
@@ -45,6 +46,12 @@ module.exports = (context) => {
     // A mark for something that arrives now; it is read once the owner clears the session after.
     tick: () => ++clock,
     isRead,
+    // Nothing that came before counts any more, nor can a withdrawal of it lower a later count.
+    forget: (owner, session) => {
+      const count = accounts.get(owner)?.get(session.groupQuarid ?? session.from);
+      if (count) count.unread = 0;
+      readMarks.set(markKey(owner, session), ++clock);
+    },
     // A message that is revoked or deleted before its owner read it is no longer counted.
     withdraw: (owner, session, heard) => {
       const count = countOf(owner, session);

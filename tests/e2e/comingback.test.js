@@ -1,0 +1,160 @@
+'use strict';
+// Leaving a group and coming back, and naming a contact after chatting, as every device of the
+// account sees it: each device is compared with the drive's own record after each step.
+
+const assert = require('node:assert/strict');
+const { test } = require('node:test');
+const { say } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+/** What a device shows of the group: listed, its contact, its session. */
+async function groupSeen(device, group) {
+  const { groupList = [] } = await device.cmd('getGroupListFromLocal', { quarids: [device.address] });
+  const contact = device.query(
+    `select status from Contact where quarid = '${group.address}' and (status & 4096) = 0`,
+  );
+  const [session] = group.rows(device, 'Session');
+  return {
+    listed: groupList.some(({ groupQuarid }) => groupQuarid === group.address),
+    contact: contact.length === 1,
+    session: Boolean(session) && (session.status & 4096) === 0,
+  };
+}
+
+/** Waits until each device's `read` gives the record, and fails with what it last gave. */
+async function expectAll(devices, read, record, step) {
+  for (const device of devices) {
+    let seen;
+    const agrees = async () => JSON.stringify((seen = await read(device))) === JSON.stringify(record);
+    await waitUntil(agrees).catch(() => assert.deepEqual(seen, record, `${step}: ${device.folder}`));
+  }
+}
+
+function expectGroup(devices, group, inIt, step) {
+  const record = { listed: inIt, contact: inIt, session: inIt };
+  return expectAll(devices, (device) => groupSeen(device, group), record, step);
+}
+
+/** Cat's group of this kind, with Ann in it on a phone and a laptop. */
+async function annInGroupOfCat(t, kind) {
+  const world = await World.start(t);
+  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  const group = await Group.create(world, kind, cat);
+  await group.admit(ann);
+  await expectGroup([ann, laptop], group, true, 'joined');
+  return { world, cat, ann, laptop, group };
+}
+
+for (const kind of ['c', 'd', 'n']) {
+  test(`a ${kind}-group left and rejoined is whole on every device`, async (t) => {
+    const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
+    await group.ok(ann, 'leaveGroup');
+    await expectGroup([ann, laptop], group, false, 'left');
+    await group.admit(ann);
+    await expectGroup([ann, laptop], group, true, 'rejoined');
+
+    await laptop.restart();
+    await laptop.login();
+    await expectGroup([ann, laptop], group, true, 'laptop restarted');
+    await ann.restart();
+    await ann.login();
+    const later = await world.secondDevice(ann);
+    await later.login();
+    await expectGroup([ann, laptop, later], group, true, 'restarted, and a later device');
+  });
+}
+
+test('a contact named after chatting has that name on every device', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  await bob.waitForEvent('onRecvMsg', { msgId: await say(ann, bob, 'hi bob, it is ann') });
+  const nameOf = (device) =>
+    device.query(`select name from Contact where quarid = '${bob.address}'`)[0]?.name;
+  const record = { name: await waitUntil(() => nameOf(ann)) };
+  const expectName = (devices, step) =>
+    expectAll(devices, (device) => ({ name: nameOf(device) }), record, step);
+  await expectName([ann, laptop], 'chatted');
+
+  const contact = { myQuarid: ann.address, quarid: bob.address, type: 1, status: 1 };
+  await ann.ok('createContact', { ...contact, name: 'Bobby' });
+  record.name = 'Bobby';
+  await expectName([ann, laptop], 'named');
+  const later = await world.secondDevice(ann);
+  await later.login();
+  await laptop.restart();
+  await laptop.login();
+  await expectName([ann, laptop, later], 'restarted, and a later device');
+});
+
+const [MUTED, ARCHIVED, TEXT_BODY] = [0x4, 0x40, 1];
+
+for (const kind of ['c', 'd', 'n']) {
+  test(`a muted and archived ${kind}-group keeps both over a rejoin on every device`, async (t) => {
+    const { world, cat, ann, laptop, group } = await annInGroupOfCat(t, kind);
+    await group.say(cat, 'something to list the session by');
+    const sessionId = ann.sessionWith(group);
+    const record = { [MUTED]: false, [ARCHIVED]: false };
+    const settingsOf = async (device) => {
+      const { status = 0 } = await device.cmd('getSession', { sessionId });
+      return { [MUTED]: (status & MUTED) !== 0, [ARCHIVED]: (status & ARCHIVED) !== 0 };
+    };
+    const expectSettings = (devices, step) => expectAll(devices, settingsOf, record, step);
+
+    await ann.ok('setSessionDisturbStatus', { sessionId, isDisturb: 1 });
+    await ann.ok('setSessionArchiveStatus', { sessionId, isArchive: 1 });
+    Object.assign(record, { [MUTED]: true, [ARCHIVED]: true });
+    await ann.restart();
+    await ann.login();
+    await expectSettings([ann], 'set, and restarted');
+
+    await group.ok(ann, 'leaveGroup');
+    await expectGroup([ann, laptop], group, false, 'left');
+    await group.admit(ann);
+    await expectGroup([ann, laptop], group, true, 'rejoined');
+    await expectSettings([ann, laptop], 'rejoined');
+
+    await laptop.restart();
+    await laptop.login();
+    const later = await world.secondDevice(ann);
+    await later.login();
+    await expectGroup([later], group, true, 'a later device');
+    await expectSettings([ann, laptop, later], 'restarted, and a later device');
+  });
+}
+
+for (const kind of ['c', 'n']) {
+  test(`the history of a ${kind}-group holds only what was sent while the member was in it`, async (t) => {
+    const world = await World.start(t);
+    const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
+    const group = await Group.create(world, kind, cat);
+    await group.admit(ann);
+    const record = [];
+    const told = async (text, heard) => {
+      const { msgId } = await group.say(cat, text);
+      if (heard) {
+        await group.event(ann, 'onRecvMsg', { msgId });
+        record.push(text);
+      }
+    };
+    await told('before', true);
+    await group.ok(ann, 'leaveGroup');
+    await told('while away', false);
+    await group.admit(ann);
+    await told('after', true);
+
+    const later = await world.secondDevice(ann);
+    await later.login();
+    await expectGroup([later], group, true, 'a later device');
+    const textsOf = async (device) =>
+      (await group.history(device))
+        .filter(({ bodyType }) => bodyType === TEXT_BODY)
+        .map(({ content }) => JSON.parse(content).text);
+    await expectAll([ann, later], textsOf, record, 'rejoined, and a later device');
+  });
+}
