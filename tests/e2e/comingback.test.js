@@ -158,3 +158,27 @@ for (const kind of ['c', 'n']) {
     await expectAll([ann, later], textsOf, record, 'rejoined, and a later device');
   });
 }
+
+/** What the account has sent to the server of the group's relation: each create or update. */
+const relationFrames = async (world, group) =>
+  (await world.service.call('gateway.frames', { space: 5 }))
+    .filter(({ json }) => json?.body?.oppositeQuarid === group.address)
+    .map(({ command, json }) => ({ command, deleted: (json.body.status & 4096) !== 0 }));
+
+// An N-group is left out: a device that logs in later still replays its old leave.
+for (const kind of ['c', 'd']) {
+  test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old leave`, async (t) => {
+    const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
+    await group.ok(ann, 'leaveGroup');
+    await expectGroup([ann, laptop], group, false, 'left');
+    await group.admit(ann);
+    await expectGroup([ann, laptop], group, true, 'rejoined');
+    const sent = (await relationFrames(world, group)).length;
+
+    const later = await world.secondDevice(ann);
+    await later.login();
+    await expectGroup([ann, laptop, later], group, true, 'a later device');
+    const since = (await relationFrames(world, group)).slice(sent);
+    assert.deepEqual(since.filter(({ deleted }) => deleted), [], 'the relation was marked deleted');
+  });
+}

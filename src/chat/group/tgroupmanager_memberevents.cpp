@@ -178,6 +178,10 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
   if (!notice) return;
   const GroupRef group = event.group();
   if (affectsOwn(*notice, event)) {
+    // A device that logs in later replays the account's old leave: when the account has come
+    // back since, forgetting the group would mark its contact deleted on the server again.
+    const MemberPtr own = findMember(group, group.own);
+    if (own && own->timestamp > event.timestamp) return;
     removeLocalGroup(group);
   } else {
     const MemberPtr leaver = findMember(group, event.quarid);
