@@ -165,8 +165,7 @@ const relationFrames = async (world, group) =>
     .filter(({ json }) => json?.body?.oppositeQuarid === group.address)
     .map(({ command, json }) => ({ command, deleted: (json.body.status & 4096) !== 0 }));
 
-// An N-group is left out: a device that logs in later still replays its old leave.
-for (const kind of ['c', 'd']) {
+for (const kind of ['c', 'd', 'n']) {
   test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old leave`, async (t) => {
     const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
     await group.ok(ann, 'leaveGroup');
