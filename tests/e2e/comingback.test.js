@@ -37,10 +37,11 @@ function expectGroup(devices, group, inIt, step) {
   return expectAll(devices, (device) => groupSeen(device, group), record, step);
 }
 
-/** Cat's group of this kind, with Ann in it on a phone and a laptop. */
+/** Cat's group of this kind, with Ann of the other domain in it on a phone and a laptop. */
 async function annInGroupOfCat(t, kind) {
   const world = await World.start(t);
-  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
+  await world.service.call('groups.open', { domain: 'two.test' });
+  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@two.test');
   const laptop = await world.secondDevice(ann);
   await laptop.login();
   const group = await Group.create(world, kind, cat);
@@ -70,7 +71,7 @@ for (const kind of ['c', 'd', 'n']) {
 
 test('a contact named after chatting has that name on every device', async (t) => {
   const world = await World.start(t);
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@two.test');
   const laptop = await world.secondDevice(ann);
   await laptop.login();
   await bob.waitForEvent('onRecvMsg', { msgId: await say(ann, bob, 'hi bob, it is ann') });
