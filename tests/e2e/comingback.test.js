@@ -37,10 +37,11 @@ function expectGroup(devices, group, inIt, step) {
   return expectAll(devices, (device) => groupSeen(device, group), record, step);
 }
 
-/** Cat's group of this kind, with Ann in it on a phone and a laptop. */
+/** Cat's group of this kind, with Ann of the other domain in it on a phone and a laptop. */
 async function annInGroupOfCat(t, kind) {
   const world = await World.start(t);
-  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
+  await world.service.call('groups.open', { domain: 'two.test' });
+  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@two.test');
   const laptop = await world.secondDevice(ann);
   await laptop.login();
   const group = await Group.create(world, kind, cat);
@@ -70,7 +71,7 @@ for (const kind of ['c', 'd', 'n']) {
 
 test('a contact named after chatting has that name on every device', async (t) => {
   const world = await World.start(t);
-  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@two.test');
   const laptop = await world.secondDevice(ann);
   await laptop.login();
   await bob.waitForEvent('onRecvMsg', { msgId: await say(ann, bob, 'hi bob, it is ann') });
@@ -156,5 +157,28 @@ for (const kind of ['c', 'n']) {
         .filter(({ bodyType }) => bodyType === TEXT_BODY)
         .map(({ content }) => JSON.parse(content).text);
     await expectAll([ann, later], textsOf, record, 'rejoined, and a later device');
+  });
+}
+
+/** What the account has sent to the server of the group's relation: each create or update. */
+const relationFrames = async (world, group) =>
+  (await world.service.call('gateway.frames', { space: 5 }))
+    .filter(({ json }) => json?.body?.oppositeQuarid === group.address)
+    .map(({ command, json }) => ({ command, deleted: (json.body.status & 4096) !== 0 }));
+
+for (const kind of ['c', 'd', 'n']) {
+  test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old leave`, async (t) => {
+    const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
+    await group.ok(ann, 'leaveGroup');
+    await expectGroup([ann, laptop], group, false, 'left');
+    await group.admit(ann);
+    await expectGroup([ann, laptop], group, true, 'rejoined');
+    const sent = (await relationFrames(world, group)).length;
+
+    const later = await world.secondDevice(ann);
+    await later.login();
+    await expectGroup([ann, laptop, later], group, true, 'a later device');
+    const since = (await relationFrames(world, group)).slice(sent);
+    assert.deepEqual(since.filter(({ deleted }) => deleted), [], 'the relation was marked deleted');
   });
 }

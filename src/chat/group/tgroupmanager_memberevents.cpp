@@ -178,6 +178,11 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
   if (!notice) return;
   const GroupRef group = event.group();
   if (affectsOwn(*notice, event)) {
+    // A device that logs in later replays the account's old leave. When the account has come
+    // back since, or this device has not yet read whether it is in the group, forgetting the
+    // group would mark its contact deleted on the server again, and every device would lose it.
+    const MemberPtr own = findMember(group, group.own);
+    if (own ? own->timestamp > event.timestamp : offline) return;
     removeLocalGroup(group);
   } else {
     const MemberPtr leaver = findMember(group, event.quarid);
