@@ -80,7 +80,11 @@ async function setUp(t, kind) {
       const msgId = group
         ? (await group.say(ann, text, fields)).msgId
         : await say(ann, phone, text, fields);
-      await Promise.all([...up].map((device) => device.waitForEvent('onRecvMsg', { msgId })));
+      // A device that has just joined may fetch the group's history before the push comes: then
+      // it announces the text as history, and the push that follows counts it.
+      await Promise.all(
+        [...up].map((device) => waitUntil(() => announced(device, msgId), `${text} announced`)),
+      );
       record.sent(msgId, devices);
       return msgId;
     },
@@ -122,6 +126,15 @@ async function setUp(t, kind) {
   phone.name = 'phone';
   tablet.name = 'tablet';
   return row;
+}
+
+/** Whether the device has announced the message, live or as history that a fetch brought. */
+function announced(device, msgId) {
+  const offline = device.events.named('onRecvOfflineMsgs');
+  return (
+    device.events.named('onRecvMsg').some((event) => event.msgId === msgId) ||
+    offline.some(({ msgList = [] }) => msgList.some((text) => JSON.parse(text).msgId === msgId))
+  );
 }
 
 // What happens to the chat, and what bob's devices must count afterwards.
