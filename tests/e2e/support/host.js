@@ -12,8 +12,11 @@ let poller;
 
 // With LVRX_EVENT_JOURNAL, each event is appended to that file, a line each, before the next poll:
 // a record of what the app had that a kill cannot take back.
-const journal = process.env.LVRX_EVENT_JOURNAL;
-const fs = journal ? require('fs') : undefined;
+// The file stays open: a file opened and closed for each event hands its descriptor's number to
+// whichever of the engine's threads opens a file next, which ThreadSanitizer takes for a race.
+const journal = process.env.LVRX_EVENT_JOURNAL
+  ? require('fs').openSync(process.env.LVRX_EVENT_JOURNAL, 'a')
+  : undefined;
 
 // The parent may let go of the channel while a poll is under way, before 'disconnect' arrives here.
 // What is then left to tell has nobody to hear it, and an unheard 'error' would end the process.
@@ -28,7 +31,7 @@ const host = {
 
   drainEvents() {
     for (let event; (event = engine.GetDataAction('event')) !== ''; ) {
-      if (journal) fs.appendFileSync(journal, `${JSON.stringify(event)}\n`);
+      if (journal !== undefined) require('fs').writeSync(journal, `${JSON.stringify(event)}\n`);
       tell({ event });
     }
   },
