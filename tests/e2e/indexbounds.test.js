@@ -10,7 +10,11 @@ const { World } = require('./support/world');
 
 const { KIB, MIB, SHAPES, answerText, namedGroups, searchHit, sendContent, words } = shapes;
 
-test("a stranger's message costs each search no more than a text of 64 KiB, whatever its shape", async (t) => {
+// Its contents of a million values outgrow what ThreadSanitizer's process is given; the release
+// and ASan runs cover it.
+const heavy = { skip: process.env.LVRX_BUILD === 'tsan' && 'too heavy under ThreadSanitizer' };
+
+test("a stranger's message costs each search no more than a text of 64 KiB, whatever its shape", heavy, async (t) => {
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
   // Joined emoji, to be cut where a character begins; and a text that alone passes 64 KiB.
