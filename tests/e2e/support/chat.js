@@ -1,6 +1,8 @@
 'use strict';
 // Steps of a single chat. `peer` is a User or an address.
 
+const { waitUntil } = require('./wait');
+
 const TEXT = 1;
 
 /** Makes a text message, with any further `fields`, and gives the parameters that send it. */
@@ -59,4 +61,21 @@ function columnsOf(user, msgId, ...columns) {
 const allHear = (users, name, msgId) =>
   Promise.all(users.map((user) => user.waitForEvent(name, { msgId })));
 
-module.exports = { TEXT, allHear, columnsOf, compose, messageRows, page, reply, say, textOf, unreadOf };
+/**
+ * The message as the user's engine announced it: live, or as history when a fetch (a member's
+ * first page after joining, say) stored it before its push came. Either way it is announced once.
+ */
+function announcedAs(user, msgId) {
+  const live = user.events.named('onRecvMsg', { msgId });
+  if (live.length > 0) return live[0];
+  const pulled = user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) => msgList);
+  return pulled.map((text) => JSON.parse(text)).find((message) => message.msgId === msgId);
+}
+
+/** Waits until each of the users has announced the message, live or as history. */
+const allHeard = (users, msgId) =>
+  Promise.all(
+    users.map((user) => waitUntil(() => announcedAs(user, msgId), `${user.address} hears ${msgId}`)),
+  );
+
+module.exports = { TEXT, allHear, allHeard, announcedAs, columnsOf, compose, messageRows, page, reply, say, textOf, unreadOf };
