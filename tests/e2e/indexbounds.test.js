@@ -5,10 +5,13 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const shapes = require('./support/shapes');
+const { vCard } = require('./support/vcards');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const { KIB, MIB, SHAPES, answerText, namedGroups, searchHit, sendContent, words } = shapes;
+
+const CARD = 4;
 
 // Its contents of a million values outgrow what ThreadSanitizer's process is given; the release
 // and ASan runs cover it.
@@ -67,4 +70,69 @@ test("a stranger's long group and member names cost each list and search no more
     const { length } = await hit(command, '"needle long"', list);
     assert.ok(length <= 3 * shortHit, `${command}: ${length} bytes against ${shortHit}`);
   }
+});
+
+test("a stranger's long contact name and a long card title cost each list and search no more than ones of 64 KiB", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+  const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
+  const quarid = ann.address;
+  // A stranger's card message names his contact; an own card may come back from the cloud so long.
+  for (const [peer, name] of [[bob, names.short], [eve, names.long]]) {
+    await sendContent(ann, peer, { text: 'hello' });
+    await sendContent(peer, ann, { desc: peer.address, feedId: vCard(name) }, { bodyType: CARD });
+    await ann.ok('createMyCard', { quarid, content: vCard(name, `TITLE:${name}`) });
+  }
+  const whole = (name) => (name.startsWith('needle long') ? names.long : names.short);
+  const lists = async () => ({
+    contacts: (await ann.cmd('getContactList', { quarid }))?.contactList ?? [],
+    sessions: (await ann.cmd('getSessionList', { quarid })).sessionList ?? [],
+    cards: (await ann.cmd('getMyCardsFromLocal', { quarid })).cardList.filter(({ name }) => name.startsWith('needle')),
+  });
+  await waitUntil(async () => {
+    const { contacts, sessions, cards } = await lists();
+    const named = (entries, key) => entries.filter((entry) => entry[key].startsWith('needle')).length === 2;
+    return named(contacts, 'name') && named(sessions, 'title') && cards.length === 2;
+  }, 'both names in every list');
+  // Every list shows no more than a name's first 64 KiB (a card's from its vCard's), and an entry
+  // with a long name costs what a short one does.
+  const shown = {
+    contacts: ['name', 'namePinyin'],
+    sessions: ['title', 'titlePinyin'],
+    cards: ['name', 'namePinyin', 'title'],
+  };
+  for (const [list, entries] of Object.entries(await lists())) {
+    const bytes = {};
+    for (const entry of entries) {
+      const key = shown[list][0];
+      if (!entry[key].startsWith('needle')) continue;
+      for (const member of shown[list]) assert.ok(Buffer.byteLength(entry[member]) <= 64 * KIB, `${list} ${member}`);
+      const part = entry[key];
+      assert.ok(whole(part).startsWith(part) && part.length > 60 * KIB, `${list} ${key}: ${part.length}`);
+      bytes[entry[key].split(' ')[1]] = JSON.stringify(entry).length;
+    }
+    assert.ok(bytes.long <= 3 * bytes.short, `${list}: ${bytes.long} bytes against ${bytes.short}`);
+  }
+  // Searches for either name answer alike, and so do the index rows that they come from.
+  const hit = (command, searchTxt, hits, params) =>
+    waitUntil(async () => {
+      const text = await answerText(ann, command, { quarid, quarids: [quarid], searchTxt, ...params });
+      return hits(JSON.parse(text))?.length === 1 && text;
+    }, `${command} for ${searchTxt}`);
+  const rows = (answer) => answer.data?.[0]?.rList;
+  // A contact's search keeps the hits whose name holds the text as it is written.
+  for (const [command, hits, quote, params] of [
+    ['searchContact', (answer) => answer.contacts, ''],
+    ['searchCard', (answer) => answer.cards, '"'],
+    ['queryRelation', rows, '"', { dataType: 16 }],
+    ['queryRelation', rows, '"', { dataType: 32 }],
+  ]) {
+    const short = (await hit(command, `${quote}needle short${quote}`, hits, params)).length;
+    const { length } = await hit(command, `${quote}needle long${quote}`, hits, params);
+    assert.ok(length <= 3 * short, `${command} ${params?.dataType ?? ''}: ${length} bytes against ${short}`);
+  }
+  // The stored records keep the whole names.
+  const [contact] = ann.query(`select length(name) as bytes from Contact where quarid = '${eve.address}'`);
+  const [card] = ann.query(`select length(title) as bytes from BizCard where name like 'needle long%'`);
+  assert.deepEqual([contact.bytes, card.bytes], [names.long.length, names.long.length]);
 });

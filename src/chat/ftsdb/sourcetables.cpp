@@ -157,14 +157,31 @@ Value withLeadingContent(const Value& source) {
   return cut;
 }
 
-// `source` with the names in `columns` cut to their leading parts, for the index to store.
-Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns) {
+// `source` with the names in `columns` cut to their leading parts, and the vCards in `cards`,
+// for the index to store.
+Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns,
+                       std::initializer_list<const char*> cards = {}) {
   Value cut = source;
   for (const char* column : columns) {
     const std::string_view name = readStringView(source, column);
     if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
   }
+  for (const char* column : cards) {
+    const std::string_view card = readStringView(source, column);
+    if (card.size() > kMaxIndexedTextBytes) cut[column] = leadingVCard(card);
+  }
   return cut;
+}
+
+// A card's and a contact's rows as the index keeps them: names, a contact's remark and vCards by
+// their leading parts.
+Value withLeadingCard(const Value& source) {
+  return withLeadingNames(source, {"name", "namePinyin", "title", "org"}, {"content"});
+}
+
+Value withLeadingContact(const Value& source) {
+  return withLeadingNames(source, {"name", "namePinyin", "title", "org", "ext"},
+                          {"cardContent", "latestCardContent"});
 }
 
 bool isLive(const Value& source) {
@@ -275,17 +292,20 @@ bool fillMember(const Value& source, TFtsRelationRow& row) {
 
 bool fillCard(const Value& source, TFtsRelationRow& row) {
   fillTitle(source, "name", "namePinyin", row);
+  row.objData = toObjData(withLeadingCard(source));
   row.sMasterId = row.masterId;
   return true;
 }
 
 bool fillContact(const Value& source, TFtsRelationRow& row) {
-  if (hasStatus(readInt(source, "status"), kStatusDeleted)) {
-    row.objData = toObjData(source);
-    return true;
-  }
+  const Value cut = withLeadingContact(source);
+  row.objData = toObjData(cut);
+  if (hasStatus(readInt(source, "status"), kStatusDeleted)) return true;
+  row.cField = readString(cut, "name");
+  row.cFieldPinyin = readString(cut, "namePinyin");
   row.field_ext1 = readString(source, "type");
-  return fillCard(source, row);
+  row.sMasterId = row.masterId;
+  return true;
 }
 
 // A topic costs the index, and every topic query that reads it, no more than a message does.
