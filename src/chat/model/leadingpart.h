@@ -24,10 +24,12 @@ inline std::string leadingPart(std::string_view text, size_t bytes = kLeadingTex
 
 // The vCard `text` as searches and lists show it: whole when it fits kLeadingTextBytes, else its
 // leading part, closed as a vCard is, so that it still reads as one; a value that the cut falls
-// in shows its own leading part.
+// in shows its own leading part. A text that is no vCard is cut as a name is.
 inline std::string leadingVCard(std::string_view text) {
   constexpr std::string_view kEnd = "\nEND:VCARD\n";
-  if (text.size() <= kLeadingTextBytes) return std::string(text);
+  if (text.size() <= kLeadingTextBytes || !text.starts_with("BEGIN:VCARD")) {
+    return leadingPart(text);
+  }
   return leadingPart(text, kLeadingTextBytes - kEnd.size()).append(kEnd);
 }
 
