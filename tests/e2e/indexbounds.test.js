@@ -4,6 +4,9 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
+const { encodeFrame } = require('../service/core/frames');
+const { seal } = require('../service/crypto');
+const { columnsOf } = require('./support/chat');
 const shapes = require('./support/shapes');
 const { vCard } = require('./support/vcards');
 const { waitUntil } = require('./support/wait');
@@ -135,4 +138,29 @@ test("a stranger's long contact name and a long card title cost each list and se
   const [contact] = ann.query(`select length(name) as bytes from Contact where quarid = '${eve.address}'`);
   const [card] = ann.query(`select length(title) as bytes from BizCard where name like 'needle long%'`);
   assert.deepEqual([contact.bytes, card.bytes], [names.long.length, names.long.length]);
+});
+
+test("a stranger's long name and mentions cost each search no more than ones of 64 KiB", async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const annsKey = await world.service.call('keys.get', { address: ann.address });
+  // Eve writes her payload as she likes: a name that her header could never carry, and as long a
+  // list of the addresses that she mentions.
+  const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
+  for (const [msgId, nickName] of Object.entries(names)) {
+    const content = JSON.stringify({ text: `needle ${msgId}` });
+    const message = { from: eve.address, to: ann.address, body_type: 1, content, nickName, atQuarids: nickName };
+    const payload = seal(annsKey, Buffer.from(JSON.stringify(message)));
+    const parties = { sender: eve.address, receiver: ann.address };
+    const frame = encodeFrame({ space: 1, command: 1, ...parties, encryptType: 4, payload });
+    const carried = frame.toString('base64url');
+    const event = { eventType: 0, from: eve.address, to: ann.address, msgId, seqId: 50, message: carried };
+    await world.service.call('gateway.push', { address: ann.address, payload: event });
+    await ann.waitForEvent('onRecvMsg', { msgId });
+  }
+  const short = (await searchHit(ann, 'short')).length;
+  const { length } = await searchHit(ann, 'long');
+  assert.ok(length <= 3 * short, `${length} bytes against ${short}`);
+  // The stored message keeps them whole.
+  assert.deepEqual(columnsOf(ann, 'long', 'nickName', 'atQuarids'), [names.long, names.long]);
 });

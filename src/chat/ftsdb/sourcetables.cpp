@@ -144,6 +144,22 @@ std::optional<std::string> leadingContent(std::string_view content) {
   return fittedJson(content, budget, content.find("\"text\"") != content.npos ? "text" : "desc");
 }
 
+// `source` with the names in `columns` cut to their leading parts, and the vCards in `cards`,
+// for the index to store.
+Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns,
+                       std::initializer_list<const char*> cards = {}) {
+  Value cut = source;
+  for (const char* column : columns) {
+    const std::string_view name = readStringView(source, column);
+    if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
+  }
+  for (const char* column : cards) {
+    const std::string_view card = readStringView(source, column);
+    if (card.size() > kMaxIndexedTextBytes) cut[column] = leadingVCard(card);
+  }
+  return cut;
+}
+
 // `source` with its JSON content and ext fitted into their bounds, for the index to store.
 Value withLeadingContent(const Value& source) {
   Value cut = source;
@@ -157,18 +173,16 @@ Value withLeadingContent(const Value& source) {
   return cut;
 }
 
-// `source` with the names in `columns` cut to their leading parts, and the vCards in `cards`,
-// for the index to store.
-Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns,
-                       std::initializer_list<const char*> cards = {}) {
-  Value cut = source;
-  for (const char* column : columns) {
-    const std::string_view name = readStringView(source, column);
-    if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
-  }
-  for (const char* column : cards) {
-    const std::string_view card = readStringView(source, column);
-    if (card.size() > kMaxIndexedTextBytes) cut[column] = leadingVCard(card);
+// A message's row as the index keeps it: its content and ext fitted, and every other text that the
+// sender writes (the name that he gives, the addresses that he mentions) by its leading part.
+Value withLeadingMessage(const Value& source) {
+  Value cut = withLeadingContent(source);
+  for (auto member = source.begin(); member != source.end(); ++member) {
+    const std::string name = member.name();
+    const std::string_view text = readStringView(source, name);
+    if (name != "content" && name != "ext" && text.size() > kMaxIndexedTextBytes) {
+      cut[name] = leadingPart(text);
+    }
   }
   return cut;
 }
@@ -238,7 +252,7 @@ bool fillMessage(const Value& source, TFtsRelationRow& row) {
   row.type = kind->kind;
   row.cField = leadingPart(*text);
   row.field_ext1 = readString(source, "bodyType");
-  row.objData = toObjData(withLeadingContent(source));
+  row.objData = toObjData(withLeadingMessage(source));
   return true;
 }
 
