@@ -7,6 +7,7 @@ const { test } = require('node:test');
 const { encodeFrame } = require('../service/core/frames');
 const { seal } = require('../service/crypto');
 const { columnsOf } = require('./support/chat');
+const { Group } = require('./support/groups');
 const shapes = require('./support/shapes');
 const { vCard } = require('./support/vcards');
 const { waitUntil } = require('./support/wait');
@@ -73,6 +74,18 @@ test("a stranger's long group and member names cost each list and search no more
     const { length } = await hit(command, '"needle long"', list);
     assert.ok(length <= 3 * shortHit, `${command}: ${length} bytes against ${shortHit}`);
   }
+  // A C-group is named by its card, which its index row keeps by the leading part as well; the
+  // stored card is whole.
+  const card = vCard(words('card', 4 * MIB));
+  const carded = await Group.create(world, 'c', eve, { id: 'carded' });
+  await carded.admit(ann);
+  await carded.ok(eve, 'updateGroupCardInfo', { vcard: card });
+  await carded.ok(ann, 'getGroupInfoFromServerWithoutMember', { status: 0 });
+  const { length } = await hit('searchGroup', '"needle card"', 'groups');
+  assert.ok(length <= 3 * shortHit, `searchGroup: ${length} bytes against ${shortHit}`);
+  const rows = await answerText(ann, 'queryRelation', { quarids: [ann.address], searchTxt: '"needle card"', dataType: 4 });
+  assert.ok(rows.length <= 3 * shortHit, `queryRelation: ${rows.length} bytes against ${shortHit}`);
+  assert.deepEqual(carded.rows(ann, 'GroupInfo').map(({ groupCard }) => groupCard), [card]);
 });
 
 test("a stranger's long contact name and a long card title cost each list and search no more than ones of 64 KiB", async (t) => {

@@ -256,13 +256,15 @@ bool fillMessage(const Value& source, TFtsRelationRow& row) {
   return true;
 }
 
-// A name is found by its leading part, and the row keeps its source with the names so cut, and
-// with a member's searchable content, which repeats the name.
+// A name is found by its leading part, and the row keeps its source with the names so cut, with a
+// member's searchable content, which repeats the name, and with the group's and the members' cards,
+// from which a group may take its name.
 void fillTitle(const Value& source, const char* title, const char* pinyin, TFtsRelationRow& row) {
   row.cField = leadingPart(readStringView(source, title));
   row.cFieldPinyin = leadingPart(readStringView(source, pinyin));
   row.objData = toObjData(withLeadingNames(
-      source, {title, pinyin, "remarkName", "remarkNamePinYin", "searchAbleContent"}));
+      source, {title, pinyin, "remarkName", "remarkNamePinYin", "searchAbleContent"},
+      {"groupCard", "creatorCard", "cardContent"}));
 }
 
 void fillRemark(const Value& source, TFtsRelationRow& row) {
