@@ -306,10 +306,17 @@ bool fillMember(const Value& source, TFtsRelationRow& row) {
   return true;
 }
 
-bool fillCard(const Value& source, TFtsRelationRow& row) {
-  fillTitle(source, "name", "namePinyin", row);
-  row.objData = toObjData(withLeadingCard(source));
+// A card or a contact is found by its name as `cut` holds it.
+void fillName(const Value& cut, TFtsRelationRow& row) {
+  row.cField = readString(cut, "name");
+  row.cFieldPinyin = readString(cut, "namePinyin");
   row.sMasterId = row.masterId;
+}
+
+bool fillCard(const Value& source, TFtsRelationRow& row) {
+  const Value cut = withLeadingCard(source);
+  row.objData = toObjData(cut);
+  fillName(cut, row);
   return true;
 }
 
@@ -317,10 +324,8 @@ bool fillContact(const Value& source, TFtsRelationRow& row) {
   const Value cut = withLeadingContact(source);
   row.objData = toObjData(cut);
   if (hasStatus(readInt(source, "status"), kStatusDeleted)) return true;
-  row.cField = readString(cut, "name");
-  row.cFieldPinyin = readString(cut, "namePinyin");
+  fillName(cut, row);
   row.field_ext1 = readString(source, "type");
-  row.sMasterId = row.masterId;
   return true;
 }
 
