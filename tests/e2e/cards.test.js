@@ -10,6 +10,7 @@ const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const quarid = 'ann@one.test';
+const CARDS = 160;
 const [PUT, GET, DELETE] = [1, 2, 3].map((command) => ({ space: 9, command }));
 
 async function localCards(user) {
@@ -160,9 +161,11 @@ test('the vCard commands write what an independent parser reads', async (t) => {
 test('a list of large own cards is cut, and says so', async (t) => {
   const MIB = 2 ** 20;
   const [ann] = await (await World.start(t)).loggedIn(quarid);
-  ann.query(`insert into BizCard (quarid, name, content, editable, isDefault, isOrg)
-    select '${quarid}', 'large', replace(hex(zeroblob(${5 * MIB})), '0', 'x'), 1, 0, 0
-    from (select 1 union all select 2 union all select 3 union all select 4)`);
+  // A list shows 64 KiB of each text, so it takes many large cards to fill it.
+  const large = `replace(hex(zeroblob(${32 * 1024})), '0', 'x')`;
+  ann.query(`with recursive n(i) as (select 1 union all select i + 1 from n where i < ${CARDS})
+    insert into BizCard (quarid, name, title, org, content, editable, isDefault, isOrg)
+    select '${quarid}', ${large}, ${large}, ${large}, ${large}, 1, 0, 0 from n`);
   const lists = await ann.run(
     (host, params) =>
       ['getMyCards', 'getMyCardsFromLocal'].map((name) => {
@@ -175,7 +178,7 @@ test('a list of large own cards is cut, and says so', async (t) => {
   for (const { name, code, truncated, bytes, count } of lists) {
     assert.deepEqual([name, code, truncated], [name, 0, true]);
     assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${name}: ${bytes} bytes`);
-    // Four large cards, and room for three.
-    assert.ok(count >= 3 && count <= 4, `${name}: ${count}`);
+    // Room for about 128 cards of 256 KiB.
+    assert.ok(count >= 100 && count < CARDS, `${name}: ${count}`);
   }
 });
