@@ -146,6 +146,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     case Stored::New:
       break;
   }
+  if (!isListed(*message)) return {};  // Deleted before it came.
   updateContactLater(message);
   const SessionPtr session = TSessionManager::getSession(
       client_, message->sessionId, message->chatType,
@@ -245,6 +246,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
     if (!isNumbered) message->seqId = stored->seqId;
     return onRecvAgain(stored, *message, event);
   }
+  if (!isListed(*message)) return {};
 
   if (!message->isOffline) {
     unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),

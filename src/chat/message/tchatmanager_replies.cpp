@@ -84,6 +84,11 @@ TError TChatManagerImpl::acceptReply(const std::string& sessionId, ChatType chat
   reply->readed = activeReplySession_.is(sessionId) || equalsIgnoreCase(reply->from, own);
   if (isReadable && !db_.saveToAnnounce(reply))
     return {kErrMessageNotSaved, "fail to save message"};
+  // Withdrawn before it came: its parent does not count it.
+  if (isReadable && reply->aliveStatus != AliveStatus::Live) {
+    if (isListed(*reply)) notifyNewMessage(reply);
+    return {};
+  }
 
   if (!ensureParent(*reply, event)) {
     LOG_ERROR << "message not found both in local db and server:" << reply->parentMsgId;
