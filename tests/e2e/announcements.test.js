@@ -90,6 +90,19 @@ test('a kill at any moment announces each stored record at least once, at most t
     Object.assign(event, { quarid, name: `Member ${arrivals}`, xPacketId: randomUUID() });
     return world.service.call('events.publish', { address: bob.address, events: [event] });
   };
+  // A change of the group's card that keeps its name: its notice is stored, and no group event
+  // carries it.
+  const cardChange = () => {
+    const event = { eventType: 16, from: group.address, to: bob.address, groupQuarid: group.address };
+    Object.assign(event, { groupName: 'Team', quarid: ann.address, adminName: 'Ann', xPacketId: randomUUID() });
+    return world.service.call('events.publish', { address: bob.address, events: [event] });
+  };
+  // Bob adds a contact, which leaves a notice in its session; the kill may fall on the command.
+  let contacts = 0;
+  const contact = () =>
+    bob
+      .cmd('createContact', { myQuarid: bob.address, quarid: `friend${++contacts}@one.test`, type: 1, status: 1 })
+      .catch(() => {});
   const parent = await say(ann, bob, 'a thread');
   const topicId = await topics.post(ann, 'plans', { to: [bob] });
   await bob.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId);
@@ -118,7 +131,9 @@ test('a kill at any moment announces each stored record at least once, at most t
         await topics.post(ann, `topic ${round}.${i}`, { to: [bob] });
         await topics.reply(ann, topicId, `topic reply ${round}.${i}`);
         await arrival();
-        sent += 6;
+        await cardChange();
+        sent += 7;
+        await contact();
       }
     })();
     await killSoon(bob, random() * 300);

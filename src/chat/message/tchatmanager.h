@@ -129,6 +129,8 @@ class TChatManagerImpl final : public IChatManager {
   void createOrUpdateContactByMessage(const MessagePtr& message, ContactPtr& contact) override;
 
  private:
+  // SaveMessage's step; `toAnnounce` stores a new row as saveToAnnounce does.
+  TError saveInSession(const MessagePtr& message, bool toAnnounce);
   using Header = QZLVRXHeader;
   using Event = Json::Value;
 
