@@ -203,20 +203,40 @@ test('a new device reads the history that its first sync brings as history', asy
 test('what the pull after a login brings reads as offline, burned and mentioning messages too', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const group = await Group.create(world, 'c', ann);
-  await group.admit(bob);
+  const groups = [];
+  for (const kind of ['c', 'n']) {
+    const group = await Group.create(world, kind, ann, { id: `${kind}team` });
+    await group.admit(bob);
+    groups.push(group);
+  }
+  const parents = [];
+  for (const group of groups) parents.push((await group.say(ann, 'a thread')).msgId);
+  await Promise.all(parents.map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
   await bob.stop();
   const away = [
     ['single', await say(ann, bob, 'plain')],
     ['burned after reading', await say(ann, bob, 'once', { msgType: 1 })],
-    ['group', (await group.say(ann, 'to all')).msgId],
-    ['mentioning', (await group.say(ann, 'to bob', { atQuarids: bob.address })).msgId],
   ];
+  for (const [index, group] of groups.entries()) {
+    const { kind } = group;
+    away.push([`${kind}-group`, (await group.say(ann, 'to all')).msgId]);
+    away.push([`${kind}-group mentioning`, (await group.say(ann, 'to bob', { atQuarids: bob.address })).msgId]);
+    const reply = { from: ann.address, to: group.address, msgType: 0, bodyType: 1, parentMsgId: parents[index] };
+    const { msgId } = await group.cmd(ann, 'createMessage', { ...reply, content: { text: 'a reply' } });
+    await group.ok(ann, 'sendReplyMessage', { msgId });
+    away.push([`${kind}-group reply`, msgId]);
+  }
   bob.start();
   await bob.init();
   await bob.login();
   const reading = await Promise.all(
-    away.map(async ([kind, msgId]) => [kind, (await bob.waitForEvent('onRecvMsg', { msgId })).isOffline]),
+    away.map(async ([kind, msgId]) => [
+      kind,
+      await bob.waitForEvent('onRecvMsg', { msgId }, 10_000).then(
+        ({ isOffline }) => isOffline,
+        () => 'never',
+      ),
+    ]),
   );
   assert.deepEqual(reading, away.map(([kind]) => [kind, true]));
 });
