@@ -199,6 +199,56 @@ test('a new device reads the history that its first sync brings as history', asy
   for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
 });
 
+// A restore brings the keys back, and nothing of what the device announced: all it had reads as
+// history, when the pull after the login brings it and when its pages do, back to the start.
+test('a device restored from a backup reads what it had as history', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const chats = [{ kind: 'single', sessionId: bob.sessionWith(ann), speak: (text) => say(ann, bob, text) }];
+  for (const kind of ['c', 'n', 'd']) {
+    const group = await Group.create(world, kind, ann, { id: `${kind}team` });
+    await group.admit(bob);
+    chats.push({ kind, sessionId: bob.sessionWith(group), speak: async (text) => (await group.say(ann, text)).msgId });
+  }
+  const history = new Map();
+  for (const { kind, speak } of chats) {
+    for (let i = 0; i < 3; i++) history.set(await speak(`before the restore ${i}, ${kind}`), kind);
+  }
+  await Promise.all([...history.keys()].map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
+
+  const backUpPath = path.join(world.folder, 'backups');
+  const pwd = 'the backup password';
+  const { desc: filePath } = await bob.ok('backupVkm', { quarid: bob.address, pwd, backUpPath });
+  await bob.stop();
+  fs.rmSync(bob.sdkDir, { recursive: true });
+  await bob.restart();
+  await bob.ok('restoreVkm', { filePath, quarid: bob.address, pwd });
+  await bob.login();
+  const news = new Map();
+  for (const { kind, speak } of chats) news.set(await speak(`after the restore, ${kind}`), kind);
+  await Promise.all([...news.keys()].map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
+  for (const { sessionId } of chats) {
+    for (const paged = new Set(); ; ) {
+      const lastMsgId = [...paged].at(-1);
+      const { msgList = [] } = await bob.cmd('getMessageList', { sessionId, pageSize: 2, lastMsgId });
+      const ids = msgList.map((text) => JSON.parse(text).msgId).filter((id) => !paged.has(id));
+      if (ids.length === 0) break;
+      ids.reverse().forEach((id) => paged.add(id));
+    }
+  }
+
+  const seenAs = new Map(); // msgId -> how each announcement read
+  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
+  for (const message of await bob.eventsSoFar('onRecvMsg')) add(message, message.isOffline ? 'history' : 'new');
+  for (const { msgList = [] } of bob.events.named('onRecvOfflineMsgs')) {
+    for (const text of msgList) add(JSON.parse(text), 'history');
+  }
+  const reading = (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+  assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
+  // Once, as history.
+  assert.deepEqual(reading(history), [...history.values()].map((kind) => [kind, 'history']));
+});
+
 // What came while the device was away comes through the pull, and reads so whatever its kind.
 test('what the pull after a login brings reads as offline, burned and mentioning messages too', async (t) => {
   const world = await World.start(t);
