@@ -163,6 +163,20 @@ test('a kill at any moment announces each stored record at least once, at most t
   );
 });
 
+/**
+ * How the device's announcements so far read each message: for a map of msgId to kind, the list
+ * of [kind, "new" or "history" for each announcement, or "never"].
+ */
+function readings(device) {
+  const seenAs = new Map();
+  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
+  for (const message of device.events.named('onRecvMsg')) add(message, message.isOffline ? 'history' : 'new');
+  for (const { msgList = [] } of device.events.named('onRecvOfflineMsgs')) {
+    for (const text of msgList) add(JSON.parse(text), 'history');
+  }
+  return (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+}
+
 // A device that logs in for the first time gets what was said before as history, in every kind of
 // chat; only what is said while it is there is new.
 test('a new device reads the history that its first sync brings as history', async (t) => {
@@ -186,15 +200,7 @@ test('a new device reads the history that its first sync brings as history', asy
     return pushed.length === news.size;
   }, 'the new messages pushed');
 
-  const seenAs = new Map(); // msgId -> how each announcement read
-  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
-  for (const message of tablet.events.named('onRecvMsg')) {
-    add(message, message.isOffline ? 'history' : 'new');
-  }
-  for (const { msgList = [] } of tablet.events.named('onRecvOfflineMsgs')) {
-    for (const text of msgList) add(JSON.parse(text), 'history');
-  }
-  const reading = (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+  const reading = readings(tablet);
   assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
   for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
 });
@@ -237,13 +243,8 @@ test('a device restored from a backup reads what it had as history', async (t) =
     }
   }
 
-  const seenAs = new Map(); // msgId -> how each announcement read
-  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
-  for (const message of await bob.eventsSoFar('onRecvMsg')) add(message, message.isOffline ? 'history' : 'new');
-  for (const { msgList = [] } of bob.events.named('onRecvOfflineMsgs')) {
-    for (const text of msgList) add(JSON.parse(text), 'history');
-  }
-  const reading = (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+  await bob.eventsSoFar('onRecvMsg');
+  const reading = readings(bob);
   assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
   // Once, as history.
   assert.deepEqual(reading(history), [...history.values()].map((kind) => [kind, 'history']));
