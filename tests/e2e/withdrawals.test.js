@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { allHear, columnsOf, messageRows, page, reply, say, textOf, unreadOf } = require('./support/chat');
+const topics = require('./support/topics');
 const { World } = require('./support/world');
 
 const [LIVE, REVOKED, BURNED, DELETED] = [0, 1, 2, 4];
@@ -241,5 +242,26 @@ test('a withdrawal that comes before its message is kept for it', async (t) => {
       assert.deepEqual(states, state === DELETED ? [] : [state], text);
     }
     assert.equal(await unreadOf(device, ann), 2);
+  }
+
+  // A topic's reply revoked before it comes is kept out of the topic, and of its counters.
+  const topicId = await topics.post(ann, 'plans', { to: [bob] });
+  await Promise.all(devices.map((device) => device.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId)));
+  await service.call('topics.options', { hold: true });
+  const revoked = await topics.reply(ann, topicId, 'regretted');
+  await service.call('topics.options', { hold: false });
+  await ann.ok('revokeTopicReply', { sessionId: ann.sessionWith(topicId), msgId: revoked });
+  /** Waits until bob's devices have handled the topic's events that reached them before a reply now. */
+  const topicHandled = async () => {
+    const behind = await topics.reply(ann, topicId, 'behind them');
+    await Promise.all(devices.map((device) => device.waitForEvent('onRecvTopicReply', ({ reply }) => reply.msgId === behind)));
+  };
+  await topicHandled();
+  await service.call('events.release', { address: bob.address });
+  await topicHandled();
+  for (const device of devices) {
+    assert.deepEqual(stateOf(device, revoked), [REVOKED, '{}']);
+    assert.deepEqual(await device.eventsSoFar('onRecvTopicReply', ({ reply }) => reply.msgId === revoked), []);
+    assert.deepEqual(await topics.countersOf(device, topicId), [2, 2]);
   }
 });
