@@ -157,8 +157,12 @@ class TGroupManagerImpl final : public IGroupManager {
   bool onRecvSecondReply(const GroupNotifyEvent& event);
   // Takes the event's body and frame with it.
   void forwardToChatManager(const QZLVRXHeader& header, GroupNotifyEvent& event, bool offline);
-  // Stores the event's notice, if it is one to show. Nothing when it was handled before.
+  // Stores the event's notice, if it is one to show. Nothing when it was handled before. A stored
+  // notice waits to be announced: by the group event that carries it as "msg", or else by
+  // announceAlone.
   std::optional<GroupNotice> createGroupNotice(const GroupNotifyEvent& event, bool offline);
+  // Announces a stored notice that no group event carries.
+  void announceAlone(const GroupNotice& notice);
 
   struct EventHandler;
   static const EventHandler* findEventHandler(int eventType);

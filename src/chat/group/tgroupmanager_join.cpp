@@ -162,7 +162,9 @@ void TGroupManagerImpl::recordOwnApplication(const GroupRef& group, int eventTyp
   event.sessionId = group.sessionId();
   event.timestamp = nowMillis();
   event.payload = payload;
-  createGroupNotice(event, /*offline=*/false);
+  if (const std::optional<GroupNotice> notice = createGroupNotice(event, /*offline=*/false)) {
+    announceAlone(*notice);
+  }
   atomically(group, [&] {
     // The event that admits the own address may overtake the reply.
     if (isActiveMember(group, group.own)) return;

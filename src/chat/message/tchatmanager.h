@@ -129,6 +129,8 @@ class TChatManagerImpl final : public IChatManager {
   void createOrUpdateContactByMessage(const MessagePtr& message, ContactPtr& contact) override;
 
  private:
+  // SaveMessage's step; `toAnnounce` stores a new row as saveToAnnounce does.
+  TError saveInSession(const MessagePtr& message, bool toAnnounce);
   using Header = QZLVRXHeader;
   using Event = Json::Value;
 
@@ -276,10 +278,11 @@ class TChatManagerImpl final : public IChatManager {
   // Takes a message burned here or on another device off the count it was in, as it was `before`.
   void uncountBurned(const TMessage& before);
 
-  TError onRecvReply(const Header& header, const Event& event);
-  TError onRecvSingleChatReply(const Header& header, const Event& event);
-  TError onRecvGroupChatReply(const Header& header, const Event& event);
-  TError acceptReply(const std::string& sessionId, ChatType chatType, const Event& event);
+  TError onRecvReply(const Header& header, const Event& event, bool offline);
+  TError onRecvSingleChatReply(const Header& header, const Event& event, bool offline);
+  TError onRecvGroupChatReply(const Header& header, const Event& event, bool offline);
+  TError acceptReply(const std::string& sessionId, ChatType chatType, const Event& event,
+                     bool offline);
   // Stores the parent if only the server has it. False when it is found nowhere.
   bool ensureParent(const TMessage& reply, const Event& event);
 
