@@ -50,10 +50,17 @@ test('own cards follow the account to a fresh device', async (t) => {
 
   // Without the cloud, only a new card and a new default are kept.
   await world.service.call('gateway.fault', { kind: 'answer', match: PUT, code: 500, times: -1 });
-  assert.deepEqual(await create('New'), { code: 0, desc: 'uploadMyCard failed', cardId: 4 });
+  const answer = await ann.cmd('createMyCard', { quarid, content: vCard('New') });
+  assert.deepEqual(answer, { code: 10006, desc: 'uploadMyCard failed', cardId: 4 });
   assert.equal((await ann.cmd('setDefaultCard', { quarid, cardId: 4 })).code, 10006);
   assert.equal((await ann.cmd('deleteMyCard', { quarid, cardId: 1 })).code, 10013);
   assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [4, 'New', true]]);
+
+  // What the cloud missed goes with the next change.
+  await world.service.call('gateway.fault.clear');
+  await ann.ok('updateMyCard', { quarid, cardId: 4, content: vCard('Newer') });
+  const inCloud = JSON.parse(await world.service.call('cloud.get', { address: quarid, key: 'myCards' }));
+  assert.deepEqual(inCloud.map(({ cardId }) => cardId), [1, 2, 4]);
 });
 
 // Another account's cards are not kept here: no default card is made up for it.

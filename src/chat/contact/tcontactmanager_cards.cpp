@@ -103,11 +103,12 @@ TError TContactManagerImpl::createMyCard(const CardPtr& card, int& cardId) {
   const TError result = changeResult("createMyCard", card->quarid, created->cardId, stored);
   if (!stored) return result;
 
+  // The card stays stored with its id either way, and goes to the cloud with the next change.
   cardId = created->cardId;
   if (uploadStoredCards(card->quarid)) return {};
   LOG_ERROR << "TContactManagerImpl::createMyCard quarid:" << card->quarid
             << " upload to cloud failed";
-  return {kOk, "uploadMyCard failed"};
+  return {kErrCloudCopyFailed, "uploadMyCard failed"};
 }
 
 TError TContactManagerImpl::updateMyCard(const CardPtr& card) {
