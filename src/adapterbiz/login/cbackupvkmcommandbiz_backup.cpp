@@ -20,7 +20,6 @@ namespace {
 
 constexpr char kBackupExtension[] = "cfs";
 constexpr int kBackupFileType = 1;
-constexpr int kErrKeyMismatch = 11;
 
 using BackupInfos = std::map<std::string, vkm::BackupFileInfo>;
 
