@@ -77,11 +77,25 @@ test("the card commands refuse an address that is not this installation's own", 
     assert.deepEqual(answer, { ...refused, cards: [own] }, command);
   }
   assert.equal((await bob.ok('getMyDefCards', { quarids: [bob.address] })).cards[0].quarid, bob.address);
+  await world.service.call('gateway.frames.clear');
+  const writes = [
+    ['createMyCard', { quarid: bob.address, content: vCard('Not Bob') }, { cardId: -1 }],
+    ['updateMyCard', { quarid: bob.address, cardId: 1, content: vCard('Not Bob') }],
+    ['deleteMyCard', { quarid: bob.address, cardId: 1 }],
+    ['setDefaultCard', { quarid: bob.address, cardId: 1 }],
+  ];
+  for (const [command, params, more] of writes) {
+    assert.deepEqual(await ann.cmd(command, params), { ...refused, ...more }, command);
+  }
+  assert.deepEqual(await world.service.call('gateway.frames', PUT), []);
+  assert.deepEqual(ann.query(`select quarid from BizCard where quarid <> '${quarid}'`), []);
   // The own address is known however it is written.
   for (const command of ['getMyCards', 'getMyCardsFromLocal']) {
     const { cardList } = await ann.ok(command, { quarid: ' Ann@One.Test' });
     assert.deepEqual(cardList.map((card) => [card.quarid, card.name, card.isDefault]), [[quarid, 'ann', true]], command);
   }
+  await ann.ok('createMyCard', { quarid: ' Ann@One.Test', content: vCard('Written') });
+  assert.ok((await localCards(ann)).some(([, name]) => name === 'Written'));
 });
 
 test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {
