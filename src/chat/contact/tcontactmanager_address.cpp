@@ -1,7 +1,7 @@
 // The registration service: publishing an own address's key and looking up anybody's.
 
-#include "chat/codec/httprequest.h"
 #include "chat/api/contacterrors.h"
+#include "chat/codec/httprequest.h"
 #include "chat/contact/contactreply.h"
 #include "chat/contact/mailproviders.h"
 #include "chat/contact/tcontactmanager.h"
