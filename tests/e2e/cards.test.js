@@ -51,10 +51,17 @@ test('own cards follow the account to a fresh device', async (t) => {
 
   // Without the cloud, only a new card and a new default are kept.
   await world.service.call('gateway.fault', { kind: 'answer', match: PUT, code: 500, times: -1 });
-  assert.deepEqual(await create('New'), { code: 0, desc: 'uploadMyCard failed', cardId: 4 });
+  const answer = await ann.cmd('createMyCard', { quarid, content: vCard('New') });
+  assert.deepEqual(answer, { code: 10006, desc: 'uploadMyCard failed', cardId: 4 });
   assert.equal((await ann.cmd('setDefaultCard', { quarid, cardId: 4 })).code, 10006);
   assert.equal((await ann.cmd('deleteMyCard', { quarid, cardId: 1 })).code, 10013);
   assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [4, 'New', true]]);
+
+  // What the cloud missed goes with the next change.
+  await world.service.call('gateway.fault.clear');
+  await ann.ok('updateMyCard', { quarid, cardId: 4, content: vCard('Newer') });
+  const inCloud = JSON.parse(await world.service.call('cloud.get', { address: quarid, key: 'myCards' }));
+  assert.deepEqual(inCloud.map(({ cardId }) => cardId), [1, 2, 4]);
 });
 
 // Another account's cards are not kept here: no default card is made up for it.
@@ -71,11 +78,25 @@ test("the card commands refuse an address that is not this installation's own", 
     assert.deepEqual(answer, { ...refused, cards: [own] }, command);
   }
   assert.equal((await bob.ok('getMyDefCards', { quarids: [bob.address] })).cards[0].quarid, bob.address);
+  await world.service.call('gateway.frames.clear');
+  const writes = [
+    ['createMyCard', { quarid: bob.address, content: vCard('Not Bob') }, { cardId: -1 }],
+    ['updateMyCard', { quarid: bob.address, cardId: 1, content: vCard('Not Bob') }],
+    ['deleteMyCard', { quarid: bob.address, cardId: 1 }],
+    ['setDefaultCard', { quarid: bob.address, cardId: 1 }],
+  ];
+  for (const [command, params, more] of writes) {
+    assert.deepEqual(await ann.cmd(command, params), { ...refused, ...more }, command);
+  }
+  assert.deepEqual(await world.service.call('gateway.frames', PUT), []);
+  assert.deepEqual(ann.query(`select quarid from BizCard where quarid <> '${quarid}'`), []);
   // The own address is known however it is written.
   for (const command of ['getMyCards', 'getMyCardsFromLocal']) {
     const { cardList } = await ann.ok(command, { quarid: ' Ann@One.Test' });
     assert.deepEqual(cardList.map((card) => [card.quarid, card.name, card.isDefault]), [[quarid, 'ann', true]], command);
   }
+  await ann.ok('createMyCard', { quarid: ' Ann@One.Test', content: vCard('Written') });
+  assert.ok((await localCards(ann)).some(([, name]) => name === 'Written'));
 });
 
 test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {

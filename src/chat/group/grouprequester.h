@@ -15,7 +15,6 @@ namespace lvrx {
 
 inline constexpr int kErrNoOwnMember = 10013;
 inline constexpr int kErrAlreadyInGroup = 10028;
-inline constexpr int kErrUnsupportedGroup = 10032;
 
 // These log and give the refusals of a session id with an empty half, and of a non-member.
 TError wrongParams(const GroupRef& group);

@@ -86,7 +86,7 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
   if (!openCarriedFrame(event, carried, text)) {
     return {kErrBadPacket, "failed to parse group message by lvrximpl"};
   }
-  if (readString(event, "groupQuarid").starts_with("c.")) return {kErrNoGroupKey, ""};
+  if (readString(event, "groupQuarid").starts_with("c.")) return {kErrGroupRefuses, ""};
   Json::Value packet;
   const TError parsed = parseJson(*text, packet);
   text.reset();
@@ -96,7 +96,7 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
   }
   std::string key;
   getGroupSharedKey(client, sessionId, ChatType::Group, key);
-  if (key.empty()) return {kErrNoGroupKey, ""};
+  if (key.empty()) return {kErrGroupRefuses, ""};
   payload = group_aes_decrypt(key, readString(member(packet, "body"), "message"));
   return {};
 }
