@@ -47,9 +47,12 @@ TError TGroupManagerImpl::getGroupMembersFromServer(const std::string& sessionId
                              ? GroupKind::NGroup
                              : groupKindOf(client_, group.own, group.address);
 
+  const GroupTenure::Mark since = GroupTenure::instance().mark();
   Json::Value reply;
   const TError result = askGateway(client_, membersRequest(group, kind, memberTimestamp), reply);
   if (!result.isSuccess()) return result;
+  const TError left(kErrFailed, "the group was left meanwhile");
+  if (!stillMine(group, since)) return left;
 
   MemberList changed;
   const auto store = [&] {
@@ -60,6 +63,10 @@ TError TGroupManagerImpl::getGroupMembersFromServer(const std::string& sessionId
   if (getMembersFromJson(group, member(reply, "data"), changed, memberTimestamp) > 0 && !store()) {
     LOG_ERROR << " failed to getGroupMembersFromServer";
     return {kErrFailed, "failed to addGroupMember in db"};
+  }
+  if (!stillMine(group, since)) {
+    dropGroup(group);
+    return left;
   }
   getGroupMembersFromLocal(sessionId, members);
   return {};
