@@ -128,13 +128,17 @@ async function setUp(t, kind) {
   return row;
 }
 
-/** Whether the device has announced the message, live or as history that a fetch brought. */
-function announced(device, msgId) {
+/** The ids of what the device has announced, live or as history that a fetch brought. */
+function announcedIds(device) {
   const offline = device.events.named('onRecvOfflineMsgs');
-  return (
-    device.events.named('onRecvMsg').some((event) => event.msgId === msgId) ||
-    offline.some(({ msgList = [] }) => msgList.some((text) => JSON.parse(text).msgId === msgId))
-  );
+  return [
+    ...device.events.named('onRecvMsg').map(({ msgId }) => msgId),
+    ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
+  ];
+}
+
+function announced(device, msgId) {
+  return announcedIds(device).includes(msgId);
 }
 
 // What happens to the chat, and what bob's devices must count afterwards.
@@ -332,6 +336,7 @@ const GROUP_EVENTS = {
     }
   },
 
+  // The tablet ends as one that saw both: it hears each text once, and counts what came after.
   async 'a leave and a rejoin while the tablet was off'(row) {
     const { tablet } = row;
     await row.stop(tablet);
@@ -341,6 +346,10 @@ const GROUP_EVENTS = {
     await row.expectCounts('the tablet back');
     await row.stop(tablet);
     await row.start(tablet);
+    await row.send('after the restart');
+    const times = new Map();
+    for (const msgId of announcedIds(tablet)) times.set(msgId, (times.get(msgId) ?? 0) + 1);
+    assert.deepEqual([...times].filter(([, count]) => count > 1), [], 'announced again');
   },
 };
 
@@ -356,10 +365,7 @@ const TABLE = [
 ];
 
 // Rows that show a fault not mended yet: they run and report, and do not fail the run.
-const OPEN = {
-  'a leave and a rejoin while the tablet was off':
-    'a device that was off through a leave and a rejoin may keep the rows from before the leave',
-};
+const OPEN = {};
 
 for (const [events, kinds] of TABLE) {
   for (const [event, drive] of Object.entries(events)) {
