@@ -4,7 +4,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { say } = require('./support/chat');
+const { announcedIds, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -130,9 +130,7 @@ for (const kind of ['c', 'd', 'n']) {
 }
 
 for (const kind of ['c', 'n']) {
-  // Open fault: the other device can still be settling the leave when the rejoin's text comes.
-  const racy = { todo: 'a rejoin can race the leave on the account\'s other device' };
-  test(`the history of a ${kind}-group holds only what was sent while the member was in it`, racy, async (t) => {
+  test(`the history of a ${kind}-group holds only what was sent while the member was in it`, async (t) => {
     const world = await World.start(t);
     const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
     const group = await Group.create(world, kind, cat);
@@ -141,7 +139,8 @@ for (const kind of ['c', 'n']) {
     const told = async (text, heard) => {
       const { msgId } = await group.say(cat, text);
       if (heard) {
-        await group.event(ann, 'onRecvMsg', { msgId });
+        // Just after a join, the fetch of the history may bring the text before its push.
+        await waitUntil(() => announcedIds(ann).includes(msgId), `${text} announced`);
         record.push(text);
       }
     };

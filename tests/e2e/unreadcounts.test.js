@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { reply, say } = require('./support/chat');
+const { announcedIds, reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -128,15 +128,7 @@ async function setUp(t, kind) {
   return row;
 }
 
-/** The ids of what the device has announced, live or as history that a fetch brought. */
-function announcedIds(device) {
-  const offline = device.events.named('onRecvOfflineMsgs');
-  return [
-    ...device.events.named('onRecvMsg').map(({ msgId }) => msgId),
-    ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
-  ];
-}
-
+/** Whether the device has announced the message, live or as history that a fetch brought. */
 function announced(device, msgId) {
   return announcedIds(device).includes(msgId);
 }

@@ -31,6 +31,18 @@ async function reply(user, peer, parentMsgId, text, fields) {
   return draft.msgId;
 }
 
+/**
+ * The ids of what the user's engine has announced so far, live or as history that a fetch
+ * brought: a member who has just joined may fetch a text before its push comes.
+ */
+function announcedIds(user) {
+  const offline = user.events.named('onRecvOfflineMsgs');
+  return [
+    ...user.events.named('onRecvMsg').map(({ msgId }) => msgId),
+    ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
+  ];
+}
+
 const unreadOf = async (user, peer) =>
   (await user.ok('getUnreadCount', { sessionId: user.sessionWith(peer) })).unreadCount;
 
@@ -59,4 +71,15 @@ function columnsOf(user, msgId, ...columns) {
 const allHear = (users, name, msgId) =>
   Promise.all(users.map((user) => user.waitForEvent(name, { msgId })));
 
-module.exports = { TEXT, allHear, columnsOf, compose, messageRows, page, reply, say, textOf, unreadOf };
+module.exports = {
+  TEXT,
+  allHear,
+  announcedIds,
+  columnsOf,   compose,
+  messageRows,
+  page,
+  reply,
+  say,
+  textOf,
+  unreadOf,
+};
