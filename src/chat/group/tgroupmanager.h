@@ -143,6 +143,8 @@ class TGroupManagerImpl final : public IGroupManager {
                           const std::string& title);
   void takeServerSettings(const GroupRef& group, GroupTenure::Mark since);
   void keepMuteInContact(const GroupRef& group, bool muted);
+  // True once for a group whose contact this device's create made anew on the server.
+  bool takeContactMadeHere(const GroupRef& group);
   static ContactPtr groupToContact(const TGroup& group);
   static ContactPtr findGroupContact(const GroupRef& group);
   void syncGroupContact(const TGroup& group);
@@ -195,8 +197,9 @@ class TGroupManagerImpl final : public IGroupManager {
   IClient& client_;
   GroupRequester requester_;
   ListenerList<IGroupListener> listeners_;
-  std::mutex staleMutex_;
+  std::mutex staleMutex_;  // Also of contactsMadeHere_.
   std::set<std::pair<std::string, std::string>> staleGroups_;  // Own address and group address.
+  std::set<std::string> contactsMadeHere_;  // Session ids, until the mute is written into them.
 };
 
 }  // namespace lvrx

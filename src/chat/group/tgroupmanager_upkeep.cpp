@@ -106,7 +106,7 @@ void TGroupManagerImpl::takeServerSettings(const GroupRef& group, GroupTenure::M
     if (!chat.getSessionDisturbStatusFromServer(group.sessionId(), muted).isSuccess()) {
       LOG_ERROR << "failed to read the mute of " << group.address;
     } else if (chatType != ChatType::Group && chatType != ChatType::CGroup &&
-               stillMine(group, since)) {
+               stillMine(group, since) && takeContactMadeHere(group)) {
       keepMuteInContact(group, muted);
     }
     std::string gateway;
@@ -123,13 +123,20 @@ void TGroupManagerImpl::takeServerSettings(const GroupRef& group, GroupTenure::M
 }
 
 // The mute of a group other than a C-group is kept in its contact's relation too, and a relation
-// made anew on a rejoin has none: every device's next sync would read the session unmuted. What
-// this device stores need not be what the relation holds, so a mute is always sent.
+// made anew on a rejoin has none: every device's next sync would read the session unmuted. Only
+// the device whose create made the relation writes the mute into it; the others read it from
+// there, so that a late write cannot undo a change that another device made since. What this
+// device stores need not be what the relation holds, so a mute is always sent.
 void TGroupManagerImpl::keepMuteInContact(const GroupRef& group, bool muted) {
   const ContactPtr contact = findGroupContact(group);
   if (!contact || (!muted && !hasStatus(contact->status, kStatusNoDisturb))) return;
   contact->status = withStatus(contact->status, kStatusNoDisturb, muted);
   client_.getContactManager().updateContactKeepCard(contact);
+}
+
+bool TGroupManagerImpl::takeContactMadeHere(const GroupRef& group) {
+  const std::lock_guard lock(staleMutex_);
+  return contactsMadeHere_.erase(group.sessionId()) > 0;
 }
 
 ContactPtr TGroupManagerImpl::groupToContact(const TGroup& group) {
@@ -152,7 +159,11 @@ ContactPtr TGroupManagerImpl::findGroupContact(const GroupRef& group) {
 void TGroupManagerImpl::syncGroupContact(const TGroup& group) {
   const ContactPtr contact = findGroupContact({group.myQuarid, group.groupQuarid});
   if (!contact) {
-    client_.getContactManager().createContact(groupToContact(group), /*addNotice=*/true);
+    bool madeAnew = false;
+    client_.getContactManager().createContact(groupToContact(group), /*addNotice=*/true, madeAnew);
+    if (!madeAnew) return;
+    const std::lock_guard lock(staleMutex_);
+    contactsMadeHere_.insert(GroupRef{group.myQuarid, group.groupQuarid}.sessionId());
     return;
   }
   if (contact->name == group.groupName) return;
@@ -191,6 +202,7 @@ void TGroupManagerImpl::removeLocalGroup(const GroupRef& group) {
   {
     const std::lock_guard lock(staleMutex_);
     staleGroups_.erase({group.own, group.address});
+    contactsMadeHere_.erase(group.sessionId());
   }
   dropGroup(group);
 }
