@@ -79,7 +79,7 @@ TError GroupRequester::dispatch(const GroupRef& group, bool forgetsGroup, const 
   auto finish = [this, &tenure, group, forgetsGroup, sent, done, apply = std::move(apply)](
                     const TError& result, const Json::Value& reply) {
     const std::string sessionId = group.sessionId();
-    TError outcome(kErrFailed, "the group was left meanwhile");
+    TError outcome = groupLeftMeanwhile();
     if (forgetsGroup) {
       outcome = apply(result, reply);
     } else if (tenure.heldSince(sessionId, sent)) {

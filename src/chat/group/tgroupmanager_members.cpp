@@ -51,8 +51,7 @@ TError TGroupManagerImpl::getGroupMembersFromServer(const std::string& sessionId
   Json::Value reply;
   const TError result = askGateway(client_, membersRequest(group, kind, memberTimestamp), reply);
   if (!result.isSuccess()) return result;
-  const TError left(kErrFailed, "the group was left meanwhile");
-  if (!stillMine(group, since)) return left;
+  if (!stillMine(group, since)) return groupLeftMeanwhile();
 
   MemberList changed;
   const auto store = [&] {
@@ -66,7 +65,7 @@ TError TGroupManagerImpl::getGroupMembersFromServer(const std::string& sessionId
   }
   if (!stillMine(group, since)) {
     dropGroup(group);
-    return left;
+    return groupLeftMeanwhile();
   }
   getGroupMembersFromLocal(sessionId, members);
   return {};

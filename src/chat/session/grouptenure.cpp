@@ -1,6 +1,10 @@
 #include "chat/session/grouptenure.h"
 
+#include "common/errorcodes.h"
+
 namespace lvrx {
+
+TError groupLeftMeanwhile() { return {kErrFailed, "the group was left meanwhile"}; }
 
 GroupTenure& GroupTenure::instance() {
   static GroupTenure tenure;

@@ -9,7 +9,12 @@
 #include <mutex>
 #include <string>
 
+#include "common/terror.h"
+
 namespace lvrx {
+
+// The answer of a step whose group was forgotten after it asked the server.
+TError groupLeftMeanwhile();
 
 class GroupTenure {
  public:
