@@ -57,7 +57,8 @@ TError GroupRequester::send(const GroupRef& group, GroupRequest request, Complet
     header = makePeerRequestHeader(CMD_DGROUP_OPERATION, group.own, group.address, "", target);
     return form == GroupKind::DGroup ? request.dGroup() : request.nGroup();
   };
-  return dispatch(group, forgetsGroup, group.address, std::move(prepare), std::move(done), std::move(apply));
+  return dispatch(group, forgetsGroup, group.address, std::move(prepare), std::move(done),
+                  std::move(apply));
 }
 
 TError GroupRequester::send(const GroupRef& group, AddressedRequest request, Completion done,
@@ -69,7 +70,8 @@ TError GroupRequester::send(const GroupRef& group, AddressedRequest request, Com
     header.extraData = request.extraData;
     return request.body();
   };
-  return dispatch(group, false, request.receiver, std::move(prepare), std::move(done), std::move(apply));
+  return dispatch(group, false, request.receiver, std::move(prepare), std::move(done),
+                  std::move(apply));
 }
 
 TError GroupRequester::dispatch(const GroupRef& group, bool forgetsGroup, const std::string& via,

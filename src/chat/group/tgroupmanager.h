@@ -197,7 +197,7 @@ class TGroupManagerImpl final : public IGroupManager {
   IClient& client_;
   GroupRequester requester_;
   ListenerList<IGroupListener> listeners_;
-  std::mutex staleMutex_;  // Also of contactsMadeHere_.
+  std::mutex staleMutex_;                                      // Also of contactsMadeHere_.
   std::set<std::pair<std::string, std::string>> staleGroups_;  // Own address and group address.
   std::set<std::string> contactsMadeHere_;  // Session ids, until the mute is written into them.
 };

@@ -2,8 +2,8 @@
 #include <utility>
 
 #include "business/upload/tfilenetmanager.h"
-#include "chat/db/tdbimpl.h"
 #include "chat/api/igroupmanager.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/serversession.h"
