@@ -161,9 +161,12 @@ void TGroupManagerImpl::syncGroupContact(const TGroup& group) {
   if (!contact) {
     bool madeAnew = false;
     client_.getContactManager().createContact(groupToContact(group), /*addNotice=*/true, madeAnew);
-    if (!madeAnew) return;
-    const std::lock_guard lock(staleMutex_);
-    contactsMadeHere_.insert(GroupRef{group.myQuarid, group.groupQuarid}.sessionId());
+    // A C-group keeps its mute in the session alone.
+    const bool keepsMute = group.chatType != ChatType::Group && group.chatType != ChatType::CGroup;
+    if (madeAnew && keepsMute) {
+      const std::lock_guard lock(staleMutex_);
+      contactsMadeHere_.insert(GroupRef{group.myQuarid, group.groupQuarid}.sessionId());
+    }
     return;
   }
   if (contact->name == group.groupName) return;
