@@ -187,7 +187,12 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
     // back since, or this device has not yet read whether it is in the group, forgetting the
     // group would mark its contact deleted on the server again, and every device would lose it.
     const MemberPtr own = findMember(group, group.own);
-    if (own ? own->timestamp > event.timestamp : offline) return announceAlone(*notice);
+    if (own ? own->timestamp > event.timestamp : offline) {
+      // What the leave took from the devices that saw it goes here too, its own notice included,
+      // so there is nothing to announce; the left-over announce drops the notes of what went.
+      db().removeSessionMessagesUntil(event.sessionId, event.timestamp);
+      return;
+    }
     removeLocalGroup(group);
   } else {
     const MemberPtr leaver = findMember(group, event.quarid);

@@ -11,6 +11,7 @@
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
 #include "chat/message/unreadledger.h"
+#include "chat/session/grouptenure.h"
 #include "chat/session/statuschanges.h"
 #include "common/task/taskqueue.h"
 
@@ -162,13 +163,17 @@ class TChatManagerImpl final : public IChatManager {
   // --- The server's session list ---
 
   void syncSessionLists(const std::string& quarid, ArchiveStatus filter);
-  // `asked` is the mark of statusChanges_ taken before the list was asked for.
+  // The marks of statusChanges_ and of the group tenure taken before the list was asked for.
+  struct ListAsked {
+    StatusChanges::Mark status;
+    GroupTenure::Mark tenure;
+  };
   void mergeServerSessions(ChatType chatType, const std::string& quarid, const Json::Value& items,
-                           StatusChanges::Mark asked);
-  // The session, when the item has a last message of this kind of chat.
+                           ListAsked asked);
+  // The session, when the item has a last message of this kind of chat and is not of a group that
+  // was left since the list was asked for.
   SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
-                                const Json::Value& item, StatusChanges::Mark asked,
-                                bool& newContactUnread);
+                                const Json::Value& item, ListAsked asked, bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
   // False when the server says that the account is not in the D-group of the session. A group
   // that is not stored here yet is fetched.

@@ -33,6 +33,25 @@ async function reply(user, peer, parentMsgId, text, fields) {
   return draft.msgId;
 }
 
+/**
+ * The messages that the user's engine has announced so far, live or as history that a fetch
+ * brought: a member who has just joined may fetch a text before its push comes. Either way a
+ * message is announced once.
+ */
+function announcedMessages(user) {
+  const offline = user.events.named('onRecvOfflineMsgs');
+  return [
+    ...user.events.named('onRecvMsg'),
+    ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text))),
+  ];
+}
+
+const announcedIds = (user) => announcedMessages(user).map(({ msgId }) => msgId);
+
+/** The message as the user's engine announced it, live or as history; undefined before that. */
+const announcedAs = (user, msgId) =>
+  announcedMessages(user).find((message) => message.msgId === msgId);
+
 const unreadOf = async (user, peer) =>
   (await user.ok('getUnreadCount', { sessionId: user.sessionWith(peer) })).unreadCount;
 
@@ -61,21 +80,24 @@ function columnsOf(user, msgId, ...columns) {
 const allHear = (users, name, msgId) =>
   Promise.all(users.map((user) => user.waitForEvent(name, { msgId })));
 
-/**
- * The message as the user's engine announced it: live, or as history when a fetch (a member's
- * first page after joining, say) stored it before its push came. Either way it is announced once.
- */
-function announcedAs(user, msgId) {
-  const live = user.events.named('onRecvMsg', { msgId });
-  if (live.length > 0) return live[0];
-  const pulled = user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) => msgList);
-  return pulled.map((text) => JSON.parse(text)).find((message) => message.msgId === msgId);
-}
-
 /** Waits until each of the users has announced the message, live or as history. */
 const allHeard = (users, msgId) =>
   Promise.all(
     users.map((user) => waitUntil(() => announcedAs(user, msgId), `${user.address} hears ${msgId}`)),
   );
 
-module.exports = { TEXT, allHear, allHeard, announcedAs, columnsOf, compose, messageRows, page, reply, say, textOf, unreadOf };
+module.exports = {
+  TEXT,
+  allHear,
+  allHeard,
+  announcedAs,
+  announcedIds,
+  columnsOf,
+  compose,
+  messageRows,
+  page,
+  reply,
+  say,
+  textOf,
+  unreadOf,
+};
