@@ -7,6 +7,7 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { announcedIds, reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
+const topics = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -90,8 +91,10 @@ async function setUp(t, kind) {
     },
     /** Ann answers a message in its thread; a reply counts in the thread, not in the session. */
     async reply(parentMsgId, text) {
-      if (group) assert.equal((await group.say(ann, text, { parentMsgId })).code, 0);
-      else await reply(ann, phone, parentMsgId, text);
+      if (!group) return reply(ann, phone, parentMsgId, text);
+      const { code, msgId } = await group.say(ann, text, { parentMsgId });
+      assert.equal(code, 0);
+      return msgId;
     },
     async revoke(msgId) {
       await ann.ok('revokeMessage', { sessionId: annSession, msgId });
@@ -369,5 +372,97 @@ for (const [events, kinds] of TABLE) {
         await row.expectCounts(event);
       });
     }
+  }
+}
+
+// Replies count in their thread: at the parent message, or at the topic, whose count the account's
+// total includes. Each device's thread count against the drive's record, as above.
+const TOPIC = 'topic';
+const BLACKLISTED = 8;
+
+/** The thread of a row: a message of ann's in a chat of `kind`, or a topic of hers to bob. */
+async function threadOf(t, kind) {
+  if (kind !== TOPIC) {
+    const row = await setUp(t, kind);
+    const parent = await row.send('tell me');
+    const unreadIn = async (device) => {
+      const sessionId = row.sessionOf(device);
+      const { msgList = [] } = await device.cmd('getMessageList', { sessionId, pageSize: 20 });
+      const found = msgList.map((text) => JSON.parse(text)).find((m) => m.msgId === parent);
+      return found?.unreadReplyCount;
+    };
+    const answer = async (text) => {
+      const msgId = await row.reply(parent, text);
+      await Promise.all(row.devices.map((device) => device.waitForEvent('onRecvMsg', { msgId })));
+      return msgId;
+    };
+    // A group keeps its blacklist bit in the group's contact, which reaches every device.
+    const blacklistedOn = row.group ? row.devices : [row.phone];
+    const record = new Record();
+    return { ...row, sessionIn: row.sessionOf, unreadIn, answer, blacklistedOn, record };
+  }
+  const world = await World.start(t);
+  const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const tablet = await world.secondDevice(phone);
+  await tablet.login();
+  const devices = [phone, tablet];
+  const topicId = await topics.post(ann, 'lunch?', { to: [phone] });
+  for (const device of devices) {
+    await device.waitForEvent('onRecvNewTopicMessage', { message: { msgId: topicId } });
+  }
+  phone.name = 'phone';
+  tablet.name = 'tablet';
+  return {
+    world,
+    ann,
+    phone,
+    tablet,
+    devices,
+    blacklistedOn: [phone],
+    record: new Record(),
+    sessionIn: (device) => device.sessionWith(topicId),
+    async unreadIn(device) {
+      const [, unread] = await topics.countersOf(device, topicId);
+      const total = (await device.ok('getQuaridUnreadCount', { quarid: device.address })).count;
+      return total === unread ? unread : { unread, total };
+    },
+    async answer(text) {
+      const msgId = await topics.reply(ann, topicId, text);
+      await Promise.all(
+        devices.map((device) => device.waitForEvent('onRecvTopicReply', { reply: { msgId } })),
+      );
+      return msgId;
+    },
+  };
+}
+
+const THREAD_EVENTS = {
+  // The phone blacklists the chat. What arrives on a device with the bit does not count there.
+  async 'a reply from a blacklisted sender'(thread) {
+    const { phone, record, blacklistedOn } = thread;
+    record.sent(await thread.answer('before'), thread.devices);
+    const sessionId = thread.sessionIn(phone);
+    await phone.ok('setSessionBlackListStatus', { sessionId, isBlacklist: 1 });
+    for (const device of blacklistedOn.filter((other) => other !== phone)) {
+      const status = async () => (await device.ok('getSession', { sessionId })).status;
+      await waitUntil(async () => ((await status()) & BLACKLISTED) !== 0, 'blacklisted');
+    }
+    const ignored = await thread.answer('while blacklisted');
+    record.sent(ignored, thread.devices);
+    record.read(ignored, blacklistedOn);
+  },
+};
+
+for (const [event, drive] of Object.entries(THREAD_EVENTS)) {
+  for (const kind of [...KINDS, TOPIC]) {
+    test(`${kind} chat, ${event}: every thread count agrees on every device`, async (t) => {
+      const thread = await threadOf(t, kind);
+      await drive(thread);
+      for (const device of thread.devices) {
+        const expected = thread.record.countOn(device);
+        await waitUntil(async () => (await thread.unreadIn(device)) === expected).catch(() => {});
+        assert.deepEqual(await thread.unreadIn(device), expected, `${event}: ${device.name}`);
+      }
+    });
   }
 }

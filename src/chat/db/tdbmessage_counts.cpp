@@ -24,9 +24,6 @@ MessageFilter checkpoints(std::string_view sessionId, std::string_view parentId,
   return MessageFilter(sessionId).under(parentId).mentions(withMentions).where(isCheckpoint());
 }
 
-// The account's own messages are read wherever they were written.
-Sql fromOthers(std::string_view sessionId) { return {R"("from" <> ?)", sessionOwner(sessionId)}; }
-
 // The top-level messages of a session that count as unread.
 MessageFilter countingMessages(std::string_view sessionId) {
   MessageFilter filter(sessionId);
@@ -129,7 +126,8 @@ bool MessageTables::takeFetchedFirst(const TMessage& message) {
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
-  filter.live().where(Sql("(readed = 1 or not") + fromOthers(sessionId) + ")");
+  // The account's own messages are read wherever they were written.
+  filter.live().where(Sql("(readed = 1 or not") + unread::notOwn(sessionOwner(sessionId)) + ")");
   msgId = chatDbOfSession(sessionId)
               .queryValue<std::string>(filter.select("msgId", "order by seqId desc limit 1"))
               .value_or(msgId);

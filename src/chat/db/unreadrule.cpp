@@ -11,24 +11,31 @@ namespace {
 using sqlitedb::Sql;
 
 bool wouldCount(const TMessage& row) {
-  return !row.readed && !equalsIgnoreCase(row.from, sessionOwner(row.sessionId)) &&
-         row.bodyType != BodyType::Command && row.msgType != MsgType::Notification;
+  return !row.readed && !isOwn(row) && row.bodyType != BodyType::Command &&
+         row.msgType != MsgType::Notification;
 }
 
 // The test of `wouldCount`, for the rows of the account `own`. "readed is not 1" is the condition
 // of the partial index on unread rows, word for word.
 Sql unreadOfOthers(std::string_view own) {
-  return Sql("readed is not 1") + Sql(R"(and "from" <> ?)", own) +
+  return Sql("readed is not 1") + "and" + notOwn(own) +
          Sql("and bodyType <> ? and msgType <> ?", BodyType::Command, MsgType::Notification);
 }
 
 }  // namespace
+
+bool isOwn(const TMessage& message) {
+  return equalsIgnoreCase(message.from, sessionOwner(message.sessionId));
+}
 
 bool counts(const TMessage& row) { return row.aliveStatus == AliveStatus::Live && wouldCount(row); }
 
 bool countsOnArrival(const TMessage& message, const Moment& moment) {
   return !moment.sessionOpen && !moment.senderBlacklisted && counts(message);
 }
+
+// The column compares without case too; this says so where the rule is.
+Sql notOwn(std::string_view own) { return {R"("from" <> ? collate nocase)", own}; }
 
 Sql countingCondition(std::string_view own) {
   return inState(AliveStatus::Live) + "and" + unreadOfOthers(own);

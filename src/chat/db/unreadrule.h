@@ -4,7 +4,8 @@
 // a count follow it.
 //
 // A stored message counts while it is live, unread, not the account's own, and neither a command
-// nor a notice. Whether it counts when it arrives also depends on the moment: the session may be
+// nor a notice. The same holds for a thread's replies, and for a topic's, in the count of their
+// thread. Whether it counts when it arrives also depends on the moment: the session may be
 // open on the screen, or its sender blacklisted. That is decided once, on arrival, and kept in the
 // row: a message that arrives uncounted is stored read. So whether a row counts follows from the
 // row alone, after a restart too, and a revoke or a delete lowers a count only by what it raised.
@@ -26,6 +27,9 @@ struct Moment {
   bool senderBlacklisted = false;  // The session's status has the blacklist bit.
 };
 
+// Whether the message is the account's own, wherever it was written. Addresses compare without
+// case, as the stored ones do.
+bool isOwn(const TMessage& message);
 // Whether the stored row counts now.
 bool counts(const TMessage& row);
 // Whether `message`, arriving now, counts. One that does not is to be stored read.
@@ -33,6 +37,8 @@ bool countsOnArrival(const TMessage& message, const Moment& moment);
 
 // The test of `counts` in SQL, for the rows of the account `own`.
 sqlitedb::Sql countingCondition(std::string_view own);
+// The test of `isOwn` turned round: rows that the account `own` did not write.
+sqlitedb::Sql notOwn(std::string_view own);
 // Narrows `filter` to the rows that count, or to those that would but were revoked or deleted
 // here. The level (top-level messages or a thread's replies) is the caller's choice.
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);

@@ -272,6 +272,8 @@ class TChatManagerImpl final : public IChatManager {
   // Gives a mention its number among the session's mentions. False when that had to be guessed.
   bool numberMention(TMessage& message);
   void countLateArrival(const MessagePtr& stored);
+  // Whether the user has the session, or its list of mentions, on the screen.
+  bool isOnScreen(const std::string& sessionId) const;
   // For a `message` whose id is `stored` already.
   TError onRecvAgain(const MessagePtr& stored, const TMessage& message, const Event& event);
 

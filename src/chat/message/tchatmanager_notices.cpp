@@ -28,11 +28,10 @@ TError findSubject(const std::string& handler, const std::string& own, const Jso
 }
 
 void uncountRevokedReply(const TMessage& reply) {
-  const UnreadReplies unread = reply.readed ? UnreadReplies::Keep : UnreadReplies::Lower;
   if (reply.chatType != ChatType::Topic) {
-    uncountAtParent(reply, unread);
-  } else if (!reply.readed) {
-    uncountAtTopic(reply, unread);
+    uncountAtParent(reply);
+  } else if (unread::counts(reply)) {
+    uncountAtTopic(reply);
   }
 }
 
@@ -95,9 +94,8 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
   if (!findOrRemember(sessionId, msgId, AliveStatus::Deleted)) return;
   const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted, kErasedContent);
   if (!before) return;
-  if (!isWithdrawn(*before) && !before->readed) {
-    before->parentMsgId.empty() ? uncountUnread(*before)
-                                : uncountAtParent(*before, UnreadReplies::Lower);
+  if (!isWithdrawn(*before) && unread::counts(*before)) {
+    before->parentMsgId.empty() ? uncountUnread(*before) : uncountAtParent(*before);
   }
   updateAtMsgCountForMessage(*before);
   listeners_.post (&IChatListener::onMsgDeleted)(sessionId, msgId);
@@ -105,7 +103,7 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
 
 void TChatManagerImpl::uncountBurned(const TMessage& before) {
   if (isWithdrawn(before)) return;
-  before.parentMsgId.empty() ? uncountUnread(before) : uncountAtParent(before, UnreadReplies::Keep);
+  before.parentMsgId.empty() ? uncountUnread(before) : uncountAtParent(before);
 }
 
 void TChatManagerImpl::uncountUnread(const TMessage& message) {

@@ -8,6 +8,7 @@
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/model/seqid.h"
+#include "chat/session/arrival.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
@@ -137,6 +138,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
     return forgedSender();
   }
+  settleArrival(*message, isOnScreen(message->sessionId));
   MessagePtr stored;
   switch (storeReceived(message, stored)) {
     case Stored::Before:
@@ -189,7 +191,7 @@ TError TChatManagerImpl::onMessageAnnounced(const Header& header, const Event& e
     return {kErrMessageNotFound, ""};
   }
   message->aliveStatus = AliveStatus::Deleted;
-  message->readed |= activeSession_.is(message->sessionId) || message->from == own;
+  message->readed |= activeSession_.is(message->sessionId) || unread::isOwn(*message);
   logMessage(*message);
   if (!db_.saveToAnnounce(message)) return notStored(*message);
   notifyNewMessage(message);
@@ -219,8 +221,9 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
                                          event, header, kind, offline);
   if (!message || message->msgId.empty()) return unreadableMessage(header);
   message->sessionId = sessionId;
-  message->readed = activeSession_.is(sessionId) || activeAtSession_.is(sessionId) ||
-                    message->from == header.receiver;
+  // A copy of one's own message is stored read.
+  message->readed = unread::isOwn(*message);
+  settleArrival(*message, isOnScreen(sessionId));
   logMessage(*message);
   return acceptGroupMessage(header, event, message, isNGroup ? ChatType::NGroup : ChatType::Group);
 }
@@ -262,12 +265,17 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
 // A fetch stored the message as history before it arrived; it is news after all.
 void TChatManagerImpl::countLateArrival(const MessagePtr& stored) {
   const SessionPtr session = TSessionManager::findSession(stored->sessionId);
-  if (!session || stored->aliveStatus != AliveStatus::Live ||
-      !lvrx::countLateArrival(client_, *session, *stored)) {
-    return;
-  }
+  if (!session || !stored->parentMsgId.empty()) return;
+  TMessage arrival = *stored;
+  arrival.readed = false;  // The fetch stored it read.
+  if (!settleArrival(arrival, isOnScreen(arrival.sessionId))) return;
+  addToUnreadCount(*session, 1);
   stored->readed = false;
   storeColumns(stored, {MessageColumn::Readed});
+}
+
+bool TChatManagerImpl::isOnScreen(const std::string& sessionId) const {
+  return activeSession_.is(sessionId) || activeAtSession_.is(sessionId);
 }
 
 bool TChatManagerImpl::numberMention(TMessage& message) {

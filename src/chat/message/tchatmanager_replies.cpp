@@ -3,13 +3,14 @@
 #include "chat/codec/groupkind.h"
 #include "chat/codec/receivedmessage.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatevents.h"
 #include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
+#include "chat/session/arrival.h"
 #include "common/clock.h"
-#include "common/text.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -25,7 +26,9 @@ bool countReceivedReply(const TMessage& reply) {
     if (!isLive) return true;
     // A parent that was fetched after the reply was sent includes it.
     if (parent->lastReplyMsgId != reply.msgId) ++parent->replyCount;
-    if (!reply.readed && parent->unreadReplyCount < parent->replyCount) ++parent->unreadReplyCount;
+    if (unread::counts(reply) && parent->unreadReplyCount < parent->replyCount) {
+      ++parent->unreadReplyCount;
+    }
     parent->lastReplyMsgId = reply.msgId;
     parent->lastReplyMsgTime = reply.timestamp;
     parent->lastSyncTimestamp = nowMillis();
@@ -85,8 +88,11 @@ TError TChatManagerImpl::acceptReply(const std::string& sessionId, ChatType chat
   if (reply->parentMsgId.empty()) reply->parentMsgId = readString(event, "parentMsgId");
   if (reply->parentMsgId.empty()) return {kErrMessageNotFound, ""};
   scaleSeqId(*reply);
-  reply->readed = activeReplySession_.is(sessionId) || equalsIgnoreCase(reply->from, own);
+  // A copy of one's own reply is stored read; another's counts in its thread unless the thread is
+  // open or the session blacklisted.
+  reply->readed = unread::isOwn(*reply);
   reply->isOffline = offline;
+  settleArrival(*reply, activeReplySession_.is(sessionId));
   if (isReadable && !db_.saveToAnnounce(reply))
     return {kErrMessageNotSaved, "fail to save message"};
   // Withdrawn before it came: its parent does not count it.

@@ -73,7 +73,7 @@ TError TChatManagerImpl::revokeMessage(const std::string& sessionId, const std::
 
   if (!before->parentMsgId.empty() && !isWithdrawn(*before)) {
     const auto uncount = before->chatType == ChatType::Topic ? uncountAtTopic : uncountAtParent;
-    uncount(*before, UnreadReplies::Keep);
+    uncount(*before);
   }
   updateAtMsgCountForMessage(*before);
   return {};

@@ -1,6 +1,7 @@
 #include "chat/message/withdrawal.h"
 
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/message/messagestore.h"
 #include "chat/model/ttopic.h"
 #include "common/ids.h"
@@ -9,9 +10,9 @@ namespace lvrx {
 namespace {
 
 // `thread` is a message or a topic. False when it had no replies.
-bool loseReply(auto& thread, UnreadReplies unread) {
+bool loseReply(auto& thread, const TMessage& reply) {
   if (thread.replyCount <= 0) return false;
-  if (unread == UnreadReplies::Lower && thread.unreadReplyCount > 0) --thread.unreadReplyCount;
+  if (unread::counts(reply) && thread.unreadReplyCount > 0) --thread.unreadReplyCount;
   --thread.replyCount;
   return true;
 }
@@ -55,21 +56,21 @@ MessagePtr findOrRemember(const std::string& sessionId, const std::string& msgId
   return stored;
 }
 
-void uncountAtParent(const TMessage& reply, UnreadReplies unread) {
+void uncountAtParent(const TMessage& reply) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   db.inTransaction(sessionOwner(reply.sessionId), [&] {
     const MessagePtr parent = findStoredMessage(reply.sessionId, reply.parentMsgId);
-    return parent && loseReply(*parent, unread) &&
+    return parent && loseReply(*parent, reply) &&
            db.updateMessageColumns(parent,
                                    {MessageColumn::ReplyCount, MessageColumn::UnreadReplyCount});
   });
 }
 
-void uncountAtTopic(const TMessage& reply, UnreadReplies unread) {
+void uncountAtTopic(const TMessage& reply) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   db.inTransaction(sessionOwner(reply.sessionId), [&] {
     TopicPtr topic;
-    return db.getTopic(reply.sessionId, topic) && loseReply(*topic, unread) && db.saveTopic(topic);
+    return db.getTopic(reply.sessionId, topic) && loseReply(*topic, reply) && db.saveTopic(topic);
   });
 }
 

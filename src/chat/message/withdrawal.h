@@ -28,11 +28,10 @@ inline bool isWithdrawn(const TMessage& message) {
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
                            AliveStatus state, const std::optional<std::string>& content);
 
-// What becomes of a thread's unread replies when it loses one: they fall when it was unread.
-enum class UnreadReplies { Keep, Lower };
-
-// Take one reply off the counters of its parent message, or of its topic. Neither falls below 0.
-void uncountAtParent(const TMessage& reply, UnreadReplies unread);
-void uncountAtTopic(const TMessage& reply, UnreadReplies unread);
+// Take one reply, as it was stored before it was withdrawn, off the counters of its parent
+// message, or of its topic. Its thread's unread count falls only when the reply counted there
+// (`unread::counts`). Neither falls below 0.
+void uncountAtParent(const TMessage& reply);
+void uncountAtTopic(const TMessage& reply);
 
 }  // namespace lvrx

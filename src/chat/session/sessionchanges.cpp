@@ -5,11 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "chat/api/ichatmanager.h"
 #include "chat/api/iclient.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/codec/extdata.h"
-#include "chat/db/messagecolumn.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/db/unreadrule.h"
 #include "chat/model/tcontact.h"
@@ -141,23 +139,6 @@ PeerUpdate readPeerUpdate(IClient& client, const TSession& session, const QZLVRX
   return update;
 }
 
-// Whether a message that arrives now counts; one that does not is stored read, so that the row
-// alone says so from now on.
-unread::Moment momentOf(IClient& client, const TSession& session) {
-  return {.sessionOpen = session.sessionId == client.getChatManager().getActiveSessionId(),
-          .senderBlacklisted = hasStatus(session.status, kStatusBlacklisted)};
-}
-
-bool countArrival(IClient& client, const TSession& session, TMessage& message) {
-  if (unread::countsOnArrival(message, momentOf(client, session))) return true;
-  if (unread::counts(message)) {
-    message.readed = true;
-    LVRXDBImpl::getInstance().updateMessageColumns(std::make_shared<TMessage>(message),
-                                                   {MessageColumn::Readed});
-  }
-  return false;
-}
-
 // Writes the `bits` of the session's status as they are in `status` over the stored row, whose
 // other bits may have been changed since the session was read.
 bool storeStatusBits(TSession& session, int32_t bits, int32_t status) {
@@ -258,8 +239,9 @@ bool setEmail(TSession& session, bool isEmail) {
 }
 
 bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* carried,
-                       TMessage& message, bool isOffline) {
-  const bool unread = message.parentMsgId.empty() && countArrival(client, session, message);
+                       const TMessage& message, bool isOffline) {
+  // The arrival was decided before the row was stored (chat/session/arrival.h).
+  const bool unread = message.parentMsgId.empty() && unread::counts(message);
   const PeerUpdate peer = carried ? readPeerUpdate(client, session, *carried) : PeerUpdate();
 
   RowEdit edit(session);
@@ -271,17 +253,6 @@ bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* c
     edit.set("lastMsgTime", &TSession::lastMsgTime, message.timestamp);
   }
   return edit.saveOrInsert() && unread;
-}
-
-bool countLateArrival(IClient& client, TSession& session, const TMessage& message) {
-  TMessage arrival = message;
-  arrival.readed = false;  // A fetch stored it read.
-  if (!message.parentMsgId.empty() ||
-      !unread::countsOnArrival(arrival, momentOf(client, session))) {
-    return false;
-  }
-  addToUnreadCount(session, 1);
-  return true;
 }
 
 }  // namespace lvrx

@@ -61,14 +61,10 @@ bool mergeExt(TSession& session, const Json::Value& object);
 // False when a single session was marked so already. Other sessions ignore the mark.
 bool setEmail(TSession& session, bool isEmail);
 
-// Counts a received, stored message as unread where `unread::countsOnArrival` says so, and stores
-// it read where it does not; takes the peer's name and avatar from the header of the `carried`
-// frame, which may be null, and refreshes the last message. True when it was counted.
+// Counts a received message that is stored as `settleArrival` left it (chat/session/arrival.h),
+// if the row counts; takes the peer's name and avatar from the header of the `carried` frame,
+// which may be null, and refreshes the last message. True when it was counted.
 bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* carried,
-                       TMessage& message, bool isOffline);
-
-// Counts a message that has arrived after a fetch stored it read, as onIncomingMessage would
-// have. True when it was counted; the caller then stores it unread.
-bool countLateArrival(IClient& client, TSession& session, const TMessage& message);
+                       const TMessage& message, bool isOffline);
 
 }  // namespace lvrx

@@ -3,7 +3,9 @@
 #include "chat/api/ichatmanager.h"
 #include "chat/codec/carriedframe.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/model/seqid.h"
+#include "chat/session/arrival.h"
 #include "chat/topic/topiccipher.h"
 #include "chat/topic/topicmanager.h"
 #include "chat/topic/topicrecords.h"
@@ -127,8 +129,10 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   MessagePtr reply = parseReplyJson(client_, header, event);
   if (!reply) return;
   const std::string sessionId = reply->sessionId;
-  // The same test as the one that counts it, so that a revoke knows whether it was counted.
-  reply->readed = isOpenTopic(sessionId) || reply->from == reply->to;
+  // The row keeps whether it counts, so that a revoke knows whether it was counted: a copy of one's
+  // own reply is stored read, and another's that arrives while the topic is open, or blacklisted.
+  reply->readed = unread::isOwn(*reply);
+  settleArrival(*reply, isOpenTopic(sessionId));
   bool isNew = false;
   if (!inTopicTransaction(sessionId, [&] {
          return storeIncomingReply(reply, isNew);
@@ -168,7 +172,7 @@ void TopicManagerImpl::noteIncomingReply(const TMessage& reply, bool count, TTop
   topic.lastMsgTime = reply.timestamp;
   if (!count) return;
   raiseCounter(topic.replyCount);
-  if (!isOpenTopic(reply.sessionId) && reply.from != reply.to) raiseCounter(topic.unreadReplyCount);
+  if (unread::counts(reply)) raiseCounter(topic.unreadReplyCount);
 }
 
 void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid,
@@ -191,14 +195,14 @@ void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid
       return state == AliveStatus::Revoked &&
              LVRXDBImpl::getInstance().rememberWithdrawal(sessionId, msgId, state);
     }
-    if (state == AliveStatus::Deleted && reply->from != myQuarid) {
+    if (state == AliveStatus::Deleted && !unread::isOwn(*reply)) {
       LOG_ERROR << " some one deleted a his msg, I don't care";
       return false;
     }
     const TopicPtr topic = findTopic(sessionId);
     isTopicListed = topic && topic->aliveStatus == AliveStatus::Live;
     if (isTopicListed && reply->aliveStatus == AliveStatus::Live) {
-      const bool wasUnread = !reply->readed && reply->from != myQuarid;
+      const bool wasUnread = unread::counts(*reply);
       changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
     }
     reply->content = kWipedReplyContent;

@@ -4,6 +4,7 @@
 #include "chat/codec/requestheader.h"
 #include "chat/codec/topicbodies.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/topic/batchpack.h"
 #include "chat/topic/topicerrors.h"
 #include "chat/topic/topicmanager.h"
@@ -23,7 +24,7 @@ TError withdrawOnRequest(const std::string& sessionId, const std::string& msgId,
     const MessagePtr reply = findReply(sessionId, msgId);
     if (!reply) return false;
     if (reply->aliveStatus == AliveStatus::Live && findTopic(sessionId)) {
-      const bool wasUnread = !reply->readed && reply->from != sessionOwner(sessionId);
+      const bool wasUnread = unread::counts(*reply);
       changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
     }
     if (state == AliveStatus::Revoked) reply->content = kWipedReplyContent;

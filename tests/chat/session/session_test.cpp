@@ -5,6 +5,7 @@
 #include "chat/api/iclient.h"
 #include "chat/model/tcontact.h"
 #include "chat/model/tmessage.h"
+#include "chat/session/arrival.h"
 #include "chat/session/serversession.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
@@ -32,7 +33,8 @@ class Sessions : public test::DbTest {
     extraData["sessionExtData"] = extData;
     const QZLVRXHeader carried{.extraData = writeCompactJson(extraData)};
     TMessage arrival = message;
-    arrival.sessionId = session.sessionId;  // As the receiving manager sets it.
+    arrival.sessionId = session.sessionId;  // As the receiving manager sets it, and decides it.
+    settleArrival(arrival, /*isOpen=*/false);
     onIncomingMessage(client, session, &carried, arrival, /*isOffline=*/false);
   }
 
