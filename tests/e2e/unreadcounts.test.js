@@ -203,25 +203,44 @@ const EVENTS = {
     await row.send('after the clear');
   },
 
-  async 'a clear here, pulled back after newer texts came'(row) {
-    const { world, phone, tablet, record } = row;
-    await row.send('one');
-    await row.send('two');
-    await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
-    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
-    record.readAll(row.devices);
-    await row.stop(phone);
-    // Texts come live while the phone logs in, before its pull brings its own clear back.
-    const asked = { ...COUNT_REQUEST, sender: phone.address };
-    const seen = (await world.service.call('gateway.frames', asked)).length;
-    await world.service.call('gateway.fault', { kind: 'hold', match: asked });
-    await row.start(phone, async () => {
-      await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
-      await row.send('after the clear');
-      await row.send('and another');
-      await world.service.call('gateway.release');
-    });
-  },
+  // Texts come live while the phone logs in, before its pull brings its own clear back. With a
+  // restart between, the phone dies after they came, and the next login's pull brings the clear.
+  ...Object.fromEntries(
+    [false, true].map((restart) => [
+      `a clear here, pulled back after newer texts came${restart ? ', with a restart between' : ''}`,
+      async (row) => {
+        const { world, phone, tablet, record } = row;
+        await row.send('one');
+        await row.send('two');
+        await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
+        await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+        record.readAll(row.devices);
+        await row.stop(phone);
+        const asked = { ...COUNT_REQUEST, sender: phone.address };
+        const seen = (await world.service.call('gateway.frames', asked)).length;
+        await world.service.call('gateway.fault', { kind: 'hold', match: asked });
+        const textsDuringTheLogin = async () => {
+          await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
+          await row.send('after the clear');
+          await row.send('and another');
+        };
+        if (!restart) {
+          await row.start(phone, async () => {
+            await textsDuringTheLogin();
+            await world.service.call('gateway.release');
+          });
+          return;
+        }
+        phone.start();
+        await phone.init();
+        await phone.ok('login', { quarid: phone.address }); // Its sync waits for the count.
+        await textsDuringTheLogin();
+        await phone.kill();
+        await world.service.call('gateway.release');
+        await row.start(phone);
+      },
+    ]),
+  ),
 
   // The server takes its count when the request comes (hold), or when its answer leaves (late).
   ...Object.fromEntries(

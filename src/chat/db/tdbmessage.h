@@ -136,9 +136,10 @@ class MessageTables : public virtual DbAccess {
   std::vector<std::string> countingMsgIds(std::string_view sessionId);
   // Those of every session of the account.
   std::set<std::string> countingMsgIdsOfAccount(std::string_view myQuarid);
-  // A clear that covers only the messages below `seqId`: marks those of them that are top-level
-  // and without mentions read, and answers how many top-level messages from `seqId` on count.
-  int clearBelow(std::string_view sessionId, uint64_t seqId);
+  // A clear made at the event `eventSeqId` (`unread::coveredByClear`): marks the top-level
+  // messages without mentions that it covers read, and answers how many top-level messages that it
+  // does not cover count.
+  int clearUnread(std::string_view sessionId, int64_t eventSeqId);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

@@ -148,13 +148,14 @@ std::set<std::string> MessageTables::countingMsgIdsOfAccount(std::string_view my
   return {msgIds.begin(), msgIds.end()};
 }
 
-int MessageTables::clearBelow(std::string_view sessionId, uint64_t seqId) {
+int MessageTables::clearUnread(std::string_view sessionId, int64_t eventSeqId) {
   TChatDb& db = chatDbOfSession(sessionId);
-  MessageFilter covered(sessionId);
-  covered.topLevel().mentions(false).where(kUnread).where({"seqId < ?", seqId});
-  db.execSql(covered.update({{"readed", true}}));
+  const Sql covered = unread::coveredByClear(eventSeqId);
+  MessageFilter cleared(sessionId);
+  cleared.topLevel().mentions(false).where(kUnread).where(covered);
+  db.execSql(cleared.update({{"readed", true}}));
   MessageFilter left = countingMessages(sessionId);
-  left.where({"seqId >= ?", seqId});
+  left.where("not (" + covered + ")");
   return db.queryValue<int>(left.select("count(*)")).value_or(0);
 }
 

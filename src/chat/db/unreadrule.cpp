@@ -44,6 +44,11 @@ MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId
   return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
 }
 
+Sql coveredByClear(int64_t eventSeqId) {
+  if (eventSeqId <= 0) return Sql("1");
+  return {"coalesce(arrivalEventSeqId, 0) <= ?", eventSeqId};
+}
+
 int64_t reconcile(const ServerCount& count) {
   int64_t beyond = std::max<int64_t>(count.server - count.held, 0);
   const int64_t crossed = std::min(beyond, count.arrived);

@@ -38,6 +38,12 @@ sqlitedb::Sql countingCondition(std::string_view own);
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
 
+// What a clear of a session's count covers: the rows that arrived by the event `eventSeqId` or an
+// earlier one, and those that no event brought (history, and rows stored before arrivals were
+// numbered). What a later event brought stays as it is, so a clear that comes late, by a pull and
+// after a restart too, leaves newer messages unread. A clear of no known event covers all.
+sqlitedb::Sql coveredByClear(int64_t eventSeqId);
+
 // The counting top-level messages of each session of the account, taken when a count request
 // leaves: the server's answer may include each of them, and may or may not include what arrives
 // while the answer is on its way.

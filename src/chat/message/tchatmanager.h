@@ -10,7 +10,6 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
-#include "chat/message/unreadledger.h"
 #include "chat/session/statuschanges.h"
 #include "common/task/taskqueue.h"
 
@@ -264,7 +263,7 @@ class TChatManagerImpl final : public IChatManager {
                             ChatType chatType);
   // Gives a mention its number among the session's mentions. False when that had to be guessed.
   bool numberMention(TMessage& message);
-  void countLateArrival(const MessagePtr& stored);
+  void countLateArrival(const MessagePtr& stored, int64_t eventSeqId);
   // For a `message` whose id is `stored` already.
   TError onRecvAgain(const MessagePtr& stored, const TMessage& message, const Event& event);
 
@@ -320,7 +319,6 @@ class TChatManagerImpl final : public IChatManager {
   std::mutex leftDGroupsMutex_;
   std::set<std::string> leftDGroups_;
 
-  UnreadLedger unreadLedger_;
   StatusChanges statusChanges_;  // Every change by setSessionStatusFlag is noted here.
 
   std::mutex leftOverMutex_;

@@ -137,6 +137,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
     return forgedSender();
   }
+  message->arrivalEventSeqId = readInt64(event, "eventSeqId");
   MessagePtr stored;
   switch (storeReceived(message, stored)) {
     case Stored::Before:
@@ -151,10 +152,6 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
       client_, message->sessionId, message->chatType,
       message->suspicious != 0 ? kStatusSuspicious : 0, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
-  if (!offline) {
-    unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
-                                  message->seqId);
-  }
   onIncomingMessage(client_, *session, &carried, *message, offline);
   releaseAfterStoring(*message);
   notifyNewMessage(message);
@@ -230,6 +227,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
                                                          kStatusConfirmed, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
 
+  message->arrivalEventSeqId = readInt64(event, "eventSeqId");
   const bool isNumbered =
       !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
   // A mention whose number had to be guessed is shown, but not stored under that number.
@@ -246,10 +244,6 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
     return onRecvAgain(stored, *message, event);
   }
 
-  if (!message->isOffline) {
-    unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
-                                  message->seqId);
-  }
   onIncomingMessage(client_, *session, /*carried=*/nullptr, *message, message->isOffline);
   updateAtMsgCountForMessage(*message);
   releaseAfterStoring(*message);
@@ -257,15 +251,17 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
   return {};
 }
 
-// A fetch stored the message as history before it arrived; it is news after all.
-void TChatManagerImpl::countLateArrival(const MessagePtr& stored) {
+// A fetch stored the message as history before the event `eventSeqId` brought it; it is news after
+// all.
+void TChatManagerImpl::countLateArrival(const MessagePtr& stored, int64_t eventSeqId) {
   const SessionPtr session = TSessionManager::findSession(stored->sessionId);
   if (!session || stored->aliveStatus != AliveStatus::Live ||
       !lvrx::countLateArrival(client_, *session, *stored)) {
     return;
   }
   stored->readed = false;
-  storeColumns(stored, {MessageColumn::Readed});
+  stored->arrivalEventSeqId = eventSeqId;
+  storeColumns(stored, {MessageColumn::Readed, MessageColumn::ArrivalEventSeqId});
 }
 
 bool TChatManagerImpl::numberMention(TMessage& message) {
@@ -290,7 +286,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
     return {kErrBadParameter, "msgId in use"};
   }
-  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored);
+  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored, readInt64(event, "eventSeqId"));
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;
