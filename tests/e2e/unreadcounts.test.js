@@ -158,6 +158,16 @@ const EVENTS = {
     record.read(burned, row.devices);
   },
 
+  // A burned text is read: the server no longer counts it either, and what each device asks of the
+  // server after a restart agrees.
+  async 'a burn here, and a restart'(row) {
+    await EVENTS['a burn here'](row);
+    for (const device of row.devices) {
+      await row.stop(device);
+      await row.start(device);
+    }
+  },
+
   // The phone deletes a text before it is read. Where the delete reaches the tablet too, the
   // tablet forgets it as well.
   async 'a delete here'(row) {
@@ -365,7 +375,7 @@ const GROUP_EVENTS = {
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
 // A message to burn after reading is a single chat's.
-const KINDS_OF = { 'a burn here': [SINGLE] };
+const KINDS_OF = { 'a burn here': [SINGLE], 'a burn here, and a restart': [SINGLE] };
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
 const TABLE = [

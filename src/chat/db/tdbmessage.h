@@ -130,7 +130,7 @@ class MessageTables : public virtual DbAccess {
   bool takeFetchedFirst(const TMessage& message);
 
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
-  // top-level messages that would count but were revoked or deleted here:
+  // top-level messages that would count but were revoked, burned or deleted here:
   int countWithdrawnUnread(std::string_view sessionId);
   // The ids of the top-level messages that count, in no defined order.
   std::vector<std::string> countingMsgIds(std::string_view sessionId);

@@ -39,8 +39,9 @@ MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
 }
 
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {
-  const Sql state =
-      "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Deleted) + ")";
+  // A burn says that the message was read, which the server may not have taken from its count.
+  const Sql state = "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Burned) +
+                    "or" + inState(AliveStatus::Deleted) + ")";
   return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
 }
 

@@ -33,8 +33,8 @@ bool countsOnArrival(const TMessage& message, const Moment& moment);
 
 // The test of `counts` in SQL, for the rows of the account `own`.
 sqlitedb::Sql countingCondition(std::string_view own);
-// Narrows `filter` to the rows that count, or to those that would but were revoked or deleted
-// here. The level (top-level messages or a thread's replies) is the caller's choice.
+// Narrows `filter` to the rows that count, or to those that would but were revoked, burned or
+// deleted here. The level (top-level messages or a thread's replies) is the caller's choice.
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
 
