@@ -13,6 +13,9 @@ const { World } = require('./support/world');
 const SINGLE = 'single';
 const COUNT_REQUEST = { space: 3, command: 2 };
 const PULL = { space: 3, command: 9 };
+// A pull takes its first page, then only the newest events; an event of no kind that the engine
+// handles fills the log.
+const [PULL_PAGE, PULL_GAP, UNHANDLED_EVENT] = [100, 300, 9999];
 
 /** What ann sends bob in a chat of one kind, and which of his devices still count it. */
 class Record {
@@ -25,6 +28,11 @@ class Record {
   /** The message no longer counts on these devices. */
   read(msgId, devices) {
     for (const device of devices) this.#unread.get(msgId)?.delete(device);
+  }
+
+  /** A device that comes new to the account has unread what `other` has. */
+  adds(device, other) {
+    for (const devices of this.#unread.values()) if (devices.has(other)) devices.add(device);
   }
 
   readAll(devices) {
@@ -126,6 +134,21 @@ async function setUp(t, kind) {
   phone.name = 'phone';
   tablet.name = 'tablet';
   return row;
+}
+
+/** Events of no kind that the engine handles, kept for the device's pulls but not pushed. */
+function fillLog(world, device, count) {
+  const events = Array.from({ length: count }, () => ({ eventType: UNHANDLED_EVENT }));
+  return world.service.call('events.publish', { address: device.address, events, push: false });
+}
+
+/** Lists the session's messages, as an app shows them, until the page has fetched these. */
+function fetchHistory(device, sessionId, msgIds) {
+  return waitUntil(async () => {
+    const { msgList = [] } = await device.cmd('getMessageList', { sessionId, pageSize: 20 });
+    const listed = msgList.map((text) => JSON.parse(text).msgId);
+    return msgIds.every((msgId) => listed.includes(msgId));
+  }, 'the history fetched');
 }
 
 /** Whether the device has announced the message, live or as history that a fetch brought. */
@@ -253,31 +276,39 @@ const EVENTS = {
   ),
 
   // The server takes its count when the request comes (hold), or when its answer leaves (late).
+  // Behind a gap, the pull leaves out the text that came while the phone was off, which the
+  // server's count holds, and a page brings it later. (Where the server counts when the request
+  // comes, a number alone cannot tell a text that crossed the request from one not stored here.)
   ...Object.fromEntries(
-    ['hold', 'late'].map((kind) => [
-      `an arrival during each count request (${kind})`,
-      async (row) => {
-        const { world, phone } = row;
-        await row.send('one');
-        await row.stop(phone);
-        await row.send('while the phone was off');
-        const asked = { ...COUNT_REQUEST, sender: phone.address };
-        const requests = async () => (await world.service.call('gateway.frames', asked)).length;
-        let seen = await requests();
-        await world.service.call('gateway.fault', { kind, match: asked, times: -1 });
-        await row.start(phone, async (login) => {
-          let done = false;
-          login.then(() => (done = true), () => (done = true));
-          for (;;) {
-            await waitUntil(async () => done || (await requests()) > seen);
-            if (done) return;
-            seen += 1;
-            await row.send(`while count request ${seen} was on its way`);
-            await world.service.call('gateway.release');
-          }
-        });
-      },
-    ]),
+    ['hold', 'late'].flatMap((kind) =>
+      (kind === 'late' ? [false, true] : [false]).map((gap) => [
+        `an arrival during each count request (${kind})${gap ? ', behind a gap' : ''}`,
+        async (row) => {
+          const { world, phone } = row;
+          await row.send('one');
+          await row.stop(phone);
+          if (gap) await fillLog(world, phone, PULL_PAGE);
+          const missed = await row.send('while the phone was off');
+          if (gap) await fillLog(world, phone, PULL_GAP);
+          const asked = { ...COUNT_REQUEST, sender: phone.address };
+          const requests = async () => (await world.service.call('gateway.frames', asked)).length;
+          let seen = await requests();
+          await world.service.call('gateway.fault', { kind, match: asked, times: -1 });
+          await row.start(phone, async (login) => {
+            let done = false;
+            login.then(() => (done = true), () => (done = true));
+            for (;;) {
+              await waitUntil(async () => done || (await requests()) > seen);
+              if (done) return;
+              seen += 1;
+              await row.send(`while count request ${seen} was on its way`);
+              await world.service.call('gateway.release');
+            }
+          });
+          if (gap) await fetchHistory(phone, row.sessionOf(phone), [missed]);
+        },
+      ]),
+    ),
   ),
 
   async 'a text fetched before it arrives, and a restart between'(row) {
@@ -302,6 +333,22 @@ const EVENTS = {
     await phone.kill();
     await world.service.call('gateway.release');
     await row.start(phone);
+  },
+
+  // A device that logs in for the first time counts what the account has not read. Its pull
+  // leaves out what is older than the newest events, so it finds the texts as history, here as the
+  // app shows the session's messages.
+  async 'a new device logs in'(row) {
+    const { world, phone, devices, record } = row;
+    await fillLog(world, phone, PULL_PAGE);
+    const texts = [await row.send('one'), await row.send('two')];
+    await fillLog(world, phone, PULL_GAP);
+    const laptop = await world.secondDevice(phone);
+    laptop.name = 'laptop';
+    await laptop.login();
+    devices.push(laptop);
+    record.adds(laptop, phone);
+    await fetchHistory(laptop, row.sessionOf(laptop), texts);
   },
 
   async 'a restart'(row) {

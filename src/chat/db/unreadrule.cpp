@@ -15,12 +15,15 @@ bool wouldCount(const TMessage& row) {
          row.bodyType != BodyType::Command && row.msgType != MsgType::Notification;
 }
 
-// The test of `wouldCount`, for the rows of the account `own`. "readed is not 1" is the condition
-// of the partial index on unread rows, word for word.
-Sql unreadOfOthers(std::string_view own) {
-  return Sql("readed is not 1") + Sql(R"(and "from" <> ?)", own) +
+// The test of `wouldCount` but for the read mark, for the rows of the account `own`.
+Sql ofOthers(std::string_view own) {
+  return Sql(R"("from" <> ?)", own) +
          Sql("and bodyType <> ? and msgType <> ?", BodyType::Command, MsgType::Notification);
 }
+
+// The test of `wouldCount`. "readed is not 1" is the condition of the partial index on unread rows,
+// word for word.
+Sql unreadOfOthers(std::string_view own) { return Sql("readed is not 1 and") + ofOthers(own); }
 
 }  // namespace
 
@@ -36,6 +39,10 @@ Sql countingCondition(std::string_view own) {
 
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
   return filter.where(countingCondition(sessionOwner(sessionId)));
+}
+
+MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId) {
+  return filter.where(inState(AliveStatus::Live) + "and" + ofOthers(sessionOwner(sessionId)));
 }
 
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {

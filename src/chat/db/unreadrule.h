@@ -37,12 +37,20 @@ sqlitedb::Sql countingCondition(std::string_view own);
 // deleted here. The level (top-level messages or a thread's replies) is the caller's choice.
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
+// Narrows `filter` to the rows that would count if they were unread.
+MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId);
 
 // What a clear of a session's count covers: the rows that arrived by the event `eventSeqId` or an
 // earlier one, and those that no event brought (history, and rows stored before arrivals were
 // numbered). What a later event brought stays as it is, so a clear that comes late, by a pull and
 // after a restart too, leaves newer messages unread. A clear of no known event covers all.
 sqlitedb::Sql coveredByClear(int64_t eventSeqId);
+
+// A count from the server may hold messages that are not stored here, as on a device that logs in
+// for the first time, or behind a gap that a pull left. When a fetch stores them, they are history
+// and stored read; so the newest of those that would count, as many as the session's count holds
+// beyond the rows that count here, are unread after all (`MessageTables::countHistoryInCount`), and
+// no later arrival counts them again. Then every count agrees once the rows are here.
 
 // The counting top-level messages of each session of the account, taken when a count request
 // leaves: the server's answer may include each of them, and may or may not include what arrives

@@ -110,6 +110,12 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   // Noted under the same lock as they are stored: a push of one of them that comes right after
   // finds the note, and counts it.
   if (fresh && !added.empty() && !db.noteFetchedFirst(added)) return false;
+  // Of this history, what the session's count holds is unread.
+  std::set<std::string> sessionIds;
+  for (const MessagePtr& message : added) {
+    if (message->parentMsgId.empty()) sessionIds.insert(message->sessionId);
+  }
+  for (const std::string& sessionId : sessionIds) db.countHistoryInCount(sessionId);
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
   return true;
 }

@@ -73,8 +73,7 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
-  setParams(*session,
-            {.unreadCount = db_.clearUnread(sessionId, readInt64(event, "eventSeqId"))});
+  setParams(*session, {.unreadCount = db_.clearUnread(sessionId, readInt64(event, "eventSeqId"))});
   listeners_.post (&IChatListener::onSyncUnreadCount)({session});
   return {};
 }
