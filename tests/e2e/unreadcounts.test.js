@@ -7,10 +7,11 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
+const topics = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
-const SINGLE = 'single';
+const [SINGLE, TOPIC] = ['single', 'topic'];
 const COUNT_REQUEST = { space: 3, command: 2 };
 const PULL = { space: 3, command: 9 };
 // A pull takes its first page, then only the newest events; an event of no kind that the engine
@@ -57,20 +58,38 @@ async function countsOf(device, sessionId) {
   };
 }
 
+/** A topic's: its unread replies, and the account's count, which holds them. */
+async function topicCountsOf(device, sessionId) {
+  const { message } = await device.ok('getTopicMessage', { sessionId });
+  const quarid = device.address;
+  return {
+    unreadReplyCount: message.unreadReplyCount,
+    getQuaridUnreadCount: (await device.ok('getQuaridUnreadCount', { quarid })).count,
+  };
+}
+
 const allEqual = (counts, value) => Object.fromEntries(Object.keys(counts).map((k) => [k, value]));
 
-/** The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. */
+/**
+ * The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. In a topic
+ * that ann posted to bob, what she says is a reply.
+ */
 async function setUp(t, kind) {
   const world = await World.start(t);
   const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
   const tablet = await world.secondDevice(phone);
   await tablet.login();
   const devices = [phone, tablet];
-  const group = kind === SINGLE ? null : await Group.create(world, kind, ann);
+  const group = kind === SINGLE || kind === TOPIC ? null : await Group.create(world, kind, ann);
   if (group) await group.admit(phone);
-  const peer = group ?? ann;
+  const topicId = kind === TOPIC ? await topics.post(ann, 'lunch?', { to: [phone] }) : null;
+  if (topicId) {
+    const posted = { message: { msgId: topicId } };
+    await Promise.all(devices.map((device) => device.waitForEvent('onRecvNewTopicMessage', posted)));
+  }
+  const peer = group ?? topicId ?? ann;
   const sessionOf = (device) => device.sessionWith(peer);
-  const annSession = group ? ann.sessionWith(group) : ann.sessionWith(phone);
+  const annSession = group ? ann.sessionWith(group) : ann.sessionWith(topicId ?? phone);
   const record = new Record();
 
   const up = new Set(devices);
@@ -85,9 +104,10 @@ async function setUp(t, kind) {
     sessionOf,
     /** Ann sends a text, which every device that is up hears. Gives its id. */
     async send(text, fields = {}) {
-      const msgId = group
-        ? (await group.say(ann, text, fields)).msgId
-        : await say(ann, phone, text, fields);
+      let msgId;
+      if (group) msgId = (await group.say(ann, text, fields)).msgId;
+      else if (topicId) msgId = await topics.reply(ann, topicId, text);
+      else msgId = await say(ann, phone, text, fields);
       // A device that has just joined may fetch the group's history before the push comes: then
       // it announces the text as history, and the push that follows counts it.
       await Promise.all(
@@ -102,8 +122,9 @@ async function setUp(t, kind) {
       else await reply(ann, phone, parentMsgId, text);
     },
     async revoke(msgId) {
-      await ann.ok('revokeMessage', { sessionId: annSession, msgId });
-      await Promise.all([...up].map((device) => device.waitForEvent('onMsgRevoked', { msgId })));
+      await ann.ok(topicId ? 'revokeTopicReply' : 'revokeMessage', { sessionId: annSession, msgId });
+      const revoked = topicId ? 'onTopicReplyRevoked' : 'onMsgRevoked';
+      await Promise.all([...up].map((device) => device.waitForEvent(revoked, { msgId })));
       record.read(msgId, devices);
     },
     async stop(device) {
@@ -124,9 +145,10 @@ async function setUp(t, kind) {
       for (const device of devices) {
         const sessionId = sessionOf(device);
         const expected = record.countOn(device);
-        const unreadOf = async () => (await device.ok('getUnreadCount', { sessionId })).unreadCount;
-        await waitUntil(async () => (await unreadOf()) === expected).catch(() => {});
-        const counts = await countsOf(device, sessionId);
+        const read = () => (topicId ? topicCountsOf : countsOf)(device, sessionId);
+        const agree = (counts) => Object.values(counts).every((count) => count === expected);
+        await waitUntil(async () => agree(await read())).catch(() => {});
+        const counts = await read();
         assert.deepEqual(counts, allEqual(counts, expected), `${why}: ${device.name ?? ''} ${sessionId}`);
       }
     },
@@ -156,6 +178,7 @@ function announced(device, msgId) {
   const offline = device.events.named('onRecvOfflineMsgs');
   return (
     device.events.named('onRecvMsg').some((event) => event.msgId === msgId) ||
+    device.events.named('onRecvTopicReply').some((event) => event.reply?.msgId === msgId) ||
     offline.some(({ msgList = [] }) => msgList.some((text) => JSON.parse(text).msgId === msgId))
   );
 }
@@ -425,8 +448,14 @@ const KINDS = [SINGLE, 'c', 'd', 'n'];
 const KINDS_OF = { 'a burn here': [SINGLE], 'a burn here, and a restart': [SINGLE] };
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
+// What a topic's replies go through.
+const TOPIC_EVENTS = Object.fromEntries(
+  ['nothing', 'revoke', 'a restart'].map((event) => [event, EVENTS[event]]),
+);
+
 const TABLE = [
   [EVENTS, KINDS],
+  [TOPIC_EVENTS, [TOPIC]],
   [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
   [GROUP_EVENTS, GROUP_KINDS],
 ];
