@@ -68,7 +68,9 @@ struct ServerCount {
 // The session's count. What the server counts beyond the rows held here is taken first for the
 // arrivals that crossed the request, which are counted once whether or not the server had them,
 // then for the rows withdrawn here, and the rest for messages not stored here yet. What the server
-// counts below the rows held here, another device has read.
+// counts below the rows held here, another device has read. A number alone cannot tell an arrival
+// that the server had not counted yet from a message not stored here: with both, the count is one
+// too low for each such arrival.
 int64_t reconcile(const ServerCount& count);
 
 }  // namespace lvrx::unread
