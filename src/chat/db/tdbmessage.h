@@ -138,7 +138,8 @@ class MessageTables : public virtual DbAccess {
   std::set<std::string> countingMsgIdsOfAccount(std::string_view myQuarid);
   // Marks unread the newest top-level messages that a fetch stored first and that would count, as
   // many as the session's count holds beyond the top-level messages that count (unreadrule.h).
-  void countHistoryInCount(std::string_view sessionId);
+  // Answers their ids.
+  std::vector<std::string> countHistoryInCount(std::string_view sessionId);
   // A clear made at the event `eventSeqId` (`unread::coveredByClear`): marks the top-level
   // messages without mentions that it covers read, and answers how many top-level messages that it
   // does not cover count.

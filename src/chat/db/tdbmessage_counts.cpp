@@ -148,7 +148,7 @@ std::set<std::string> MessageTables::countingMsgIdsOfAccount(std::string_view my
   return {msgIds.begin(), msgIds.end()};
 }
 
-void MessageTables::countHistoryInCount(std::string_view sessionId) {
+std::vector<std::string> MessageTables::countHistoryInCount(std::string_view sessionId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   const int count =
@@ -156,7 +156,7 @@ void MessageTables::countHistoryInCount(std::string_view sessionId) {
           .value_or(0);
   const int counting =
       db.queryValue<int>(countingMessages(sessionId).select("count(*)")).value_or(0);
-  if (count <= counting) return;
+  if (count <= counting) return {};
   MessageFilter history(sessionId);
   unread::countingOnceUnread(history.topLevel(), sessionId)
       .where("readed = 1")
@@ -165,14 +165,16 @@ void MessageTables::countHistoryInCount(std::string_view sessionId) {
   db.queryList(
       history.select("msgId", {"order by seqId desc, timestamp desc limit ?", count - counting}),
       [](const Row& row) { return row.getText(0); }, msgIds);
-  if (msgIds.empty()) return;
+  if (msgIds.empty()) return {};
   MessageFilter chosen(sessionId);
   chosen.where("msgId in" + Sql::list(msgIds));
   auto transaction = db.beginTransaction();
   if (db.execSql(chosen.update({{"readed", false}})) &&
-      db.execSql("delete from FetchedFirst where msgId in" + Sql::list(msgIds))) {
-    transaction.commit();
+      db.execSql("delete from FetchedFirst where msgId in" + Sql::list(msgIds)) &&
+      transaction.commit()) {
+    return msgIds;
   }
+  return {};
 }
 
 int MessageTables::clearUnread(std::string_view sessionId, int64_t eventSeqId) {
