@@ -11,9 +11,12 @@ const topics = require('./support/topics');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
-const SINGLE = 'single';
+const [SINGLE, TOPIC] = ['single', 'topic'];
 const COUNT_REQUEST = { space: 3, command: 2 };
 const PULL = { space: 3, command: 9 };
+// A pull takes its first page, then only the newest events; an event of no kind that the engine
+// handles fills the log.
+const [PULL_PAGE, PULL_GAP, UNHANDLED_EVENT] = [100, 300, 9999];
 
 /** What ann sends bob in a chat of one kind, and which of his devices still count it. */
 class Record {
@@ -26,6 +29,11 @@ class Record {
   /** The message no longer counts on these devices. */
   read(msgId, devices) {
     for (const device of devices) this.#unread.get(msgId)?.delete(device);
+  }
+
+  /** A device that comes new to the account has unread what `other` has. */
+  adds(device, other) {
+    for (const devices of this.#unread.values()) if (devices.has(other)) devices.add(device);
   }
 
   readAll(devices) {
@@ -50,20 +58,38 @@ async function countsOf(device, sessionId) {
   };
 }
 
+/** A topic's: its unread replies, and the account's count, which holds them. */
+async function topicCountsOf(device, sessionId) {
+  const { message } = await device.ok('getTopicMessage', { sessionId });
+  const quarid = device.address;
+  return {
+    unreadReplyCount: message.unreadReplyCount,
+    getQuaridUnreadCount: (await device.ok('getQuaridUnreadCount', { quarid })).count,
+  };
+}
+
 const allEqual = (counts, value) => Object.fromEntries(Object.keys(counts).map((k) => [k, value]));
 
-/** The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. */
+/**
+ * The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. In a topic
+ * that ann posted to bob, what she says is a reply.
+ */
 async function setUp(t, kind) {
   const world = await World.start(t);
   const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
   const tablet = await world.secondDevice(phone);
   await tablet.login();
   const devices = [phone, tablet];
-  const group = kind === SINGLE ? null : await Group.create(world, kind, ann);
+  const group = kind === SINGLE || kind === TOPIC ? null : await Group.create(world, kind, ann);
   if (group) await group.admit(phone);
-  const peer = group ?? ann;
+  const topicId = kind === TOPIC ? await topics.post(ann, 'lunch?', { to: [phone] }) : null;
+  if (topicId) {
+    const posted = { message: { msgId: topicId } };
+    await Promise.all(devices.map((device) => device.waitForEvent('onRecvNewTopicMessage', posted)));
+  }
+  const peer = group ?? topicId ?? ann;
   const sessionOf = (device) => device.sessionWith(peer);
-  const annSession = group ? ann.sessionWith(group) : ann.sessionWith(phone);
+  const annSession = group ? ann.sessionWith(group) : ann.sessionWith(topicId ?? phone);
   const record = new Record();
 
   const up = new Set(devices);
@@ -78,9 +104,10 @@ async function setUp(t, kind) {
     sessionOf,
     /** Ann sends a text, which every device that is up hears. Gives its id. */
     async send(text, fields = {}) {
-      const msgId = group
-        ? (await group.say(ann, text, fields)).msgId
-        : await say(ann, phone, text, fields);
+      let msgId;
+      if (group) msgId = (await group.say(ann, text, fields)).msgId;
+      else if (topicId) msgId = await topics.reply(ann, topicId, text);
+      else msgId = await say(ann, phone, text, fields);
       // A device that has just joined may fetch the group's history before the push comes: then
       // it announces the text as history, and the push that follows counts it.
       await Promise.all(
@@ -97,8 +124,9 @@ async function setUp(t, kind) {
       return msgId;
     },
     async revoke(msgId) {
-      await ann.ok('revokeMessage', { sessionId: annSession, msgId });
-      await Promise.all([...up].map((device) => device.waitForEvent('onMsgRevoked', { msgId })));
+      await ann.ok(topicId ? 'revokeTopicReply' : 'revokeMessage', { sessionId: annSession, msgId });
+      const revoked = topicId ? 'onTopicReplyRevoked' : 'onMsgRevoked';
+      await Promise.all([...up].map((device) => device.waitForEvent(revoked, { msgId })));
       record.read(msgId, devices);
     },
     async stop(device) {
@@ -119,9 +147,10 @@ async function setUp(t, kind) {
       for (const device of devices) {
         const sessionId = sessionOf(device);
         const expected = record.countOn(device);
-        const unreadOf = async () => (await device.ok('getUnreadCount', { sessionId })).unreadCount;
-        await waitUntil(async () => (await unreadOf()) === expected).catch(() => {});
-        const counts = await countsOf(device, sessionId);
+        const read = () => (topicId ? topicCountsOf : countsOf)(device, sessionId);
+        const agree = (counts) => Object.values(counts).every((count) => count === expected);
+        await waitUntil(async () => agree(await read())).catch(() => {});
+        const counts = await read();
         assert.deepEqual(counts, allEqual(counts, expected), `${why}: ${device.name ?? ''} ${sessionId}`);
       }
     },
@@ -131,9 +160,27 @@ async function setUp(t, kind) {
   return row;
 }
 
+/** Events of no kind that the engine handles, kept for the device's pulls but not pushed. */
+function fillLog(world, device, count) {
+  const events = Array.from({ length: count }, () => ({ eventType: UNHANDLED_EVENT }));
+  return world.service.call('events.publish', { address: device.address, events, push: false });
+}
+
+/** Lists the session's messages, as an app shows them, until the page has fetched these. */
+function fetchHistory(device, sessionId, msgIds) {
+  return waitUntil(async () => {
+    const { msgList = [] } = await device.cmd('getMessageList', { sessionId, pageSize: 20 });
+    const listed = msgList.map((text) => JSON.parse(text).msgId);
+    return msgIds.every((msgId) => listed.includes(msgId));
+  }, 'the history fetched');
+}
+
 /** Whether the device has announced the message, live or as history that a fetch brought. */
 function announced(device, msgId) {
-  return announcedIds(device).includes(msgId);
+  return (
+    announcedIds(device).includes(msgId) ||
+    device.events.named('onRecvTopicReply').some((event) => event.reply?.msgId === msgId)
+  );
 }
 
 // What happens to the chat, and what bob's devices must count afterwards.
@@ -155,6 +202,16 @@ const EVENTS = {
     await phone.ok('burnMessage', { sessionId: row.sessionOf(phone), msgId: burned });
     await tablet.waitForEvent('onMsgBurned', { msgId: burned });
     record.read(burned, row.devices);
+  },
+
+  // A burned text is read: the server no longer counts it either, and what each device asks of the
+  // server after a restart agrees.
+  async 'a burn here, and a restart'(row) {
+    await EVENTS['a burn here'](row);
+    for (const device of row.devices) {
+      await row.stop(device);
+      await row.start(device);
+    }
   },
 
   // The phone deletes a text before it is read. Where the delete reaches the tablet too, the
@@ -202,52 +259,79 @@ const EVENTS = {
     await row.send('after the clear');
   },
 
-  async 'a clear here, pulled back after newer texts came'(row) {
-    const { world, phone, tablet, record } = row;
-    await row.send('one');
-    await row.send('two');
-    await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
-    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
-    record.readAll(row.devices);
-    await row.stop(phone);
-    // Texts come live while the phone logs in, before its pull brings its own clear back.
-    const asked = { ...COUNT_REQUEST, sender: phone.address };
-    const seen = (await world.service.call('gateway.frames', asked)).length;
-    await world.service.call('gateway.fault', { kind: 'hold', match: asked });
-    await row.start(phone, async () => {
-      await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
-      await row.send('after the clear');
-      await row.send('and another');
-      await world.service.call('gateway.release');
-    });
-  },
-
-  // The server takes its count when the request comes (hold), or when its answer leaves (late).
+  // Texts come live while the phone logs in, before its pull brings its own clear back. With a
+  // restart between, the phone dies after they came, and the next login's pull brings the clear.
   ...Object.fromEntries(
-    ['hold', 'late'].map((kind) => [
-      `an arrival during each count request (${kind})`,
+    [false, true].map((restart) => [
+      `a clear here, pulled back after newer texts came${restart ? ', with a restart between' : ''}`,
       async (row) => {
-        const { world, phone } = row;
+        const { world, phone, tablet, record } = row;
         await row.send('one');
+        await row.send('two');
+        await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
+        await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+        record.readAll(row.devices);
         await row.stop(phone);
-        await row.send('while the phone was off');
         const asked = { ...COUNT_REQUEST, sender: phone.address };
-        const requests = async () => (await world.service.call('gateway.frames', asked)).length;
-        let seen = await requests();
-        await world.service.call('gateway.fault', { kind, match: asked, times: -1 });
-        await row.start(phone, async (login) => {
-          let done = false;
-          login.then(() => (done = true), () => (done = true));
-          for (;;) {
-            await waitUntil(async () => done || (await requests()) > seen);
-            if (done) return;
-            seen += 1;
-            await row.send(`while count request ${seen} was on its way`);
+        const seen = (await world.service.call('gateway.frames', asked)).length;
+        await world.service.call('gateway.fault', { kind: 'hold', match: asked });
+        const textsDuringTheLogin = async () => {
+          await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
+          await row.send('after the clear');
+          await row.send('and another');
+        };
+        if (!restart) {
+          await row.start(phone, async () => {
+            await textsDuringTheLogin();
             await world.service.call('gateway.release');
-          }
-        });
+          });
+          return;
+        }
+        phone.start();
+        await phone.init();
+        await phone.ok('login', { quarid: phone.address }); // Its sync waits for the count.
+        await textsDuringTheLogin();
+        await phone.kill();
+        await world.service.call('gateway.release');
+        await row.start(phone);
       },
     ]),
+  ),
+
+  // The server takes its count when the request comes (hold), or when its answer leaves (late).
+  // Behind a gap, the pull leaves out the text that came while the phone was off, which the
+  // server's count holds, and a page brings it later. (Where the server counts when the request
+  // comes, a number alone cannot tell a text that crossed the request from one not stored here.)
+  ...Object.fromEntries(
+    ['hold', 'late'].flatMap((kind) =>
+      (kind === 'late' ? [false, true] : [false]).map((gap) => [
+        `an arrival during each count request (${kind})${gap ? ', behind a gap' : ''}`,
+        async (row) => {
+          const { world, phone } = row;
+          await row.send('one');
+          await row.stop(phone);
+          if (gap) await fillLog(world, phone, PULL_PAGE);
+          const missed = await row.send('while the phone was off');
+          if (gap) await fillLog(world, phone, PULL_GAP);
+          const asked = { ...COUNT_REQUEST, sender: phone.address };
+          const requests = async () => (await world.service.call('gateway.frames', asked)).length;
+          let seen = await requests();
+          await world.service.call('gateway.fault', { kind, match: asked, times: -1 });
+          await row.start(phone, async (login) => {
+            let done = false;
+            login.then(() => (done = true), () => (done = true));
+            for (;;) {
+              await waitUntil(async () => done || (await requests()) > seen);
+              if (done) return;
+              seen += 1;
+              await row.send(`while count request ${seen} was on its way`);
+              await world.service.call('gateway.release');
+            }
+          });
+          if (gap) await fetchHistory(phone, row.sessionOf(phone), [missed]);
+        },
+      ]),
+    ),
   ),
 
   async 'a text fetched before it arrives, and a restart between'(row) {
@@ -272,6 +356,22 @@ const EVENTS = {
     await phone.kill();
     await world.service.call('gateway.release');
     await row.start(phone);
+  },
+
+  // A device that logs in for the first time counts what the account has not read. Its pull
+  // leaves out what is older than the newest events, so it finds the texts as history, here as the
+  // app shows the session's messages.
+  async 'a new device logs in'(row) {
+    const { world, phone, devices, record } = row;
+    await fillLog(world, phone, PULL_PAGE);
+    const texts = [await row.send('one'), await row.send('two')];
+    await fillLog(world, phone, PULL_GAP);
+    const laptop = await world.secondDevice(phone);
+    laptop.name = 'laptop';
+    await laptop.login();
+    devices.push(laptop);
+    record.adds(laptop, phone);
+    await fetchHistory(laptop, row.sessionOf(laptop), texts);
   },
 
   async 'a restart'(row) {
@@ -350,11 +450,17 @@ const GROUP_EVENTS = {
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
 // A message to burn after reading is a single chat's.
-const KINDS_OF = { 'a burn here': [SINGLE] };
+const KINDS_OF = { 'a burn here': [SINGLE], 'a burn here, and a restart': [SINGLE] };
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
+
+// What a topic's replies go through.
+const TOPIC_EVENTS = Object.fromEntries(
+  ['nothing', 'revoke', 'a restart'].map((event) => [event, EVENTS[event]]),
+);
 
 const TABLE = [
   [EVENTS, KINDS],
+  [TOPIC_EVENTS, [TOPIC]],
   [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
   [GROUP_EVENTS, GROUP_KINDS],
 ];

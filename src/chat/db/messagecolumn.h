@@ -33,6 +33,7 @@ enum class MessageColumn : uint8_t {
   AtQuarids,
   LastSyncTimestamp,
   NickName,
+  ArrivalEventSeqId,
 };
 
 }  // namespace lvrx

@@ -40,8 +40,9 @@ constexpr Column<TMessage> kMessageColumns[] = {
     field<&TMessage::atQuarids>("atQuarids", Write::IfSet),
     field<&TMessage::lastSyncTimestamp>("lastSyncTimestamp", Write::IfPositive),
     field<&TMessage::nickName>("nickName", Write::IfSet),
+    field<&TMessage::arrivalEventSeqId>("arrivalEventSeqId", Write::IfPositive),
 };
-static_assert(std::size(kMessageColumns) == toNumber(MessageColumn::NickName) + 1);
+static_assert(std::size(kMessageColumns) == toNumber(MessageColumn::ArrivalEventSeqId) + 1);
 
 }  // namespace
 
@@ -57,7 +58,7 @@ ColumnMap TChatDb::messageToSelectedColumns(const TMessage& message,
                                             const std::set<MessageColumn>& selected) {
   ColumnMap columns;
   for (const MessageColumn which : selected) {
-    if (which > MessageColumn::NickName) continue;
+    if (which > MessageColumn::ArrivalEventSeqId) continue;
     const Column<TMessage>& column = kMessageColumns[toNumber(which)];
     sqlitedb::ColumnValue value = column.value(message);
     if (which == MessageColumn::LastReplyMsgTime || isWritten(column.write, value)) {

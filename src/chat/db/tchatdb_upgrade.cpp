@@ -63,6 +63,9 @@ constexpr UpgradeStep kUpgradeSteps[] = {
      "update GroupInfo set stickMsgId = Session.stickMsgId from Session"
      " where groupQuarid = talkerQuarid and Session.stickMsgId <> '';"},
     {20, "delete from Contact where (status & 4096) > 0;"},
+    // Rows stored before have no number: a clear covers them, as it did.
+    {21, "ALTER TABLE Message%d ADD arrivalEventSeqId int8;"},
+    {21, "ALTER TABLE Trash ADD arrivalEventSeqId int8;"},
 };
 
 constexpr std::string_view kDesktopDevices[] = {"aix",     "darwin", "freebsd", "linux",

@@ -138,15 +138,20 @@ class MessageTables : public virtual DbAccess {
   bool takeFetchedFirst(const TMessage& message);
 
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
-  // top-level messages that would count but were revoked or deleted here:
+  // top-level messages that would count but were revoked, burned or deleted here:
   int countWithdrawnUnread(std::string_view sessionId);
   // The ids of the top-level messages that count, in no defined order.
   std::vector<std::string> countingMsgIds(std::string_view sessionId);
   // Those of every session of the account.
   std::set<std::string> countingMsgIdsOfAccount(std::string_view myQuarid);
-  // A clear that covers only the messages below `seqId`: marks those of them that are top-level
-  // and without mentions read, and answers how many top-level messages from `seqId` on count.
-  int clearBelow(std::string_view sessionId, uint64_t seqId);
+  // Marks unread the newest top-level messages that a fetch stored first and that would count, as
+  // many as the session's count holds beyond the top-level messages that count (unreadrule.h).
+  // Answers their ids.
+  std::vector<std::string> countHistoryInCount(std::string_view sessionId);
+  // A clear made at the event `eventSeqId` (`unread::coveredByClear`): marks the top-level
+  // messages without mentions that it covers read, and answers how many top-level messages that it
+  // does not cover count.
+  int clearUnread(std::string_view sessionId, int64_t eventSeqId);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

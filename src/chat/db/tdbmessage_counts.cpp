@@ -146,13 +146,43 @@ std::set<std::string> MessageTables::countingMsgIdsOfAccount(std::string_view my
   return {msgIds.begin(), msgIds.end()};
 }
 
-int MessageTables::clearBelow(std::string_view sessionId, uint64_t seqId) {
+std::vector<std::string> MessageTables::countHistoryInCount(std::string_view sessionId) {
   TChatDb& db = chatDbOfSession(sessionId);
-  MessageFilter covered(sessionId);
-  covered.topLevel().mentions(false).where(kUnread).where({"seqId < ?", seqId});
-  db.execSql(covered.update({{"readed", true}}));
+  const auto guard = db.lock();
+  const int count =
+      db.queryValue<int>({"select unreadCount from Session where sessionId = ?", sessionId})
+          .value_or(0);
+  const int counting =
+      db.queryValue<int>(countingMessages(sessionId).select("count(*)")).value_or(0);
+  if (count <= counting) return {};
+  MessageFilter history(sessionId);
+  unread::countingOnceUnread(history.topLevel(), sessionId)
+      .where("readed = 1")
+      .where("msgId in (select msgId from FetchedFirst)");
+  std::vector<std::string> msgIds;
+  db.queryList(
+      history.select("msgId", {"order by seqId desc, timestamp desc limit ?", count - counting}),
+      [](const Row& row) { return row.getText(0); }, msgIds);
+  if (msgIds.empty()) return {};
+  MessageFilter chosen(sessionId);
+  chosen.where("msgId in" + Sql::list(msgIds));
+  auto transaction = db.beginTransaction();
+  if (db.execSql(chosen.update({{"readed", false}})) &&
+      db.execSql("delete from FetchedFirst where msgId in" + Sql::list(msgIds)) &&
+      transaction.commit()) {
+    return msgIds;
+  }
+  return {};
+}
+
+int MessageTables::clearUnread(std::string_view sessionId, int64_t eventSeqId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const Sql covered = unread::coveredByClear(eventSeqId);
+  MessageFilter cleared(sessionId);
+  cleared.topLevel().mentions(false).where(kUnread).where(covered);
+  db.execSql(cleared.update({{"readed", true}}));
   MessageFilter left = countingMessages(sessionId);
-  left.where({"seqId >= ?", seqId});
+  left.where("not (" + covered + ")");
   return db.queryValue<int>(left.select("count(*)")).value_or(0);
 }
 

@@ -15,12 +15,15 @@ bool wouldCount(const TMessage& row) {
          row.msgType != MsgType::Notification;
 }
 
-// The test of `wouldCount`, for the rows of the account `own`. "readed is not 1" is the condition
-// of the partial index on unread rows, word for word.
-Sql unreadOfOthers(std::string_view own) {
-  return Sql("readed is not 1") + "and" + notOwn(own) +
+// The test of `wouldCount` but for the read mark, for the rows of the account `own`.
+Sql ofOthers(std::string_view own) {
+  return notOwn(own) +
          Sql("and bodyType <> ? and msgType <> ?", BodyType::Command, MsgType::Notification);
 }
+
+// The test of `wouldCount`. "readed is not 1" is the condition of the partial index on unread rows,
+// word for word.
+Sql unreadOfOthers(std::string_view own) { return Sql("readed is not 1 and") + ofOthers(own); }
 
 }  // namespace
 
@@ -45,10 +48,20 @@ MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
   return filter.where(countingCondition(sessionOwner(sessionId)));
 }
 
+MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId) {
+  return filter.where(inState(AliveStatus::Live) + "and" + ofOthers(sessionOwner(sessionId)));
+}
+
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {
-  const Sql state =
-      "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Deleted) + ")";
+  // A burn says that the message was read, which the server may not have taken from its count.
+  const Sql state = "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Burned) +
+                    "or" + inState(AliveStatus::Deleted) + ")";
   return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
+}
+
+Sql coveredByClear(int64_t eventSeqId) {
+  if (eventSeqId <= 0) return Sql("1");
+  return {"coalesce(arrivalEventSeqId, 0) <= ?", eventSeqId};
 }
 
 int64_t reconcile(const ServerCount& count) {

@@ -39,10 +39,24 @@ bool countsOnArrival(const TMessage& message, const Moment& moment);
 sqlitedb::Sql countingCondition(std::string_view own);
 // The test of `isOwn` turned round: rows that the account `own` did not write.
 sqlitedb::Sql notOwn(std::string_view own);
-// Narrows `filter` to the rows that count, or to those that would but were revoked or deleted
-// here. The level (top-level messages or a thread's replies) is the caller's choice.
+// Narrows `filter` to the rows that count, or to those that would but were revoked, burned or
+// deleted here. The level (top-level messages or a thread's replies) is the caller's choice.
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
+// Narrows `filter` to the rows that would count if they were unread.
+MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId);
+
+// What a clear of a session's count covers: the rows that arrived by the event `eventSeqId` or an
+// earlier one, and those that no event brought (history, and rows stored before arrivals were
+// numbered). What a later event brought stays as it is, so a clear that comes late, by a pull and
+// after a restart too, leaves newer messages unread. A clear of no known event covers all.
+sqlitedb::Sql coveredByClear(int64_t eventSeqId);
+
+// A count from the server may hold messages that are not stored here, as on a device that logs in
+// for the first time, or behind a gap that a pull left. When a fetch stores them, they are history
+// and stored read; so the newest of those that would count, as many as the session's count holds
+// beyond the rows that count here, are unread after all (`MessageTables::countHistoryInCount`), and
+// no later arrival counts them again. Then every count agrees once the rows are here.
 
 // The counting top-level messages of each session of the account, taken when a count request
 // leaves: the server's answer may include each of them, and may or may not include what arrives
@@ -60,7 +74,9 @@ struct ServerCount {
 // The session's count. What the server counts beyond the rows held here is taken first for the
 // arrivals that crossed the request, which are counted once whether or not the server had them,
 // then for the rows withdrawn here, and the rest for messages not stored here yet. What the server
-// counts below the rows held here, another device has read.
+// counts below the rows held here, another device has read. A number alone cannot tell an arrival
+// that the server had not counted yet from a message not stored here: with both, the count is one
+// too low for each such arrival.
 int64_t reconcile(const ServerCount& count);
 
 }  // namespace lvrx::unread

@@ -41,6 +41,21 @@ MessagePtr mergeWithRow(const MessagePtr& fetched) {
   return row;
 }
 
+// Of the history that a fetch stored, what its session's count holds is unread.
+void markWhatTheCountHolds(LVRXDBImpl& db, const MessageList& added) {
+  std::set<std::string> sessionIds;
+  for (const MessagePtr& message : added) {
+    if (message->parentMsgId.empty()) sessionIds.insert(message->sessionId);
+  }
+  std::set<std::string> unread;
+  for (const std::string& sessionId : sessionIds) {
+    for (std::string& msgId : db.countHistoryInCount(sessionId)) unread.insert(std::move(msgId));
+  }
+  for (const MessagePtr& message : added) {
+    if (unread.contains(message->msgId)) message->readed = false;
+  }
+}
+
 }  // namespace
 
 void scaleSeqId(TMessage& message) { message.seqId = toLocalSeqId(seqIdOf(message)); }
@@ -111,6 +126,7 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   // Noted under the same lock as they are stored: a push of one of them that comes right after
   // finds the note, and counts it.
   if (fresh && !added.empty() && !db.noteFetchedFirst(added)) return false;
+  markWhatTheCountHolds(db, added);
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
   return true;
 }

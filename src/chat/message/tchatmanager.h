@@ -10,7 +10,6 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
-#include "chat/message/unreadledger.h"
 #include "chat/session/grouptenure.h"
 #include "chat/session/statuschanges.h"
 #include "common/task/taskqueue.h"
@@ -271,7 +270,7 @@ class TChatManagerImpl final : public IChatManager {
                             ChatType chatType);
   // Gives a mention its number among the session's mentions. False when that had to be guessed.
   bool numberMention(TMessage& message);
-  void countLateArrival(const MessagePtr& stored);
+  void countLateArrival(const MessagePtr& stored, int64_t eventSeqId);
   // Whether the user has the session, or its list of mentions, on the screen.
   bool isOnScreen(const std::string& sessionId) const;
   // For a `message` whose id is `stored` already.
@@ -330,7 +329,6 @@ class TChatManagerImpl final : public IChatManager {
   std::mutex leftDGroupsMutex_;
   std::set<std::string> leftDGroups_;
 
-  UnreadLedger unreadLedger_;
   StatusChanges statusChanges_;  // Every change by setSessionStatusFlag is noted here.
 
   std::mutex leftOverMutex_;

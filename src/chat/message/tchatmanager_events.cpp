@@ -66,22 +66,14 @@ TError TChatManagerImpl::dispatchEvent(const Header& header, const Event& event,
 }
 
 // A clear covers what had arrived when it was made. One that comes late, by a pull, leaves unread
-// and counted what pushes brought after it.
+// and counted what later events brought.
 TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event) {
   const std::string group = readString(event, "groupQuarid");
   const std::string sessionId =
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
-  const int64_t clearSeqId = readInt64(event, "eventSeqId");
-  const std::optional<uint64_t> after =
-      clearSeqId > 0 ? unreadLedger_.firstArrivalAfter(sessionId, clearSeqId) : std::nullopt;
-  if (after) {
-    setParams(*session, {.unreadCount = db_.clearBelow(sessionId, *after)});
-  } else {
-    setParams(*session, {.unreadCount = 0});
-    db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/false);
-  }
+  setParams(*session, {.unreadCount = db_.clearUnread(sessionId, readInt64(event, "eventSeqId"))});
   listeners_.post (&IChatListener::onSyncUnreadCount)({session});
   return {};
 }

@@ -138,6 +138,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
     return forgedSender();
   }
+  message->arrivalEventSeqId = readInt64(event, "eventSeqId");
   settleArrival(*message, isOnScreen(message->sessionId));
   MessagePtr stored;
   switch (storeReceived(message, stored)) {
@@ -154,10 +155,6 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
       client_, message->sessionId, message->chatType,
       message->suspicious != 0 ? kStatusSuspicious : 0, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
-  if (!offline) {
-    unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
-                                  message->seqId);
-  }
   onIncomingMessage(client_, *session, &carried, *message, offline);
   releaseAfterStoring(*message);
   notifyNewMessage(message);
@@ -234,6 +231,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
                                                          kStatusConfirmed, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
 
+  message->arrivalEventSeqId = readInt64(event, "eventSeqId");
   const bool isNumbered =
       !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
   // A mention whose number had to be guessed is shown, but not stored under that number.
@@ -251,10 +249,6 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
   }
   if (!isListed(*message)) return {};
 
-  if (!message->isOffline) {
-    unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
-                                  message->seqId);
-  }
   onIncomingMessage(client_, *session, /*carried=*/nullptr, *message, message->isOffline);
   updateAtMsgCountForMessage(*message);
   releaseAfterStoring(*message);
@@ -262,8 +256,9 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
   return {};
 }
 
-// A fetch stored the message as history before it arrived; it is news after all.
-void TChatManagerImpl::countLateArrival(const MessagePtr& stored) {
+// A fetch stored the message as history before the event `eventSeqId` brought it; it is news after
+// all.
+void TChatManagerImpl::countLateArrival(const MessagePtr& stored, int64_t eventSeqId) {
   const SessionPtr session = TSessionManager::findSession(stored->sessionId);
   if (!session || !stored->parentMsgId.empty()) return;
   TMessage arrival = *stored;
@@ -271,7 +266,8 @@ void TChatManagerImpl::countLateArrival(const MessagePtr& stored) {
   if (!settleArrival(arrival, isOnScreen(arrival.sessionId))) return;
   addToUnreadCount(*session, 1);
   stored->readed = false;
-  storeColumns(stored, {MessageColumn::Readed});
+  stored->arrivalEventSeqId = eventSeqId;
+  storeColumns(stored, {MessageColumn::Readed, MessageColumn::ArrivalEventSeqId});
 }
 
 bool TChatManagerImpl::isOnScreen(const std::string& sessionId) const {
@@ -302,7 +298,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
     return {kErrBadParameter, "msgId in use"};
   }
-  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored);
+  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored, readInt64(event, "eventSeqId"));
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;

@@ -95,6 +95,7 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
            << count.withdrawn;
   setParams(*session, {.unreadCount = static_cast<int32_t>(
                            std::min<int64_t>(reconciled, std::numeric_limits<int32_t>::max()))});
+  db.countHistoryInCount(sessionId);
   return true;
 }
 

@@ -61,6 +61,9 @@ struct TMessage {
   std::string atQuarids;  // The mentioned addresses, joined with commas.
   std::string nickName;   // The sender's.
   int64_t lastSyncTimestamp = 0;
+  // The number of the event, pushed or pulled, that brought the message here; 0 when none did. A
+  // clear of the unread count covers what arrived by its own event or before.
+  int64_t arrivalEventSeqId = 0;
   int32_t suspicious = 0;  // The gateway's verdict on the sender. Not stored.
 };
 

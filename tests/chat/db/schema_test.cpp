@@ -46,6 +46,8 @@ const Additions kChatAdditions = {
     {18, {"Contact", "detailUrl"}},
     {19, {"Session", "lastSyncTime"}},
     {20, {"GroupInfo", "stickMsgId"}},
+    {21, {"Message", "arrivalEventSeqId"}},
+    {21, {"Trash", "arrivalEventSeqId"}},
 };
 
 const Additions kDirectoryAdditions = {
@@ -88,7 +90,7 @@ TEST_F(Schema, NewChatFile) {
       "|sessionId chatType from to msgId seqId msgType bodyType readed timestamp content fileFormat"
       " eventType aliveStatus status ackStatus priority deliveredToReceiver ext parentMsgId"
       " lastReplyMsgId lastReplyMsgTime replyCount unreadReplyCount atQuarids lastSyncTimestamp "
-      "nickName";
+      "nickName arrivalEventSeqId";
   std::string shards;
   for (int shard = 0; shard < 10; ++shard)
     shards += "Message" + std::to_string(shard) + message + "\n";
@@ -120,7 +122,7 @@ TEST_F(Schema, NewChatFile) {
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
           message + "\nUnannounced|msgId sessionId");
-  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "20\n110\nwal");
+  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "21\n110\nwal");
 }
 
 TEST_F(Schema, NewDirectoryFile) {
@@ -210,7 +212,7 @@ TEST_F(Schema, AnUpgradeThatRunsOutOfSpaceChangesNothingAndIsTriedAgain) {
     EXPECT_EQ(db.getChatDb(kMe), nullptr);
   }
   EXPECT_EQ(sqliteShell(chatPath(), kColumns + kVersion), before);
-  EXPECT_EQ(chatSql(kVersion + "select quarid from Contact"), "20\norg");
+  EXPECT_EQ(chatSql(kVersion + "select quarid from Contact"), "21\norg");
 }
 
 TEST_F(Schema, OnlyASoundAddressGetsAFile) {

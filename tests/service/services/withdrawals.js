@@ -21,8 +21,8 @@ module.exports = (context) => {
     const session = mailboxes.sessionOf(owner, owner === from ? to : from);
     const copy = session.copies.get(msgId);
     if (!copy) return;
-    // What the owner's count holds of it, which a burn leaves: it was read.
-    if (copy.heard && copy.status === live && status !== burned) {
+    // What the owner's count holds of it. A burn says that it was read, so it goes too.
+    if (copy.heard && copy.status === live) {
       unread.withdraw(owner, { from: copy.from }, copy.heard);
     }
     mailboxes.setStatus(session, copy, status);
