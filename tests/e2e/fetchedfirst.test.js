@@ -1,0 +1,140 @@
+'use strict';
+// A record that a device fetches before its event arrives is announced once: by the fetch, as
+// history, and not again when the event then brings it.
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { test } = require('node:test');
+const { messageRows } = require('./support/chat');
+const { EventLog } = require('./support/eventlog');
+const { Group } = require('./support/groups');
+const topics = require('./support/topics');
+const { waitUntil } = require('./support/wait');
+const { World } = require('./support/world');
+
+const PULL = { space: 3, command: 9 };
+
+/** The ids of the stored records that an event announces. */
+function announcedBy({ name, data }) {
+  if (name === 'onRecvMsg') return [data.msgId];
+  if (name === 'onRecvOfflineMsgs') return (data.msgList ?? []).map((text) => JSON.parse(text).msgId);
+  if (name === 'onRecvNewTopicMessage') return [data.message.msgId];
+  if (name === 'onRecvTopicReply') return [data.reply.msgId];
+  return [];
+}
+
+/** Every id that the device's app had announced, as often as it had it, from its journal. */
+function journalOf(device) {
+  const events = new EventLog();
+  for (const line of fs.readFileSync(device.journal, 'utf8').split('\n')) {
+    if (line !== '') events.add(JSON.parse(line));
+  }
+  return events.all.flatMap(announcedBy);
+}
+
+const stored = (device, msgId) => messageRows(device, `msgId = '${msgId}'`).length === 1;
+
+// Each way stores the record on a device while the pull of the events that it missed is held:
+// `away` makes the record while the devices are off, `fetch` makes each device store it.
+const WAYS = [
+  ...['c', 'n'].map((kind) => ({
+    name: `a ${kind}-group's message fetched by getMessage`,
+    setUp: (world, ann, devices) => groupOf(world, kind, ann, devices),
+    away: async ({ group, ann }) => (await group.say(ann, 'fetched by id')).msgId,
+    fetch: ({ group }, devices, msgId) =>
+      Promise.all(devices.map((device) => group.ok(device, 'getMessage', { msgId }))),
+  })),
+  {
+    name: "a group message fetched as a reply's parent",
+    setUp: (world, ann, devices) => groupOf(world, 'c', ann, devices),
+    away: async ({ group, ann }) => (await group.say(ann, 'the parent')).msgId,
+    fetch: async ({ group, ann }, devices, msgId) => {
+      const { msgId: reply } = await group.say(ann, 'the reply', { parentMsgId: msgId });
+      await Promise.all(devices.map((device) => device.waitForEvent('onRecvMsg', { msgId: reply })));
+    },
+  },
+  {
+    name: 'a group message fetched as the one stuck on top',
+    setUp: (world, ann, devices) => groupOf(world, 'c', ann, devices),
+    away: async ({ group, ann }) => (await group.say(ann, 'stuck on top')).msgId,
+    fetch: async ({ group, ann }, devices, msgId) => {
+      await group.ok(ann, 'stickTopMsg', { msgId, isTop: 1 });
+      const stuck = { isSticked: true, message: { msgId } };
+      await Promise.all(devices.map((device) => device.waitForEvent('onMsgSticked', stuck)));
+    },
+  },
+  {
+    name: 'a topic reply fetched by a page of replies',
+    setUp: async (world, ann, devices) => {
+      const topicId = await topics.post(ann, 'plans', { to: devices });
+      await Promise.all(
+        devices.map((device) =>
+          device.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId),
+        ),
+      );
+      return { ann, topicId };
+    },
+    away: ({ ann, topicId }) => topics.reply(ann, topicId, 'fetched with the page'),
+    fetch: ({ topicId }, devices) =>
+      Promise.all(devices.map((device) => topics.repliesOf(device, topicId))),
+  },
+];
+
+async function groupOf(world, kind, ann, devices) {
+  const group = await Group.create(world, kind, ann);
+  await group.admit(...devices);
+  return { group, ann };
+}
+
+for (const way of WAYS) {
+  test(`${way.name}, then pulled, is announced once on each device`, async (t) => {
+    const world = await World.start(t);
+    const [ann] = await world.loggedIn('ann@one.test');
+    const devices = [];
+    for (const address of ['bob@one.test', 'cat@one.test']) {
+      const journal = path.join(world.folder, `journal-${address}`);
+      const device = world.user(address, { env: { LVRX_EVENT_JOURNAL: journal } });
+      await device.init();
+      await device.register();
+      await device.login();
+      devices.push(Object.assign(device, { journal }));
+    }
+    const context = await way.setUp(world, ann, devices);
+    await Promise.all(devices.map((device) => device.stop()));
+    const msgId = await way.away(context);
+    // After it a later message, which the session list brings; this one only the pull has.
+    if (context.group) await context.group.say(ann, 'the last one');
+
+    for (const device of devices) {
+      await world.service.call('gateway.fault', {
+        kind: 'hold',
+        match: { ...PULL, sender: device.address },
+      });
+    }
+    await world.service.call('gateway.frames.clear');
+    for (const device of devices) {
+      device.start();
+      await device.init();
+      await device.ok('login', { quarid: device.address });
+    }
+    for (const { address } of devices) {
+      await world.service.call('gateway.frames.wait', { ...PULL, sender: address });
+    }
+    await way.fetch(context, devices, msgId);
+    await waitUntil(() => devices.every((device) => stored(device, msgId)), 'stored by the fetch');
+    await world.service.call('gateway.release');
+
+    const noted = (device) => device.query('select count(*) as n from Unannounced')[0].n;
+    for (const device of devices) {
+      await device.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+      await waitUntil(() => noted(device) === 0, `${device.address} had every event`);
+      await device.stop();
+    }
+    const times = devices.map((device) => [
+      device.address,
+      journalOf(device).filter((id) => id === msgId).length,
+    ]);
+    assert.deepEqual(times, devices.map(({ address }) => [address, 1]));
+  });
+}
