@@ -33,7 +33,8 @@ function journalOf(device) {
   return events.all.flatMap(announcedBy);
 }
 
-const stored = (device, msgId) => messageRows(device, `msgId = '${msgId}'`).length === 1;
+const isMessage = (device, msgId) => messageRows(device, `msgId = '${msgId}'`).length === 1;
+const isTopic = (device, topicId) => topics.topicRow(device, topicId, 'sessionId') !== undefined;
 
 // Each way stores the record on a device while the pull of the events that it missed is held:
 // `away` makes the record while the devices are off, `fetch` makes each device store it.
@@ -63,6 +64,30 @@ const WAYS = [
       const stuck = { isSticked: true, message: { msgId } };
       await Promise.all(devices.map((device) => device.waitForEvent('onMsgSticked', stuck)));
     },
+  },
+  {
+    name: 'a topic fetched by a page of topics',
+    setUp: (world, ann) => ({ ann }),
+    away: ({ ann }, devices) => topics.post(ann, 'fetched with the page', { to: devices }),
+    fetch: (context, devices) =>
+      Promise.all(
+        devices.map((device) => device.ok('getTopicMessageList', { quarid: device.address })),
+      ),
+    isStored: isTopic,
+  },
+  {
+    name: 'a topic fetched for a reply to it',
+    setUp: (world, ann) => ({ ann }),
+    away: ({ ann }, devices) => topics.post(ann, 'fetched for its reply', { to: devices }),
+    fetch: async ({ ann }, devices, topicId) => {
+      const reply = await topics.reply(ann, topicId, 'the reply');
+      await Promise.all(
+        devices.map((device) =>
+          device.waitForEvent('onRecvTopicReply', (data) => data.reply.msgId === reply),
+        ),
+      );
+    },
+    isStored: isTopic,
   },
   {
     name: 'a topic reply fetched by a page of replies',
@@ -102,7 +127,7 @@ for (const way of WAYS) {
     }
     const context = await way.setUp(world, ann, devices);
     await Promise.all(devices.map((device) => device.stop()));
-    const msgId = await way.away(context);
+    const msgId = await way.away(context, devices);
     // After it a later message, which the session list brings; this one only the pull has.
     if (context.group) await context.group.say(ann, 'the last one');
 
@@ -122,7 +147,8 @@ for (const way of WAYS) {
       await world.service.call('gateway.frames.wait', { ...PULL, sender: address });
     }
     await way.fetch(context, devices, msgId);
-    await waitUntil(() => devices.every((device) => stored(device, msgId)), 'stored by the fetch');
+    const isStored = way.isStored ?? isMessage;
+    await waitUntil(() => devices.every((device) => isStored(device, msgId)), 'stored by the fetch');
     await world.service.call('gateway.release');
 
     const noted = (device) => device.query('select count(*) as n from Unannounced')[0].n;

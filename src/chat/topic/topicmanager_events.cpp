@@ -117,7 +117,8 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
     if (isListOpen) topic->readed = 1;
     return (!isNew || db.noteUnannounced(*post)) && db.saveTopic(topic);
   });
-  // Another's topic that is stored here was announced when it was stored, or came as history.
+  // Another's topic that is stored here was announced when it was stored, by its event or by the
+  // fetch that stored it first.
   if (isNew || equalsIgnoreCase(readString(event, "from"), myQuarid)) {
     listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
   }
