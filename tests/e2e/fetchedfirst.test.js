@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { messageRows } = require('./support/chat');
+const { messageRows, say } = require('./support/chat');
 const { EventLog } = require('./support/eventlog');
 const { Group } = require('./support/groups');
 const topics = require('./support/topics');
@@ -106,6 +106,22 @@ const WAYS = [
   },
 ];
 
+/** Starts the devices again and logs them in; the pull of what they missed waits for a release. */
+async function loginHoldingPull(world, devices) {
+  for (const { address } of devices) {
+    await world.service.call('gateway.fault', { kind: 'hold', match: { ...PULL, sender: address } });
+  }
+  await world.service.call('gateway.frames.clear');
+  for (const device of devices) {
+    device.start();
+    await device.init();
+    await device.ok('login', { quarid: device.address });
+  }
+  for (const { address } of devices) {
+    await world.service.call('gateway.frames.wait', { ...PULL, sender: address });
+  }
+}
+
 async function groupOf(world, kind, ann, devices) {
   const group = await Group.create(world, kind, ann);
   await group.admit(...devices);
@@ -131,21 +147,7 @@ for (const way of WAYS) {
     // After it a later message, which the session list brings; this one only the pull has.
     if (context.group) await context.group.say(ann, 'the last one');
 
-    for (const device of devices) {
-      await world.service.call('gateway.fault', {
-        kind: 'hold',
-        match: { ...PULL, sender: device.address },
-      });
-    }
-    await world.service.call('gateway.frames.clear');
-    for (const device of devices) {
-      device.start();
-      await device.init();
-      await device.ok('login', { quarid: device.address });
-    }
-    for (const { address } of devices) {
-      await world.service.call('gateway.frames.wait', { ...PULL, sender: address });
-    }
+    await loginHoldingPull(world, devices);
     await way.fetch(context, devices, msgId);
     const isStored = way.isStored ?? isMessage;
     await waitUntil(() => devices.every((device) => isStored(device, msgId)), 'stored by the fetch');
@@ -164,3 +166,30 @@ for (const way of WAYS) {
     assert.deepEqual(times, devices.map(({ address }) => [address, 1]));
   });
 }
+
+// A sender picks its ids, so a reply may come with the id of a message of another session here. It
+// cannot be stored, and the others of its page are stored and announced all the same.
+test("a page of replies keeps the others when one has another session's id", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const taken = await say(ann, bob, 'in the single chat');
+  await bob.waitForEvent('onRecvMsg', { msgId: taken });
+  const topicId = await topics.post(ann, 'plans', { to: [bob] });
+  await bob.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId);
+  await bob.stop();
+  const reply = await topics.reply(ann, topicId, 'on the page');
+  const copy = { address: bob.address, topicId, msgId: reply, as: taken };
+  await world.service.call('topics.copyReply', copy);
+
+  await loginHoldingPull(world, [bob]);
+  const page = await topics.repliesOf(bob, topicId);
+  assert.deepEqual(page.map(({ msgId }) => msgId), [reply]);
+  const offline = () =>
+    bob.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) => msgList.map(JSON.parse));
+  await waitUntil(() => offline().some(({ msgId }) => msgId === reply), 'the reply announced');
+  assert.deepEqual(
+    messageRows(bob, `msgId = '${taken}'`).map(({ sessionId }) => sessionId),
+    [bob.sessionWith(ann)],
+  );
+  await world.service.call('gateway.release');
+});

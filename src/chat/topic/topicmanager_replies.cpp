@@ -65,9 +65,9 @@ void storePlaceholders(const std::string& sessionId, const std::vector<int64_t>&
 bool isUnlisted(const MessagePtr& reply) { return reply->aliveStatus > AliveStatus::Burned; }
 
 // A stored reply takes only its number from the gateway's copy: it may have been taken back
-// meanwhile. One that the fetch stores first is stored by the step that notes it unannounced, and
-// added to `fresh`: the fetch announces it, so that the push that may follow does not. One that
-// cannot be stored, because another session has its id, is dropped.
+// meanwhile. One that the fetch stores first is noted as unannounced before its row is written, in
+// the caller's transaction, and added to `fresh`: the fetch announces it, so that the push that
+// may follow does not. One that cannot be stored, because another session has its id, is dropped.
 bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
   MessagePtr stored = findReply(reply->sessionId, reply->msgId);
   const bool isFirst = !stored;
@@ -83,7 +83,9 @@ bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
   }
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   if (!isFirst || isUnlisted(reply)) return db.saveMessage(reply);
-  if (!db.saveToAnnounce(reply)) return false;
+  // A failed write would undo the caller's whole transaction.
+  if (db.findMessage(sessionOwner(reply->sessionId), reply->msgId)) return false;
+  if (!db.noteUnannounced(*reply) || !db.saveMessage(reply)) return false;
   fresh.push_back(reply);
   return true;
 }
@@ -168,7 +170,7 @@ TError TopicManagerImpl::getTopicReplyDetailByMsgIds(const std::string& myQuarid
 
   const std::string sessionId = makeSessionId(myQuarid, topicId);
   MessageList fresh;
-  inTopicTransaction(sessionId, [&] {
+  const TError stored = inTopicTransaction(sessionId, [&] {
     for (const Json::Value& item : items) {
       MessagePtr reply = openReply(client_, sessionId, item);
       if (!reply) continue;
@@ -177,7 +179,7 @@ TError TopicManagerImpl::getTopicReplyDetailByMsgIds(const std::string& myQuarid
     }
     return true;
   });
-  client_.getChatManager().announceFetched(fresh);
+  if (stored.isSuccess()) client_.getChatManager().announceFetched(fresh);
   return {};
 }
 
