@@ -167,6 +167,61 @@ for (const way of WAYS) {
   });
 }
 
+// An own record's event, which tells the sending device its place, is not a second announcement on
+// another device of the sender that a page stored it on first.
+const OWN = [
+  {
+    name: 'topic',
+    setUp: () => ({}),
+    away: ({ ann, bob }) => topics.post(ann, 'from the phone', { to: [bob] }),
+    fetch: (tablet) => tablet.ok('getTopicMessageList', { quarid: tablet.address }),
+    isStored: isTopic,
+  },
+  {
+    name: 'topic reply',
+    setUp: async ({ bob }, tablet) => {
+      const topicId = await topics.post(bob, 'plans', { to: [tablet] });
+      await tablet.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId);
+      return { topicId };
+    },
+    away: ({ ann, topicId }) => topics.reply(ann, topicId, 'from the phone'),
+    fetch: (tablet, { topicId }) => topics.repliesOf(tablet, topicId),
+    isStored: isMessage,
+  },
+];
+
+for (const way of OWN) {
+  test(`an own ${way.name} from another device, paged in and then pulled, is announced once`, async (t) => {
+    const world = await World.start(t);
+    const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+    const journal = path.join(world.folder, 'journal-tablet');
+    const tablet = world.user(ann.address, {
+      loginKey: ann.config.key.login,
+      env: { LVRX_EVENT_JOURNAL: journal },
+    });
+    fs.mkdirSync(tablet.sdkDir);
+    for (const file of ann.keyStoreFiles()) {
+      fs.copyFileSync(file, path.join(tablet.sdkDir, path.basename(file)));
+    }
+    await tablet.init();
+    await tablet.login();
+    Object.assign(tablet, { journal });
+    const context = { ann, bob, ...(await way.setUp({ ann, bob }, tablet)) };
+    await tablet.stop();
+    const msgId = await way.away(context);
+
+    await loginHoldingPull(world, [tablet]);
+    await way.fetch(tablet, context);
+    await waitUntil(() => way.isStored(tablet, msgId), 'stored by the page');
+    await world.service.call('gateway.release');
+    await tablet.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 });
+    const noted = () => tablet.query('select count(*) as n from Unannounced')[0].n;
+    await waitUntil(() => noted() === 0, 'the tablet had every event');
+    await tablet.stop();
+    assert.equal(journalOf(tablet).filter((id) => id === msgId).length, 1);
+  });
+}
+
 // A sender picks its ids, so a reply may come with the id of a message of another session here. It
 // cannot be stored, and the others of its page are stored and announced all the same.
 test("a page of replies keeps the others when one has another session's id", async (t) => {

@@ -66,8 +66,9 @@ bool isUnlisted(const MessagePtr& reply) { return reply->aliveStatus > AliveStat
 
 // A stored reply takes only its number from the gateway's copy: it may have been taken back
 // meanwhile. One that the fetch stores first is noted as unannounced before its row is written, in
-// the caller's transaction, and added to `fresh`: the fetch announces it, so that the push that
-// may follow does not. One that cannot be stored, because another session has its id, is dropped.
+// the caller's transaction, noted as fetched first and added to `fresh`: the fetch announces it,
+// so that the push that may follow does not, an own one's included. One that cannot be stored,
+// because another session has its id, is dropped.
 bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
   MessagePtr stored = findReply(reply->sessionId, reply->msgId);
   const bool isFirst = !stored;
@@ -85,7 +86,9 @@ bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
   if (!isFirst || isUnlisted(reply)) return db.saveMessage(reply);
   // A failed write would undo the caller's whole transaction.
   if (db.findMessage(sessionOwner(reply->sessionId), reply->msgId)) return false;
-  if (!db.noteUnannounced(*reply) || !db.saveMessage(reply)) return false;
+  if (!db.noteUnannounced(*reply) || !db.saveMessage(reply) || !db.noteFetchedFirst({reply})) {
+    return false;
+  }
   fresh.push_back(reply);
   return true;
 }

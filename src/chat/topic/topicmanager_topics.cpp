@@ -33,15 +33,18 @@ TopicPtr findAnchor(const std::string& myQuarid, const std::string& lastSessionI
 }
 
 // Stores a fetched topic. One that the fetch stores first, and that is listed, waits to be
-// announced like a message, noted by its id in the same transaction, and is added to `fresh`: the
-// fetch announces it, so that a new-topic event that brings it later does not.
+// announced like a message, noted by its id in the same transaction, also as fetched first, and is
+// added to `fresh`: the fetch announces it, so that a new-topic event that brings it later does
+// not, an own one's included.
 bool saveFetchedTopic(const TopicPtr& topic, bool isFirst, MessageList& fresh) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   const MessagePtr record = topicAsMessage(*topic);
   const bool isNews = isFirst && topic->aliveStatus == AliveStatus::Live;
   if (isNews && !db.noteUnannounced(*record)) return false;
   if (!db.saveTopic(topic)) return false;
-  if (isNews) fresh.push_back(record);
+  if (!isNews) return true;
+  if (!db.noteFetchedFirst({record})) return false;
+  fresh.push_back(record);
   return true;
 }
 
