@@ -84,7 +84,7 @@ bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
   }
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   if (!isFirst || isUnlisted(reply)) return db.saveMessage(reply);
-  // A failed write would undo the caller's whole transaction.
+  // Else its note would stay with no row of this session: the id is another session's.
   if (db.findMessage(sessionOwner(reply->sessionId), reply->msgId)) return false;
   if (!db.noteUnannounced(*reply) || !db.saveMessage(reply) || !db.noteFetchedFirst({reply})) {
     return false;
