@@ -193,6 +193,9 @@ class IChatManager {
   // Once for each account in a process, before it connects: announces the stored messages that
   // an earlier process never handed to the app.
   virtual void announceLeftOver(const std::string& quarid) = 0;
+  // Announces, as offline messages, the records that a fetch stored first and noted as
+  // unannounced: messages, and the topics and topic replies that the topic manager fetches.
+  virtual void announceFetched(const MessageList& fresh) = 0;
   // Forgets that the session's stale sends have been marked failed, as its removal requires.
   virtual void endReplyCountSync(const std::string& sessionId) = 0;
   // Makes or updates the contact of a single-chat message's peer and answers it in `contact`.

@@ -200,12 +200,20 @@ class TChatManagerImpl final : public IChatManager {
   // Appends single-chat messages and stores them.
   TError getMsgDetailByMsgIds(const std::string& quarid, const std::string& peer,
                               const std::vector<std::string>& msgIds, MessageList& messages);
-  // With its number in the stored scale; null when the server gives none. Not stored.
-  MessagePtr fetchGroupMessage(const std::string& sessionId, const std::string& msgId,
-                               bool mentions);
+  // A group message from the server, stored as every fetch stores (`storeFetched`) and announced
+  // if it was stored first; the stored row, or null when the server gives none or it could not
+  // be stored. A fetched record reaches no caller unstored, so none can store it another way.
+  MessagePtr fetchGroupMessage(const std::string& sessionId, const std::string& msgId);
+  // The stored-scale number of a message with mentions, for a push that lacks it; nothing is
+  // stored.
+  std::optional<uint64_t> groupMentionNumber(const std::string& sessionId,
+                                             const std::string& msgId);
+  // The server's copy, with its number in the stored scale; null when the server gives none. For
+  // the two above only.
+  MessagePtr askGroupMessage(const std::string& sessionId, const std::string& msgId, bool mentions);
   // Announces, as offline messages, what a fetch from the server stored first. A message that a
   // push or a pull stores first is announced there, so each once. Only an arrival counts it.
-  void announceFetched(const MessageList& fresh);
+  void announceFetched(const MessageList& fresh) override;
   // Off the caller's thread, in batches: each waits until the app has had the one before, so
   // that what waits is never all in memory at once.
   void announceLeftOver(const std::string& quarid) override;

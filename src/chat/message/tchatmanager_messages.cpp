@@ -34,8 +34,7 @@ TError TChatManagerImpl::getMessage(const std::string& sessionId, const std::str
 
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (session && session->chatType != ChatType::Single) {
-    message = fetchGroupMessage(sessionId, msgId, /*mentions=*/false);
-    if (message) db_.saveMessage(message);
+    message = fetchGroupMessage(sessionId, msgId);
   } else if (session) {
     MessageList fetched;
     getMsgDetailByMsgIds(sessionOwner(sessionId), sessionPeer(sessionId), {msgId}, fetched);

@@ -1,6 +1,7 @@
 // Fetching messages from the server: by id, by page, and to fill the holes of a stored page.
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "chat/api/igroupmanager.h"
 #include "chat/codec/byview.h"
@@ -132,14 +133,33 @@ TError TChatManagerImpl::getMsgDetailByMsgIds(const std::string& quarid, const s
   return {};
 }
 
-MessagePtr TChatManagerImpl::fetchGroupMessage(const std::string& sessionId,
-                                               const std::string& msgId, bool mentions) {
+MessagePtr TChatManagerImpl::askGroupMessage(const std::string& sessionId, const std::string& msgId,
+                                             bool mentions) {
   MessageList fetched;
   const TError result =
       client_.getGroupManager().getMsgDetailByMsgId(sessionId, msgId, fetched, mentions);
   if (!result.isSuccess() || fetched.empty()) return nullptr;
   scaleSeqId(*fetched.front());
   return fetched.front();
+}
+
+std::optional<uint64_t> TChatManagerImpl::groupMentionNumber(const std::string& sessionId,
+                                                             const std::string& msgId) {
+  const MessagePtr detail = askGroupMessage(sessionId, msgId, /*mentions=*/true);
+  return detail ? std::optional(detail->seqId) : std::nullopt;
+}
+
+MessagePtr TChatManagerImpl::fetchGroupMessage(const std::string& sessionId,
+                                               const std::string& msgId) {
+  const MessagePtr fetched = askGroupMessage(sessionId, msgId, /*mentions=*/false);
+  if (!fetched) return nullptr;
+  MessageList fresh;
+  if (!storeFetched({fetched}, &fresh)) {
+    LOG_ERROR << "could not store fetched msgId:" << msgId;
+    return nullptr;
+  }
+  announceFetched(fresh);
+  return findStoredMessage(sessionId, msgId);
 }
 
 TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, MessageList& page) {

@@ -155,12 +155,11 @@ void TChatManagerImpl::announceSticked(const std::string& sessionId, const std::
                                        bool sticked) {
   MessagePtr message = findStoredMessage(sessionId, msgId);
   if (!message) {
-    message = fetchGroupMessage(sessionId, msgId, /*mentions=*/false);
+    message = fetchGroupMessage(sessionId, msgId);
     if (!message) {
       LOG_ERROR << "failed to get stiked msg:" << msgId << " in group:" << sessionPeer(sessionId);
       return;
     }
-    db_.saveMessage(message);
   }
   listeners_.post (&IChatListener::onMsgSticked)(message, sticked);
 }

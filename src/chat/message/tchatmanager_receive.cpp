@@ -275,9 +275,8 @@ bool TChatManagerImpl::isOnScreen(const std::string& sessionId) const {
 }
 
 bool TChatManagerImpl::numberMention(TMessage& message) {
-  if (const MessagePtr detail =
-          fetchGroupMessage(message.sessionId, message.msgId, /*mentions=*/true)) {
-    message.seqId = detail->seqId;
+  if (const std::optional<uint64_t> number = groupMentionNumber(message.sessionId, message.msgId)) {
+    message.seqId = *number;
     return true;
   }
   LOG_ERROR << "failed to get msg detail from server. msgId:" << message.msgId;

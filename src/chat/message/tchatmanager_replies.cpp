@@ -117,7 +117,7 @@ bool TChatManagerImpl::ensureParent(const TMessage& reply, const Event& event) {
   const std::string& sessionId = reply.sessionId;
   if (findStoredMessage(sessionId, reply.parentMsgId)) return true;
   if (namesGroup(event)) {
-    return db_.saveMessage(fetchGroupMessage(sessionId, reply.parentMsgId, /*mentions=*/false));
+    return fetchGroupMessage(sessionId, reply.parentMsgId) != nullptr;
   }
   MessageList fetched;
   getMsgDetailByMsgIds(sessionOwner(sessionId), sessionPeer(sessionId), {reply.parentMsgId},

@@ -108,10 +108,12 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
   // A session id without a peer stands for the account's list of topics.
   const bool isListOpen = client_.getChatManager().getActiveSessionId() == myQuarid + ":";
   bool isNew = false;
+  bool wasFetched = false;
   inTopicTransaction(post->sessionId, [&] {
     LVRXDBImpl& db = LVRXDBImpl::getInstance();
     // A topic new here waits to be announced, like a message; the note names it by its id.
     isNew = !findTopic(post->sessionId);
+    wasFetched = !isNew && db.takeFetchedFirst(*post);
     const TopicPtr topic = findOrMakeTopic(post->sessionId);
     readTopicPost(event, *post, *topic);
     topic->proposerQuarid = readString(event, "from");
@@ -119,8 +121,9 @@ void TopicManagerImpl::handleNewTopic(const std::string& myQuarid, const Json::V
     if (isListOpen) topic->readed = 1;
     return (!isNew || db.noteUnannounced(*post)) && db.saveTopic(topic);
   });
-  // Another's topic that is stored here was announced when it was stored, or came as history.
-  if (isNew || equalsIgnoreCase(readString(event, "from"), myQuarid)) {
+  // Another's topic that is stored here was announced when it was stored, by its event or by the
+  // fetch that stored it first; an own one's echo tells its place, unless a fetch stored it first.
+  if (isNew || (!wasFetched && equalsIgnoreCase(readString(event, "from"), myQuarid))) {
     listeners_.post (&ITopicListener::onRecvNewTopicMessage)(post);
   }
 }
@@ -134,8 +137,11 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   reply->readed = unread::isOwn(*reply);
   settleArrival(*reply, isOpenTopic(sessionId));
   bool isNew = false;
+  bool wasFetched = false;
   if (!inTopicTransaction(sessionId, [&] {
-         return storeIncomingReply(reply, isNew);
+         if (!storeIncomingReply(reply, isNew)) return false;
+         wasFetched = !isNew && LVRXDBImpl::getInstance().takeFetchedFirst(*reply);
+         return true;
        }).isSuccess()) {
     LOG_ERROR << "failed to store topic reply:" << reply->msgId;
     return;
@@ -152,9 +158,10 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
       *topic = stored;
     });
   }
-  // The same for a reply; the gateway's copy of an own one tells its place.
-  const bool isOwn = equalsIgnoreCase(reply->from, header.receiver);
-  if (reply->aliveStatus == AliveStatus::Live && (isNew || isOwn)) {
+  // The same for a reply; the gateway's copy of an own one tells its place, unless a fetch, which
+  // announced it, stored it first.
+  const bool isOwnEcho = !wasFetched && equalsIgnoreCase(reply->from, header.receiver);
+  if (reply->aliveStatus == AliveStatus::Live && (isNew || isOwnEcho)) {
     listeners_.post (&ITopicListener::onRecvTopicReply)(topicAsMessage(*topic), reply);
   }
 }

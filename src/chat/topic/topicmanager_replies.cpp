@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "chat/api/ichatmanager.h"
 #include "chat/codec/topicbodies.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/model/seqid.h"
@@ -61,10 +62,17 @@ void storePlaceholders(const std::string& sessionId, const std::vector<int64_t>&
   db.refreshTopicLastMessage(sessionId);
 }
 
+bool isUnlisted(const MessagePtr& reply) { return reply->aliveStatus > AliveStatus::Burned; }
+
 // A stored reply takes only its number from the gateway's copy: it may have been taken back
-// meanwhile. One that cannot be stored, because another session has its id, is dropped.
-bool storeFetchedReply(MessagePtr& reply) {
-  if (MessagePtr stored = findReply(reply->sessionId, reply->msgId)) {
+// meanwhile. One that the fetch stores first is noted as unannounced before its row is written, in
+// the caller's transaction, noted as fetched first and added to `fresh`: the fetch announces it,
+// so that the push that may follow does not, an own one's included. One that cannot be stored,
+// because another session has its id, is dropped.
+bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
+  MessagePtr stored = findReply(reply->sessionId, reply->msgId);
+  const bool isFirst = !stored;
+  if (stored) {
     stored->seqId = reply->seqId;
     reply = std::move(stored);
   }
@@ -74,10 +82,16 @@ bool storeFetchedReply(MessagePtr& reply) {
       state == AliveStatus::Deleted) {
     reply->clearBody();
   }
-  return LVRXDBImpl::getInstance().saveMessage(reply);
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  if (!isFirst || isUnlisted(reply)) return db.saveMessage(reply);
+  // Else its note would stay with no row of this session: the id is another session's.
+  if (db.findMessage(sessionOwner(reply->sessionId), reply->msgId)) return false;
+  if (!db.noteUnannounced(*reply) || !db.saveMessage(reply) || !db.noteFetchedFirst({reply})) {
+    return false;
+  }
+  fresh.push_back(reply);
+  return true;
 }
-
-bool isUnlisted(const MessagePtr& reply) { return reply->aliveStatus > AliveStatus::Burned; }
 
 }  // namespace
 
@@ -129,14 +143,16 @@ TError TopicManagerImpl::getTopicReplyFromServer(const std::string& sessionId, i
   }
 
   MessageList replies;
+  MessageList fresh;
   result = inTopicTransaction(sessionId, [&] {
     for (MessagePtr& reply : opened) {
-      if (storeFetchedReply(reply)) replies.push_back(reply);
+      if (storeFetchedReply(reply, fresh)) replies.push_back(reply);
     }
     storePlaceholders(sessionId, missingReplyNumbers(number, pageSize, before, opened));
     return true;
   });
   if (!result.isSuccess()) return result;
+  client_.getChatManager().announceFetched(fresh);
   std::erase_if(replies, isUnlisted);
   page = {std::move(replies), std::cmp_greater_equal(items.size(), topicPageSize(pageSize))};
   return {};
@@ -155,13 +171,18 @@ TError TopicManagerImpl::getTopicReplyDetailByMsgIds(const std::string& myQuarid
     return {kErrFailed, "no msgList"};
   }
 
-  for (const Json::Value& item : items) {
-    MessagePtr reply = openReply(client_, makeSessionId(myQuarid, topicId), item);
-    if (!reply) continue;
-    reply->aliveStatus = AliveStatus{readInt(item, "status")};
-    replies.push_back(std::move(reply));
-  }
-  LVRXDBImpl::getInstance().saveMessageList(replies);
+  const std::string sessionId = makeSessionId(myQuarid, topicId);
+  MessageList fresh;
+  const TError stored = inTopicTransaction(sessionId, [&] {
+    for (const Json::Value& item : items) {
+      MessagePtr reply = openReply(client_, sessionId, item);
+      if (!reply) continue;
+      reply->aliveStatus = AliveStatus{readInt(item, "status")};
+      if (storeFetchedReply(reply, fresh)) replies.push_back(std::move(reply));
+    }
+    return true;
+  });
+  if (stored.isSuccess()) client_.getChatManager().announceFetched(fresh);
   return {};
 }
 

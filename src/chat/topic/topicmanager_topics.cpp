@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "chat/api/ichatmanager.h"
 #include "chat/codec/topicbodies.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/model/seqid.h"
@@ -29,6 +30,22 @@ TopicPtr findAnchor(const std::string& myQuarid, const std::string& lastSessionI
   TopicPtr latest;
   LVRXDBImpl::getInstance().getLatestTopic(myQuarid, latest);
   return latest;
+}
+
+// Stores a fetched topic. One that the fetch stores first, and that is listed, waits to be
+// announced like a message, noted by its id in the same transaction, also as fetched first, and is
+// added to `fresh`: the fetch announces it, so that a new-topic event that brings it later does
+// not, an own one's included.
+bool saveFetchedTopic(const TopicPtr& topic, bool isFirst, MessageList& fresh) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  const MessagePtr record = topicAsMessage(*topic);
+  const bool isNews = isFirst && topic->aliveStatus == AliveStatus::Live;
+  if (isNews && !db.noteUnannounced(*record)) return false;
+  if (!db.saveTopic(topic)) return false;
+  if (!isNews) return true;
+  if (!db.noteFetchedFirst({record})) return false;
+  fresh.push_back(record);
+  return true;
 }
 
 MessageList readStoredPage(const std::string& myQuarid, int64_t anchor, int pageSize, bool before) {
@@ -66,13 +83,17 @@ TError TopicManagerImpl::getTopicFromServer(const std::string& sessionId, TopicP
   result = openFetchedItem(client_, myQuarid, *item, sessionId, post);
   if (!result.isSuccess()) return result;
 
-  return inTopicTransaction(sessionId, [&] {
+  MessageList fresh;
+  result = inTopicTransaction(sessionId, [&] {
+    const bool isFirst = !findTopic(sessionId);
     topic = findOrMakeTopic(sessionId);
     readFetchedTopic(*item, *post, *topic);
     takeReplyCount(*item, *topic);
     topic->lastMsgTime = readInt64(*item, "updateTime");
-    return LVRXDBImpl::getInstance().saveTopic(topic);
+    return saveFetchedTopic(topic, isFirst, fresh);
   });
+  if (result.isSuccess()) client_.getChatManager().announceFetched(fresh);
+  return result;
 }
 
 TError TopicManagerImpl::getTopicMessageList(const std::string& myQuarid,
@@ -135,18 +156,22 @@ TError TopicManagerImpl::getTopicPageFromServer(const TopicPageQuery& query, Fet
   }
 
   MessageList shown;
+  MessageList fresh;
   const bool stored = LVRXDBImpl::getInstance().inTransaction(myQuarid, [&] {
     for (const Json::Value& item : items) {
       const std::string sessionId = sessionOf(item);
+      const bool isFirst = !findTopic(sessionId);
       const TopicPtr topic = mergeListedTopic(sessionId, item, posts[sessionId]);
       if (!topic) continue;
-      if (!LVRXDBImpl::getInstance().saveTopic(topic)) return false;
+      if (!saveFetchedTopic(topic, isFirst, fresh)) return false;
       if (topic->aliveStatus == AliveStatus::Live) shown.push_back(topicAsMessage(*topic));
     }
     return true;
   });
-  if (stored)
+  if (stored) {
+    client_.getChatManager().announceFetched(fresh);
     page = {std::move(shown), std::cmp_greater_equal(items.size(), topicPageSize(query.pageSize))};
+  }
   return storeResult(stored);
 }
 

@@ -6,6 +6,8 @@
 //   topics.spoil {address, topicId, msgId}  Makes the address's copy of a post or reply unreadable.
 //   topics.options {hold}                   While true, the events of replies wait for
 //                                           `events.release`, as pushes that come late.
+//   topics.copyReply {address, topicId, msgId, as}  Gives the address's copy of the topic one more
+//     reply, the reply `msgId` again under the id `as`, as a sender who picks its ids may.
 
 const SPACE = 14;
 const [POST, REPLY, DELETE_REPLY, REVOKE_REPLY, LIST_REPLIES, LIST, QUERY] = [1, 2, 3, 4, 5, 6, 7];
@@ -146,5 +148,11 @@ module.exports = (context) => {
     const topic = topicsOf(address).get(topicId);
     const copy = msgId ? topic.replies.find((reply) => reply.msgId === msgId) : topic;
     copy.message = 'not-an-envelope';
+  });
+
+  context.control('topics.copyReply', ({ address, topicId, msgId, as }) => {
+    const { replies } = topicsOf(address).get(topicId);
+    const seqId = Math.max(...replies.map((reply) => reply.seqId)) + 1;
+    replies.push({ ...replies.find((reply) => reply.msgId === msgId), msgId: as, seqId });
   });
 };
