@@ -483,7 +483,6 @@ for (const [events, kinds] of TABLE) {
 
 // Replies count in their thread: at the parent message, or at the topic, whose count the account's
 // total includes. Each device's thread count against the drive's record, as above.
-const TOPIC = 'topic';
 const BLACKLISTED = 8;
 
 /** The thread of a row: a message of ann's in a chat of `kind`, or a topic of hers to bob. */
@@ -507,38 +506,19 @@ async function threadOf(t, kind) {
     const record = new Record();
     return { ...row, sessionIn: row.sessionOf, unreadIn, answer, blacklistedOn, record };
   }
-  const world = await World.start(t);
-  const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const tablet = await world.secondDevice(phone);
-  await tablet.login();
-  const devices = [phone, tablet];
-  const topicId = await topics.post(ann, 'lunch?', { to: [phone] });
-  for (const device of devices) {
-    await device.waitForEvent('onRecvNewTopicMessage', { message: { msgId: topicId } });
-  }
-  phone.name = 'phone';
-  tablet.name = 'tablet';
+  // A topic's replies are what ann says in it.
+  const row = await setUp(t, TOPIC);
   return {
-    world,
-    ann,
-    phone,
-    tablet,
-    devices,
-    blacklistedOn: [phone],
+    ...row,
+    blacklistedOn: [row.phone],
     record: new Record(),
-    sessionIn: (device) => device.sessionWith(topicId),
+    sessionIn: row.sessionOf,
     async unreadIn(device) {
-      const [, unread] = await topics.countersOf(device, topicId);
-      const total = (await device.ok('getQuaridUnreadCount', { quarid: device.address })).count;
+      const counts = await topicCountsOf(device, row.sessionOf(device));
+      const { unreadReplyCount: unread, getQuaridUnreadCount: total } = counts;
       return total === unread ? unread : { unread, total };
     },
-    async answer(text) {
-      const msgId = await topics.reply(ann, topicId, text);
-      await Promise.all(
-        devices.map((device) => device.waitForEvent('onRecvTopicReply', { reply: { msgId } })),
-      );
-      return msgId;
-    },
+    answer: (text) => row.send(text),
   };
 }
 
