@@ -9,6 +9,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
 const { Group } = require('./support/groups');
+const { rootOnly } = require('./support/rootonly');
 const { World } = require('./support/world');
 
 // The least bound there is: parts of 2 KiB in the log folder, of 4 KiB beside the key stores.
@@ -65,19 +66,19 @@ test('both logs stay within their bound while messages come and go', async (t) =
   assert.match(lines, new RegExp(sent.at(-1)));
 });
 
-/** Makes `entry` immutable while `action` runs; false where the file system has no such entries. */
+/**
+ * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line, why
+ * the test is skipped: only root may make an entry immutable, and not every file system has them.
+ */
 async function whileImmutable(entry, action) {
-  try {
-    execFileSync('chattr', ['+i', entry], { stdio: 'ignore' });
-  } catch {
-    return false;
-  }
+  const skipped = rootOnly('making a directory immutable', 'chattr', ['+i', entry]);
+  if (skipped) return skipped;
   try {
     await action();
   } finally {
     execFileSync('chattr', ['-i', entry]);
   }
-  return true;
+  return null;
 }
 
 /** The lines of standard output that begin with `told`, from there on. */
@@ -103,7 +104,8 @@ test('a log folder that takes no new name keeps its bound and says so once', asy
     }
     await ann.stop();
   };
-  if (!(await whileImmutable(ann.logDir, writeOn))) return void t.skip('no immutable directories here');
+  const skipped = await whileImmutable(ann.logDir, writeOn);
+  if (skipped) return void t.skip(skipped);
   const { bytes, names } = logsIn(ann.logDir, 'radav');
   assert.ok(bytes <= bound, `${bytes} bytes in ${names}`);
   // Once for each file that had to start afresh, and the INFO file had to.
@@ -138,8 +140,11 @@ test('a log folder that cannot be used is said once, and the engine goes on', as
       assert.deepEqual(await user.tryInit(), { code: 0, desc: 'Sdk Init Ok' }, why);
       await user.stop();
     };
-    if (!immutable) await use();
-    else if (!(await whileImmutable(user.logDir, use))) continue;
+    const skipped = immutable ? await whileImmutable(user.logDir, use) : await use();
+    if (skipped) {
+      t.diagnostic(`${why}: ${skipped}`);
+      continue;
+    }
     const text = told(user.logDir);
     const lines = user.output().split('\n').filter((line) => line.includes(text) || line.includes("can't open"));
     assert.deepEqual(lines.map((line) => line.slice(line.indexOf(text))), [text], why);
