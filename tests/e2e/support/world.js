@@ -106,7 +106,9 @@ class World {
     await this.service.stop();
     if (t?.passed !== true) keepForFailure(t?.name, this.logFile);
     if (process.env.LVRX_KEEP_FOLDERS) console.error(`kept ${this.folder}`);
-    else fs.rmSync(this.folder, { recursive: true });
+    // Off the event loop: a world that many devices used takes seconds to remove, and the test's
+    // still-running notes go on meanwhile.
+    else await fs.promises.rm(this.folder, { recursive: true });
   }
 }
 
