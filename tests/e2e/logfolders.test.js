@@ -67,8 +67,8 @@ test('both logs stay within their bound while messages come and go', async (t) =
 });
 
 /**
- * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line, why
- * the test is skipped: only root may make an entry immutable, and not every file system has them.
+ * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line,
+ * why the test is skipped: only root may make an entry immutable, and not every file system can.
  */
 async function whileImmutable(entry, action) {
   const skipped = rootOnly('making a directory immutable', 'chattr', ['+i', entry]);
