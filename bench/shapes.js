@@ -2,17 +2,20 @@
 // What a stranger's message of each shape that once passed the index's bound costs: the answer of
 // a search for it and the index that it leaves, each against the same for a plain text of 64 KiB;
 // and the group list and the session list of an account in three groups whose names have 4 MiB,
-// against the same where they have 64 KiB.
+// its contact list with three peers whose cards give names of 4 MiB, and its card list with three
+// own cards whose names and titles have 4 MiB, against the same where they have 64 KiB.
 
 const fs = require('node:fs');
 const path = require('node:path');
 const { KIB, MIB, SHAPES, answerText, namedGroups, searchHit, sendContent, words } = require('../tests/e2e/support/shapes');
+const { vCard } = require('../tests/e2e/support/vcards');
 const { waitUntil } = require('../tests/e2e/support/wait');
 const { World } = require('../tests/e2e/support/world');
 const { report } = require('./support/report');
 
 const MESSAGES = 2;
 const GROUPS = 3;
+const CARD = 4;
 
 /** The bytes of the user's index, once its process has ended. */
 function indexBytes(user) {
@@ -34,21 +37,44 @@ async function measureShapes(world, sender) {
   return figures;
 }
 
-/** The group list's and the session list's bytes of an account in groups with such names. */
+/** Gives `member` contacts named by the cards of peers of their own, and own cards so named. */
+async function namedCards(world, member, nameBytes) {
+  const peers = await world.loggedIn(...Array.from({ length: GROUPS }, (_, n) => `peer${n}${member.address}`));
+  for (const [n, peer] of peers.entries()) {
+    const name = words(`contact${n}`, nameBytes);
+    await sendContent(member, peer, { text: 'hello' });
+    await sendContent(peer, member, { desc: peer.address, feedId: vCard(name) }, { bodyType: CARD });
+    const card = words(`card${n}`, nameBytes);
+    await member.ok('createMyCard', { quarid: member.address, content: vCard(card, `TITLE:${card}`) });
+  }
+}
+
+/** The bytes of the lists of an account in groups with such names, with contacts and cards so named. */
 async function measureLists(world, admin, nameBytes) {
   const [member] = await world.loggedIn(`names${nameBytes}@one.test`);
   const names = Array.from({ length: GROUPS }, (_, n) => words(`group${n}`, nameBytes));
   await namedGroups(world, admin, member, names);
+  await namedCards(world, member, nameBytes);
   const lists = {
     groups: ['getGroupListFromLocal', { quarids: [member.address] }],
     sessions: ['getSessionList', { quarid: member.address }],
+    contacts: ['getContactList', { quarid: member.address }],
+    cards: ['getMyCardsFromLocal', { quarid: member.address }],
   };
-  // Once the member has every new name in both lists.
-  const renamed = (entries, name) => entries?.filter((entry) => entry[name].startsWith('needle group')).length;
+  // Once the member has every new name in every list.
+  const renamed = (entries, name, tag) => entries?.filter((entry) => entry[name].startsWith(`needle ${tag}`)).length;
   await waitUntil(async () => {
     const { groupList } = JSON.parse(await answerText(member, ...lists.groups));
     const { sessionList } = JSON.parse(await answerText(member, ...lists.sessions));
-    return renamed(groupList, 'groupName') === GROUPS && renamed(sessionList, 'title') === GROUPS;
+    const { contactList } = JSON.parse(await answerText(member, ...lists.contacts));
+    const { cardList } = JSON.parse(await answerText(member, ...lists.cards));
+    return (
+      renamed(groupList, 'groupName', 'group') === GROUPS &&
+      renamed(sessionList, 'title', 'group') === GROUPS &&
+      renamed(sessionList, 'title', 'contact') === GROUPS &&
+      renamed(contactList, 'name', 'contact') === GROUPS &&
+      renamed(cardList, 'name', 'card') === GROUPS
+    );
   }, 'the new names');
   const bytes = {};
   for (const [name, [command, params]] of Object.entries(lists)) {

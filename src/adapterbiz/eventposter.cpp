@@ -50,10 +50,10 @@ std::string eventToJson(EventShape shape, const char* name, Json::Value data) {
   return styledJson(event);
 }
 
-void EventPoster::post(EventShape shape, const char* name, Json::Value data,
-                       EventReceipt receipt) const {
+void EventPoster::post(EventShape shape, const char* name, Json::Value data, EventReceipt receipt,
+                       EventLoss loss) const {
   if (shape != EventShape::Flat) logEvent(name, data);
-  sink_->TakeEvent(eventToJson(shape, name, std::move(data)), std::move(receipt));
+  sink_->TakeEvent(eventToJson(shape, name, std::move(data)), std::move(receipt), std::move(loss));
 }
 
 }  // namespace lvrx

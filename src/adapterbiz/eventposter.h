@@ -27,10 +27,11 @@ class EventPoster {
   explicit EventPoster(IEventSink& sink) : sink_(&sink) {}
 
   // All but flat events are logged, with their ids only: the rest may be message text or keys.
-  void post(EventShape shape, const char* name, Json::Value data, EventReceipt receipt = {}) const;
+  void post(EventShape shape, const char* name, Json::Value data, EventReceipt receipt = {},
+            EventLoss loss = {}) const;
 
   // An event that is nothing but its data.
-  void postUnnamed(const Json::Value& data) const { sink_->TakeEvent(styledJson(data), {}); }
+  void postUnnamed(const Json::Value& data) const { sink_->TakeEvent(styledJson(data), {}, {}); }
 
  private:
   IEventSink* sink_;

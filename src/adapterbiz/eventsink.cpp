@@ -4,25 +4,32 @@
 
 namespace lvrx {
 
-void EventSink::OnEvent(const std::string& event) { TakeEvent(std::string(event), {}); }
+void EventSink::OnEvent(const std::string& event) { TakeEvent(std::string(event), {}, {}); }
 
-void EventSink::TakeEvent(std::string&& event, EventReceipt receipt) {
+void EventSink::TakeEvent(std::string&& event, EventReceipt receipt, EventLoss loss) {
   std::lock_guard lock(mutex_);
-  eventQueue_.emplace_back(std::move(event), std::move(receipt));
+  eventQueue_.push_back({std::move(event), std::move(receipt), std::move(loss)});
+}
+
+void EventSink::lastNotHanded() {
+  handed_ = {};
+  if (EventLoss loss = std::exchange(handedLoss_, {})) loss();
 }
 
 std::optional<std::string> EventSink::takeOldest() {
   if (EventReceipt had = std::exchange(handed_, {})) failed_.push_back(std::move(had));
   std::erase_if(failed_, [](const EventReceipt& receipt) { return receipt(); });
-  std::pair<std::string, EventReceipt> oldest;
+  handedLoss_ = {};
+  Queued oldest;
   {
     std::lock_guard lock(mutex_);
     if (eventQueue_.empty()) return std::nullopt;
     oldest = std::move(eventQueue_.front());
     eventQueue_.pop_front();
   }
-  handed_ = std::move(oldest.second);
-  return std::move(oldest.first);
+  handed_ = std::move(oldest.receipt);
+  handedLoss_ = std::move(oldest.loss);
+  return std::move(oldest.text);
 }
 
 }  // namespace lvrx

@@ -21,12 +21,15 @@ std::optional<SdkConfig> parseSdkConfig(const std::string& text) {
 LoginInfo readLoginInfo(const Params& object) {
   return {
       .appPath = object.getStringParam("appPath"),
-      .deviceId = object.getStringParam("deviceId"),
-      .deviceType = object.getStringParam("deviceType"),
-      .appVersion = object.getStringParam("appVersion"),
-      .osVersion = object.getStringParam("osVersion"),
-      .platform = object.getStringParam("platform"),
-      .language = object.getStringParam("language"),
+      .device =
+          {
+              .deviceId = object.getStringParam("deviceId"),
+              .deviceType = object.getStringParam("deviceType"),
+              .appVersion = object.getStringParam("appVersion"),
+              .osVersion = object.getStringParam("osVersion"),
+              .platform = object.getStringParam("platform"),
+              .language = object.getStringParam("language"),
+          },
   };
 }
 

@@ -19,6 +19,9 @@ inline constexpr int kErrBadReply = 400;  // A gateway reply without a usable co
 inline constexpr int kErrNoPublicKey = 10004;
 inline constexpr int kErrAddressIsEmail = 10005;
 inline constexpr int kErrUnsupportedMessage = 10024;
+// The group, or its kind, does not allow this: it has no key for its content, or takes no
+// messages or joins.
+inline constexpr int kErrGroupRefuses = 10032;
 inline constexpr int kErrLocalDatabase = 10040;  // An account's database does not open.
 
 }  // namespace lvrx

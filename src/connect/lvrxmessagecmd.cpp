@@ -2,6 +2,7 @@
 
 #include "common/json.h"
 #include "common/settings.h"
+#include "connect/linkerrors.h"
 #include "connect/pendingreply.h"
 #include "connect/tlinkmanager.h"
 #include "tlog/log.h"
@@ -9,14 +10,12 @@
 namespace lvrx {
 namespace {
 
-constexpr int kErrCmdNotInited = 6;
-
 TError inProgress() { return {kInProgress, "cmd is in progress."}; }
 
 }  // namespace
 
 TError LVRXMessageCmd::execute() {
-  if (context_.header.receiver.empty()) return {kErrCmdNotInited, "lvrx cmd not inited"};
+  if (context_.header.receiver.empty()) return {kErrNoSession, "lvrx cmd not inited"};
   TError result =
       isAsync_ ? continueWithGatewayOf(context_.receiverAddress, &LVRXMessageCmd::onReceiverGateway)
                : runSync();

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/guarded.h"
+
 namespace krel {
 
 // The identity that requests carry, and the addresses of service domains. Starts empty.
@@ -18,21 +20,23 @@ class HttpConfig {
   // The services know this client by that name on every operating system.
   static std::string getPlatform() { return "windows"; }
 
-  std::string getUserId() const { return load(userId_); }
-  std::string getToken() const { return load(token_); }
-  std::string getDeviceId() const { return load(deviceId_); }
-  std::string getAppVersion() const { return load(appVersion_); }
-  std::string getPlatformVersion() const { return load(platformVersion_); }
-  std::string getReserved() const { return load(reserved_); }
-  int getKrelType() const { return load(krelType_); }
+  std::string getUserId() const { return lvrx::copyUnder(mutex_, userId_); }
+  std::string getToken() const { return lvrx::copyUnder(mutex_, token_); }
+  std::string getDeviceId() const { return lvrx::copyUnder(mutex_, deviceId_); }
+  std::string getAppVersion() const { return lvrx::copyUnder(mutex_, appVersion_); }
+  std::string getPlatformVersion() const { return lvrx::copyUnder(mutex_, platformVersion_); }
+  std::string getReserved() const { return lvrx::copyUnder(mutex_, reserved_); }
+  int getKrelType() const { return lvrx::copyUnder(mutex_, krelType_); }
 
-  void setUserId(const std::string& value) { store(userId_, value); }
-  void setToken(const std::string& value) { store(token_, value); }
-  void setDeviceId(const std::string& value) { store(deviceId_, value); }
-  void setAppVersion(const std::string& value) { store(appVersion_, value); }
-  void setPlatformVersion(const std::string& value) { store(platformVersion_, value); }
-  void setReserved(const std::string& value) { store(reserved_, value); }
-  void setKrelType(int value) { store(krelType_, value); }
+  void setUserId(const std::string& value) { lvrx::assignUnder(mutex_, userId_, value); }
+  void setToken(const std::string& value) { lvrx::assignUnder(mutex_, token_, value); }
+  void setDeviceId(const std::string& value) { lvrx::assignUnder(mutex_, deviceId_, value); }
+  void setAppVersion(const std::string& value) { lvrx::assignUnder(mutex_, appVersion_, value); }
+  void setPlatformVersion(const std::string& value) {
+    lvrx::assignUnder(mutex_, platformVersion_, value);
+  }
+  void setReserved(const std::string& value) { lvrx::assignUnder(mutex_, reserved_, value); }
+  void setKrelType(int value) { lvrx::assignUnder(mutex_, krelType_, value); }
 
   // One of the domain's addresses, taken in turn; one counter serves all domains.
   std::optional<std::string> getKrelIp(const std::string& domain);
@@ -40,18 +44,6 @@ class HttpConfig {
   void addDomainIp(const std::string& domain, const std::vector<std::string>& addresses);
 
  private:
-  template <typename T>
-  T load(const T& field) const {
-    const std::lock_guard lock(mutex_);
-    return field;
-  }
-
-  template <typename T>
-  void store(T& field, const T& value) {
-    const std::lock_guard lock(mutex_);
-    field = value;
-  }
-
   mutable std::mutex mutex_;
   std::map<std::string, std::vector<std::string>> domainIps_;  // No list is empty.
   uint32_t picks_ = 0;

@@ -20,10 +20,13 @@ std::string getEnvOr(const char* name, std::string_view fallback) {
   return std::string(value && *value ? value : fallback);
 }
 
-std::string userName() { return getEnvOr("USERNAME", "user"); }
+std::string hostName() {
+  char name[256] = {};  // Linux allows 64 bytes.
+  if (gethostname(name, sizeof name - 1) != 0) return {};
+  return name;
+}
 
-std::string hostName() { return getEnvOr("COMPUTERNAME", "unknown-host"); }
-
+// The terminal's type is the system's to say, not a setting of the engine's.
 bool terminalSupportsColor() {
   constexpr std::string_view kColorTerminals[] = {
       "xterm", "xterm-color", "xterm-256color", "screen", "screen-256color", "linux", "cygwin"};

@@ -12,11 +12,13 @@ namespace lvrx::platform {
 uint32_t currentProcessId();
 uint32_t currentThreadId();
 
-// The variable's value, or `fallback` when it is unset or empty.
+// The variable's value, or `fallback` when it is unset or empty. The engine's own settings are read
+// through common/settings.h.
 std::string getEnvOr(const char* name, std::string_view fallback);
 
-std::string userName();
+// The machine's name, as the system gives it; empty if it gives none.
 std::string hostName();
+// Whether TERM names a terminal that shows the log's colours.
 bool terminalSupportsColor();
 
 // Fills `bytes` from the system's secure generator.

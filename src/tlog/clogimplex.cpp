@@ -52,7 +52,7 @@ bool CLogImplEx::setPath(const std::string& directory) {
   directory_ = directory;
   state_ = State::Running;
   notePaths();
-  cleaner_ = std::jthread(pruneLogFiles, directory, kLogBaseName, lvrx::nowSeconds(),
+  cleaner_ = std::jthread(pruneLogFiles, directory, levelFileNames(), lvrx::nowSeconds(),
                           limits_.closedBytes, openPaths());
   writer_ = std::jthread([this] { writerLoop(); });
   return true;
@@ -147,7 +147,8 @@ void CLogImplEx::innerWriteLog(const std::vector<LogItem>& batch) {
     closed = file.takeClosed() || closed;
   }
   writeStandardOutput(console);
-  if (closed) pruneLogFiles({}, directory_, kLogBaseName, now, limits_.closedBytes, openPaths());
+  if (closed)
+    pruneLogFiles({}, directory_, levelFileNames(), now, limits_.closedBytes, openPaths());
 }
 
 // The writer's, or the caller's of setPath before the writer starts.

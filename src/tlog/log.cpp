@@ -4,6 +4,7 @@
 
 #include "common/clock.h"
 #include "common/settings.h"
+#include "platform/console.h"
 #include "tlog/clogimplex.h"
 #include "tlog/lineformat.h"
 
@@ -17,9 +18,14 @@ ICLog* getLogger() {
   return logger;
 }
 
+// A setting's warnings go where the logger's own reports go while no log folder can be used, so
+// that a badly written setting is never passed over in silence.
 ICLog* setLogPath(const std::string& directory) {
   if (getLogger()->setPath(directory)) {
     lvrx::settings::setWarningSink([](const std::string& text) { LOG_WARNING << text; });
+  } else {
+    lvrx::settings::setWarningSink(
+        [](const std::string& text) { lvrx::platform::writeStandardOutput(text + '\n'); });
   }
   return getLogger();
 }

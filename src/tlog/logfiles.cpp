@@ -18,6 +18,7 @@ using lvrx::platform::writeStandardOutput;
 
 constexpr const char* kBaseName = kLogBaseName;
 constexpr char kDateFormat[] = "%Y-%m-%d";
+constexpr std::string_view kExtension = ".txt";
 constexpr std::time_t kKeepSeconds = 7 * 24 * 60 * 60;
 constexpr int64_t kTailBlockSize = 64 * 1024;
 
@@ -52,7 +53,7 @@ std::string cannotMoveText(const std::string& path, bool startedAfresh) {
 }
 
 std::string logFileName(const std::string& directory, std::time_t time, LogLevel level) {
-  return directory + "/" + datedName(time).append(styleOf(level).fileSuffix) + ".txt";
+  return directory + "/" + datedName(time).append(styleOf(level).fileSuffix).append(kExtension);
 }
 
 int64_t logFolderBytes() { return lvrx::settings::kLogBytes.value(); }
@@ -61,12 +62,40 @@ LogFolderLimits::LogFolderLimits(int64_t folderBytes, int openFiles)
     : partBytes(std::min(kMaxLogFileSize, folderBytes / (2 * openFiles))),
       closedBytes(folderBytes - openFiles * partBytes) {}
 
-void pruneLogFiles(const std::stop_token& stop, const std::string& directory,
-                   const std::string& baseName, std::time_t now, int64_t closedBytes,
+bool LogNames::isOwn(std::string_view name) const {
+  constexpr std::string_view kDayShape = "0000-00-00";
+  if (!name.starts_with(baseName) || name.size() < baseName.size() + kDayShape.size()) return false;
+  name.remove_prefix(baseName.size());
+  for (size_t i = 0; i < kDayShape.size(); ++i) {
+    const bool digit = name[i] >= '0' && name[i] <= '9';
+    if (kDayShape[i] == '0' ? !digit : name[i] != kDayShape[i]) return false;
+  }
+  name.remove_prefix(kDayShape.size());
+  for (const std::string_view suffix : suffixes) {
+    std::string_view rest = name;
+    if (!rest.starts_with(suffix) || !rest.substr(suffix.size()).starts_with(kExtension)) continue;
+    rest.remove_prefix(suffix.size() + kExtension.size());
+    if (rest.empty()) return true;
+    if (!rest.starts_with(movedAside)) continue;
+    rest.remove_prefix(movedAside.size());
+    if (!numbered) return rest.empty();
+    return !rest.empty() && rest.find_first_not_of("0123456789") == std::string_view::npos;
+  }
+  return false;
+}
+
+LogNames levelFileNames() {
+  LogNames names{.baseName = kBaseName, .suffixes = {}, .movedAside = ".part", .numbered = true};
+  for (const LevelStyle& style : kLevelStyles) names.suffixes.push_back(style.fileSuffix);
+  return names;
+}
+
+void pruneLogFiles(const std::stop_token& stop, const std::string& directory, const LogNames& names,
+                   std::time_t now, int64_t closedBytes,
                    const std::vector<std::string>& openPaths) {
   namespace fs = std::filesystem;
   const std::string oldestKeptName =
-      baseName + lvrx::formatLocalTime(now - kKeepSeconds, kDateFormat);
+      std::string(names.baseName) + lvrx::formatLocalTime(now - kKeepSeconds, kDateFormat);
   struct Closed {
     fs::file_time_type written;
     std::string path;
@@ -79,7 +108,7 @@ void pruneLogFiles(const std::stop_token& stop, const std::string& directory,
   for (; !error && entry != end(entry) && !stop.stop_requested(); entry.increment(error)) {
     const std::string name = entry->path().filename();
     const std::string path = directory + "/" + name;
-    if (!name.starts_with(baseName) || std::ranges::find(openPaths, path) != openPaths.end() ||
+    if (!names.isOwn(name) || std::ranges::find(openPaths, path) != openPaths.end() ||
         !entry->is_regular_file(error)) {
       continue;
     }

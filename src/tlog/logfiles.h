@@ -32,13 +32,25 @@ struct LogFolderLimits {
   int64_t closedBytes;
 };
 
-// In `directory`, deletes the files whose names begin with `baseName` and are dated, as
-// `baseName` followed by "%Y-%m-%d", more than seven days before `now`; then, oldest first, other
-// closed ones until those left hold at most `closedBytes`. `openPaths` stay. Nothing else is
-// touched.
-void pruneLogFiles(const std::stop_token& stop, const std::string& directory,
-                   const std::string& baseName, std::time_t now, int64_t closedBytes,
-                   const std::vector<std::string>& openPaths);
+// The names that one log gives its files: the base name, the day as "%Y-%m-%d", one of
+// `suffixes`, ".txt", and for a file moved aside `movedAside`, followed by a number if `numbered`.
+struct LogNames {
+  std::string_view baseName;
+  std::vector<std::string_view> suffixes;
+  std::string_view movedAside;
+  bool numbered = false;
+
+  bool isOwn(std::string_view name) const;
+};
+
+// The names of the level files: "radav", the day, the level's suffix, ".txt", then ".partN".
+LogNames levelFileNames();
+
+// In `directory`, deletes the files of the log that `names` describes that are dated more than
+// seven days before `now`; then, oldest first, other closed ones until those left hold at most
+// `closedBytes`. `openPaths` stay. Nothing else is touched.
+void pruneLogFiles(const std::stop_token& stop, const std::string& directory, const LogNames& names,
+                   std::time_t now, int64_t closedBytes, const std::vector<std::string>& openPaths);
 
 // What standard output is told of a file, or of a whole folder, that the log cannot open.
 std::string cannotOpenText(const std::string& path);

@@ -120,6 +120,15 @@ int vkmRestoreDamagedCFS(const std::string& uid, const std::string& backupPath) 
   return vkst(uid, library().folder).restoreOverDamagedStore(backupPath);
 }
 
+int vkmGetBackupPublicKey(const std::string& uid, const std::string& backupPath,
+                          std::string& publicKey) {
+  const std::lock_guard lock(library().mutex);
+  if (library().folder.empty() || uid.empty() || uid.size() > kMaxUidSize) {
+    return fail(kErrFolderOrUid, "uid is invalid or vkm folder is invalid!!");
+  }
+  return vkst(uid, library().folder).readBackupPublicKey(backupPath, publicKey);
+}
+
 void releaseVKMSDK(const std::string& uid) {
   const std::lock_guard lock(library().mutex);
   if (uid.empty()) {

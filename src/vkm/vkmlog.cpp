@@ -48,7 +48,9 @@ void CVKMLogImplEx::write(std::string line) {
 
 // Whenever a file is opened.
 void CVKMLogImplEx::prune() {
-  tlog::pruneLogFiles({}, folder_, kBaseName, now_(), closedBytes_, {fileName_});
+  static const tlog::LogNames names{
+      .baseName = kBaseName, .suffixes = {""}, .movedAside = ".tmp", .numbered = false};
+  tlog::pruneLogFiles({}, folder_, names, now_(), closedBytes_, {fileName_});
 }
 
 std::string CVKMLogImplEx::getLogFileName(std::time_t time) const {

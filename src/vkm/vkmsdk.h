@@ -110,6 +110,11 @@ std::shared_ptr<IVKMSDK> findVKMSDK(const std::string& uid);
 // does. Any other store is left alone, with kErrNoStore.
 int vkmRestoreDamagedCFS(const std::string& uid, const std::string& backupPath);
 
+// The public key, as vkmGetPublicKey gives it, of the backup at `backupPath` of the store of
+// `uid`, which is neither opened nor changed. Fails as a restore of that backup would.
+int vkmGetBackupPublicKey(const std::string& uid, const std::string& backupPath,
+                          std::string& publicKey);
+
 // Forgets the open store of `uid` and DELETES its file. An empty `uid` forgets the shared public
 // store and deletes nothing.
 void releaseVKMSDK(const std::string& uid);

@@ -49,6 +49,9 @@ class vkst final : public IVKMSDK {
   // removed), and put back when the backup's keys cannot be written.
   int restoreOverDamagedStore(const std::string& backupPath);
 
+  // The public key of a backup that a restore would take, in the form of vkmGetPublicKey.
+  int readBackupPublicKey(const std::string& backupPath, std::string& publicKey) const;
+
  private:
   int createCfs(std::string_view key, const NewStore& store);
 
@@ -57,7 +60,8 @@ class vkst final : public IVKMSDK {
   int writeBackup(std::string_view header, std::string_view buffer, std::string& backupPath) const;
   int readBackup(const std::string& backupPath, std::string& buffer) const;
   // A backup whose keys are whole and belong together.
-  int readCheckedBackup(const std::string& backupPath, std::string& buffer) const;
+  int readCheckedBackup(const std::string& backupPath, std::string& buffer,
+                        KeyInfo& restored) const;
   int writeRestoredStore(std::string_view buffer);
 
   const std::string uid_;

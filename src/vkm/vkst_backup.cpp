@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "alg/aes.h"
+#include "alg/base64.h"
 #include "common/files.h"
 #include "common/setaside.h"
 #include "common/text.h"
@@ -68,14 +69,16 @@ int vkst::vkmRestoreCFS(const std::string& backupPath, std::string_view rk) {
   if (!rk.empty()) return fail(kErrRestoreKey, "rk AU info is invalid!!");
 
   std::string buffer;
-  if (const int code = readCheckedBackup(backupPath, buffer)) return code;
+  KeyInfo restored;
+  if (const int code = readCheckedBackup(backupPath, buffer, restored)) return code;
   return writeRestoredStore(buffer);
 }
 
 int vkst::restoreOverDamagedStore(const std::string& backupPath) {
   vkmlog::log("vkmRestoreCFS over a damaged store,file path:", backupPath);
   std::string buffer;
-  if (const int code = readCheckedBackup(backupPath, buffer)) return code;
+  KeyInfo restored;
+  if (const int code = readCheckedBackup(backupPath, buffer, restored)) return code;
   std::string key;
   std::string unused;
   if (getSafeCode(key, _CPwd::LoginKey) != kOk) return fail(kErrStoreLocked);
@@ -92,11 +95,19 @@ int vkst::restoreOverDamagedStore(const std::string& backupPath) {
   return kOk;
 }
 
-int vkst::readCheckedBackup(const std::string& backupPath, std::string& buffer) const {
+int vkst::readBackupPublicKey(const std::string& backupPath, std::string& publicKey) const {
+  std::string buffer;
+  KeyInfo restored;
+  if (const int code = readCheckedBackup(backupPath, buffer, restored)) return code;
+  publicKey = base64ToBase64Url(restored.texts.publicKey);
+  return kOk;
+}
+
+int vkst::readCheckedBackup(const std::string& backupPath, std::string& buffer,
+                            KeyInfo& restored) const {
   if (const int code = readBackup(backupPath, buffer)) return code;
   // The cipher does not notice damage, and the store about to be replaced may be the last good
   // copy.
-  KeyInfo restored;
   if (readKeyInfo(buffer, storeName_, restored) != kOk || !restored.isConsistent()) {
     return fail(kErrBadStore, "vkm back file is invalid!!path:", backupPath);
   }

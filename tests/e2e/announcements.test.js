@@ -90,6 +90,19 @@ test('a kill at any moment announces each stored record at least once, at most t
     Object.assign(event, { quarid, name: `Member ${arrivals}`, xPacketId: randomUUID() });
     return world.service.call('events.publish', { address: bob.address, events: [event] });
   };
+  // A change of the group's card that keeps its name: its notice is stored, and no group event
+  // carries it.
+  const cardChange = () => {
+    const event = { eventType: 16, from: group.address, to: bob.address, groupQuarid: group.address };
+    Object.assign(event, { groupName: 'Team', quarid: ann.address, adminName: 'Ann', xPacketId: randomUUID() });
+    return world.service.call('events.publish', { address: bob.address, events: [event] });
+  };
+  // Bob adds a contact, which leaves a notice in its session; the kill may fall on the command.
+  let contacts = 0;
+  const contact = () =>
+    bob
+      .cmd('createContact', { myQuarid: bob.address, quarid: `friend${++contacts}@one.test`, type: 1, status: 1 })
+      .catch(() => {});
   const parent = await say(ann, bob, 'a thread');
   const topicId = await topics.post(ann, 'plans', { to: [bob] });
   await bob.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId);
@@ -118,7 +131,9 @@ test('a kill at any moment announces each stored record at least once, at most t
         await topics.post(ann, `topic ${round}.${i}`, { to: [bob] });
         await topics.reply(ann, topicId, `topic reply ${round}.${i}`);
         await arrival();
-        sent += 6;
+        await cardChange();
+        sent += 7;
+        await contact();
       }
     })();
     await killSoon(bob, random() * 300);
@@ -148,6 +163,20 @@ test('a kill at any moment announces each stored record at least once, at most t
   );
 });
 
+/**
+ * How the device's announcements so far read each message: for a map of msgId to kind, the list
+ * of [kind, "new" or "history" for each announcement, or "never"].
+ */
+function readings(device) {
+  const seenAs = new Map();
+  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
+  for (const message of device.events.named('onRecvMsg')) add(message, message.isOffline ? 'history' : 'new');
+  for (const { msgList = [] } of device.events.named('onRecvOfflineMsgs')) {
+    for (const text of msgList) add(JSON.parse(text), 'history');
+  }
+  return (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+}
+
 // A device that logs in for the first time gets what was said before as history, in every kind of
 // chat; only what is said while it is there is new.
 test('a new device reads the history that its first sync brings as history', async (t) => {
@@ -171,37 +200,94 @@ test('a new device reads the history that its first sync brings as history', asy
     return pushed.length === news.size;
   }, 'the new messages pushed');
 
-  const seenAs = new Map(); // msgId -> how each announcement read
-  const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
-  for (const message of tablet.events.named('onRecvMsg')) {
-    add(message, message.isOffline ? 'history' : 'new');
-  }
-  for (const { msgList = [] } of tablet.events.named('onRecvOfflineMsgs')) {
-    for (const text of msgList) add(JSON.parse(text), 'history');
-  }
-  const reading = (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
+  const reading = readings(tablet);
   assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
   for (const [kind, how] of reading(history)) assert.notEqual(how, 'new', `${kind}: ${how}`);
+});
+
+// A restore brings the keys back, and nothing of what the device announced: all it had reads as
+// history, when the pull after the login brings it and when its pages do, back to the start.
+test('a device restored from a backup reads what it had as history', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const chats = [{ kind: 'single', sessionId: bob.sessionWith(ann), speak: (text) => say(ann, bob, text) }];
+  for (const kind of ['c', 'n', 'd']) {
+    const group = await Group.create(world, kind, ann, { id: `${kind}team` });
+    await group.admit(bob);
+    chats.push({ kind, sessionId: bob.sessionWith(group), speak: async (text) => (await group.say(ann, text)).msgId });
+  }
+  const history = new Map();
+  for (const { kind, speak } of chats) {
+    for (let i = 0; i < 3; i++) history.set(await speak(`before the restore ${i}, ${kind}`), kind);
+  }
+  await Promise.all([...history.keys()].map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
+
+  const backUpPath = path.join(world.folder, 'backups');
+  const pwd = 'the backup password';
+  const { desc: filePath } = await bob.ok('backupVkm', { quarid: bob.address, pwd, backUpPath });
+  await bob.stop();
+  fs.rmSync(bob.sdkDir, { recursive: true });
+  await bob.restart();
+  await bob.ok('restoreVkm', { filePath, quarid: bob.address, pwd });
+  await bob.login();
+  const news = new Map();
+  for (const { kind, speak } of chats) news.set(await speak(`after the restore, ${kind}`), kind);
+  await Promise.all([...news.keys()].map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
+  for (const { sessionId } of chats) {
+    for (const paged = new Set(); ; ) {
+      const lastMsgId = [...paged].at(-1);
+      const { msgList = [] } = await bob.cmd('getMessageList', { sessionId, pageSize: 2, lastMsgId });
+      const ids = msgList.map((text) => JSON.parse(text).msgId).filter((id) => !paged.has(id));
+      if (ids.length === 0) break;
+      ids.reverse().forEach((id) => paged.add(id));
+    }
+  }
+
+  await bob.eventsSoFar('onRecvMsg');
+  const reading = readings(bob);
+  assert.deepEqual(reading(news), chats.map(({ kind }) => [kind, 'new']));
+  // Once, as history.
+  assert.deepEqual(reading(history), [...history.values()].map((kind) => [kind, 'history']));
 });
 
 // What came while the device was away comes through the pull, and reads so whatever its kind.
 test('what the pull after a login brings reads as offline, burned and mentioning messages too', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const group = await Group.create(world, 'c', ann);
-  await group.admit(bob);
+  const groups = [];
+  for (const kind of ['c', 'n']) {
+    const group = await Group.create(world, kind, ann, { id: `${kind}team` });
+    await group.admit(bob);
+    groups.push(group);
+  }
+  const parents = [];
+  for (const group of groups) parents.push((await group.say(ann, 'a thread')).msgId);
+  await Promise.all(parents.map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
   await bob.stop();
   const away = [
     ['single', await say(ann, bob, 'plain')],
     ['burned after reading', await say(ann, bob, 'once', { msgType: 1 })],
-    ['group', (await group.say(ann, 'to all')).msgId],
-    ['mentioning', (await group.say(ann, 'to bob', { atQuarids: bob.address })).msgId],
   ];
+  for (const [index, group] of groups.entries()) {
+    const { kind } = group;
+    away.push([`${kind}-group`, (await group.say(ann, 'to all')).msgId]);
+    away.push([`${kind}-group mentioning`, (await group.say(ann, 'to bob', { atQuarids: bob.address })).msgId]);
+    const reply = { from: ann.address, to: group.address, msgType: 0, bodyType: 1, parentMsgId: parents[index] };
+    const { msgId } = await group.cmd(ann, 'createMessage', { ...reply, content: { text: 'a reply' } });
+    await group.ok(ann, 'sendReplyMessage', { msgId });
+    away.push([`${kind}-group reply`, msgId]);
+  }
   bob.start();
   await bob.init();
   await bob.login();
   const reading = await Promise.all(
-    away.map(async ([kind, msgId]) => [kind, (await bob.waitForEvent('onRecvMsg', { msgId })).isOffline]),
+    away.map(async ([kind, msgId]) => [
+      kind,
+      await bob.waitForEvent('onRecvMsg', { msgId }, 10_000).then(
+        ({ isOffline }) => isOffline,
+        () => 'never',
+      ),
+    ]),
   );
   assert.deepEqual(reading, away.map(([kind]) => [kind, true]));
 });

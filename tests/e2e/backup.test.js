@@ -136,16 +136,23 @@ test('backups are listed with their owners and times', async (t) => {
   assert.deepEqual(await ann.cmd('vkmGetBackFileMulti', { filePaths }), list);
 });
 
-test('a restore can be made to check the key with the service', async (t) => {
+// The check comes before the restore: a stale backup must not replace the key that the service
+// knows, nor a refusal leave the store changed.
+test('a restore can be made to check the key with the service first', async (t) => {
   const world = await World.start(t);
   const [ann] = await world.registered(quarid);
   const device = await world.initialised(quarid, { env: { LVRX_CHECK_RESTORED_KEY: '1' } });
-  const restoreBackupOf = async (user) => {
-    const { desc: filePath } = await user.ok('backupVkm', { quarid, pwd, backUpPath: user.folder });
-    return device.cmd('restoreVkm', { filePath, quarid, pwd });
-  };
-  assert.deepEqual(await restoreBackupOf(device), { code: 11, desc: 'pubkey verify failed.' });
-  assert.deepEqual(await restoreBackupOf(ann), { code: 0, desc: quarid });
+  const backUp = async (user) => (await user.ok('backupVkm', { quarid, pwd, backUpPath: user.folder })).desc;
+  const [stale, known] = [await backUp(device), await backUp(ann)];
+  const { param1: envelope } = await ann.ok('eccEncryptData', { quarid, data: 'for the known key' });
+  const opened = async () => (await device.cmd('eccDecryptData', { quarid, data: envelope })).param1;
+  const restore = (filePath) => device.cmd('restoreVkm', { filePath, quarid, pwd });
+
+  assert.deepEqual(await restore(stale), { code: 11, desc: 'pubkey verify failed.' });
+  assert.deepEqual(await restore(known), { code: 0, desc: quarid });
+  assert.equal(await opened(), 'for the known key');
+  assert.deepEqual(await restore(stale), { code: 11, desc: 'pubkey verify failed.' });
+  assert.equal(await opened(), 'for the known key');
 });
 
 test('a device or a pipe is read as no backup', async (t) => {

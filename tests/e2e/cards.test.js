@@ -10,6 +10,7 @@ const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const quarid = 'ann@one.test';
+const CARDS = 160;
 const [PUT, GET, DELETE] = [1, 2, 3].map((command) => ({ space: 9, command }));
 
 async function localCards(user) {
@@ -50,10 +51,17 @@ test('own cards follow the account to a fresh device', async (t) => {
 
   // Without the cloud, only a new card and a new default are kept.
   await world.service.call('gateway.fault', { kind: 'answer', match: PUT, code: 500, times: -1 });
-  assert.deepEqual(await create('New'), { code: 0, desc: 'uploadMyCard failed', cardId: 4 });
+  const answer = await ann.cmd('createMyCard', { quarid, content: vCard('New') });
+  assert.deepEqual(answer, { code: 10006, desc: 'uploadMyCard failed', cardId: 4 });
   assert.equal((await ann.cmd('setDefaultCard', { quarid, cardId: 4 })).code, 10006);
   assert.equal((await ann.cmd('deleteMyCard', { quarid, cardId: 1 })).code, 10013);
   assert.deepEqual(await localCards(ann), [[1, 'ann', false], [2, '安', false], [4, 'New', true]]);
+
+  // What the cloud missed goes with the next change.
+  await world.service.call('gateway.fault.clear');
+  await ann.ok('updateMyCard', { quarid, cardId: 4, content: vCard('Newer') });
+  const inCloud = JSON.parse(await world.service.call('cloud.get', { address: quarid, key: 'myCards' }));
+  assert.deepEqual(inCloud.map(({ cardId }) => cardId), [1, 2, 4]);
 });
 
 // Another account's cards are not kept here: no default card is made up for it.
@@ -70,11 +78,25 @@ test("the card commands refuse an address that is not this installation's own", 
     assert.deepEqual(answer, { ...refused, cards: [own] }, command);
   }
   assert.equal((await bob.ok('getMyDefCards', { quarids: [bob.address] })).cards[0].quarid, bob.address);
+  await world.service.call('gateway.frames.clear');
+  const writes = [
+    ['createMyCard', { quarid: bob.address, content: vCard('Not Bob') }, { cardId: -1 }],
+    ['updateMyCard', { quarid: bob.address, cardId: 1, content: vCard('Not Bob') }],
+    ['deleteMyCard', { quarid: bob.address, cardId: 1 }],
+    ['setDefaultCard', { quarid: bob.address, cardId: 1 }],
+  ];
+  for (const [command, params, more] of writes) {
+    assert.deepEqual(await ann.cmd(command, params), { ...refused, ...more }, command);
+  }
+  assert.deepEqual(await world.service.call('gateway.frames', PUT), []);
+  assert.deepEqual(ann.query(`select quarid from BizCard where quarid <> '${quarid}'`), []);
   // The own address is known however it is written.
   for (const command of ['getMyCards', 'getMyCardsFromLocal']) {
     const { cardList } = await ann.ok(command, { quarid: ' Ann@One.Test' });
     assert.deepEqual(cardList.map((card) => [card.quarid, card.name, card.isDefault]), [[quarid, 'ann', true]], command);
   }
+  await ann.ok('createMyCard', { quarid: ' Ann@One.Test', content: vCard('Written') });
+  assert.ok((await localCards(ann)).some(([, name]) => name === 'Written'));
 });
 
 test("a cloud copy stores only the account's own cards, and none when it is malformed", async (t) => {
@@ -160,9 +182,11 @@ test('the vCard commands write what an independent parser reads', async (t) => {
 test('a list of large own cards is cut, and says so', async (t) => {
   const MIB = 2 ** 20;
   const [ann] = await (await World.start(t)).loggedIn(quarid);
-  ann.query(`insert into BizCard (quarid, name, content, editable, isDefault, isOrg)
-    select '${quarid}', 'large', replace(hex(zeroblob(${5 * MIB})), '0', 'x'), 1, 0, 0
-    from (select 1 union all select 2 union all select 3 union all select 4)`);
+  // A list shows 64 KiB of each text, so it takes many large cards to fill it.
+  const large = `replace(hex(zeroblob(${32 * 1024})), '0', 'x')`;
+  ann.query(`with recursive n(i) as (select 1 union all select i + 1 from n where i < ${CARDS})
+    insert into BizCard (quarid, name, title, org, content, editable, isDefault, isOrg)
+    select '${quarid}', ${large}, ${large}, ${large}, ${large}, 1, 0, 0 from n`);
   const lists = await ann.run(
     (host, params) =>
       ['getMyCards', 'getMyCardsFromLocal'].map((name) => {
@@ -175,7 +199,7 @@ test('a list of large own cards is cut, and says so', async (t) => {
   for (const { name, code, truncated, bytes, count } of lists) {
     assert.deepEqual([name, code, truncated], [name, 0, true]);
     assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${name}: ${bytes} bytes`);
-    // Four large cards, and room for three.
-    assert.ok(count >= 3 && count <= 4, `${name}: ${count}`);
+    // Room for about 128 cards of 256 KiB.
+    assert.ok(count >= 100 && count < CARDS, `${name}: ${count}`);
   }
 });

@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const fs = require('node:fs');
+const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
 const { waitUntil } = require('./support/wait');
@@ -64,22 +65,25 @@ test('getMediaInfo measures pictures and videos under any name and locale', asyn
 
 test('getClipboard gives the whole paths of the local files that were copied', async (t) => {
   const world = await World.start(t);
-  const ann = await world.initialised('ann@one.test', { env: { PATH: world.folder } });
+  // The machine's name is the system's, whatever a variable says.
+  const env = { PATH: world.folder, COMPUTERNAME: 'another-machine', HOSTNAME: 'another-machine' };
+  const ann = await world.initialised('ann@one.test', { env });
   const install = (name, script) =>
     fs.writeFileSync(path.join(world.folder, name), `#!/bin/sh\n${script}\n`, { mode: 0o755 });
   assert.deepEqual(await ann.cmd('getClipboard'), { code: 0, desc: '', count: 0 });
 
-  const files = [`/tmp/${'很长 '.repeat(40)}a+b.txt`, '/etc/hosts'];
+  const files = [`/tmp/${'很长 '.repeat(40)}a+b.txt`, '/etc/hosts', '/etc/passwd'];
   const uris = [
     '# copied',
     `file://${encodeURI(files[0])}`,
     'https://one.test/page',
     'file://another-machine/share',
     `file://localhost${files[1]}`,
+    `file://${os.hostname()}${files[2]}`,
   ];
   install('wl-paste', 'exit 1');
   install('xclip', `printf '%s' '${uris.join('\r\n')}\r\n'`);
-  assert.deepEqual(await ann.cmd('getClipboard'), { code: 0, desc: '', count: 2, files });
+  assert.deepEqual(await ann.cmd('getClipboard'), { code: 0, desc: '', count: 3, files });
 });
 
 test('settings outlive the process, and a downloaded module is answered', async (t) => {

@@ -4,7 +4,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { say } = require('./support/chat');
+const { announcedIds, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -94,6 +94,7 @@ test('a contact named after chatting has that name on every device', async (t) =
 });
 
 const [MUTED, ARCHIVED, TEXT_BODY] = [0x4, 0x40, 1];
+const UPDATE = 2; // Of a relation.
 
 for (const kind of ['c', 'd', 'n']) {
   test(`a muted and archived ${kind}-group keeps both over a rejoin on every device`, async (t) => {
@@ -114,11 +115,21 @@ for (const kind of ['c', 'd', 'n']) {
     await ann.login();
     await expectSettings([ann], 'set, and restarted');
 
+    const before = (await relationFrames(world, group)).length;
     await group.ok(ann, 'leaveGroup');
     await expectGroup([ann, laptop], group, false, 'left');
     await group.admit(ann);
     await expectGroup([ann, laptop], group, true, 'rejoined');
     await expectSettings([ann, laptop], 'rejoined');
+    // A D- or N-group's relation keeps the mute too. Only the device whose create made it anew
+    // writes the mute into it: a write from every device could undo a later unmute on another.
+    const writers = new Set(
+      (await relationFrames(world, group))
+        .slice(before)
+        .filter(({ command, status }) => command === UPDATE && status & MUTED)
+        .map(({ connection }) => connection),
+    );
+    assert.equal(writers.size, kind === 'c' ? 0 : 1, 'devices that wrote the mute');
 
     await laptop.restart();
     await laptop.login();
@@ -130,9 +141,7 @@ for (const kind of ['c', 'd', 'n']) {
 }
 
 for (const kind of ['c', 'n']) {
-  // Open fault: the other device can still be settling the leave when the rejoin's text comes.
-  const racy = { todo: 'a rejoin can race the leave on the account\'s other device' };
-  test(`the history of a ${kind}-group holds only what was sent while the member was in it`, racy, async (t) => {
+  test(`the history of a ${kind}-group holds only what was sent while the member was in it`, async (t) => {
     const world = await World.start(t);
     const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@one.test');
     const group = await Group.create(world, kind, cat);
@@ -141,7 +150,8 @@ for (const kind of ['c', 'n']) {
     const told = async (text, heard) => {
       const { msgId } = await group.say(cat, text);
       if (heard) {
-        await group.event(ann, 'onRecvMsg', { msgId });
+        // Just after a join, the fetch of the history may bring the text before its push.
+        await waitUntil(() => announcedIds(ann).includes(msgId), `${text} announced`);
         record.push(text);
       }
     };
@@ -166,7 +176,12 @@ for (const kind of ['c', 'n']) {
 const relationFrames = async (world, group) =>
   (await world.service.call('gateway.frames', { space: 5 }))
     .filter(({ json }) => json?.body?.oppositeQuarid === group.address)
-    .map(({ command, json }) => ({ command, deleted: (json.body.status & 4096) !== 0 }));
+    .map(({ command, connection, json: { body } }) => ({
+      command,
+      connection,
+      status: body.status,
+      deleted: (body.status & 4096) !== 0,
+    }));
 
 for (const kind of ['c', 'd', 'n']) {
   test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old leave`, async (t) => {

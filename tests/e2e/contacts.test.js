@@ -198,10 +198,13 @@ test('mail groups are listed at once and follow the service in the background', 
 test('a contact list of large cards is cut, and says so', async (t) => {
   const MIB = 2 ** 20;
   const [ann] = await (await World.start(t)).loggedIn(ANN);
-  const peers = ['p1', 'p2', 'p3', 'p4', 'p5'].map((name) => `${name}@one.test`);
-  for (const peer of peers) {
-    await ann.ok('createContact', person(peer, peer, { cardContent: `${peer} ${'x'.repeat(10 * MIB)}` }));
-  }
+  // A list shows 64 KiB of each text, so it takes many contacts with large cards to fill it.
+  const [PEERS, large] = [100, `replace(hex(zeroblob(${32 * 1024})), '0', 'x')`];
+  ann.query(`with recursive n(i) as (select 1 union all select i + 1 from n where i < ${PEERS})
+    insert into Contact (quarid, myQuarid, type, status, src, cardContent, latestCardContent, ext,
+                         name, namePinyin, title, org)
+    select 'p' || i || '@one.test', '${ANN}', 1, ${CONFIRMED}, 0, ${large}, ${large}, ${large},
+           ${large}, ${large}, ${large}, ${large} from n`);
   const lists = await ann.run((host, quarid) => {
     const answers = [
       host.command('getContactList', { quarid }),
@@ -215,6 +218,6 @@ test('a contact list of large cards is cut, and says so', async (t) => {
   for (const { truncated, bytes, count } of lists) {
     assert.equal(truncated, true);
     assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${bytes} bytes`);
-    assert.ok(count >= 1 && count < peers.length, `${count} contacts`);
+    assert.ok(count >= 1 && count < PEERS, `${count} contacts`);
   }
 });

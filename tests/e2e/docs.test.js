@@ -58,12 +58,17 @@ test('the reference names no parameter or member that the bridge lacks', () => {
   assert.deepEqual(cells.flatMap(namesIn).filter((name) => !known.has(name)), []);
 });
 
-test('the reference gives every code that the engine declares', () => {
+test('the reference gives every code that the engine declares, each in a header', () => {
+  const CODE = /constexpr int (kErr\w+) = (-?\d+);/g;
   const sources = fs
     .readdirSync(path.join(ROOT, 'src'), { recursive: true })
-    .filter((file) => file.endsWith('.h'))
-    .map((file) => read('src', file));
-  const declared = captures(sources.join(''), /constexpr int kErr\w+ = (-?\d+);/g).map(Number);
+    .filter((file) => /\.(cpp|h)$/.test(file))
+    .map((file) => [file, read('src', file)]);
+  const outsideHeaders = sources
+    .filter(([file]) => file.endsWith('.cpp'))
+    .flatMap(([file, text]) => [...text.matchAll(CODE)].map(([, name]) => `${file}: ${name}`));
+  assert.deepEqual(outsideHeaders, []);
+  const declared = sources.flatMap(([, text]) => [...text.matchAll(CODE)].map(([, , code]) => Number(code)));
   const listed = new Set();
   for (const [cell] of rowsUnder('Code')) {
     for (const [, from, to] of cell.matchAll(/(-?\d+)(?: to (-?\d+))?/g)) {

@@ -3,7 +3,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { allHear, columnsOf, reply, textOf } = require('./support/chat');
+const { allHear, allHeard, columnsOf, reply, textOf } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -19,7 +19,7 @@ test("a group's members see what becomes of its messages", async (t) => {
     await group.admit(bob);
     async function told(text, fields) {
       const { msgId } = await group.say(ann, text, fields);
-      await allHear([bob], 'onRecvMsg', msgId);
+      await allHeard([bob], msgId);
       return msgId;
     }
     async function takeBack(command, msgId, event, state) {
@@ -32,7 +32,8 @@ test("a group's members see what becomes of its messages", async (t) => {
     await t.test(`${kind}: a reply and its revoke`, async () => {
       const parent = await told('parent');
       const msgId = await reply(ann, group, parent, 'child', { chatType: group.chatType });
-      assert.equal(textOf(await bob.waitForEvent('onRecvMsg', { msgId })), 'child');
+      const [child] = await allHeard([bob], msgId);
+      assert.equal(textOf(child), 'child');
       const counters = () => [ann, bob].map((user) => columnsOf(user, parent, 'replyCount', 'unreadReplyCount'));
       assert.deepEqual(counters(), [[1, 0], [1, 1]]);
       await takeBack('revokeMessage', msgId, 'onMsgRevoked', REVOKED);
@@ -100,7 +101,7 @@ test('a mention counts for the members that it names until they read it', async 
 
       for (const atQuarids of [bob.address, `${cat.address},${bob.address}`]) {
         const { msgId } = await group.say(ann, 'look', { atQuarids });
-        await allHear([bob, cat], 'onRecvMsg', msgId);
+        await allHeard([bob, cat], msgId);
       }
       await group.event(bob, 'onGroupAtMsgCountChanged', { count: 2 });
       assert.deepEqual(await counts(cat), [1]);

@@ -11,6 +11,7 @@ const { World } = require('./support/world');
 
 const USERS = ['ann@one.test', 'bob@one.test', 'cat@one.test'];
 const TEXT_BODY = 1;
+const ROAMING_SESSIONS = 298;
 
 const textsOf = (messages) =>
   messages.filter(({ bodyType }) => bodyType === TEXT_BODY).map((m) => JSON.parse(m.content).text);
@@ -68,6 +69,30 @@ for (const kind of ['c', 'd', 'n']) {
     for (const user of users) assert.doesNotMatch(user.logs() + user.output(), /lunch at noon/);
   });
 }
+
+test('a group that ends while a member is still taking its settings stays forgotten', async (t) => {
+  const world = await World.start(t);
+  const [ann, cat] = await world.loggedIn(USERS[0], USERS[2]);
+  const gone = await Group.create(world, 'c', ann, { id: 'gone' });
+  const kept = await Group.create(world, 'c', ann, { id: 'kept' });
+  await kept.admit(cat);
+  for (const group of [gone, kept]) await group.say(ann, `before ${cat.address} came`);
+
+  // The session list that the join asks for names the group; it reaches cat after the group ended.
+  const list = { space: 2, command: ROAMING_SESSIONS, sender: cat.address };
+  await world.service.call('gateway.fault', { kind: 'hold', match: list });
+  await gone.admit(cat);
+  await world.service.call('gateway.frames.wait', list);
+  await gone.ok(ann, 'disbandGroup', { name: 'Ann' });
+  await gone.event(cat, 'onGroupDisbanded', { whoDisbands: ann.address });
+  assertForgotten(gone, cat);
+
+  const [{ lastSyncTime }] = kept.rows(cat, 'Session');
+  await world.service.call('gateway.release');
+  // The list names the kept group after the gone one, so this is written after that.
+  await waitUntil(() => kept.rows(cat, 'Session')[0].lastSyncTime > lastSyncTime);
+  assertForgotten(gone, cat);
+});
 
 test('a C-group sees only ciphertext, and without its key nothing is sent', async (t) => {
   const world = await World.start(t);

@@ -4,11 +4,18 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
+const { encodeFrame } = require('../service/core/frames');
+const { seal } = require('../service/crypto');
+const { columnsOf } = require('./support/chat');
+const { Group } = require('./support/groups');
 const shapes = require('./support/shapes');
+const { vCard } = require('./support/vcards');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const { KIB, MIB, SHAPES, answerText, namedGroups, searchHit, sendContent, words } = shapes;
+
+const CARD = 4;
 
 // Its contents of a million values outgrow what ThreadSanitizer's process is given; the release
 // and ASan runs cover it.
@@ -67,4 +74,106 @@ test("a stranger's long group and member names cost each list and search no more
     const { length } = await hit(command, '"needle long"', list);
     assert.ok(length <= 3 * shortHit, `${command}: ${length} bytes against ${shortHit}`);
   }
+  // A C-group is named by its card, which its index row keeps by the leading part as well; the
+  // stored card is whole.
+  const card = vCard(words('card', 4 * MIB));
+  const carded = await Group.create(world, 'c', eve, { id: 'carded' });
+  await carded.admit(ann);
+  await carded.ok(eve, 'updateGroupCardInfo', { vcard: card });
+  await carded.ok(ann, 'getGroupInfoFromServerWithoutMember', { status: 0 });
+  const { length } = await hit('searchGroup', '"needle card"', 'groups');
+  assert.ok(length <= 3 * shortHit, `searchGroup: ${length} bytes against ${shortHit}`);
+  const rows = await answerText(ann, 'queryRelation', { quarids: [ann.address], searchTxt: '"needle card"', dataType: 4 });
+  assert.ok(rows.length <= 3 * shortHit, `queryRelation: ${rows.length} bytes against ${shortHit}`);
+  assert.deepEqual(carded.rows(ann, 'GroupInfo').map(({ groupCard }) => groupCard), [card]);
+});
+
+test("a stranger's long contact name and a long card title cost each list and search no more than ones of 64 KiB", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+  const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
+  const quarid = ann.address;
+  // A stranger's card message names his contact; an own card may come back from the cloud so long.
+  for (const [peer, name] of [[bob, names.short], [eve, names.long]]) {
+    await sendContent(ann, peer, { text: 'hello' });
+    await sendContent(peer, ann, { desc: peer.address, feedId: vCard(name) }, { bodyType: CARD });
+    await ann.ok('createMyCard', { quarid, content: vCard(name, `TITLE:${name}`) });
+  }
+  const whole = (name) => (name.startsWith('needle long') ? names.long : names.short);
+  const lists = async () => ({
+    contacts: (await ann.cmd('getContactList', { quarid }))?.contactList ?? [],
+    sessions: (await ann.cmd('getSessionList', { quarid })).sessionList ?? [],
+    cards: (await ann.cmd('getMyCardsFromLocal', { quarid })).cardList.filter(({ name }) => name.startsWith('needle')),
+  });
+  await waitUntil(async () => {
+    const { contacts, sessions, cards } = await lists();
+    const named = (entries, key) => entries.filter((entry) => entry[key].startsWith('needle')).length === 2;
+    return named(contacts, 'name') && named(sessions, 'title') && cards.length === 2;
+  }, 'both names in every list');
+  // Every list shows no more than a name's first 64 KiB (a card's from its vCard's), and an entry
+  // with a long name costs what a short one does.
+  const shown = {
+    contacts: ['name', 'namePinyin'],
+    sessions: ['title', 'titlePinyin'],
+    cards: ['name', 'namePinyin', 'title'],
+  };
+  for (const [list, entries] of Object.entries(await lists())) {
+    const bytes = {};
+    for (const entry of entries) {
+      const key = shown[list][0];
+      if (!entry[key].startsWith('needle')) continue;
+      for (const member of shown[list]) assert.ok(Buffer.byteLength(entry[member]) <= 64 * KIB, `${list} ${member}`);
+      const part = entry[key];
+      assert.ok(whole(part).startsWith(part) && part.length > 60 * KIB, `${list} ${key}: ${part.length}`);
+      bytes[entry[key].split(' ')[1]] = JSON.stringify(entry).length;
+    }
+    assert.ok(bytes.long <= 3 * bytes.short, `${list}: ${bytes.long} bytes against ${bytes.short}`);
+  }
+  // Searches for either name answer alike, and so do the index rows that they come from.
+  const hit = (command, searchTxt, hits, params) =>
+    waitUntil(async () => {
+      const text = await answerText(ann, command, { quarid, quarids: [quarid], searchTxt, ...params });
+      return hits(JSON.parse(text))?.length === 1 && text;
+    }, `${command} for ${searchTxt}`);
+  const rows = (answer) => answer.data?.[0]?.rList;
+  // A contact's search keeps the hits whose name holds the text as it is written.
+  for (const [command, hits, quote, params] of [
+    ['searchContact', (answer) => answer.contacts, ''],
+    ['searchCard', (answer) => answer.cards, '"'],
+    ['queryRelation', rows, '"', { dataType: 16 }],
+    ['queryRelation', rows, '"', { dataType: 32 }],
+  ]) {
+    const short = (await hit(command, `${quote}needle short${quote}`, hits, params)).length;
+    const { length } = await hit(command, `${quote}needle long${quote}`, hits, params);
+    assert.ok(length <= 3 * short, `${command} ${params?.dataType ?? ''}: ${length} bytes against ${short}`);
+  }
+  // The stored records keep the whole names.
+  const [contact] = ann.query(`select length(name) as bytes from Contact where quarid = '${eve.address}'`);
+  const [card] = ann.query(`select length(title) as bytes from BizCard where name like 'needle long%'`);
+  assert.deepEqual([contact.bytes, card.bytes], [names.long.length, names.long.length]);
+});
+
+test("a stranger's long name and mentions cost each search no more than ones of 64 KiB", async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  const annsKey = await world.service.call('keys.get', { address: ann.address });
+  // Eve writes her payload as she likes: a name that her header could never carry, and as long a
+  // list of the addresses that she mentions.
+  const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
+  for (const [msgId, nickName] of Object.entries(names)) {
+    const content = JSON.stringify({ text: `needle ${msgId}` });
+    const message = { from: eve.address, to: ann.address, body_type: 1, content, nickName, atQuarids: nickName };
+    const payload = seal(annsKey, Buffer.from(JSON.stringify(message)));
+    const parties = { sender: eve.address, receiver: ann.address };
+    const frame = encodeFrame({ space: 1, command: 1, ...parties, encryptType: 4, payload });
+    const carried = frame.toString('base64url');
+    const event = { eventType: 0, from: eve.address, to: ann.address, msgId, seqId: 50, message: carried };
+    await world.service.call('gateway.push', { address: ann.address, payload: event });
+    await ann.waitForEvent('onRecvMsg', { msgId });
+  }
+  const short = (await searchHit(ann, 'short')).length;
+  const { length } = await searchHit(ann, 'long');
+  assert.ok(length <= 3 * short, `${length} bytes against ${short}`);
+  // The stored message keeps them whole.
+  assert.deepEqual(columnsOf(ann, 'long', 'nickName', 'atQuarids'), [names.long, names.long]);
 });

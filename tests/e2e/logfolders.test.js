@@ -10,6 +10,7 @@ const { test } = require('node:test');
 const { say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { rootOnly } = require('./support/rootonly');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 // The least bound there is: parts of 2 KiB in the log folder, of 4 KiB beside the key stores.
@@ -66,10 +67,36 @@ test('both logs stay within their bound while messages come and go', async (t) =
   assert.match(lines, new RegExp(sent.at(-1)));
 });
 
+<<<<<<< HEAD
 /**
  * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line,
  * why the test is skipped: only root may make an entry immutable, and not every file system can.
  */
+=======
+// A day long gone, so that the engine's own files of that day go at once.
+const LONG_AGO = '2000-01-01';
+
+test("pruning deletes the logs' own files alone", async (t) => {
+  const world = await World.start(t);
+  const ann = world.user('ann@one.test');
+  const planted = [
+    [ann.logDir, [`radav${LONG_AGO}.txt`, `radav${LONG_AGO}_error.txt.part2`], ['radav-notes.txt', `radav${LONG_AGO}.doc`, `radav${LONG_AGO}_mine.txt`, `radav${LONG_AGO}.txt.part`]],
+    [ann.sdkDir, [`vkmlog${LONG_AGO}.txt`, `vkmlog${LONG_AGO}.txt.tmp`], ['vkmlog-keep.txt', `vkmlog${LONG_AGO}.txt.part1`, `vkmlog${LONG_AGO}_error.txt`]],
+  ];
+  for (const [folder, own, others] of planted) {
+    fs.mkdirSync(folder, { recursive: true });
+    for (const name of [...own, ...others]) fs.writeFileSync(path.join(folder, name), 'planted\n');
+  }
+  await ann.init();
+  await ann.register();
+  const left = (folder, names) => names.filter((name) => fs.existsSync(path.join(folder, name)));
+  await waitUntil(() => planted.every(([folder, own]) => left(folder, own).length === 0), 'the old logs pruned');
+  await ann.stop();
+  for (const [folder, , others] of planted) assert.deepEqual(left(folder, others), others, folder);
+});
+
+/** Makes `entry` immutable while `action` runs; false where the file system has no such entries. */
+>>>>>>> main
 async function whileImmutable(entry, action) {
   const skipped = rootOnly('making a directory immutable', 'chattr', ['+i', entry]);
   if (skipped) return skipped;

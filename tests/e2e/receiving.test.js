@@ -92,6 +92,27 @@ test('what only the session list or a fetch by id brings is announced once', asy
   assert.deepEqual(await announced(tablet, bob), []);
 });
 
+// The same event again, pushed and pulled, or stamped anew on the way: the message stays as it was
+// announced.
+test('a message that comes again with another number or time is not announced again', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const msgId = await say(ann, bob, 'once');
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  const copies = await world.service.call('messages.copies', { owner: bob.address, peer: ann.address });
+  const { from, to, seqId, timestamp, message } = copies.find((copy) => copy.msgId === msgId);
+  const again = { eventType: 0, from, to, msgId, message };
+  const events = [
+    { ...again, seqId, timestamp },
+    { ...again, seqId, timestamp: timestamp + 60_000 },
+    { ...again, seqId: seqId + 1, timestamp },
+  ];
+  await world.service.call('events.publish', { address: bob.address, events });
+  const behind = await say(ann, bob, 'behind them');
+  await bob.waitForEvent('onRecvMsg', { msgId: behind });
+  assert.deepEqual(await announced(bob, ann), [msgId, behind]);
+});
+
 // A kill at a random moment of a burst finds the newest message stored, announced, or neither.
 const KILL_ROUNDS = sanitizer ? 3 : 12;
 

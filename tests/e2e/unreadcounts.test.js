@@ -5,7 +5,7 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { reply, say } = require('./support/chat');
+const { announcedIds, reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -130,11 +130,7 @@ async function setUp(t, kind) {
 
 /** Whether the device has announced the message, live or as history that a fetch brought. */
 function announced(device, msgId) {
-  const offline = device.events.named('onRecvOfflineMsgs');
-  return (
-    device.events.named('onRecvMsg').some((event) => event.msgId === msgId) ||
-    offline.some(({ msgList = [] }) => msgList.some((text) => JSON.parse(text).msgId === msgId))
-  );
+  return announcedIds(device).includes(msgId);
 }
 
 // What happens to the chat, and what bob's devices must count afterwards.
@@ -332,6 +328,7 @@ const GROUP_EVENTS = {
     }
   },
 
+  // The tablet ends as one that saw both: it hears each text once, and counts what came after.
   async 'a leave and a rejoin while the tablet was off'(row) {
     const { tablet } = row;
     await row.stop(tablet);
@@ -341,6 +338,10 @@ const GROUP_EVENTS = {
     await row.expectCounts('the tablet back');
     await row.stop(tablet);
     await row.start(tablet);
+    await row.send('after the restart');
+    const times = new Map();
+    for (const msgId of announcedIds(tablet)) times.set(msgId, (times.get(msgId) ?? 0) + 1);
+    assert.deepEqual([...times].filter(([, count]) => count > 1), [], 'announced again');
   },
 };
 
@@ -356,10 +357,7 @@ const TABLE = [
 ];
 
 // Rows that show a fault not mended yet: they run and report, and do not fail the run.
-const OPEN = {
-  'a leave and a rejoin while the tablet was off':
-    'a device that was off through a leave and a rejoin may keep the rows from before the leave',
-};
+const OPEN = {};
 
 for (const [events, kinds] of TABLE) {
   for (const [event, drive] of Object.entries(events)) {

@@ -4,6 +4,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { allHear, columnsOf, messageRows, page, reply, say, textOf, unreadOf } = require('./support/chat');
+const topics = require('./support/topics');
 const { World } = require('./support/world');
 
 const [LIVE, REVOKED, BURNED, DELETED] = [0, 1, 2, 4];
@@ -201,5 +202,66 @@ test('a revoke or a delete reaches another account of the same process at once',
       assert.deepEqual(stored(`lvrx_${bob}.db`, msgId), [{ aliveStatus: status }]);
       assert.deepEqual(stored(`lvrx_${desk.address}.db`, msgId), [{ aliveStatus: status }]);
     });
+  }
+});
+
+test('a withdrawal that comes before its message is kept for it', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const laptop = await world.secondDevice(bob);
+  await laptop.login();
+  const devices = [bob, laptop];
+  /** Waits until bob's devices have handled what reached them before a text sent now. */
+  const handled = async () => allHear(devices, 'onRecvMsg', await say(ann, bob, 'behind them'));
+
+  // The messages' pushes come late to both of bob's devices, behind what becomes of them.
+  await service.call('messages.options', { hold: true });
+  const cases = [
+    { text: 'revoked', state: REVOKED, withdraw: (msgId) => ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId }) },
+    { text: 'deleted', state: DELETED, withdraw: (msgId) => ann.ok('deleteMessage', { sessionId: ann.sessionWith(bob), msgId }) },
+    {
+      text: 'burned on a third device', state: BURNED, fields: { msgType: 1 },
+      withdraw: (msgId) =>
+        service.call('events.publish', { address: bob.address, event: { from: ann.address, to: bob.address, eventType: 3, msgId } }),
+    },
+  ];
+  for (const each of cases) each.msgId = await say(ann, bob, each.text, each.fields);
+  await service.call('messages.options', { hold: false });
+  for (const { withdraw, msgId } of cases) await withdraw(msgId);
+  await handled();
+  assert.ok((await service.call('events.release', { address: bob.address })) >= cases.length);
+  await handled();
+
+  for (const device of devices) {
+    const announced = await device.eventsSoFar('onRecvMsg');
+    for (const { text, state, msgId } of cases) {
+      assert.deepEqual(stateOf(device, msgId), [state, '{}'], text);
+      // Announced once as it is listed; a deleted one is not listed.
+      const states = announced.filter((it) => it.msgId === msgId).map((it) => it.aliveStatus);
+      assert.deepEqual(states, state === DELETED ? [] : [state], text);
+    }
+    assert.equal(await unreadOf(device, ann), 2);
+  }
+
+  // A topic's reply revoked before it comes is kept out of the topic, and of its counters.
+  const topicId = await topics.post(ann, 'plans', { to: [bob] });
+  await Promise.all(devices.map((device) => device.waitForEvent('onRecvNewTopicMessage', ({ message }) => message.msgId === topicId)));
+  await service.call('topics.options', { hold: true });
+  const revoked = await topics.reply(ann, topicId, 'regretted');
+  await service.call('topics.options', { hold: false });
+  await ann.ok('revokeTopicReply', { sessionId: ann.sessionWith(topicId), msgId: revoked });
+  /** Waits until bob's devices have handled the topic's events that reached them before a reply now. */
+  const topicHandled = async () => {
+    const behind = await topics.reply(ann, topicId, 'behind them');
+    await Promise.all(devices.map((device) => device.waitForEvent('onRecvTopicReply', ({ reply }) => reply.msgId === behind)));
+  };
+  await topicHandled();
+  await service.call('events.release', { address: bob.address });
+  await topicHandled();
+  for (const device of devices) {
+    assert.deepEqual(stateOf(device, revoked), [REVOKED, '{}']);
+    assert.deepEqual(await device.eventsSoFar('onRecvTopicReply', ({ reply }) => reply.msgId === revoked), []);
+    assert.deepEqual(await topics.countersOf(device, topicId), [2, 2]);
   }
 });

@@ -15,8 +15,9 @@
 namespace lvrx {
 namespace {
 
-// The cards of an address that is no account of this installation are not kept here: a default
-// card made for it would pass for that person's own.
+// The cards of an address that is no account of this installation are neither read nor written
+// here: a default card made for it, or one stored or uploaded for it, would pass for that
+// person's own.
 TError notOwnAddress(const std::string& quarid) {
   const QuaridList own = contactManager().getMyQuridList();
   if (std::ranges::any_of(own, [&](const QuaridPtr& mine) { return mine->quarid == quarid; })) {
@@ -88,23 +89,38 @@ Answer getDefaultCard(const Request& request) {
   return answer;
 }
 
+// A card to write, with the address that it belongs to written as the account's.
+CardPtr cardToWrite(const Request& request, TError& refused) {
+  CardPtr card = jsonToCard(request.text());
+  card->quarid = accountAddress(card->quarid);
+  refused = notOwnAddress(card->quarid);
+  return card;
+}
+
 Answer createMyCard(const Request& request) {
   int cardId = kNoCardId;
-  const TError result = contactManager().createMyCard(jsonToCard(request.text()), cardId);
+  TError result;
+  const CardPtr card = cardToWrite(request, result);
+  if (result.isSuccess()) result = contactManager().createMyCard(card, cardId);
   return errorToJsonValue(result, {{"cardId", cardId}});
 }
 
 Answer updateMyCard(const Request& request) {
-  return contactManager().updateMyCard(jsonToCard(request.text()));
+  TError refused;
+  const CardPtr card = cardToWrite(request, refused);
+  return refused.isSuccess() ? contactManager().updateMyCard(card) : refused;
 }
 
 Answer deleteMyCard(const Request& request) {
-  return contactManager().deleteMyCard(request.account(), request.getIntParam("cardId", kNoCardId));
+  const std::string quarid = request.account();
+  if (TError refused = notOwnAddress(quarid); !refused.isSuccess()) return refused;
+  return contactManager().deleteMyCard(quarid, request.getIntParam("cardId", kNoCardId));
 }
 
 Answer setDefaultCard(const Request& request) {
-  return contactManager().setDefaultCard(request.account(),
-                                         request.getIntParam("cardId", kNoCardId));
+  const std::string quarid = request.account();
+  if (TError refused = notOwnAddress(quarid); !refused.isSuccess()) return refused;
+  return contactManager().setDefaultCard(quarid, request.getIntParam("cardId", kNoCardId));
 }
 
 Answer uploadPrivateSetting(const Request& request) {

@@ -2,6 +2,7 @@
 
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/json/vcardjson.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/quarid.h"
 #include "chat/model/tcard.h"
 #include "chat/model/tcontact.h"
@@ -22,26 +23,29 @@ const char* accountTypeOf(const TError& lookup) {
 
 }  // namespace
 
+// A contact and a card show their names and vCards by their leading parts, which is all that a
+// peer or the service can make them cost each list and search.
 Json::Value contactToJsonValue(const TContact& contact) {
+  const std::string card = leadingVCard(contact.cardContent);
   Json::Value vcard;
-  vcardTextToJson(contact.cardContent, vcard);
+  vcardTextToJson(card, vcard);
   return jsonObject({
       {"type", toNumber(contact.type)},
       {"quarid", contact.quarid},
       {"myQuarid", contact.myQuarid},
-      {"cardContent", contact.cardContent},
+      {"cardContent", card},
       {"myCardid", contact.myCardid},
       {"pubKey", contact.pubKey},
       {"isEmail", contact.isEmail != 0},
       {"status", contact.status},
       {"src", toNumber(contact.src)},
-      {"latestCardContent", contact.latestCardContent},
-      {"ext", contact.ext},
-      {"name", contact.name},
-      {"namePinyin", contact.namePinyin},
+      {"latestCardContent", leadingVCard(contact.latestCardContent)},
+      {"ext", leadingPart(contact.ext)},
+      {"name", leadingPart(contact.name)},
+      {"namePinyin", leadingPart(contact.namePinyin)},
       {"avatar", contact.avatar},
-      {"title", contact.title},
-      {"org", contact.org},
+      {"title", leadingPart(contact.title)},
+      {"org", leadingPart(contact.org)},
       {"srcUrl", contact.srcUrl},
       {"detailUrl", contact.detailUrl},
       {"writable", isWritable(contact)},
@@ -62,15 +66,15 @@ void appendContactListJson(Json::Value& object, const char* key, const ContactLi
 Json::Value commonCardMembers(const TCard& card) {
   return jsonObject({
       {"quarid", card.quarid},
-      {"name", card.name},
-      {"namePinyin", card.namePinyin},
+      {"name", leadingPart(card.name)},
+      {"namePinyin", leadingPart(card.namePinyin)},
       {"avatar", card.avatar},
       {"cardId", card.cardId},
-      {"content", card.content},
+      {"content", leadingVCard(card.content)},
       {"editable", card.editable},
       {"ext", card.ext},
-      {"title", card.title},
-      {"org", card.org},
+      {"title", leadingPart(card.title)},
+      {"org", leadingPart(card.org)},
       {"isDefault", card.isDefault},
       {"isOrg", card.isOrg},
   });
@@ -79,7 +83,7 @@ Json::Value commonCardMembers(const TCard& card) {
 Json::Value cardToJsonValue(const TCard& card) {
   Json::Value object = commonCardMembers(card);
   object["signature"] = card.signature;
-  vcardTextToJson(card.content, object);
+  vcardTextToJson(leadingVCard(card.content), object);
   return object;
 }
 

@@ -105,7 +105,7 @@ Json::Value listedGroup(const TGroup& group) {
 
 Json::Value listedCard(const TCard& card) {
   Json::Value object = commonCardMembers(card);
-  cardVCardToJson(card.content, object);
+  cardVCardToJson(leadingVCard(card.content), object);
   return object;
 }
 

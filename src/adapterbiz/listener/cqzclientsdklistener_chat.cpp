@@ -90,7 +90,9 @@ void CQZClientSDKListener::onRecvMsg(const MessageList& messages) {
 }
 
 void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
-  // A list in parts is announced once its last part is taken.
+  // A list in parts is announced once its last part is taken. It announces what an earlier try
+  // left noted, so a part that can never be handed over is given up, or it would hold back every
+  // later announcement of every process.
   postListInParts(
       Json::Value(), "msgList", messages,
       [](const MessagePtr& message) { return messageToJson(*message); },
@@ -98,7 +100,12 @@ void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
         const bool last =
             !part.isMember(kListPartsKey) || part[kListPartKey] == part[kListPartsKey];
         events_.post(TextResponse, "onRecvOfflineMsgs", std::move(part),
-                     last ? announcedOnceHad(messages) : EventReceipt());
+                     last ? announcedOnceHad(messages) : EventReceipt(),
+                     [forget = announcedOnceHad(messages), count = messages.size()] {
+                       LOG_ERROR << "onRecvOfflineMsgs too large to hand over, left out: " << count
+                                 << " records, which stay in the history";
+                       forget();
+                     });
       });
 }
 

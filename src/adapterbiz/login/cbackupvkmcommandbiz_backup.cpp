@@ -20,7 +20,6 @@ namespace {
 
 constexpr char kBackupExtension[] = "cfs";
 constexpr int kBackupFileType = 1;
-constexpr int kErrKeyMismatch = 11;
 
 using BackupInfos = std::map<std::string, vkm::BackupFileInfo>;
 
@@ -115,20 +114,27 @@ Answer backupVkm(const Request& request) {
 }
 
 // False too when the service knows no key of the address.
-bool serviceHasAnotherKey(const std::string& address) {
+bool serviceHasAnotherKey(const std::string& address, const std::string& publicKey) {
   QuaridPtr detail;
   contactManager().getQuridDetailFromServer(address, detail);
-  if (!detail || detail->pubKey.empty()) return false;
-
-  std::string publicKey;
-  std::string createdTime;
-  if (const auto store = vkm::findVKMSDK(address)) store->vkmGetPublicKey(publicKey, createdTime);
-  return publicKey != detail->pubKey;
+  return detail && !detail->pubKey.empty() && publicKey != detail->pubKey;
 }
 
 TError refuseRestore(const std::string& reason) {
   LOG_INFO << "restoreVkm " << reason << "!!!!!";
   return {kErrFailed, reason};
+}
+
+// The backup's key is checked before it replaces the store: a stale backup must not take the
+// place of the key that the service knows.
+TError checkRestoredKey(const std::string& address, const std::string& path) {
+  if (!settings::kCheckRestoredKey.value()) return {};
+  std::string publicKey;
+  if (const int code = vkm::vkmGetBackupPublicKey(address, path, publicKey)) {
+    return {code, "internal error"};
+  }
+  if (serviceHasAnotherKey(address, publicKey)) return {kErrKeyMismatch, "pubkey verify failed."};
+  return {};
 }
 
 Answer restoreVkm(const Request& request) {
@@ -141,15 +147,11 @@ Answer restoreVkm(const Request& request) {
   if (!store && vkm::vkmGetLastError() != vkm::kErrBadStore) {
     return TError(vkm::vkmGetLastError(), "restoreVkm failed");
   }
+  if (TError refused = checkRestoredKey(address, path); !refused.isSuccess()) return refused;
   // A damaged store is what a backup is for.
   if (const int code =
           store ? store->vkmRestoreCFS(path) : vkm::vkmRestoreDamagedCFS(address, path)) {
     return TError(code, "internal error");
-  }
-
-  const bool checkWhenRestoreCFS = settings::kCheckRestoredKey.value();
-  if (checkWhenRestoreCFS && serviceHasAnotherKey(address)) {
-    return TError(kErrKeyMismatch, "pubkey verify failed.");
   }
   return TError(kOk, address);
 }

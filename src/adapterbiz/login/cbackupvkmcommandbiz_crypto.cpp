@@ -14,8 +14,6 @@
 namespace lvrx {
 namespace {
 
-constexpr int kErrZipFailed = 1;
-
 // Most commands are an operation: it gives a code, and may leave a text in `out`.
 
 int sm2Sign(const Request& request, std::string& out) {

@@ -11,6 +11,9 @@
 
 namespace lvrx {
 
+// An upload's path that names a file only in another code page.
+inline constexpr int kErrPathEncoding = 500;
+
 class FileTransfer;
 class TaskQueue;
 class TFileDBManager;

@@ -19,8 +19,6 @@ namespace {
 
 using Text = TFileNetManager::Text;
 
-constexpr int kErrPathEncoding = 500;
-
 TError addressError() { return {kErrFailed, "get address failure"}; }
 
 TError checkInput(Text path, bool addressesGiven) {

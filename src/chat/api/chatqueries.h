@@ -47,6 +47,7 @@ struct ServerPageQuery {
   std::set<int64_t> knownSeqs;  // Already stored, so not to be sent again.
   std::string rangeText;        // The same numbers as the request's "filterSeqIds".
   std::chrono::milliseconds timeout{};
+  uint64_t tenureMark = 0;  // Of GroupTenure, when the page was decided on; 0 when it is asked for.
 };
 
 // How a peer's single chat is to be shown on the account's other devices.

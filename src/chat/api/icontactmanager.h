@@ -86,6 +86,9 @@ class IContactManager {
   virtual TError getContactListFromServer(const std::string& myQuarid) = 0;
   // With `addNotice` a confirmed contact's session gets a notice that says it was added.
   virtual TError createContact(const ContactPtr& contact, bool addNotice) = 0;
+  // The same; `madeAnew` says whether the server made the relation for this create, rather than
+  // answering that it was there.
+  virtual TError createContact(const ContactPtr& contact, bool addNotice, bool& madeAnew) = 0;
   // Also blacklists and deletes, as the status bits say.
   virtual TError updateContact(const ContactPtr& contact, bool refreshCard) = 0;
   virtual TError updateContactKeepCard(const ContactPtr& contact) = 0;

@@ -25,11 +25,6 @@ namespace {
 // process that was killed.
 constexpr char kStagedNotesFolder[] = "staged";
 
-DeviceInfo deviceOf(const LoginInfo& info) {
-  return {info.deviceId,  info.deviceType, info.appVersion,
-          info.osVersion, info.platform,   info.language};
-}
-
 }  // namespace
 
 IClient& IClient::getInstance() {
@@ -69,7 +64,7 @@ bool TClientManagerImpl::init(const std::string& dataFolder, const std::string& 
   config_.setLvrxPath(dataFolder);
   config_.setDownloadPath(utf8ToLocal(downloadFolder));
 
-  const auto deviceType = [this] { return config_.getLoginInfo().deviceType; };
+  const auto deviceType = [this] { return config_.getLoginInfo().device.deviceType; };
   if (!LVRXDBImpl::getInstance().init(dataFolder, deviceType)) {
     LOG_ERROR << "failed to open the account directory in " << dataFolder;
     return false;
@@ -83,7 +78,7 @@ bool TClientManagerImpl::init(const std::string& dataFolder, const std::string& 
   });
 
   TLinkManager& link = TLinkManager::getInstance();
-  link.setDeviceInfo(deviceOf(config_.getLoginInfo()));
+  link.setDeviceInfo(config_.getLoginInfo().device);
   link.setCallback(linkCallback_);
   return true;
 }

@@ -35,7 +35,7 @@ TError TUserConfig::queryNetHelper(ConfigList& configs) {
   const ClientConfig& config = client_.getClientConfig();
   std::string path = "/mainHelper/apps/" + config.getAppId() +
                      "?version=" + urlEncode(storedVersion(kModuleHelperRelation));
-  if (const std::string appVersion = config.getLoginInfo().appVersion; !appVersion.empty()) {
+  if (const std::string appVersion = config.getLoginInfo().device.appVersion; !appVersion.empty()) {
     path += "&appVersion=" + urlEncode(appVersion);
   }
   Json::Value data;

@@ -15,6 +15,8 @@ namespace {
 constexpr char kUnreadablePacket[] = "lvrx failed to parsePacket";
 constexpr const char* kMaskedMembers[] = {"message", "msg", "packet", "sharedKey"};
 
+// Whether a pulled event of the code is handled. Every message of a group session, and what takes
+// one back, is: the pull after a login is how a device hears of what was sent while it was away.
 enum class Delivery { PushedOnly, PulledToo };
 
 struct NoticeCodes {
@@ -42,9 +44,9 @@ constexpr NoticeCodes kNoticeCodes[] = {
     {LVRX_EVENT_GROUP_INVITATION_ACCEPTED, PushedOnly, {"RB003", "RB004"}},
     {LVRX_EVENT_MEMBER_LEAVES_GROUP, PulledToo, {"RA009", "RA00A", "RB00D", "RB00E"}},
     {LVRX_EVENT_GROUP_CARD_UPDATED, PushedOnly, {"RA004", "RB013"}},
-    {LVRX_EVENT_MSG_REPLY, PushedOnly, {"RB021", "RB026"}},
-    {LVRX_EVENT_MSG_REPLY_REVOKED, PushedOnly, {"RB022"}},
-    {LVRX_EVENT_MSG_REPLY_DELETED, PushedOnly, {"RB023"}},
+    {LVRX_EVENT_MSG_REPLY, PulledToo, {"RB021", "RB026"}},
+    {LVRX_EVENT_MSG_REPLY_REVOKED, PulledToo, {"RB022"}},
+    {LVRX_EVENT_MSG_REPLY_DELETED, PulledToo, {"RB023"}},
     {LVRX_EVENT_GROUP_SESSION_ARCHIVED, PushedOnly, {"RB014"}},
     {LVRX_EVENT_GROUP_SESSION_UNARCHIVED, PushedOnly, {"RB015"}},
     {LVRX_EVENT_GROUP_MSG_STICKED, PulledToo, {"RB019"}},
@@ -52,8 +54,8 @@ constexpr NoticeCodes kNoticeCodes[] = {
     {LVRX_EVENT_GROUP_SESSION_DELETED, PushedOnly, {"RB016"}},
     {LVRX_EVENT_GROUP_MEMBER_IN_BLACKLIST, PushedOnly, {"RB017"}},
     {LVRX_EVENT_GROUP_MEMBER_OUT_BLACKLIST, PushedOnly, {"RB018"}},
-    {LVRX_EVENT_GROUP_AT_MESSAGE, PushedOnly, {"RB024"}},
-    {LVRX_EVENT_GROUP_AT_MESSAGE_DELETED, PushedOnly, {"RB025"}},
+    {LVRX_EVENT_GROUP_AT_MESSAGE, PulledToo, {"RB024"}},
+    {LVRX_EVENT_GROUP_AT_MESSAGE_DELETED, PulledToo, {"RB025"}},
     {LVRX_EVENT_GROUP_MEMBER_SET_ADMIN, PushedOnly, {"RB01B"}},
     {LVRX_EVENT_GROUP_MEMBER_SET_NO_ADMIN, PushedOnly, {"RB01C"}},
     {LVRX_EVENT_GROUP_MEMBER_GIVEUP_ADMIN, PushedOnly, {"RB01D"}},

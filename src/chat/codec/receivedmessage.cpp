@@ -174,7 +174,7 @@ class ItemReader {
   TError readEncryptedPayload() {
     std::string key;
     getGroupSharedKey(client_, message_.sessionId, chatType_, key);
-    if (key.empty()) return {kErrNoGroupKey, ""};
+    if (key.empty()) return {kErrGroupRefuses, ""};
     message_.content = group_aes_decrypt(key, message_.content);
     if (MessagePtr sent; parseMessagePayload(message_.content, sent).isSuccess()) {
       take(*sent);

@@ -16,7 +16,6 @@ class IClient;
 inline constexpr int kAlreadyStored = 200;
 inline constexpr int kErrBadPacket = 10014;
 inline constexpr int kErrGroupDecryption = 10023;
-inline constexpr int kErrNoGroupKey = 10032;
 
 // Unwraps one item of the session of `own` with `peer` into `message`, which is made when empty.
 // Its `seqId` is the server's number, not the stored one. Saves nothing. An empty `sharedKey` is

@@ -10,6 +10,9 @@ namespace lvrx {
 
 inline constexpr char kServerError[] = "server error";
 
+// A service's answer that it has nothing under the name asked for: no such address, no cloud copy.
+inline constexpr int kServerNotFound = 404;
+
 // For a reply that lacks one of its lists.
 inline TError badListError() { return {kErrJson, "the json format is error"}; }
 

@@ -63,6 +63,7 @@ class TContactManagerImpl final : public IContactManager {
   // Changing contacts.
   TError getContactListFromServer(const std::string& myQuarid) override;
   TError createContact(const ContactPtr& contact, bool addNotice) override;
+  TError createContact(const ContactPtr& contact, bool addNotice, bool& madeAnew) override;
   TError updateContact(const ContactPtr& contact, bool refreshCard) override;
   TError updateContactKeepCard(const ContactPtr& contact) override;
   TError forceUpdateContactCard(const std::string& myQuarid, const std::string& quarid,

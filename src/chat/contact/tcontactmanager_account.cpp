@@ -40,7 +40,7 @@ TError TContactManagerImpl::bindPushId(const std::string& myQuarid, const std::s
   body["pushId"] = pushId;
   body["appId"] = config.getAppId();
   body["appType"] = appType;
-  body["deviceId"] = config.getLoginInfo().deviceId;
+  body["deviceId"] = config.getLoginInfo().device.deviceId;
   return askPushService(client_, CMD_P_BIND_PUSH_ID, "bindPushId", myQuarid, body);
 }
 

@@ -1,6 +1,8 @@
 // The registration service: publishing an own address's key and looking up anybody's.
 
+#include "chat/api/contacterrors.h"
 #include "chat/codec/httprequest.h"
+#include "chat/contact/contactreply.h"
 #include "chat/contact/mailproviders.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/db/tdbimpl.h"
@@ -22,8 +24,6 @@ namespace lvrx {
 namespace {
 
 constexpr int kDetailTimeoutSeconds = 10;
-constexpr int kNotFound = 404;
-constexpr int kErrUnknownQuarid = 10019;
 
 std::string pathSegment(std::string_view address) {
   return replaceAll(replaceAll(urlEncode(address), "+", "%20"), "%40", "@");
@@ -135,7 +135,7 @@ QuaridList TContactManagerImpl::getMyQuridList() {
 TError TContactManagerImpl::getQuridDetail(const std::string& quarid, QuaridPtr& detail) {
   if (quaridCache_.lookup(quarid, detail)) return {};
   detail = LVRXDBImpl::getInstance().getQuarid(quarid);
-  return detail ? TError() : TError(kErrUnknownQuarid, "");
+  return detail ? TError() : TError(kErrNoValue, "");
 }
 
 TError TContactManagerImpl::getQuridDetailFromServer(const std::string& quarid, QuaridPtr& detail) {
@@ -192,7 +192,7 @@ TError TContactManagerImpl::fetchDetail(const std::string& host, const std::stri
   Json::Value reply;
   const HttpReply answer = httpGet(url, krel::appHeaders(), kDetailTimeoutSeconds);
   const TError result = readServiceReply("getQuridDetailFromServer", answer, reply);
-  if (result.code == kNotFound) return {};
+  if (result.code == kServerNotFound) return {};
   if (!result.isSuccess()) {
     LOG_ERROR << "getQuridDetailFromServer error code:" << result.code;
     return result.desc.empty() ? TError(result.code, "the key service refused the lookup") : result;

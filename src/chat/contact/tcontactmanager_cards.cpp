@@ -2,6 +2,7 @@
 
 #include "business/upload/tfilenetmanager.h"
 #include "chat/api/contacterrors.h"
+#include "chat/contact/contactreply.h"
 #include "chat/contact/contactstore.h"
 #include "chat/contact/tcontactmanager.h"
 #include "chat/model/tcard.h"
@@ -11,8 +12,6 @@
 
 namespace lvrx {
 namespace {
-
-constexpr int kNotInCloud = 404;
 
 // The card of an address that has none. It is not stored.
 CardPtr makeDefaultCard(const std::string& myQuarid) {
@@ -88,7 +87,7 @@ CardPtr TContactManagerImpl::syncMyCardsOrMakeDefault(const std::string& myQuari
     return *marked;
   }
   const CardPtr made = makeDefaultCard(myQuarid);
-  if (fetched.code == kNotInCloud) {
+  if (fetched.code == kServerNotFound) {
     db().inTransaction(myQuarid, [&] {
       CardPtr stored;
       return db().getDefaultCard(myQuarid, stored) || db().saveCardList({made});
@@ -103,11 +102,12 @@ TError TContactManagerImpl::createMyCard(const CardPtr& card, int& cardId) {
   const TError result = changeResult("createMyCard", card->quarid, created->cardId, stored);
   if (!stored) return result;
 
+  // The card stays stored with its id either way, and goes to the cloud with the next change.
   cardId = created->cardId;
   if (uploadStoredCards(card->quarid)) return {};
   LOG_ERROR << "TContactManagerImpl::createMyCard quarid:" << card->quarid
             << " upload to cloud failed";
-  return {kOk, "uploadMyCard failed"};
+  return {kErrCloudCopyFailed, "uploadMyCard failed"};
 }
 
 TError TContactManagerImpl::updateMyCard(const CardPtr& card) {

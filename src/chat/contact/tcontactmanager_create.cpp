@@ -55,6 +55,13 @@ TError storeOnDevice(const ContactPtr& contact) {
 }  // namespace
 
 TError TContactManagerImpl::createContact(const ContactPtr& contact, bool addNotice) {
+  bool madeAnew = false;
+  return createContact(contact, addNotice, madeAnew);
+}
+
+TError TContactManagerImpl::createContact(const ContactPtr& contact, bool addNotice,
+                                          bool& madeAnew) {
+  madeAnew = false;
   LOG_INFO << "TContactManagerImpl::createContact quarid:" << contact->quarid;
   if (contact->cardContent.empty()) makeContactVCard(contact);
   if (contact->src == ContactSource::Device || contact->type == ContactType::MailGroup) {
@@ -72,6 +79,7 @@ TError TContactManagerImpl::createContact(const ContactPtr& contact, bool addNot
   const auto created = std::make_shared<TContact>(*contact);
   created->src = ContactSource::OwnList;
   if (reply.existed) return adoptExisting(created);
+  madeAnew = true;
   if (TError stored = storeChange(created); !stored.isSuccess()) return stored;
 
   if (addNotice && hasStatus(contact->status, kStatusConfirmed) && !inOwnOrg) {

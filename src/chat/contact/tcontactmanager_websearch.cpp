@@ -1,3 +1,4 @@
+#include "chat/api/contacterrors.h"
 #include "chat/codec/contactcard.h"
 #include "chat/codec/httprequest.h"
 #include "chat/codec/strictreader.h"
@@ -12,8 +13,6 @@
 
 namespace lvrx {
 namespace {
-
-constexpr int kErrSearchRefused = 3;
 
 struct SearchService {
   std::string url;

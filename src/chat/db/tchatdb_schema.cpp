@@ -120,6 +120,12 @@ constexpr const char* kSchema[] = {
     // when one does, the message counts as unread after all.
     "CREATE TABLE IF NOT EXISTS FetchedFirst( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY);",
 
+    // A revoke, burn or delete that came before its message, which takes that state when it is
+    // stored: events of one message may reach a device in another order than they were sent.
+    "CREATE TABLE IF NOT EXISTS EarlyWithdrawal( sessionId text NOT NULL COLLATE NOCASE,"
+    " msgId text NOT NULL COLLATE NOCASE, aliveStatus int NOT NULL,"
+    " PRIMARY KEY (sessionId, msgId));",
+
     "create INDEX if not exists Trash_index on Trash('sessionId' asc, 'msgId' asc,'seqId' asc,"
     "'msgType' asc,'from' asc,'to' ASC)",
 

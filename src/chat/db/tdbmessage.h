@@ -110,6 +110,14 @@ class MessageTables : public virtual DbAccess {
   // The one step that stores an incoming record which the app is to hear of: its row and its note,
   // in one transaction. False, with neither written, on failure.
   bool saveToAnnounce(const MessagePtr& message);
+  // A withdrawal (revoked, burned or deleted) of a message that is not stored yet. saveToAnnounce
+  // applies it to the message when it comes, and notes the message only if it is still listed.
+  // Only the newest kMaxEarlyWithdrawals of an account are kept: the gateway chooses the ids.
+  static constexpr int kMaxEarlyWithdrawals = 1000;
+  bool rememberWithdrawal(std::string_view sessionId, std::string_view msgId, AliveStatus state);
+  // Gives `message` the state of its remembered withdrawal, if any, and forgets that. Erases the
+  // content, except the sender's own text of a burned message. False when nothing was remembered.
+  bool takeWithdrawal(TMessage& message);
   // Wakes waitUntilForgotten. False, with the notes kept, when the delete could not be written.
   bool forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
   // At most `limit` notes numbered after `after` and up to `upTo`, in the order noted.
@@ -173,6 +181,8 @@ class MessageTables : public virtual DbAccess {
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
   // Removes the session's rows, and keeps the highest number of each view for announcedUpTo.
   bool removeSessionMessages(std::string_view sessionId);
+  // The same for the rows of messages sent at `time` or before.
+  bool removeSessionMessagesUntil(std::string_view sessionId, int64_t time);
 
   // The trash. These touch neither reply counts nor sessions. Only messages that show in their
   // session go in, and a revoked or burned one comes out as it went in.

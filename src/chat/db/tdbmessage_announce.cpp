@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 #include "chat/db/messagefilter.h"
+#include "common/text.h"
 
 namespace lvrx {
 
@@ -17,8 +20,46 @@ bool MessageTables::noteUnannounced(const TMessage& message) {
 
 bool MessageTables::saveToAnnounce(const MessagePtr& message) {
   if (!message) return false;
-  return inTransaction(getMyQuaridOfSession(message->sessionId),
-                       [&] { return noteUnannounced(*message) && saveMessage(message); });
+  return inTransaction(getMyQuaridOfSession(message->sessionId), [&] {
+    // A message withdrawn before it came is heard of as it is listed: revoked or burned. A deleted
+    // one is not listed, nor is a withdrawn topic reply.
+    const bool listed = !takeWithdrawal(*message) || (message->aliveStatus <= AliveStatus::Burned &&
+                                                      message->chatType != ChatType::Topic);
+    return (!listed || noteUnannounced(*message)) && saveMessage(message);
+  });
+}
+
+bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_view msgId,
+                                       AliveStatus state) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  // A delete outweighs a revoke or a burn, as it does on a stored row.
+  return db.execSql({"insert into EarlyWithdrawal (sessionId, msgId, aliveStatus) values (?, ?, ?)"
+                     " on conflict (sessionId, msgId)"
+                     " do update set aliveStatus = max(aliveStatus, excluded.aliveStatus)",
+                     sessionId, msgId, state}) &&
+         db.execSql({"delete from EarlyWithdrawal where rowid <= (select max(rowid) from"
+                     " EarlyWithdrawal) - ?",
+                     kMaxEarlyWithdrawals});
+}
+
+bool MessageTables::takeWithdrawal(TMessage& message) {
+  TChatDb& db = chatDbOfSession(message.sessionId);
+  const Sql remembered("select aliveStatus from EarlyWithdrawal where sessionId = ? and msgId = ?",
+                       message.sessionId, message.msgId);
+  const std::optional<int> state = db.queryValue<int>(remembered);
+  if (!state || !db.execSql({"delete from EarlyWithdrawal where sessionId = ? and msgId = ?",
+                             message.sessionId, message.msgId})) {
+    return false;
+  }
+  message.aliveStatus = static_cast<AliveStatus>(*state);
+  // The sender keeps what it wrote when the reader burns it.
+  const bool keepsText = message.aliveStatus == AliveStatus::Burned &&
+                         equalsIgnoreCase(message.from, getMyQuaridOfSession(message.sessionId));
+  if (keepsText) return true;
+  constexpr const char* kErased = "{}";
+  message.content = kErased;
+  if (message.bodyType == BodyType::Mail && !message.ext.empty()) message.ext = kErased;
+  return true;
 }
 
 namespace {

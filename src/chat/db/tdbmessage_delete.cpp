@@ -138,6 +138,14 @@ bool MessageTables::removeSessionMessages(std::string_view sessionId) {
          transaction.commit();
 }
 
+bool MessageTables::removeSessionMessagesUntil(std::string_view sessionId, int64_t time) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  const Sql removal = MessageFilter(sessionId).where({"timestamp <= ?", time}).remove();
+  return rememberAnnounced(sessionId) && db.execSql(removal) && transaction.commit();
+}
+
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const std::string table = TChatDb::messageTable(sessionId);

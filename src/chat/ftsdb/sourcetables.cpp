@@ -144,6 +144,22 @@ std::optional<std::string> leadingContent(std::string_view content) {
   return fittedJson(content, budget, content.find("\"text\"") != content.npos ? "text" : "desc");
 }
 
+// `source` with the names in `columns` cut to their leading parts, and the vCards in `cards`,
+// for the index to store.
+Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns,
+                       std::initializer_list<const char*> cards = {}) {
+  Value cut = source;
+  for (const char* column : columns) {
+    const std::string_view name = readStringView(source, column);
+    if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
+  }
+  for (const char* column : cards) {
+    const std::string_view card = readStringView(source, column);
+    if (card.size() > kMaxIndexedTextBytes) cut[column] = leadingVCard(card);
+  }
+  return cut;
+}
+
 // `source` with its JSON content and ext fitted into their bounds, for the index to store.
 Value withLeadingContent(const Value& source) {
   Value cut = source;
@@ -157,14 +173,29 @@ Value withLeadingContent(const Value& source) {
   return cut;
 }
 
-// `source` with the names in `columns` cut to their leading parts, for the index to store.
-Value withLeadingNames(const Value& source, std::initializer_list<const char*> columns) {
-  Value cut = source;
-  for (const char* column : columns) {
-    const std::string_view name = readStringView(source, column);
-    if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
+// A message's row as the index keeps it: its content and ext fitted, and every other text that the
+// sender writes (the name that he gives, the addresses that he mentions) by its leading part.
+Value withLeadingMessage(const Value& source) {
+  Value cut = withLeadingContent(source);
+  for (auto member = source.begin(); member != source.end(); ++member) {
+    const std::string name = member.name();
+    const std::string_view text = readStringView(source, name);
+    if (name != "content" && name != "ext" && text.size() > kMaxIndexedTextBytes) {
+      cut[name] = leadingPart(text);
+    }
   }
   return cut;
+}
+
+// A card's and a contact's rows as the index keeps them: names, a contact's remark and vCards by
+// their leading parts.
+Value withLeadingCard(const Value& source) {
+  return withLeadingNames(source, {"name", "namePinyin", "title", "org"}, {"content"});
+}
+
+Value withLeadingContact(const Value& source) {
+  return withLeadingNames(source, {"name", "namePinyin", "title", "org", "ext"},
+                          {"cardContent", "latestCardContent"});
 }
 
 bool isLive(const Value& source) {
@@ -221,17 +252,19 @@ bool fillMessage(const Value& source, TFtsRelationRow& row) {
   row.type = kind->kind;
   row.cField = leadingPart(*text);
   row.field_ext1 = readString(source, "bodyType");
-  row.objData = toObjData(withLeadingContent(source));
+  row.objData = toObjData(withLeadingMessage(source));
   return true;
 }
 
-// A name is found by its leading part, and the row keeps its source with the names so cut, and
-// with a member's searchable content, which repeats the name.
+// A name is found by its leading part, and the row keeps its source with the names so cut, with a
+// member's searchable content, which repeats the name, and with the group's and the members' cards,
+// from which a group may take its name.
 void fillTitle(const Value& source, const char* title, const char* pinyin, TFtsRelationRow& row) {
   row.cField = leadingPart(readStringView(source, title));
   row.cFieldPinyin = leadingPart(readStringView(source, pinyin));
   row.objData = toObjData(withLeadingNames(
-      source, {title, pinyin, "remarkName", "remarkNamePinYin", "searchAbleContent"}));
+      source, {title, pinyin, "remarkName", "remarkNamePinYin", "searchAbleContent"},
+      {"groupCard", "creatorCard", "cardContent"}));
 }
 
 void fillRemark(const Value& source, TFtsRelationRow& row) {
@@ -273,19 +306,27 @@ bool fillMember(const Value& source, TFtsRelationRow& row) {
   return true;
 }
 
-bool fillCard(const Value& source, TFtsRelationRow& row) {
-  fillTitle(source, "name", "namePinyin", row);
+// A card or a contact is found by its name as `cut` holds it.
+void fillName(const Value& cut, TFtsRelationRow& row) {
+  row.cField = readString(cut, "name");
+  row.cFieldPinyin = readString(cut, "namePinyin");
   row.sMasterId = row.masterId;
+}
+
+bool fillCard(const Value& source, TFtsRelationRow& row) {
+  const Value cut = withLeadingCard(source);
+  row.objData = toObjData(cut);
+  fillName(cut, row);
   return true;
 }
 
 bool fillContact(const Value& source, TFtsRelationRow& row) {
-  if (hasStatus(readInt(source, "status"), kStatusDeleted)) {
-    row.objData = toObjData(source);
-    return true;
-  }
+  const Value cut = withLeadingContact(source);
+  row.objData = toObjData(cut);
+  if (hasStatus(readInt(source, "status"), kStatusDeleted)) return true;
+  fillName(cut, row);
   row.field_ext1 = readString(source, "type");
-  return fillCard(source, row);
+  return true;
 }
 
 // A topic costs the index, and every topic query that reads it, no more than a message does.

@@ -1,6 +1,7 @@
 #include "chat/group/grouprequester.h"
 
 #include "chat/codec/requestheader.h"
+#include "chat/session/grouptenure.h"
 #include "common/json.h"
 #include "common/jsonobject.h"
 #include "tlog/log.h"
@@ -45,6 +46,7 @@ ReplyHandler onSuccess(std::function<void()> change) {
 TError GroupRequester::send(const GroupRef& group, GroupRequest request, Completion done,
                             ReplyHandler apply) {
   if (!group.isComplete()) return wrongParams(group);
+  const bool forgetsGroup = request.forgetsGroup;
   auto prepare = [this, group, request = std::move(request)](const std::string& target,
                                                              QZLVRXHeader& header) {
     const GroupKind form = formOf(client_, group, request);
@@ -55,7 +57,8 @@ TError GroupRequester::send(const GroupRef& group, GroupRequest request, Complet
     header = makePeerRequestHeader(CMD_DGROUP_OPERATION, group.own, group.address, "", target);
     return form == GroupKind::DGroup ? request.dGroup() : request.nGroup();
   };
-  return dispatch(group.address, std::move(prepare), std::move(done), std::move(apply));
+  return dispatch(group, forgetsGroup, group.address, std::move(prepare), std::move(done),
+                  std::move(apply));
 }
 
 TError GroupRequester::send(const GroupRef& group, AddressedRequest request, Completion done,
@@ -67,13 +70,26 @@ TError GroupRequester::send(const GroupRef& group, AddressedRequest request, Com
     header.extraData = request.extraData;
     return request.body();
   };
-  return dispatch(request.receiver, std::move(prepare), std::move(done), std::move(apply));
+  return dispatch(group, false, request.receiver, std::move(prepare), std::move(done),
+                  std::move(apply));
 }
 
-TError GroupRequester::dispatch(const std::string& via, Prepare prepare, Completion done,
-                                ReplyHandler apply) {
-  auto finish = [done, apply = std::move(apply)](const TError& result, const Json::Value& reply) {
-    const TError outcome = apply(result, reply);
+TError GroupRequester::dispatch(const GroupRef& group, bool forgetsGroup, const std::string& via,
+                                Prepare prepare, Completion done, ReplyHandler apply) {
+  GroupTenure& tenure = GroupTenure::instance();
+  const GroupTenure::Mark sent = tenure.mark();
+  auto finish = [this, &tenure, group, forgetsGroup, sent, done, apply = std::move(apply)](
+                    const TError& result, const Json::Value& reply) {
+    const std::string sessionId = group.sessionId();
+    TError outcome = groupLeftMeanwhile();
+    if (forgetsGroup) {
+      outcome = apply(result, reply);
+    } else if (tenure.heldSince(sessionId, sent)) {
+      outcome = apply(result, reply);
+      if (!tenure.heldSince(sessionId, sent)) takeBack_(group);
+    } else {
+      LOG_INFO << "the reply about " << group.address << " came after the group was left";
+    }
     if (done) done(outcome);
     return outcome;
   };

@@ -15,7 +15,6 @@ namespace lvrx {
 
 inline constexpr int kErrNoOwnMember = 10013;
 inline constexpr int kErrAlreadyInGroup = 10028;
-inline constexpr int kErrUnsupportedGroup = 10032;
 
 // These log and give the refusals of a session id with an empty half, and of a non-member.
 TError wrongParams(const GroupRef& group);
@@ -29,6 +28,8 @@ struct GroupRequest {
   Body cGroup;          // Without it, every group takes the N-group form.
   Body dGroup;          // Without it, a D-group takes the C-group form.
   Body nGroup;
+  // A leave or an end of the group, whose reply may come after its own event forgot the group.
+  bool forgetsGroup = false;
 };
 
 // A request whose form and receiver the caller has chosen.
@@ -49,9 +50,15 @@ AddressedRequest serviceQuery(const GroupRef& group, GroupKind kind, GroupReques
 // Without `done` a call blocks and answers what `apply` returns. With it, the call answers 399 and
 // `done` gets that result, or the failure to send, exactly once. `apply` sees failed replies too.
 // An incomplete `group` is refused at once.
+//
+// A reply to a group that this device has forgotten since the request was sent (see GroupTenure)
+// is not applied, and answers kErrFailed, unless the request forgets the group itself. When the
+// group is forgotten while `apply` runs, `takeBack` removes what it wrote.
 class GroupRequester {
  public:
-  explicit GroupRequester(IClient& client) : client_(client) {}
+  using TakeBack = std::function<void(const GroupRef& group)>;
+  GroupRequester(IClient& client, TakeBack takeBack)
+      : client_(client), takeBack_(std::move(takeBack)) {}
 
   TError send(const GroupRef& group, GroupRequest request, Completion done, ReplyHandler apply);
   TError send(const GroupRef& group, AddressedRequest request, Completion done, ReplyHandler apply);
@@ -74,9 +81,11 @@ class GroupRequester {
   // `prepare` runs once the gateway is known, makes the header and gives the body.
   using Prepare = std::function<std::string(const std::string& target, QZLVRXHeader& header)>;
 
-  TError dispatch(const std::string& via, Prepare prepare, Completion done, ReplyHandler apply);
+  TError dispatch(const GroupRef& group, bool forgetsGroup, const std::string& via, Prepare prepare,
+                  Completion done, ReplyHandler apply);
 
   IClient& client_;
+  TakeBack takeBack_;
 };
 
 // The usual `apply`: runs `change` when the gateway agreed, and answers the gateway's result.

@@ -10,6 +10,7 @@
 #include "chat/api/igrouplistener.h"
 #include "chat/api/igroupmanager.h"
 #include "chat/group/grouprequester.h"
+#include "chat/session/grouptenure.h"
 #include "common/listenerlist.h"
 
 namespace lvrx {
@@ -22,7 +23,8 @@ struct GroupNotifyEvent;
 // It must outlive the requests it has sent.
 class TGroupManagerImpl final : public IGroupManager {
  public:
-  explicit TGroupManagerImpl(IClient& client) : client_(client), requester_(client) {}
+  explicit TGroupManagerImpl(IClient& client)
+      : client_(client), requester_(client, [this](const GroupRef& group) { dropGroup(group); }) {}
 
   void addGroupListener(std::shared_ptr<IGroupListener> listener) override;
   void removeGroupListener(const std::shared_ptr<IGroupListener>& listener) override;
@@ -125,24 +127,34 @@ class TGroupManagerImpl final : public IGroupManager {
 
   // --- Keeping session, contact and polling list in step with the rows ---
 
-  // Refreshes the group from the server; its `group` is null when nothing was fetched.
+  // Whether the group is still the account's for a step that asked the server at `since`.
+  static bool stillMine(const GroupRef& group, GroupTenure::Mark since);
+
+  // Refreshes the group from the server; its `group` is null when nothing was fetched. `since`
+  // is when the step that brought the refresh asked the server, by default now.
   TGroupInfo syncGroup(const GroupRef& group, ChatType chatType,
-                       GroupRefresh status = GroupRefresh::Everything, bool stick = true);
+                       GroupRefresh status = GroupRefresh::Everything, bool stick = true,
+                       GroupTenure::Mark since = 0);
   ChatType chatTypeOf(const GroupRef& group);
   // False when the server says that the account is not in the group; a failed request says
   // nothing. Stores the members that it is given.
   bool mayBeMember(const GroupRef& group, ChatType chatType);
   void updateGroupSession(const GroupRef& group, ChatType chatType, int64_t time,
                           const std::string& title);
-  void takeServerSettings(const GroupRef& group);
+  void takeServerSettings(const GroupRef& group, GroupTenure::Mark since);
   void keepMuteInContact(const GroupRef& group, bool muted);
+  // True once for a group whose contact this device's create made anew on the server.
+  bool takeContactMadeHere(const GroupRef& group);
   static ContactPtr groupToContact(const TGroup& group);
   static ContactPtr findGroupContact(const GroupRef& group);
   void syncGroupContact(const TGroup& group);
-  void addGroupPollingDomain(const GroupRef& group);
+  void addGroupPollingDomain(const GroupRef& group, GroupTenure::Mark since);
   void removeGroupPollingDomain(const GroupRef& group);
-  // Forgets the session, its messages, the rows and the contact.
+  // Forgets the group: its session, its messages, the rows and the contact, and every late write
+  // of upkeep that was asked for before.
   void removeLocalGroup(const GroupRef& group);
+  // Removes them, as after a late write to a group that was forgotten.
+  void dropGroup(const GroupRef& group);
 
   // The signed URL of the image of the group or, given an address, of a member in it. Empty until
   // the image host is known.
@@ -157,8 +169,12 @@ class TGroupManagerImpl final : public IGroupManager {
   bool onRecvSecondReply(const GroupNotifyEvent& event);
   // Takes the event's body and frame with it.
   void forwardToChatManager(const QZLVRXHeader& header, GroupNotifyEvent& event, bool offline);
-  // Stores the event's notice, if it is one to show. Nothing when it was handled before.
+  // Stores the event's notice, if it is one to show. Nothing when it was handled before. A stored
+  // notice waits to be announced: by the group event that carries it as "msg", or else by
+  // announceAlone.
   std::optional<GroupNotice> createGroupNotice(const GroupNotifyEvent& event, bool offline);
+  // Announces a stored notice that no group event carries.
+  void announceAlone(const GroupNotice& notice);
 
   struct EventHandler;
   static const EventHandler* findEventHandler(int eventType);
@@ -185,8 +201,9 @@ class TGroupManagerImpl final : public IGroupManager {
   IClient& client_;
   GroupRequester requester_;
   ListenerList<IGroupListener> listeners_;
-  std::mutex staleMutex_;
+  std::mutex staleMutex_;                                      // Also of contactsMadeHere_.
   std::set<std::pair<std::string, std::string>> staleGroups_;  // Own address and group address.
+  std::set<std::string> contactsMadeHere_;  // Session ids, until the mute is written into them.
 };
 
 }  // namespace lvrx

@@ -189,4 +189,8 @@ std::optional<GroupNotice> TGroupManagerImpl::createGroupNotice(const GroupNotif
   return notice;
 }
 
+void TGroupManagerImpl::announceAlone(const GroupNotice& notice) {
+  if (notice.shown) client_.getChatManager().notifyNewMessage(notice.message);
+}
+
 }  // namespace lvrx

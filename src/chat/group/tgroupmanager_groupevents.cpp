@@ -48,7 +48,7 @@ void TGroupManagerImpl::onRecvGroupCardUpdated(const GroupNotifyEvent& event, bo
     columns.merge(groupNameColumns(name));
     db().updateGroup(group.own, group.address, columns);
   }
-  if (stored && stored->groupName == name) return;
+  if (stored && stored->groupName == name) return announceAlone(*notice);
   if (stored && !name.empty()) {
     stored->groupName = name;
     stored->groupNamePinyin = textToPinyin(name);

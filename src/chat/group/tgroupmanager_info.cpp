@@ -143,8 +143,7 @@ TError TGroupManagerImpl::getGroupInfoFromServer(const GroupInfoQuery& asked, TG
     if (!result.isSuccess()) return result;
     // Anything else would replace the stored name and key with nothing.
     const Json::Value& data = member(reply, "data");
-    return data.isObject() ? applyGroupInfo(query, fetched, data)
-                           : TError(kErrUnsupportedGroup, "");
+    return data.isObject() ? applyGroupInfo(query, fetched, data) : TError(kErrGroupRefuses, "");
   };
   return requester_.ask(group, std::move(*request), info, std::move(done), std::move(read));
 }

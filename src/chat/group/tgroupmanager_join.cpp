@@ -52,7 +52,7 @@ TError TGroupManagerImpl::inviteUsersToGroup(const std::string& sessionId,
                                              const MemberList& invitees, Completion done) {
   const GroupRef group = GroupRef::ofSession(sessionId);
   if (!group.isComplete()) return wrongParams(group);
-  if (group.address.starts_with("c.")) return {kErrUnsupportedGroup, ""};
+  if (group.address.starts_with("c.")) return {kErrGroupRefuses, ""};
 
   const std::string ownName = ownNameIn(group);
   std::optional<std::string> dGroupBody;
@@ -119,7 +119,7 @@ TError TGroupManagerImpl::applyToJoinGroup(const std::string& sessionId,
   const GroupRef group = GroupRef::ofSession(sessionId);
   if (!group.isComplete()) return wrongParams(group);
   if (isInGroup(sessionId)) return {kErrAlreadyInGroup, sessionId + " is already in group"};
-  if (group.address.starts_with("c.")) return {kErrUnsupportedGroup, ""};
+  if (group.address.starts_with("c.")) return {kErrGroupRefuses, ""};
 
   GroupRequest request{
       .command = CMD_G_APPLY_TO_JOINGROUP,
@@ -162,7 +162,9 @@ void TGroupManagerImpl::recordOwnApplication(const GroupRef& group, int eventTyp
   event.sessionId = group.sessionId();
   event.timestamp = nowMillis();
   event.payload = payload;
-  createGroupNotice(event, /*offline=*/false);
+  if (const std::optional<GroupNotice> notice = createGroupNotice(event, /*offline=*/false)) {
+    announceAlone(*notice);
+  }
   atomically(group, [&] {
     // The event that admits the own address may overtake the reply.
     if (isActiveMember(group, group.own)) return;

@@ -15,6 +15,7 @@ TError TGroupManagerImpl::leaveGroup(const std::string& sessionId, Completion do
       .cGroup = [=] { return makeQuitGroupRequest(group, own->memberName); },
       .dGroup = [=] { return makeQuitGroupDGroupRequest(group); },
       .nGroup = [=] { return makeQuitGroupNGroupRequest(group, own->memberName); },
+      .forgetsGroup = true,
   };
   return requester_.send(group, std::move(request), std::move(done),
                          onSuccess([=, this] { removeLocalGroup(group); }));
@@ -56,6 +57,7 @@ TError TGroupManagerImpl::disbandGroup(const std::string& sessionId, const std::
       .cGroup = [=] { return makeDisbandGroupRequest(group, ownName); },
       .dGroup = [=] { return makeDisbandGroupDGroupRequest(group); },
       .nGroup = [=] { return makeDisbandGroupNGroupRequest(group, ownName); },
+      .forgetsGroup = true,
   };
   return requester_.send(group, std::move(request), std::move(done),
                          onSuccess([=, this] { removeLocalGroup(group); }));

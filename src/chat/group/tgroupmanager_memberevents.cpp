@@ -96,7 +96,9 @@ void TGroupManagerImpl::onJoinGroupAccepted(const GroupNotifyEvent& event, bool 
 }
 
 void TGroupManagerImpl::onJoinGroupRejected(const GroupNotifyEvent& event, bool offline) {
-  if (!createGroupNotice(event, offline)) return;
+  const std::optional<GroupNotice> notice = createGroupNotice(event, offline);
+  if (!notice) return;
+  announceAlone(*notice);
   setMemberStatus(event.group(), event.quarid, MemberStatus::Audited);
   listeners_.notify(&IGroupListener::onRecvJoinRejection, event.sessionId, event.groupQuarid,
                     event.to);
@@ -147,7 +149,10 @@ bool TGroupManagerImpl::admitMember(const GroupNotifyEvent& event, bool offline)
   }
   std::string name;
   adoptExtData(event.memberExtData, event.quarid, name);
-  if (!storeNewMember(event, name)) return false;
+  if (!storeNewMember(event, name)) {
+    announceAlone(*notice);
+    return false;
+  }
   // The account joined on another device, or an invitation left only its placeholder here: the
   // name, the members and the admins are the server's to give.
   const GroupRef group = event.group();
@@ -182,12 +187,18 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
     // back since, or this device has not yet read whether it is in the group, forgetting the
     // group would mark its contact deleted on the server again, and every device would lose it.
     const MemberPtr own = findMember(group, group.own);
-    if (own ? own->timestamp > event.timestamp : offline) return;
+    if (own ? own->timestamp > event.timestamp : offline) {
+      // What the leave took from the devices that saw it goes here too, its own notice included,
+      // so there is nothing to announce; the left-over announce drops the notes of what went.
+      db().removeSessionMessagesUntil(event.sessionId, event.timestamp);
+      return;
+    }
     removeLocalGroup(group);
   } else {
     const MemberPtr leaver = findMember(group, event.quarid);
     if (!leaver) LOG_INFO << "member already leaves group";
-    if (!leaver || leaver->timestamp > event.timestamp) return;  // Or has come back since.
+    // Or has come back since.
+    if (!leaver || leaver->timestamp > event.timestamp) return announceAlone(*notice);
     // The account left on another device: this one forgets the group as that one did.
     if (event.quarid == group.own) {
       removeLocalGroup(group);

@@ -47,9 +47,11 @@ TError TGroupManagerImpl::getGroupMembersFromServer(const std::string& sessionId
                              ? GroupKind::NGroup
                              : groupKindOf(client_, group.own, group.address);
 
+  const GroupTenure::Mark since = GroupTenure::instance().mark();
   Json::Value reply;
   const TError result = askGateway(client_, membersRequest(group, kind, memberTimestamp), reply);
   if (!result.isSuccess()) return result;
+  if (!stillMine(group, since)) return groupLeftMeanwhile();
 
   MemberList changed;
   const auto store = [&] {
@@ -60,6 +62,10 @@ TError TGroupManagerImpl::getGroupMembersFromServer(const std::string& sessionId
   if (getMembersFromJson(group, member(reply, "data"), changed, memberTimestamp) > 0 && !store()) {
     LOG_ERROR << " failed to getGroupMembersFromServer";
     return {kErrFailed, "failed to addGroupMember in db"};
+  }
+  if (!stillMine(group, since)) {
+    dropGroup(group);
+    return groupLeftMeanwhile();
   }
   getGroupMembersFromLocal(sessionId, members);
   return {};

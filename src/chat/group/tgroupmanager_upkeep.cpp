@@ -14,17 +14,27 @@
 
 namespace lvrx {
 
+bool TGroupManagerImpl::stillMine(const GroupRef& group, GroupTenure::Mark since) {
+  return GroupTenure::instance().heldSince(group.sessionId(), since);
+}
+
 TGroupInfo TGroupManagerImpl::syncGroup(const GroupRef& group, ChatType chatType,
-                                        GroupRefresh status, bool stick) {
+                                        GroupRefresh status, bool stick, GroupTenure::Mark since) {
+  if (since == 0) since = GroupTenure::instance().mark();
   TGroupInfo info;
   info.error = getGroupInfoFromServer({group.sessionId(), chatType, status, stick}, info, {});
-  if (info.error.isSuccess()) {
-    updateGroupSession(group, chatType, nowMillis(), info.group->groupName);
-    takeServerSettings(group);
-    addGroupPollingDomain(group);
-  } else {
+  if (!info.error.isSuccess()) {
     LOG_ERROR << " failed to getGroupInfoFromServer for syncGroup";
+    return info;
   }
+  if (!stillMine(group, since)) return info;
+  updateGroupSession(group, chatType, nowMillis(), info.group->groupName);
+  if (!stillMine(group, since)) {
+    dropGroup(group);
+    return info;
+  }
+  takeServerSettings(group, since);
+  addGroupPollingDomain(group, since);
   return info;
 }
 
@@ -49,14 +59,15 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
     const ChatType chatType = chatTypeOf(group);
     // A refresh would make the group's contact before it learns that the account is not in it.
     if (!known && !mayBeMember(group, chatType)) continue;
+    const GroupTenure::Mark since = GroupTenure::instance().mark();
     TGroupInfo info;
     const GroupInfoQuery query{group.sessionId(), chatType, GroupRefresh::Everything, true};
     if (!getGroupInfoFromServer(query, info, {}).isSuccess()) {
       LOG_ERROR << "failed to refresh the group " << group.address << " after the pull";
       continue;
     }
-    takeServerSettings(group);
-    if (!known) addGroupPollingDomain(group);
+    takeServerSettings(group, since);
+    if (!known) addGroupPollingDomain(group, since);
   }
 }
 
@@ -84,8 +95,9 @@ void TGroupManagerImpl::updateGroupSession(const GroupRef& group, ChatType chatT
 // group changed, has none of the settings that the server keeps for it. The mute is read for the
 // session alone: the mute list gives only what changed since this device last asked. The archive
 // comes with the session list of its kind.
-void TGroupManagerImpl::takeServerSettings(const GroupRef& group) {
-  client_.postMessageTask([this, group] {
+void TGroupManagerImpl::takeServerSettings(const GroupRef& group, GroupTenure::Mark since) {
+  client_.postMessageTask([this, group, since] {
+    if (!stillMine(group, since)) return;
     const SessionPtr session = TSessionManager::findSession(group.sessionId());
     if (!session) return;
     const ChatType chatType = session->chatType;
@@ -93,7 +105,8 @@ void TGroupManagerImpl::takeServerSettings(const GroupRef& group) {
     bool muted = false;
     if (!chat.getSessionDisturbStatusFromServer(group.sessionId(), muted).isSuccess()) {
       LOG_ERROR << "failed to read the mute of " << group.address;
-    } else if (chatType != ChatType::Group && chatType != ChatType::CGroup) {
+    } else if (chatType != ChatType::Group && chatType != ChatType::CGroup &&
+               stillMine(group, since) && takeContactMadeHere(group)) {
       keepMuteInContact(group, muted);
     }
     std::string gateway;
@@ -110,13 +123,20 @@ void TGroupManagerImpl::takeServerSettings(const GroupRef& group) {
 }
 
 // The mute of a group other than a C-group is kept in its contact's relation too, and a relation
-// made anew on a rejoin has none: every device's next sync would read the session unmuted. What
-// this device stores need not be what the relation holds, so a mute is always sent.
+// made anew on a rejoin has none: every device's next sync would read the session unmuted. Only
+// the device whose create made the relation writes the mute into it; the others read it from
+// there, so that a late write cannot undo a change that another device made since. What this
+// device stores need not be what the relation holds, so a mute is always sent.
 void TGroupManagerImpl::keepMuteInContact(const GroupRef& group, bool muted) {
   const ContactPtr contact = findGroupContact(group);
   if (!contact || (!muted && !hasStatus(contact->status, kStatusNoDisturb))) return;
   contact->status = withStatus(contact->status, kStatusNoDisturb, muted);
   client_.getContactManager().updateContactKeepCard(contact);
+}
+
+bool TGroupManagerImpl::takeContactMadeHere(const GroupRef& group) {
+  const std::lock_guard lock(staleMutex_);
+  return contactsMadeHere_.erase(group.sessionId()) > 0;
 }
 
 ContactPtr TGroupManagerImpl::groupToContact(const TGroup& group) {
@@ -139,7 +159,14 @@ ContactPtr TGroupManagerImpl::findGroupContact(const GroupRef& group) {
 void TGroupManagerImpl::syncGroupContact(const TGroup& group) {
   const ContactPtr contact = findGroupContact({group.myQuarid, group.groupQuarid});
   if (!contact) {
-    client_.getContactManager().createContact(groupToContact(group), /*addNotice=*/true);
+    bool madeAnew = false;
+    client_.getContactManager().createContact(groupToContact(group), /*addNotice=*/true, madeAnew);
+    // A C-group keeps its mute in the session alone.
+    const bool keepsMute = group.chatType != ChatType::Group && group.chatType != ChatType::CGroup;
+    if (madeAnew && keepsMute) {
+      const std::lock_guard lock(staleMutex_);
+      contactsMadeHere_.insert(GroupRef{group.myQuarid, group.groupQuarid}.sessionId());
+    }
     return;
   }
   if (contact->name == group.groupName) return;
@@ -152,8 +179,9 @@ void TGroupManagerImpl::syncGroupContact(const TGroup& group) {
   client_.getContactManager().updateContactKeepCard(contact);
 }
 
-void TGroupManagerImpl::addGroupPollingDomain(const GroupRef& group) {
-  client_.postMessageTask([this, group] {
+void TGroupManagerImpl::addGroupPollingDomain(const GroupRef& group, GroupTenure::Mark since) {
+  client_.postMessageTask([this, group, since] {
+    if (!stillMine(group, since)) return;
     std::string gateway;
     if (!checkTargetLink(client_, group.address, gateway).isSuccess()) return;
     if (gateway == client_.getGatewayAddress(group.own, /*localOnly=*/true)) return;
@@ -173,10 +201,16 @@ void TGroupManagerImpl::removeGroupPollingDomain(const GroupRef& group) {
 }
 
 void TGroupManagerImpl::removeLocalGroup(const GroupRef& group) {
+  GroupTenure::instance().forget(group.sessionId());
   {
     const std::lock_guard lock(staleMutex_);
     staleGroups_.erase({group.own, group.address});
+    contactsMadeHere_.erase(group.sessionId());
   }
+  dropGroup(group);
+}
+
+void TGroupManagerImpl::dropGroup(const GroupRef& group) {
   const std::string sessionId = group.sessionId();
   TSessionManager::removeSession(sessionId);
   db().removeSessionMessages(sessionId);

@@ -19,6 +19,8 @@ inline constexpr int kErrNoMentions = 10031;
 inline constexpr int kErrAddressForbidden = 403;
 inline constexpr int kErrDomainForbidden = 406;
 inline constexpr int kErrDuplicateMessage = 463;
+// The mail gateway's refusal of an address, whatever the reason.
+inline constexpr int kErrNoSuchMailbox = 404;
 
 constexpr bool isForbidden(int code) {
   return code == kErrAddressForbidden || code == kErrDomainForbidden;

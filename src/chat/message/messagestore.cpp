@@ -98,6 +98,7 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   for (const MessagePtr& message : messages) {
     rows.push_back(mergeWithRow(message));
     if (rows.back() != message) continue;
+    db.takeWithdrawal(*message);
     // History: what is news arrives as a push or a pull as well, and counts as unread there. A
     // thread's replies keep their marks, since a fetched parent counts them all as unread.
     if (message->parentMsgId.empty()) message->readed = true;

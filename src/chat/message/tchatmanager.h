@@ -11,6 +11,7 @@
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
 #include "chat/message/unreadledger.h"
+#include "chat/session/grouptenure.h"
 #include "chat/session/statuschanges.h"
 #include "common/task/taskqueue.h"
 
@@ -129,6 +130,8 @@ class TChatManagerImpl final : public IChatManager {
   void createOrUpdateContactByMessage(const MessagePtr& message, ContactPtr& contact) override;
 
  private:
+  // SaveMessage's step; `toAnnounce` stores a new row as saveToAnnounce does.
+  TError saveInSession(const MessagePtr& message, bool toAnnounce);
   using Header = QZLVRXHeader;
   using Event = Json::Value;
 
@@ -160,13 +163,17 @@ class TChatManagerImpl final : public IChatManager {
   // --- The server's session list ---
 
   void syncSessionLists(const std::string& quarid, ArchiveStatus filter);
-  // `asked` is the mark of statusChanges_ taken before the list was asked for.
+  // The marks of statusChanges_ and of the group tenure taken before the list was asked for.
+  struct ListAsked {
+    StatusChanges::Mark status;
+    GroupTenure::Mark tenure;
+  };
   void mergeServerSessions(ChatType chatType, const std::string& quarid, const Json::Value& items,
-                           StatusChanges::Mark asked);
-  // The session, when the item has a last message of this kind of chat.
+                           ListAsked asked);
+  // The session, when the item has a last message of this kind of chat and is not of a group that
+  // was left since the list was asked for.
   SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
-                                const Json::Value& item, StatusChanges::Mark asked,
-                                bool& newContactUnread);
+                                const Json::Value& item, ListAsked asked, bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
   // False when the server says that the account is not in the D-group of the session. A group
   // that is not stored here yet is fetched.
@@ -276,10 +283,11 @@ class TChatManagerImpl final : public IChatManager {
   // Takes a message burned here or on another device off the count it was in, as it was `before`.
   void uncountBurned(const TMessage& before);
 
-  TError onRecvReply(const Header& header, const Event& event);
-  TError onRecvSingleChatReply(const Header& header, const Event& event);
-  TError onRecvGroupChatReply(const Header& header, const Event& event);
-  TError acceptReply(const std::string& sessionId, ChatType chatType, const Event& event);
+  TError onRecvReply(const Header& header, const Event& event, bool offline);
+  TError onRecvSingleChatReply(const Header& header, const Event& event, bool offline);
+  TError onRecvGroupChatReply(const Header& header, const Event& event, bool offline);
+  TError acceptReply(const std::string& sessionId, ChatType chatType, const Event& event,
+                     bool offline);
   // Stores the parent if only the server has it. False when it is found nowhere.
   bool ensureParent(const TMessage& reply, const Event& event);
 

@@ -38,7 +38,7 @@ TError TChatManagerImpl::dispatchEvent(const Header& header, const Event& event,
     case LVRX_EVENT_GROUP_AT_MESSAGE_DELETED:
       return onMessageDeleted(header, event);
     case LVRX_EVENT_MSG_REPLY:
-      return onRecvReply(header, event);
+      return onRecvReply(header, event, offline);
     case LVRX_EVENT_GROUP_SESSION_ARCHIVED:
     case LVRX_EVENT_TOPIC_SESSION_ARCHIVED:
     case LVRX_EVENT_SINGLE_SESSION_ARCHIVED:

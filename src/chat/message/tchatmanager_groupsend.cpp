@@ -21,8 +21,6 @@
 namespace lvrx {
 namespace {
 
-constexpr int kErrGroupTakesNoMessages = 10032;
-
 // `sharedKey` and the result are base64url text. Empty when encryption fails.
 std::string aes_encrypt(const std::string& sharedKey, const std::string& plaintext) {
   std::string ciphertext;
@@ -65,7 +63,7 @@ TError sendAndWaitForReceipt(IClient& client, QZLVRXHeader& header, const std::s
 }  // namespace
 
 TError TChatManagerImpl::sendGroupChatMessage(const MessagePtr& message) {
-  if (message->to.starts_with("c.")) return {kErrGroupTakesNoMessages, ""};
+  if (message->to.starts_with("c.")) return {kErrGroupRefuses, ""};
   LOG_INFO << "[sendGroupMessage]:" << message->msgId;
   message->fillDefaults();
   saveSessionAndMessageForGroupChat(message);

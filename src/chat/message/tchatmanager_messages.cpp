@@ -82,6 +82,10 @@ TError TChatManagerImpl::getReplyMembers(const std::string& sessionId, const std
 }
 
 TError TChatManagerImpl::SaveMessage(const MessagePtr& message) {
+  return saveInSession(message, /*toAnnounce=*/false);
+}
+
+TError TChatManagerImpl::saveInSession(const MessagePtr& message, bool toAnnounce) {
   if (!message) return {kErrBadParameter, "SaveMessage message can't be nullptr"};
 
   if (message->chatType == ChatType::Topic || TSessionManager::findSession(message->sessionId)) {
@@ -95,7 +99,8 @@ TError TChatManagerImpl::SaveMessage(const MessagePtr& message) {
   }
   const bool saved = findStoredMessage(message->sessionId, message->msgId)
                          ? db_.updateMessage(message)
-                         : db_.saveMessage(message);
+                     : toAnnounce ? db_.saveToAnnounce(message)
+                                  : db_.saveMessage(message);
   return saved ? TError() : TError(kErrMessageNotSaved, "fail to save message");
 }
 
@@ -118,7 +123,7 @@ MessagePtr TChatManagerImpl::createAddContactNotice(const std::string& sessionId
       makeNotice(sessionId, sessionOwner(sessionId), sessionPeer(sessionId), ChatType::Single,
                  type == ContactType::Person ? "you_add_person_as_your_contact"
                                              : "you_add_app_as_your_contact");
-  SaveMessage(notice);
+  saveInSession(notice, /*toAnnounce=*/true);
   notifyNewMessage(notice);
   return notice;
 }

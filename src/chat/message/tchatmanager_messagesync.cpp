@@ -14,6 +14,7 @@
 #include "chat/message/tchatmanager.h"
 #include "chat/model/clientconfig.h"
 #include "chat/model/seqid.h"
+#include "chat/session/grouptenure.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/ids.h"
@@ -142,6 +143,10 @@ MessagePtr TChatManagerImpl::fetchGroupMessage(const std::string& sessionId,
 }
 
 TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, MessageList& page) {
+  // A page of a group that was left since it was decided on would bring the session back.
+  GroupTenure& tenure = GroupTenure::instance();
+  const GroupTenure::Mark since = query.tenureMark != 0 ? query.tenureMark : tenure.mark();
+  if (!tenure.heldSince(query.sessionId, since)) return groupLeftMeanwhile();
   TSessionManager::getSession(client_, query.sessionId, query.chatType, /*status=*/0,
                               /*create=*/true);
   SessionParties parties;
@@ -177,7 +182,13 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
     const MessageList placeholders = makePlaceholders(asked, rows);
     rows.insert(rows.end(), placeholders.begin(), placeholders.end());
     MessageList fresh;
+    if (!tenure.heldSince(query.sessionId, since)) return groupLeftMeanwhile();
     storeFetched(rows, &fresh);
+    if (!tenure.heldSince(query.sessionId, since)) {
+      TSessionManager::removeSession(query.sessionId);
+      db_.removeSessionMessages(query.sessionId);
+      return groupLeftMeanwhile();
+    }
     announceFetched(fresh);
   }
   page.clear();

@@ -14,13 +14,14 @@
 namespace lvrx {
 namespace {
 
-// The stored message that a revoke or a burn is about.
+// The stored message that a revoke or a burn (`state`) is about. One that is not stored yet takes
+// the state when it comes.
 TError findSubject(const std::string& handler, const std::string& own, const Json::Value& event,
-                   MessagePtr& message) {
+                   AliveStatus state, MessagePtr& message) {
   const std::string sessionId = peerSessionOf(own, event);
   const std::string msgId = readString(event, "msgId");
   if (msgId.empty()) return {kErrMissingMsgId, handler + ", msgId can't be empty"};
-  message = findStoredMessage(sessionId, msgId);
+  message = findOrRemember(sessionId, msgId, state);
   if (message) return {};
   return {kErrMessageNotFound,
           handler + ", can't find message, sessionId:" + sessionId + " msgId:" + msgId};
@@ -39,7 +40,8 @@ void uncountRevokedReply(const TMessage& reply) {
 
 TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& event) {
   MessagePtr message;
-  const TError found = findSubject("onRevokeMessage", header.receiver, event, message);
+  const TError found =
+      findSubject("onRevokeMessage", header.receiver, event, AliveStatus::Revoked, message);
   if (!found.isSuccess()) return found;
   if (message->aliveStatus == AliveStatus::Revoked) {
     LOG_WARNING << "duplicated revoke notification packetId:" << header.packetId;
@@ -59,7 +61,8 @@ TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& even
 
 TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& event) {
   MessagePtr message;
-  const TError found = findSubject("onMessageBurned", header.receiver, event, message);
+  const TError found =
+      findSubject("onMessageBurned", header.receiver, event, AliveStatus::Burned, message);
   if (!found.isSuccess()) return found;
   if (message->aliveStatus == AliveStatus::Burned) {
     LOG_WARNING << "duplicated burned notification packetId:" << header.packetId;
@@ -89,6 +92,7 @@ TError TChatManagerImpl::onMessageDeleted(const Header& header, const Event& eve
 
 void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
                                              const std::string& msgId) {
+  if (!findOrRemember(sessionId, msgId, AliveStatus::Deleted)) return;
   const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted, kErasedContent);
   if (!before) return;
   if (!isWithdrawn(*before) && !before->readed) {

@@ -208,7 +208,8 @@ void TChatManagerImpl::refreshSessionLater(const TSession& session, const Messag
                                .chatType = session.chatType,
                                .older = query.older,
                                .pageSize = query.pageSize,
-                               .timeout = kShortTimeout};
+                               .timeout = kShortTimeout,
+                               .tenureMark = GroupTenure::instance().mark()};
   // What the page brings is announced as it is stored.
   client_.postMessageTask(trace_task([this, newest] {
     MessageList page;

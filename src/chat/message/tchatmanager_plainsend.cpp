@@ -15,7 +15,6 @@
 namespace lvrx {
 namespace {
 
-constexpr int kErrNoSuchMailbox = 404;
 constexpr int kMaxCardsOfOneName = 100'000;
 
 // The card's author chose the name, so it must not lead out of the folder or cut off the extension.

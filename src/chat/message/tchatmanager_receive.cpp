@@ -86,7 +86,7 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
   if (!openCarriedFrame(event, carried, text)) {
     return {kErrBadPacket, "failed to parse group message by lvrximpl"};
   }
-  if (readString(event, "groupQuarid").starts_with("c.")) return {kErrNoGroupKey, ""};
+  if (readString(event, "groupQuarid").starts_with("c.")) return {kErrGroupRefuses, ""};
   Json::Value packet;
   const TError parsed = parseJson(*text, packet);
   text.reset();
@@ -96,7 +96,7 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
   }
   std::string key;
   getGroupSharedKey(client, sessionId, ChatType::Group, key);
-  if (key.empty()) return {kErrNoGroupKey, ""};
+  if (key.empty()) return {kErrGroupRefuses, ""};
   payload = group_aes_decrypt(key, readString(member(packet, "body"), "message"));
   return {};
 }
@@ -146,6 +146,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     case Stored::New:
       break;
   }
+  if (!isListed(*message)) return {};  // Deleted before it came.
   updateContactLater(message);
   const SessionPtr session = TSessionManager::getSession(
       client_, message->sessionId, message->chatType,
@@ -245,6 +246,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
     if (!isNumbered) message->seqId = stored->seqId;
     return onRecvAgain(stored, *message, event);
   }
+  if (!isListed(*message)) return {};
 
   if (!message->isOffline) {
     unreadLedger_.noteLiveArrival(session->sessionId, readInt64(event, "eventSeqId"),
@@ -282,7 +284,9 @@ bool TChatManagerImpl::numberMention(TMessage& message) {
 }
 
 // An event may come twice, pushed and then pulled, and an own message comes back as an event. Both
-// can only confirm the stored message: what has happened to it since must stay.
+// can only confirm the stored message: what has happened to it since must stay. Another's message
+// was announced when it was stored, so only an own one is announced here, with the number and the
+// time that its sender learns from the event.
 TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message,
                                      const Event& event) {
   if (!equalsIgnoreCase(stored->sessionId, message.sessionId) ||
@@ -300,8 +304,10 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     return {};
   }
   storeColumns(stored, {MessageColumn::SeqId, MessageColumn::Timestamp, MessageColumn::Status});
+  const bool isOwn = equalsIgnoreCase(stored->from, sessionOwner(stored->sessionId));
+  if (!isOwn || stored->aliveStatus != AliveStatus::Live) return {};
   stored->isOffline = message.isOffline;
-  if (stored->aliveStatus == AliveStatus::Live) notifyNewMessage(stored);
+  notifyNewMessage(stored);
   return {};
 }
 

@@ -39,12 +39,13 @@ bool countReceivedReply(const TMessage& reply) {
 
 }  // namespace
 
-TError TChatManagerImpl::onRecvReply(const Header& header, const Event& event) {
-  return namesGroup(event) ? onRecvGroupChatReply(header, event)
-                           : onRecvSingleChatReply(header, event);
+TError TChatManagerImpl::onRecvReply(const Header& header, const Event& event, bool offline) {
+  return namesGroup(event) ? onRecvGroupChatReply(header, event, offline)
+                           : onRecvSingleChatReply(header, event, offline);
 }
 
-TError TChatManagerImpl::onRecvSingleChatReply(const Header& header, const Event& event) {
+TError TChatManagerImpl::onRecvSingleChatReply(const Header& header, const Event& event,
+                                               bool offline) {
   const std::string sessionId = peerSessionOf(header.receiver, event);
   if (isRelayed(header) && isPersonsChat(client_, sessionId)) return forgedSender();
   if (const MessagePtr stored = findStoredMessage(sessionId, readString(event, "msgId"))) {
@@ -52,15 +53,18 @@ TError TChatManagerImpl::onRecvSingleChatReply(const Header& header, const Event
     return {};
   }
   const bool ofDGroup = sessionPeer(sessionId).starts_with("d.");
-  return acceptReply(sessionId, ofDGroup ? ChatType::DGroup : ChatType::Single, event);
+  return acceptReply(sessionId, ofDGroup ? ChatType::DGroup : ChatType::Single, event, offline);
 }
 
-TError TChatManagerImpl::onRecvGroupChatReply(const Header& header, const Event& event) {
+TError TChatManagerImpl::onRecvGroupChatReply(const Header& header, const Event& event,
+                                              bool offline) {
   const std::string group = groupOf(event);
   const std::string sessionId = makeSessionId(header.receiver, group);
   if (isPersonsChat(client_, sessionId)) return forgedSender();
   const MessagePtr stored = findStoredMessage(sessionId, readString(event, "msgId"));
-  if (!stored) return acceptReply(sessionId, groupChatType(client_, group, sessionId), event);
+  if (!stored) {
+    return acceptReply(sessionId, groupChatType(client_, group, sessionId), event, offline);
+  }
 
   if (hasMember(event, "seqId")) {
     stored->seqId = readUInt64(event, "seqId");
@@ -73,7 +77,7 @@ TError TChatManagerImpl::onRecvGroupChatReply(const Header& header, const Event&
 
 // A reply that cannot be read is neither stored nor announced, but its parent still counts it.
 TError TChatManagerImpl::acceptReply(const std::string& sessionId, ChatType chatType,
-                                     const Event& event) {
+                                     const Event& event, bool offline) {
   const std::string own = sessionOwner(sessionId);
   MessagePtr reply;
   const bool isReadable =
@@ -82,8 +86,14 @@ TError TChatManagerImpl::acceptReply(const std::string& sessionId, ChatType chat
   if (reply->parentMsgId.empty()) return {kErrMessageNotFound, ""};
   scaleSeqId(*reply);
   reply->readed = activeReplySession_.is(sessionId) || equalsIgnoreCase(reply->from, own);
+  reply->isOffline = offline;
   if (isReadable && !db_.saveToAnnounce(reply))
     return {kErrMessageNotSaved, "fail to save message"};
+  // Withdrawn before it came: its parent does not count it.
+  if (isReadable && reply->aliveStatus != AliveStatus::Live) {
+    if (isListed(*reply)) notifyNewMessage(reply);
+    return {};
+  }
 
   if (!ensureParent(*reply, event)) {
     LOG_ERROR << "message not found both in local db and server:" << reply->parentMsgId;

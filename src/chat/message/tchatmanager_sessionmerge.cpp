@@ -3,6 +3,7 @@
 
 #include "business/upload/tfilenetmanager.h"
 #include "chat/api/igroupmanager.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/serversession.h"
@@ -28,7 +29,7 @@ bool belongsToList(ChatType list, ChatType message) {
 }  // namespace
 
 void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string& quarid,
-                                           const Json::Value& items, StatusChanges::Mark asked) {
+                                           const Json::Value& items, ListAsked asked) {
   bool newContactUnread = false;
   std::vector<std::string> untitledDGroups;
   SessionList batch;
@@ -53,7 +54,7 @@ void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string&
 }
 
 SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::string& quarid,
-                                                const Json::Value& item, StatusChanges::Mark asked,
+                                                const Json::Value& item, ListAsked asked,
                                                 bool& newContactUnread) {
   std::string peer = readString(item, "to");
   if (peer.empty()) peer = readString(item, "appQuarid");
@@ -65,6 +66,8 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
   }
 
   const std::string sessionId = makeSessionId(quarid, peer);
+  const GroupTenure& tenure = GroupTenure::instance();
+  if (!tenure.heldSince(sessionId, asked.tenure)) return nullptr;
   const SessionPtr session =
       TSessionManager::getSession(client_, sessionId, chatType, /*status=*/0, /*create=*/true);
   MessagePtr last;
@@ -78,13 +81,18 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
   newContactUnread |= !session->lastMsgId.empty() && session->lastMsgId != last->msgId &&
                       session->status == 0 && session->chatType == ChatType::Single;
   int32_t status = session->status | (last->suspicious != 0 ? kStatusSuspicious : 0);
-  statusChanges_.writeListed(sessionId, asked, status, [&](int32_t kept) {
+  statusChanges_.writeListed(sessionId, asked.status, status, [&](int32_t kept) {
     status = kept;
     setParams(*session, {.lastMsgId = last->msgId,
                          .lastMsgTime = last->timestamp,
                          .status = status,
                          .lastSyncTime = nowMillis()});
   });
+  if (!tenure.heldSince(sessionId, asked.tenure)) {  // The group was left while this was written.
+    TSessionManager::removeSession(sessionId);
+    db_.removeSessionMessages(sessionId);
+    return nullptr;
+  }
   if (lacksAvatar) fetchAvatarLater(session->sessionId);
   LOG_INFO << "[session]:" << session->sessionId << "getSessionListFromServer return info:"
            << "status:" << status;

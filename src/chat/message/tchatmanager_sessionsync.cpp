@@ -142,7 +142,7 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
     return found;
   }
   auto [header, body] = makeSessionListRequest(chatType, quarid, filter, target);
-  const StatusChanges::Mark asked = statusChanges_.mark();
+  const ListAsked asked{statusChanges_.mark(), GroupTenure::instance().mark()};
   Json::Value reply;
   const TError result = sendAndRead(client_, header, body, reply, kOverShortLink);
   if (!result.isSuccess()) {

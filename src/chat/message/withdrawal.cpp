@@ -43,6 +43,18 @@ MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgI
   return written ? before : nullptr;
 }
 
+MessagePtr findOrRemember(const std::string& sessionId, const std::string& msgId,
+                          AliveStatus state) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  MessagePtr stored;
+  // The look and the note are one step, so that a store of the message comes before or after both.
+  db.inTransaction(sessionOwner(sessionId), [&] {
+    stored = findStoredMessage(sessionId, msgId);
+    return stored || db.rememberWithdrawal(sessionId, msgId, state);
+  });
+  return stored;
+}
+
 void uncountAtParent(const TMessage& reply, UnreadReplies unread) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   db.inTransaction(sessionOwner(reply.sessionId), [&] {

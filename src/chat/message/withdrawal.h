@@ -11,6 +11,11 @@ namespace lvrx {
 
 inline constexpr const char* kErasedContent = "{}";
 
+// The stored message that a withdrawal (`state`) reaches. Events of one message can reach a device
+// out of order: one that is not stored yet takes the state when it is stored, and this gives null.
+MessagePtr findOrRemember(const std::string& sessionId, const std::string& msgId,
+                          AliveStatus state);
+
 // A message leaves the counters when it is first withdrawn, so it must not lower them again.
 inline bool isWithdrawn(const TMessage& message) {
   return message.aliveStatus == AliveStatus::Revoked ||

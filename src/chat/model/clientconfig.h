@@ -7,19 +7,17 @@
 #include <string>
 #include <utility>
 
+#include "common/guarded.h"
+#include "connect/linktypes.h"
+
 namespace lvrx {
 
-// How the client application describes itself.
+// How the client application describes itself: where it is installed, and what the gateway hears.
 struct LoginInfo {
   bool operator==(const LoginInfo&) const = default;
 
   std::string appPath;
-  std::string deviceId;
-  std::string deviceType;
-  std::string appVersion;
-  std::string osVersion;
-  std::string platform;
-  std::string language;
+  DeviceInfo device;
 };
 
 // The client-wide settings. Thread-safe: every getter answers a copy. Nothing is saved to disk.
@@ -41,23 +39,23 @@ class ClientConfig {
   // For a number from JavaScript: anything but 1 to 4 is stored as 0.
   void setLvrxEncryptMethod(int method);
 
-  LoginInfo getLoginInfo() const { return read(loginInfo_); }
-  void setLoginInfo(LoginInfo info) { write(loginInfo_, std::move(info)); }
+  LoginInfo getLoginInfo() const { return copyUnder(mutex_, loginInfo_); }
+  void setLoginInfo(LoginInfo info) { assignUnder(mutex_, loginInfo_, std::move(info)); }
 
-  std::string getLogPath() const { return read(logPath_); }
-  void setLogPath(std::string path) { write(logPath_, std::move(path)); }
+  std::string getLogPath() const { return copyUnder(mutex_, logPath_); }
+  void setLogPath(std::string path) { assignUnder(mutex_, logPath_, std::move(path)); }
   // The data folder.
-  std::string getLvrxPath() const { return read(lvrxPath_); }
-  void setLvrxPath(std::string path) { write(lvrxPath_, std::move(path)); }
-  std::string getDownloadPath() const { return read(downloadPath_); }
-  void setDownloadPath(std::string path) { write(downloadPath_, std::move(path)); }
+  std::string getLvrxPath() const { return copyUnder(mutex_, lvrxPath_); }
+  void setLvrxPath(std::string path) { assignUnder(mutex_, lvrxPath_, std::move(path)); }
+  std::string getDownloadPath() const { return copyUnder(mutex_, downloadPath_); }
+  void setDownloadPath(std::string path) { assignUnder(mutex_, downloadPath_, std::move(path)); }
 
   // The root of the address router's documents.
-  std::string getDnsUrl() const { return read(dnsUrl_); }
-  void setDnsUrl(std::string url) { write(dnsUrl_, std::move(url)); }
+  std::string getDnsUrl() const { return copyUnder(mutex_, dnsUrl_); }
+  void setDnsUrl(std::string url) { assignUnder(mutex_, dnsUrl_, std::move(url)); }
   // The service that lists the hosts of a mail domain.
-  std::string getLvrxDnsUrl() const { return read(lvrxDnsUrl_); }
-  void setLvrxDnsUrl(std::string url) { write(lvrxDnsUrl_, std::move(url)); }
+  std::string getLvrxDnsUrl() const { return copyUnder(mutex_, lvrxDnsUrl_); }
+  void setLvrxDnsUrl(std::string url) { assignUnder(mutex_, lvrxDnsUrl_, std::move(url)); }
 
   // "mac_" and a random number. Only unbinding a push id names it; all else uses `LoginInfo`'s.
   std::string getDeviceId() const { return deviceId_; }
@@ -67,18 +65,6 @@ class ClientConfig {
   std::map<std::string, std::string> getPresetDns() const { return presetDns_; }
 
  private:
-  template <typename T>
-  T read(const T& field) const {
-    const std::lock_guard lock(mutex_);
-    return field;
-  }
-
-  template <typename T>
-  void write(T& field, T value) {
-    const std::lock_guard lock(mutex_);
-    field = std::move(value);
-  }
-
   const std::chrono::milliseconds defaultTimeout_;
   const std::chrono::milliseconds requestTimeout_;
   const std::string deviceId_;

@@ -141,7 +141,8 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   TopicPtr topic = findTopic(sessionId);
   const bool wasStored = topic != nullptr;
   if (!wasStored && !getTopicFromServer(sessionId, topic).isSuccess()) return;
-  if (isNew) {
+  // A reply withdrawn before it came is not counted.
+  if (isNew && reply->aliveStatus == AliveStatus::Live) {
     changeTopic(sessionId, [&](TTopic& stored) {
       noteIncomingReply(*reply, wasStored && !wasCountedByFetch(*reply), stored);
       *topic = stored;
@@ -185,7 +186,10 @@ void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid
     if (!reply) {
       LOG_ERROR << " handleTopicReplyRevokOrDelete, can't find message, sessionId:" << sessionId
                 << " msgId:" << msgId;
-      return false;
+      // A revoke may come before its reply, which then is stored revoked. Another's delete is not
+      // heeded, and one's own reply cannot be told from another's before it comes.
+      return state == AliveStatus::Revoked &&
+             LVRXDBImpl::getInstance().rememberWithdrawal(sessionId, msgId, state);
     }
     if (state == AliveStatus::Deleted && reply->from != myQuarid) {
       LOG_ERROR << " some one deleted a his msg, I don't care";

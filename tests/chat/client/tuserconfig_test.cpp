@@ -21,7 +21,7 @@ class UserConfigTest : public test::LiveClientTest {
 };
 
 TEST_F(UserConfigTest, HelperRelationsAreReplacedAsAWhole) {
-  client.getClientConfig().setLoginInfo({.appVersion = "1&x=2"});
+  client.getClientConfig().setLoginInfo({.device = {.appVersion = "1&x=2"}});
   service.call("configlists.helpers", R"({"relations": [{"n": "a"}, {"n": "b"}]})");
   EXPECT_THAT(download(kModuleHelperRelation), UnorderedElementsAre("0", "1"));
   service.call("configlists.helpers", R"({"relations": [{"n": "c"}]})");

@@ -155,7 +155,7 @@ TEST_F(ReceivedMessage, AGroupMessageIsKeptEvenWhenItsKeyIsWrong) {
   EXPECT_EQ(parse(group, unframed, ChatType::NGroup), 0);
   EXPECT_EQ(message->content, "secret");
   unframed["msg"] = ciphertext;
-  EXPECT_EQ(parse(group, unframed, ChatType::NGroup), kErrNoGroupKey);
+  EXPECT_EQ(parse(group, unframed, ChatType::NGroup), kErrGroupRefuses);
 }
 
 TEST_F(ReceivedMessage, ANotificationTakesTheChatTypeOfItsEvent) {

@@ -29,7 +29,7 @@ TEST_F(DeviceTest, APushIdIsBoundAndUnboundAndNeverLogged) {
   Json::Value body = test::json(R"({"appId": "", "appType": "desktop"})");
   body["quarid"] = ann;
   body["pushId"] = pushId;
-  body["deviceId"] = client.getClientConfig().getLoginInfo().deviceId;
+  body["deviceId"] = client.getClientConfig().getLoginInfo().device.deviceId;
   EXPECT_EQ(frames(CMD_P_BIND_PUSH_ID)[0]["json"]["body"], body);
   EXPECT_EQ(contacts.unbindPushId(ann, pushId).code, kOk);
   EXPECT_EQ(contacts.unbindPushId(ann, pushId).code, 404);

@@ -102,6 +102,7 @@ TEST_F(Schema, NewChatFile) {
       "latestCardContent ext name namePinyin avatar title org srcUrl cardEdited userOrder "
       "detailUrl\n"
       "Department|deptName deptId deptOrder\n"
+      "EarlyWithdrawal|sessionId msgId aliveStatus\n"
       "FetchedFirst|msgId\n"
       "GroupInfo|groupQuarid groupName groupNamePinyin avatar myQuarid maxNum currNum version "
       "creatorQuarid creatorCard groupCard agentPubKey sharedKey admins createTime ext groupType "

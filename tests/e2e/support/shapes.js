@@ -32,9 +32,9 @@ const SHAPES = {
   },
 };
 
-/** Sends `content` from `sender` to `receiver`, who must receive it. */
-async function sendContent(sender, receiver, content) {
-  const draft = await compose(sender, receiver, '', { content });
+/** Sends `content`, and any further `fields`, from `sender` to `receiver`, who must receive it. */
+async function sendContent(sender, receiver, content, fields) {
+  const draft = await compose(sender, receiver, '', { content, ...fields });
   await sender.ok('sendMessage', draft);
   await receiver.waitForEvent('onRecvMsg', { msgId: draft.msgId });
 }

@@ -7,10 +7,12 @@
 //   events.publish(from, event, { except: request.connection }); // The sender's other devices.
 //
 // Options: `except`, a connection that gets no push; `gateway`, whose log keeps the event (by
-// default the address's own); `push: false` only keeps it; `header`, further header fields.
+// default the address's own); `push: false` only keeps it; `hold: true` keeps it and pushes it
+// on `events.release`, after what was pushed meanwhile; `header`, further header fields.
 //
 //   events.publish {address, event | events, ...options}  Answers the last "eventSeqId".
 //   events.log     {address, gateway}                     What is kept, topic events last.
+//   events.release {address}                              Pushes the held events, in order.
 
 const SYNC_SPACE = 3;
 const PULL_COMMANDS = { general: 9, topic: 10 };
@@ -30,14 +32,16 @@ module.exports = (context) => {
 
   /** Gives the event its "eventSeqId", and answers that. */
   function publish(address, event, options = {}) {
-    const { except, push = true, header, gateway: at = router.gatewayOf(address) } = options;
+    const { except, push = true, hold, header, gateway: at = router.gatewayOf(address) } = options;
     const log = logsOf(address, at)[streamOf(event)];
     const payload = { ...event, eventSeqId: log.length + 1 };
     log.push(payload);
-    const targetAddress = context.endpoints[at];
-    if (push) gateway.push(address, { targetAddress, ...header, payload }, except);
+    const packet = { targetAddress: context.endpoints[at], ...header, payload };
+    if (hold) held.push({ address, packet, except });
+    else if (push) gateway.push(address, packet, except);
     return payload.eventSeqId;
   }
+  const held = [];
 
   for (const [stream, command] of Object.entries(PULL_COMMANDS)) {
     gateway.on(SYNC_SPACE, command, ({ sender, gateway: at, json: { query } }) => {
@@ -51,6 +55,12 @@ module.exports = (context) => {
   context.control('events.publish', ({ address, event, events = [event], ...options }) =>
     events.map((each) => publish(address, each, options)).at(-1),
   );
+  context.control('events.release', ({ address }) => {
+    const mine = held.filter((each) => each.address === address);
+    held.splice(0, held.length, ...held.filter((each) => each.address !== address));
+    for (const each of mine) gateway.push(each.address, each.packet, each.except);
+    return mine.length;
+  });
   context.control('events.log', ({ address, gateway: at }) =>
     Object.values(logsOf(address, at)).flat(),
   );

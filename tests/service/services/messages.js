@@ -4,6 +4,8 @@
 //
 //   messages.copies  {owner, peer}  The owner's copies of that conversation.
 //   messages.options {deliver}      While false, messages are kept but nobody gets an event.
+//                    {hold}         While true, the receivers' events wait for `events.release`,
+//                                   as pushes that come late: what is pushed meanwhile overtakes.
 //   messages.send    {frame}        Takes a sender's frame (base64) as if it had come signed: a
 //                                   hostile client's, which no engine would send.
 
@@ -28,7 +30,7 @@ module.exports = (context) => {
   const events = context.use('events');
   const mailboxes = context.use('mailboxes');
   const unread = context.use('unread');
-  const options = { deliver: true };
+  const options = { deliver: true, hold: false };
 
   function send({ sender, extraData, frame, connection }) {
     const envelope = JSON.parse(extraData);
@@ -41,7 +43,7 @@ module.exports = (context) => {
     const copy = mailboxes.keep(session, envelope, frame);
     session.sessionExtData = sessionExtData;
     if (forReceiver && !parentMsgId && type !== NOTIFICATION) copy.heard = unread.raise(to, { from });
-    if (options.deliver && forReceiver) events.publish(to, eventOf(copy));
+    if (options.deliver && forReceiver) events.publish(to, eventOf(copy), { hold: options.hold });
     if (options.deliver && !forReceiver) {
       // Not kept for pulls: a device that is offline finds it through the session list.
       gateway.push(from, { payload: eventOf(copy) }, connection);

@@ -4,6 +4,8 @@
 // Lists leave out revoked and deleted replies, whose numbers are then holes.
 //
 //   topics.spoil {address, topicId, msgId}  Makes the address's copy of a post or reply unreadable.
+//   topics.options {hold}                   While true, the events of replies wait for
+//                                           `events.release`, as pushes that come late.
 
 const SPACE = 14;
 const [POST, REPLY, DELETE_REPLY, REVOKE_REPLY, LIST_REPLIES, LIST, QUERY] = [1, 2, 3, 4, 5, 6, 7];
@@ -32,6 +34,7 @@ module.exports = (context) => {
   const router = context.use('router');
   const threads = new Map(); // By gateway and topic id: its readers, and the author of each reply.
   const accounts = new Map(); // By address: its copy of each topic, by id.
+  const options = { hold: false };
 
   function topicsOf(address) {
     if (!accounts.has(address)) accounts.set(address, new Map());
@@ -60,7 +63,8 @@ module.exports = (context) => {
 
   function publish(address, { sender, connection }, event) {
     const except = address === sender ? connection : undefined;
-    events.publish(address, { from: sender, ...event }, { except });
+    const hold = options.hold && event.eventType === REPLIED;
+    events.publish(address, { from: sender, ...event }, { except, hold });
   }
 
   function dropReplies(topic, msgIds) {
@@ -137,6 +141,7 @@ module.exports = (context) => {
     return gateway.ok(topics.map(topicItem));
   });
 
+  context.control('topics.options', (changes) => void Object.assign(options, changes));
   context.control('topics.spoil', ({ address, topicId, msgId }) => {
     const topic = topicsOf(address).get(topicId);
     const copy = msgId ? topic.replies.find((reply) => reply.msgId === msgId) : topic;

@@ -14,7 +14,6 @@ namespace {
 
 constexpr int64_t kMillisPerSecond = 1000;
 constexpr int64_t kMarginMillis = 60 * kMillisPerSecond;
-constexpr int kErrNoToken = 3;
 
 std::string buildTokenRequestBody() {
   Json::Value body;

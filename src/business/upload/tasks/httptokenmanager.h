@@ -9,6 +9,8 @@
 
 namespace krel {
 
+inline constexpr int kErrNoToken = 3;  // No storage token: no host for it, or it is invalid.
+
 struct StorageToken {
   std::string domain;  // The base URL of the upload host.
   std::string stoken;

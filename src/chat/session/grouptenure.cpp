@@ -1,0 +1,30 @@
+#include "chat/session/grouptenure.h"
+
+#include "common/errorcodes.h"
+
+namespace lvrx {
+
+TError groupLeftMeanwhile() { return {kErrFailed, "the group was left meanwhile"}; }
+
+GroupTenure& GroupTenure::instance() {
+  static GroupTenure tenure;
+  return tenure;
+}
+
+GroupTenure::Mark GroupTenure::mark() {
+  const std::scoped_lock lock(mutex_);
+  return ++last_;
+}
+
+void GroupTenure::forget(const std::string& sessionId) {
+  const std::scoped_lock lock(mutex_);
+  forgotten_[sessionId] = ++last_;
+}
+
+bool GroupTenure::heldSince(const std::string& sessionId, Mark since) const {
+  const std::scoped_lock lock(mutex_);
+  const auto found = forgotten_.find(sessionId);
+  return found == forgotten_.end() || found->second < since;
+}
+
+}  // namespace lvrx
