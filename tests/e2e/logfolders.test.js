@@ -67,12 +67,6 @@ test('both logs stay within their bound while messages come and go', async (t) =
   assert.match(lines, new RegExp(sent.at(-1)));
 });
 
-<<<<<<< HEAD
-/**
- * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line,
- * why the test is skipped: only root may make an entry immutable, and not every file system can.
- */
-=======
 // A day long gone, so that the engine's own files of that day go at once.
 const LONG_AGO = '2000-01-01';
 
@@ -95,8 +89,10 @@ test("pruning deletes the logs' own files alone", async (t) => {
   for (const [folder, , others] of planted) assert.deepEqual(left(folder, others), others, folder);
 });
 
-/** Makes `entry` immutable while `action` runs; false where the file system has no such entries. */
->>>>>>> main
+/**
+ * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line,
+ * why the test is skipped: only root may make an entry immutable, and not every file system can.
+ */
 async function whileImmutable(entry, action) {
   const skipped = rootOnly('making a directory immutable', 'chattr', ['+i', entry]);
   if (skipped) return skipped;
