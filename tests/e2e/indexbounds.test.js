@@ -97,7 +97,9 @@ test("a stranger's long contact name and a long card title cost each list and se
   for (const [peer, name] of [[bob, names.short], [eve, names.long]]) {
     await sendContent(ann, peer, { text: 'hello' });
     await sendContent(peer, ann, { desc: peer.address, feedId: vCard(name) }, { bodyType: CARD });
-    await ann.ok('createMyCard', { quarid, content: vCard(name, `TITLE:${name}`) });
+    // The long one is kept here; its cloud copy is too large to deliver, and the answer says so.
+    const { code } = await ann.cmd('createMyCard', { quarid, content: vCard(name, `TITLE:${name}`) });
+    assert.equal(code, name === names.long ? 10006 : 0);
   }
   const whole = (name) => (name.startsWith('needle long') ? names.long : names.short);
   const lists = async () => ({
