@@ -9,6 +9,7 @@ const path = require('node:path');
 const { test } = require('node:test');
 const { say } = require('./support/chat');
 const { Group } = require('./support/groups');
+const { rootOnly } = require('./support/rootonly');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
@@ -88,19 +89,19 @@ test("pruning deletes the logs' own files alone", async (t) => {
   for (const [folder, , others] of planted) assert.deepEqual(left(folder, others), others, folder);
 });
 
-/** Makes `entry` immutable while `action` runs; false where the file system has no such entries. */
+/**
+ * Makes `entry` immutable while `action` runs. Gives null once it has run, or else, in one line,
+ * why the test is skipped: only root may make an entry immutable, and not every file system can.
+ */
 async function whileImmutable(entry, action) {
-  try {
-    execFileSync('chattr', ['+i', entry], { stdio: 'ignore' });
-  } catch {
-    return false;
-  }
+  const skipped = rootOnly('making a directory immutable', 'chattr', ['+i', entry]);
+  if (skipped) return skipped;
   try {
     await action();
   } finally {
     execFileSync('chattr', ['-i', entry]);
   }
-  return true;
+  return null;
 }
 
 /** The lines of standard output that begin with `told`, from there on. */
@@ -126,7 +127,8 @@ test('a log folder that takes no new name keeps its bound and says so once', asy
     }
     await ann.stop();
   };
-  if (!(await whileImmutable(ann.logDir, writeOn))) return void t.skip('no immutable directories here');
+  const skipped = await whileImmutable(ann.logDir, writeOn);
+  if (skipped) return void t.skip(skipped);
   const { bytes, names } = logsIn(ann.logDir, 'radav');
   assert.ok(bytes <= bound, `${bytes} bytes in ${names}`);
   // Once for each file that had to start afresh, and the INFO file had to.
@@ -161,8 +163,11 @@ test('a log folder that cannot be used is said once, and the engine goes on', as
       assert.deepEqual(await user.tryInit(), { code: 0, desc: 'Sdk Init Ok' }, why);
       await user.stop();
     };
-    if (!immutable) await use();
-    else if (!(await whileImmutable(user.logDir, use))) continue;
+    const skipped = immutable ? await whileImmutable(user.logDir, use) : await use();
+    if (skipped) {
+      t.diagnostic(`${why}: ${skipped}`);
+      continue;
+    }
     const text = told(user.logDir);
     const lines = user.output().split('\n').filter((line) => line.includes(text) || line.includes("can't open"));
     assert.deepEqual(lines.map((line) => line.slice(line.indexOf(text))), [text], why);

@@ -3,6 +3,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
+const { Worker } = require('node:worker_threads');
 const { StandInService } = require('../../service/client');
 const { User } = require('./user');
 
@@ -24,16 +25,38 @@ function keepForFailure(name = 'a world', logFile = '') {
 }
 
 // Every eight seconds a test that runs on says so, since the run's report shows it only once it ends.
+// A thread of its own keeps time and writes the note straight to standard error, so that a test whose
+// event loop is held up (by a synchronous child process, say) still says it.
 const STILL_RUNNING_MS = 8_000;
+const BEAT_SOURCE = `
+  const fs = require('node:fs');
+  const { parentPort, workerData: { every } } = require('node:worker_threads');
+  const running = new Map();
+  parentPort.on('message', ({ id, name }) => {
+    if (name === undefined) running.delete(id);
+    else running.set(id, { name, started: Date.now(), said: 0 });
+  });
+  setInterval(() => {
+    for (const test of running.values()) {
+      const beats = Math.floor((Date.now() - test.started) / every);
+      if (beats <= test.said) continue;
+      test.said = beats;
+      const seconds = Math.round((Date.now() - test.started) / 1000);
+      fs.writeSync(2, \`… still running after \${seconds} s: \${test.name}\\n\`);
+    }
+  }, 250);
+`;
+let beat;
+let lastTest = 0;
 
 function sayWhileRunning(t) {
-  const started = Date.now();
-  const beat = setInterval(() => {
-    const seconds = Math.round((Date.now() - started) / 1000);
-    process.stderr.write(`… still running after ${seconds} s: ${t.name}\n`);
-  }, STILL_RUNNING_MS);
-  beat.unref();
-  t.after(() => clearInterval(beat));
+  if (!beat) {
+    beat = new Worker(BEAT_SOURCE, { eval: true, workerData: { every: STILL_RUNNING_MS } });
+    beat.unref();
+  }
+  const id = ++lastTest;
+  beat.postMessage({ id, name: t.name });
+  t.after(() => beat.postMessage({ id }));
 }
 
 /** A stand-in service and its users, in a temporary folder. See README.md. */
@@ -106,7 +129,9 @@ class World {
     await this.service.stop();
     if (t?.passed !== true) keepForFailure(t?.name, this.logFile);
     if (process.env.LVRX_KEEP_FOLDERS) console.error(`kept ${this.folder}`);
-    else fs.rmSync(this.folder, { recursive: true });
+    // Off the event loop: a world that many devices used takes seconds to remove, and the test's
+    // still-running notes go on meanwhile.
+    else await fs.promises.rm(this.folder, { recursive: true });
   }
 }
 
