@@ -48,6 +48,9 @@ test("a stranger's long group and member names cost each list and search no more
   const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
   const [short, long] = await namedGroups(world, eve, ann, [names.short, names.long]);
   await long.ok(eve, 'updateMemberCardInfo', { memberName: names.long });
+  // The event of the new name shows its leading part, as the lists do.
+  const renamed = await long.event(ann, 'onReceiveMemberNameUpdated', { quarid: eve.address });
+  assert.equal(renamed.name, names.long.slice(0, 64 * KIB));
   const listed = async () => {
     const { groupList = [] } = JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] }));
     const { sessionList = [] } = JSON.parse(await answerText(ann, 'getSessionList', { quarid: ann.address }));
