@@ -107,7 +107,9 @@ test("a stranger's long contact name and a long card title cost each list and se
   for (const [peer, name] of [[bob, names.short], [eve, names.long]]) {
     await sendContent(ann, peer, { text: 'hello' });
     await sendContent(peer, ann, { desc: peer.address, feedId: vCard(name) }, { bodyType: CARD });
-    await ann.ok('createMyCard', { quarid, content: vCard(name, `TITLE:${name}`) });
+    // The cloud's copy of all own cards outgrows one frame; the card stays stored here (10006).
+    const created = await ann.cmd('createMyCard', { quarid, content: vCard(name, `TITLE:${name}`) });
+    assert.ok(created.cardId > 0 && [0, 10006].includes(created.code), JSON.stringify(created));
   }
   const whole = (name) => (name.startsWith('needle long') ? names.long : names.short);
   const lists = async () => ({
