@@ -45,7 +45,9 @@ async function namedCards(world, member, nameBytes) {
     await sendContent(member, peer, { text: 'hello' });
     await sendContent(peer, member, { desc: peer.address, feedId: vCard(name) }, { bodyType: CARD });
     const card = words(`card${n}`, nameBytes);
-    await member.ok('createMyCard', { quarid: member.address, content: vCard(card, `TITLE:${card}`) });
+    // The cloud's copy of all own cards outgrows one frame; the card stays stored here (10006).
+    const created = await member.cmd('createMyCard', { quarid: member.address, content: vCard(card, `TITLE:${card}`) });
+    if (!(created.cardId > 0 && [0, 10006].includes(created.code))) throw new Error(JSON.stringify(created));
   }
 }
 

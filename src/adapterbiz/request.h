@@ -48,7 +48,9 @@ class Request : public Params {
   std::string requireString(std::string_view name, const TError& error) const;
 
   // A text to search for. One longer than kMaxSearchTextBytes ends the command with code 3: the
-  // index splits it into a term for each character, and a long one would block for seconds.
+  // index splits it into a term for each character, and a long one would block for seconds. This
+  // bounds one query's work, so it is set here, where the query is taken, and not with the bounds
+  // of what stored texts cost (chat/model/leadingpart.h).
   static constexpr size_t kMaxSearchTextBytes = 2048;
   std::string searchText(std::string_view name) const;
 

@@ -360,24 +360,26 @@ test('a member who was away sees the N-group as the server has it', async (t) =>
 });
 
 test('group lists, member lists and group infos of large cards are cut, and say so', async (t) => {
-  const MIB = 2 ** 20;
+  const KIB = 1024;
+  const MIB = KIB * KIB;
+  const ROWS = 200;
   const world = await World.start(t);
   const [ann] = await world.loggedIn(USERS[0]);
   const group = await Group.create(world, 'c', ann);
-  const large = `replace(hex(zeroblob(${5 * MIB})), '0', 'x')`;
-  const peers = ['p1', 'p2', 'p3', 'p4'];
+  // Each text shows its first 64 KiB, so it takes many rows of large texts to fill a list.
+  const large = `replace(hex(zeroblob(${36 * KIB})), '0', 'x')`;
   const [info] = group.rows(ann, 'GroupInfo');
-  const columns = Object.keys(info).filter(
-    (column) => !['groupQuarid', 'groupCard'].includes(column),
-  );
-  for (const peer of peers) {
-    ann.query(`insert into GroupInfo (groupQuarid, groupCard, ${columns})
-      select 'g.${peer}@one.test', ${large}, ${columns}
-      from GroupInfo where groupQuarid = '${group.address}'`);
-    for (const [status, name] of [[0, peer], [2, `${peer}.invited`]]) {
-      ann.query(`insert into GroupMember (groupQuarid, memberQuarid, cardContent, amIadmin, status)
-        values ('${group.address}', '${name}@one.test', ${large}, 1, ${status})`);
-    }
+  const cut = ['groupQuarid', 'groupName', 'groupNamePinyin', 'groupCard', 'creatorCard'];
+  const columns = Object.keys(info).filter((column) => !cut.includes(column));
+  const rows = `with recursive n(i) as (select 1 union all select i + 1 from n where i < ${ROWS})`;
+  ann.query(`${rows} insert into GroupInfo (${cut}, ${columns})
+    select 'g' || i || '@one.test', ${Array(4).fill(large)}, ${columns}
+    from n, GroupInfo where groupQuarid = '${group.address}'`);
+  for (const [status, tag] of [[0, 'p'], [2, 'invited']]) {
+    ann.query(`${rows} insert into GroupMember
+      (groupQuarid, memberQuarid, cardContent, memberName, memberNamePinYin, ext, amIadmin, status)
+      select '${group.address}', '${tag}' || i || '@one.test', ${Array(4).fill(large)}, 1, ${status}
+      from n`);
   }
   const lists = await ann.run(
     (host, params) =>
@@ -387,21 +389,24 @@ test('group lists, member lists and group infos of large cards are cut, and say 
         ['getGroupInvitingMembers', 'members'],
         ['getGroupInfoFromLocal', 'groupMembers', 'groupInvitingMembers'],
       ].map(([name, ...keys]) => {
-        // Each list has four large records; one list answer has room for three.
         const text = host.command(name, params);
         const answer = JSON.parse(text);
-        const count = keys.reduce((sum, key) => sum + (answer[key]?.length ?? 0), 0);
+        const records = keys.flatMap((key) => answer[key] ?? []);
+        const texts = records.flatMap((record) => Object.values(record).filter((value) => typeof value === 'string'));
+        const longest = Math.max(...texts.map((value) => Buffer.byteLength(value)));
         // A list that has no room left is left out, as an empty one is.
         const lists = keys.filter((key) => key in answer).map((key) => Array.isArray(answer[key]));
         const { code, truncated } = answer;
-        return { name, code, truncated, bytes: text.length, count, lists };
+        return { name, code, truncated, bytes: text.length, count: records.length, longest, lists };
       }),
     group.params(ann, { quarids: [ann.address] }),
   );
-  for (const { name, code, truncated, bytes, count, lists: shapes } of lists) {
+  for (const { name, code, truncated, bytes, count, longest, lists: shapes } of lists) {
     assert.deepEqual([name, code, truncated], [name, 0, true]);
-    assert.deepEqual(shapes, [true], `${name}: lists present`);
+    assert.ok(shapes.length > 0 && shapes.every(Boolean), `${name}: lists present`);
     assert.ok(bytes < 32 * MIB + 2 * 10 * MIB, `${name}: ${bytes} bytes`);
-    assert.ok(count >= 3 && count <= 4, `${name}: ${count}`);
+    // Every text shows its first 64 KiB, so a list holds a few hundred of these records.
+    assert.ok(longest <= 64 * KIB, `${name}: a text of ${longest} bytes`);
+    assert.ok(count >= 100 && count < 2 * ROWS, `${name}: ${count}`);
   }
 });

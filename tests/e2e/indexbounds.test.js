@@ -46,8 +46,11 @@ test("a stranger's long group and member names cost each list and search no more
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
   const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
-  const [, long] = await namedGroups(world, eve, ann, [names.short, names.long]);
+  const [short, long] = await namedGroups(world, eve, ann, [names.short, names.long]);
   await long.ok(eve, 'updateMemberCardInfo', { memberName: names.long });
+  // The event of the new name shows its leading part, as the lists do.
+  const renamed = await long.event(ann, 'onReceiveMemberNameUpdated', { quarid: eve.address });
+  assert.equal(renamed.name, names.long.slice(0, 64 * KIB));
   const listed = async () => {
     const { groupList = [] } = JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] }));
     const { sessionList = [] } = JSON.parse(await answerText(ann, 'getSessionList', { quarid: ann.address }));
@@ -76,7 +79,7 @@ test("a stranger's long group and member names cost each list and search no more
   }
   // A C-group is named by its card, which its index row keeps by the leading part as well; the
   // stored card is whole.
-  const card = vCard(words('card', 4 * MIB));
+  const card = vCard(words('card', 4 * MIB), `NOTE:${words('note', 4 * MIB)}`);
   const carded = await Group.create(world, 'c', eve, { id: 'carded' });
   await carded.admit(ann);
   await carded.ok(eve, 'updateGroupCardInfo', { vcard: card });
@@ -85,6 +88,13 @@ test("a stranger's long group and member names cost each list and search no more
   assert.ok(length <= 3 * shortHit, `searchGroup: ${length} bytes against ${shortHit}`);
   const rows = await answerText(ann, 'queryRelation', { quarids: [ann.address], searchTxt: '"needle card"', dataType: 4 });
   assert.ok(rows.length <= 3 * shortHit, `queryRelation: ${rows.length} bytes against ${shortHit}`);
+  // The group list and the group's info show its card and note by their leading parts too.
+  const { groupList } = JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] }));
+  const entry = (group) => JSON.stringify(groupList.find(({ groupQuarid }) => groupQuarid === group.address)).length;
+  assert.ok(entry(carded) <= 3 * entry(short), `group list: ${entry(carded)} bytes against ${entry(short)}`);
+  const info = async (group) => (await answerText(ann, 'getGroupInfoFromLocal', group.params(ann))).length;
+  const [cardedInfo, shortInfo] = [await info(carded), await info(short)];
+  assert.ok(cardedInfo <= 3 * shortInfo, `group info: ${cardedInfo} bytes against ${shortInfo}`);
   assert.deepEqual(carded.rows(ann, 'GroupInfo').map(({ groupCard }) => groupCard), [card]);
 });
 

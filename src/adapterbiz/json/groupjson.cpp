@@ -16,11 +16,14 @@
 namespace lvrx {
 namespace {
 
+// A group's note as its card's leading part holds it.
 std::string noteOf(const std::string& vCard, const std::string& fallback) {
   VCard card;
-  return parseVCard(vCard, card) ? card.note.m_value : fallback;
+  return parseVCard(leadingVCard(vCard), card) ? card.note.m_value : leadingPart(fallback);
 }
 
+// A group and a member show their names, cards, remarks and ext by their leading parts, as a
+// contact does, which is all that a peer or the service can make them cost each list and info.
 Json::Value commonMemberMembers(const Member& member) {
   return jsonObject({
       {"quarid", member.memberQuarid},
@@ -30,7 +33,7 @@ Json::Value commonMemberMembers(const Member& member) {
       {"avatarUrl", member.avatarUrl},
       {"permissionType", member.permissionType},
       {"status", toNumber(member.status)},
-      {"vCard", member.cardContent},
+      {"vCard", leadingVCard(member.cardContent)},
       {"type", toNumber(member.amIadmin)},
   });
 }
@@ -47,7 +50,7 @@ Json::Value commonGroupMembers(const TGroup& group) {
       {"sharedKey", group.sharedKey},
       {"groupNamePinyin", leadingPart(group.groupNamePinyin)},
       {"groupAgentPubKey", group.groupAgentPubKey},
-      {"groupVcard", group.groupCard},
+      {"groupVcard", leadingVCard(group.groupCard)},
       {"groupAvatarUrl", group.groupAvatarUrl},
       {"timestamp", group.createTime},
       {"myQuarid", group.myQuarid},
@@ -57,8 +60,9 @@ Json::Value commonGroupMembers(const TGroup& group) {
 
 std::string groupResultToJson(const TGroup& group, const TError& error) {
   Json::Value object = commonGroupMembers(group);
-  setJsonMembers(object,
-                 {{"code", error.code}, {"desc", error.desc}, {"creatorVCard", group.creatorCard}});
+  setJsonMembers(object, {{"code", error.code},
+                          {"desc", error.desc},
+                          {"creatorVCard", leadingVCard(group.creatorCard)}});
   return styledJson(object);
 }
 
@@ -66,8 +70,8 @@ std::string groupInfoToJson(const TGroupInfo& info) {
   Json::Value object;
   if (info.group) {
     object = commonGroupMembers(*info.group);
-    setJsonMembers(object,
-                   {{"remark", info.group->remarkName}, {"stickMsgId", info.group->stickMsgId}});
+    setJsonMembers(object, {{"remark", leadingPart(info.group->remarkName)},
+                            {"stickMsgId", info.group->stickMsgId}});
   }
   // Members' cards are what they published, so the three lists share one list answer's room.
   ListBudget budget;
@@ -94,7 +98,7 @@ Json::Value groupInfoEventToJson(const std::string& sessionId, const TGroupInfo&
     setJsonMembers(object, {{"myQuarid", sessionOwner(sessionId)},
                             {"interactType", group.interactType},
                             {"groupAtMsgCount", mentionCount},
-                            {"remark", group.remarkName},
+                            {"remark", leadingPart(group.remarkName)},
                             {"stickMsg", group.stickMsgId},
                             {"note", noteOf(group.groupCard, "")},
                             {"groupMembers", Json::arrayValue}});
@@ -123,11 +127,11 @@ Json::Value listedGroupToJsonValue(const TGroup& group, int32_t status) {
   item.removeMember("groupAgentPubKey");
   item.removeMember("groupVcard");
   const std::string& remark = group.remarkName;
-  setJsonMembers(
-      item, {{"chatType", toNumber(group.chatType)},
-             {"cuurNum", group.currNum},
-             {"status", status},
-             {"remarkName", remark.empty() ? noteOf(group.groupCard, group.groupCard) : remark}});
+  setJsonMembers(item, {{"chatType", toNumber(group.chatType)},
+                        {"cuurNum", group.currNum},
+                        {"status", status},
+                        {"remarkName", remark.empty() ? noteOf(group.groupCard, group.groupCard)
+                                                      : leadingPart(remark)}});
   if (group.groupAvatarUrl.empty()) {
     item["groupAvatarUrl"] =
         TFileNetManager::getInstance().getImageUrl(group.myQuarid, group.groupQuarid, "");
@@ -137,9 +141,9 @@ Json::Value listedGroupToJsonValue(const TGroup& group, int32_t status) {
 
 Json::Value memberToJsonValue(const Member& member) {
   Json::Value object = commonMemberMembers(member);
-  object["ext"] = member.ext;
+  object["ext"] = leadingPart(member.ext);
   VCard card;
-  parseVCard(member.cardContent, card);
+  parseVCard(leadingVCard(member.cardContent), card);
   mergeVCardIntoJson(object, card);
   return object;
 }
@@ -158,7 +162,7 @@ void mergeVCardIntoJson(Json::Value& object, const VCard& card) {
 Json::Value memberWithCardToJsonValue(const Member& member) {
   Json::Value object = commonMemberMembers(member);
   object["timestamp"] = member.timestamp;
-  vcardTextToJson(member.cardContent, object["vcard"]);
+  vcardTextToJson(leadingVCard(member.cardContent), object["vcard"]);
   return object;
 }
 

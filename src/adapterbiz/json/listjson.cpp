@@ -99,7 +99,7 @@ ListedMessage listedMessage(const TMessage& message) {
 
 Json::Value listedGroup(const TGroup& group) {
   Json::Value object = commonGroupMembers(group);
-  object["creatorVCard"] = group.creatorCard;
+  object["creatorVCard"] = leadingVCard(group.creatorCard);
   return object;
 }
 
@@ -116,13 +116,13 @@ Json::Value listedConfig(const TConfig& entry) {
 Json::Value listedMember(const Member& member) {
   return jsonObject({
       {"amIadmin", member.amIadmin == MemberRole::Admin},
-      {"cardContent", member.cardContent},
-      {"ext", member.ext},
+      {"cardContent", leadingVCard(member.cardContent)},
+      {"ext", leadingPart(member.ext)},
       {"groupQuarid", member.groupQuarid},
       {"memberName", leadingPart(member.memberName)},
       {"memberNamePinYin", leadingPart(member.memberNamePinYin)},
       {"memberQuarid", member.memberQuarid},
-      {"searchAbleContent", member.searchAbleContent},
+      {"searchAbleContent", leadingPart(member.searchAbleContent)},
       {"status", toNumber(member.status)},
   });
 }

@@ -7,6 +7,7 @@
 #include "adapterbiz/listener/announcereceipt.h"
 #include "chat/api/icontactmanager.h"
 #include "chat/api/igroupmanager.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/quarid.h"
 
 namespace lvrx {
@@ -38,7 +39,7 @@ void CQZGroupManagerListener::repsonseCodeToJson(const char* name, Text sessionI
 }
 
 void CQZGroupManagerListener::onCreateGroup(Text sessionId, Text groupName) {
-  repsonseCodeToJson("onCreateGroup", sessionId, {{"groupName", groupName}});
+  repsonseCodeToJson("onCreateGroup", sessionId, {{"groupName", leadingPart(groupName)}});
 }
 
 void CQZGroupManagerListener::onGroupDisbanded(Text sessionId, Text groupId, Text whoDisbands) {
@@ -105,7 +106,9 @@ void CQZGroupManagerListener::onKickedOutOfGroup(Text sessionId, Text whoLeaves,
 }
 
 void CQZGroupManagerListener::onReceiveMemberNameUpdated(Text sessionId, Text quarid, Text name) {
-  repsonseCodeToJson("onReceiveMemberNameUpdated", sessionId, {{"quarid", quarid}, {"name", name}});
+  // A name is shown by its leading part, as in every list.
+  repsonseCodeToJson("onReceiveMemberNameUpdated", sessionId,
+                     {{"quarid", quarid}, {"name", leadingPart(name)}});
 }
 
 void CQZGroupManagerListener::memberChangedInBlackList(Text sessionId, Text groupId, Text who,

@@ -18,14 +18,6 @@ namespace {
 using Json::Value;
 using sqlitedb::Sql;
 
-constexpr size_t kMaxIndexedTextBytes = kLeadingTextBytes;
-// What a message's or a topic's content may count for in its index row, its texts, names and
-// punctuation together (see textBytes): the leading parts of two long texts, and room for the
-// rest. With its ext, which gets what the content leaves of kMaxIndexedJsonBytes, what one message
-// costs the index and every later search is bounded, whatever the shape that a peer sends.
-constexpr size_t kMaxIndexedContentBytes = 2 * kMaxIndexedTextBytes + 16 * 1024;
-constexpr size_t kMaxIndexedJsonBytes = kMaxIndexedContentBytes + 16 * 1024;
-
 // What a number, a flag or a null counts for in a budget of bytes.
 constexpr size_t kScalarBytes = 8;
 // What a text's quotes count for, and a member's name besides its own bytes: a search answers the
@@ -110,7 +102,7 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
   }
   const auto size = static_cast<size_t>(end - begin);
   const size_t room = budget > kQuotesBytes ? budget - kQuotesBytes : 0;
-  const size_t kept = std::min({size, kMaxIndexedTextBytes, room});
+  const size_t kept = std::min({size, kLeadingTextBytes, room});
   if (kept < size) value = leadingPart({begin, size}, kept);
   take(budget, textBytes(value));
   return kept < size;
@@ -122,11 +114,11 @@ bool fitTexts(Value& value, size_t& budget, std::string_view first = {}) {
 // to more than the part kept.
 std::optional<std::string> fittedJson(std::string_view json, size_t& budget,
                                       std::string_view first = {}) {
-  if (json.size() <= std::min(budget, kMaxIndexedTextBytes)) {  // No text in it is too long.
+  if (json.size() <= std::min(budget, kLeadingTextBytes)) {  // No text in it is too long.
     take(budget, json.size());
     return std::nullopt;
   }
-  const std::optional<std::string> shortened = shortenLongTexts(json, kMaxIndexedTextBytes + 1);
+  const std::optional<std::string> shortened = shortenLongTexts(json, kLeadingTextBytes + 1);
   Value object = parseJsonOrNull(shortened ? *shortened : json);
   if (!object.isObject()) {
     std::string part = leadingPart(json, budget);
@@ -138,9 +130,9 @@ std::optional<std::string> fittedJson(std::string_view json, size_t& budget,
   return writeCompactJson(object);
 }
 
-// The JSON content `content` fitted into kMaxIndexedContentBytes, the searchable text first.
+// The JSON content `content` fitted into kIndexedContentBytes, the searchable text first.
 std::optional<std::string> leadingContent(std::string_view content) {
-  size_t budget = kMaxIndexedContentBytes;
+  size_t budget = kIndexedContentBytes;
   return fittedJson(content, budget, content.find("\"text\"") != content.npos ? "text" : "desc");
 }
 
@@ -151,11 +143,11 @@ Value withLeadingNames(const Value& source, std::initializer_list<const char*> c
   Value cut = source;
   for (const char* column : columns) {
     const std::string_view name = readStringView(source, column);
-    if (name.size() > kMaxIndexedTextBytes) cut[column] = leadingPart(name);
+    if (name.size() > kLeadingTextBytes) cut[column] = leadingPart(name);
   }
   for (const char* column : cards) {
     const std::string_view card = readStringView(source, column);
-    if (card.size() > kMaxIndexedTextBytes) cut[column] = leadingVCard(card);
+    if (card.size() > kLeadingTextBytes) cut[column] = leadingVCard(card);
   }
   return cut;
 }
@@ -166,7 +158,7 @@ Value withLeadingContent(const Value& source) {
   const std::string_view content = readStringView(source, "content");
   if (std::optional<std::string> fitted = leadingContent(content)) cut["content"] = *fitted;
   size_t budget =
-      kMaxIndexedJsonBytes - std::min(kMaxIndexedJsonBytes, readStringView(cut, "content").size());
+      kIndexedJsonBytes - std::min(kIndexedJsonBytes, readStringView(cut, "content").size());
   if (std::optional<std::string> fitted = fittedJson(readStringView(source, "ext"), budget)) {
     cut["ext"] = *fitted;
   }
@@ -180,7 +172,7 @@ Value withLeadingMessage(const Value& source) {
   for (auto member = source.begin(); member != source.end(); ++member) {
     const std::string name = member.name();
     const std::string_view text = readStringView(source, name);
-    if (name != "content" && name != "ext" && text.size() > kMaxIndexedTextBytes) {
+    if (name != "content" && name != "ext" && text.size() > kLeadingTextBytes) {
       cut[name] = leadingPart(text);
     }
   }

@@ -12,6 +12,8 @@ using sqlitedb::Row;
 using sqlitedb::Sql;
 
 // FTS5 recurses once for each operator of a query, without a limit. A longer text is plain words.
+// It bounds how a query runs, and so stays here with it, not with the bounds of what stored texts
+// cost (chat/model/leadingpart.h).
 constexpr size_t kMaxQueryBytes = 16 * 1024;
 
 struct SearchedColumn {
