@@ -144,7 +144,9 @@ test('a kill at any moment announces each stored record at least once, at most t
     await bob.login();
   }
 
-  await waitUntil(() => stored().length >= sent, 'every record stored');
+  // The notices of bob's own contacts are as many as the kills let his commands finish.
+  const fromAnn = () => stored().length - messageRows(bob, "sessionId like '%:friend%'").length;
+  await waitUntil(() => fromAnn() >= sent, 'every record stored');
   const unheard = () => stored().filter((id) => !journal.announced.includes(id));
   await waitUntil(() => noted() === 0, 'nothing left noted').catch(() =>
     assert.deepEqual(unheard(), [], 'never announced'),

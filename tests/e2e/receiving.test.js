@@ -113,6 +113,29 @@ test('a message that comes again with another number or time is not announced ag
   assert.deepEqual(await announced(bob, ann), [msgId, behind]);
 });
 
+// An own message that a fetch stored first on another device of its sender was announced by it; its
+// gateway copy, late and stamped anew, tells that device nothing new.
+test('an own message that another device paged in first is not announced again by its copy', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const laptop = await world.secondDevice(ann);
+  const msgId = await say(ann, bob, 'from the phone');
+  await laptop.login();
+  await laptop.cmd('getMessageList', { sessionId: ann.sessionWith(bob), pageSize: 20 });
+  const copies = await world.service.call('messages.copies', { owner: ann.address, peer: bob.address });
+  const { from, to, seqId, timestamp, message } = copies.find((copy) => copy.msgId === msgId);
+  const late = { eventType: 0, from, to, msgId, message, seqId, timestamp: timestamp + 60_000 };
+  await world.service.call('events.publish', { address: ann.address, events: [late] });
+  const behind = await say(bob, ann, 'behind it');
+  await laptop.waitForEvent('onRecvMsg', { msgId: behind });
+  const pushed = await laptop.eventsSoFar('onRecvMsg', { msgId });
+  const paged = laptop.events
+    .named('onRecvOfflineMsgs')
+    .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId))
+    .filter((id) => id === msgId);
+  assert.deepEqual([pushed.length, paged.length], [0, 1]);
+});
+
 // A kill at a random moment of a burst finds the newest message stored, announced, or neither.
 const KILL_ROUNDS = sanitizer ? 3 : 12;
 

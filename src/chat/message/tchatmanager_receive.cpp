@@ -289,7 +289,8 @@ bool TChatManagerImpl::numberMention(TMessage& message) {
 // An event may come twice, pushed and then pulled, and an own message comes back as an event. Both
 // can only confirm the stored message: what has happened to it since must stay. Another's message
 // was announced when it was stored, so only an own one is announced here, with the number and the
-// time that its sender learns from the event.
+// time that its sender learns from the event; unless a fetch stored it first, as on another device
+// of its sender, and announced it then.
 TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& message,
                                      const Event& event) {
   if (!equalsIgnoreCase(stored->sessionId, message.sessionId) ||
@@ -297,7 +298,8 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     LOG_ERROR << "msgId belongs to another message:" << message.msgId;
     return {kErrBadParameter, "msgId in use"};
   }
-  if (db_.takeFetchedFirst(*stored)) countLateArrival(stored, readInt64(event, "eventSeqId"));
+  const bool wasFetched = db_.takeFetchedFirst(*stored);
+  if (wasFetched) countLateArrival(stored, readInt64(event, "eventSeqId"));
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;
@@ -308,7 +310,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
   }
   storeColumns(stored, {MessageColumn::SeqId, MessageColumn::Timestamp, MessageColumn::Status});
   const bool isOwn = equalsIgnoreCase(stored->from, sessionOwner(stored->sessionId));
-  if (!isOwn || stored->aliveStatus != AliveStatus::Live) return {};
+  if (!isOwn || wasFetched || stored->aliveStatus != AliveStatus::Live) return {};
   stored->isOffline = message.isOffline;
   notifyNewMessage(stored);
   return {};
