@@ -6,8 +6,9 @@ namespace lvrx {
 
 TError groupLeftMeanwhile() { return {kErrFailed, "the group was left meanwhile"}; }
 
+// Never destroyed: the task queues' workers outlive static destructors and still ask it at exit.
 GroupTenure& GroupTenure::instance() {
-  static GroupTenure tenure;
+  static auto& tenure = *new GroupTenure;
   return tenure;
 }
 
