@@ -483,7 +483,6 @@ for (const [events, kinds] of TABLE) {
 
 // Replies count in their thread: at the parent message, or at the topic, whose count the account's
 // total includes. Each device's thread count against the drive's record, as above.
-const TOPIC = 'topic';
 const BLACKLISTED = 8;
 
 /** The thread of a row: a message of ann's in a chat of `kind`, or a topic of hers to bob. */
