@@ -249,6 +249,26 @@ const EVENTS = {
     await row.revoke(ignored);
   },
 
+  // The server does not know of the blacklist: the count that the login asks for after a restart
+  // holds what the phone stored read, and the phone counts only its rows.
+  // A group keeps the bit in its contact, which reaches every device.
+  async 'a blacklisted sender, and a restart'(row) {
+    const { phone, record, group } = row;
+    await row.send('before');
+    const sessionId = row.sessionOf(phone);
+    await phone.ok('setSessionBlackListStatus', { sessionId, isBlacklist: 1 });
+    const blacklistedOn = group ? row.devices : [phone];
+    for (const device of blacklistedOn) {
+      const status = async () => (await device.ok('getSession', { sessionId })).status;
+      await waitUntil(async () => ((await status()) & BLACKLISTED) !== 0, 'blacklisted');
+    }
+    const ignored = await row.send('while blacklisted');
+    record.read(ignored, blacklistedOn);
+    await row.expectCounts('blacklisted');
+    await row.stop(phone);
+    await row.start(phone);
+  },
+
   async 'a clear here'(row) {
     const { phone, tablet, record } = row;
     await row.send('one');

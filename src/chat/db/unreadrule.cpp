@@ -69,7 +69,8 @@ int64_t reconcile(const ServerCount& count) {
   const int64_t crossed = std::min(beyond, count.arrived);
   beyond -= crossed;
   const int64_t withdrawn = std::min(beyond, count.withdrawn);
-  return count.server - crossed - withdrawn + count.arrived;
+  const int64_t reconciled = count.server - crossed - withdrawn + count.arrived;
+  return count.blacklisted ? std::min(reconciled, count.held + count.arrived) : reconciled;
 }
 
 }  // namespace lvrx::unread

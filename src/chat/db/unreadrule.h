@@ -69,6 +69,8 @@ struct ServerCount {
   int64_t held = 0;       // Rows that counted when the request left, and count still.
   int64_t arrived = 0;    // Rows that count now and did not when the request left.
   int64_t withdrawn = 0;  // Unread rows withdrawn here, which the server may not know of.
+  // The session is blacklisted here, which the server does not know: what arrives is stored read.
+  bool blacklisted = false;
 };
 
 // The session's count. What the server counts beyond the rows held here is taken first for the
@@ -76,7 +78,8 @@ struct ServerCount {
 // then for the rows withdrawn here, and the rest for messages not stored here yet. What the server
 // counts below the rows held here, another device has read. A number alone cannot tell an arrival
 // that the server had not counted yet from a message not stored here: with both, the count is one
-// too low for each such arrival.
+// too low for each such arrival. A blacklisted session counts nothing beyond its rows here: what
+// the server counts beyond them came, or will come, while it was blacklisted.
 int64_t reconcile(const ServerCount& count);
 
 }  // namespace lvrx::unread

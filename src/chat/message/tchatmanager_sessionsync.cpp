@@ -15,6 +15,7 @@
 #include "chat/message/chatrequests.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/model/clientconfig.h"
+#include "chat/model/statusbits.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/clock.h"
@@ -85,7 +86,9 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
     return true;
   }
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  unread::ServerCount count{.server = server, .withdrawn = db.countWithdrawnUnread(sessionId)};
+  unread::ServerCount count{.server = server,
+                            .withdrawn = db.countWithdrawnUnread(sessionId),
+                            .blacklisted = hasStatus(session->status, kStatusBlacklisted)};
   for (const std::string& msgId : db.countingMsgIds(sessionId)) {
     ++(mark.contains(msgId) ? count.held : count.arrived);
   }

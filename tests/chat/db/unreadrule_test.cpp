@@ -23,6 +23,12 @@ TEST(UnreadRule, ReconcilesTheServersCountWithTheRowsHere) {
       {"arrivals are taken before withdrawals",
        {.server = 3, .held = 1, .arrived = 1, .withdrawn = 1},
        2},
+      {"blacklisted here: what came since is stored read",
+       {.server = 3, .held = 1, .blacklisted = true},
+       1},
+      {"blacklisted here, and another device read some",
+       {.server = 1, .held = 2, .arrived = 1, .blacklisted = true},
+       2},
   };
   for (const auto& [why, count, expected] : kCases) {
     EXPECT_EQ(unread::reconcile(count), expected) << why;
