@@ -178,6 +178,15 @@ void TGroupManagerImpl::onMembersAreKickedOutOfTheGroup(const GroupNotifyEvent& 
   }
 }
 
+void TGroupManagerImpl::replayOwnLeave(const GroupNotifyEvent& event, bool cameBack) {
+  // What the leave took from the devices that saw it goes here too, its own notice included, so
+  // there is nothing to announce; the left-over announce drops the notes of what went.
+  db().removeSessionMessagesUntil(event.sessionId, event.timestamp);
+  // Whether the account is in the group is the server's to say after the pull: a group that it
+  // has not come back to is forgotten there, as the devices that saw the leave forgot it.
+  if (!cameBack) markStale(event.group());
+}
+
 void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, bool offline) {
   const std::optional<GroupNotice> notice = createGroupNotice(event, offline);
   if (!notice) return;
@@ -187,15 +196,12 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
     // back since, or this device has not yet read whether it is in the group, forgetting the
     // group would mark its contact deleted on the server again, and every device would lose it.
     const MemberPtr own = findMember(group, group.own);
-    if (own ? own->timestamp > event.timestamp : offline) {
-      // What the leave took from the devices that saw it goes here too, its own notice included,
-      // so there is nothing to announce; the left-over announce drops the notes of what went.
-      db().removeSessionMessagesUntil(event.sessionId, event.timestamp);
-      return;
-    }
+    if (own ? own->timestamp > event.timestamp : offline)
+      return replayOwnLeave(event, own != nullptr);
     removeLocalGroup(group);
   } else {
     const MemberPtr leaver = findMember(group, event.quarid);
+    if (!leaver && offline && event.quarid == group.own) return replayOwnLeave(event, false);
     if (!leaver) LOG_INFO << "member already leaves group";
     // Or has come back since.
     if (!leaver || leaver->timestamp > event.timestamp) return announceAlone(*notice);
