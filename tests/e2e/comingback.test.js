@@ -183,11 +183,18 @@ const relationFrames = async (world, group) =>
       deleted: (body.status & 4096) !== 0,
     }));
 
-for (const kind of ['c', 'd', 'n']) {
-  test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old leave`, async (t) => {
-    const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
-    await group.ok(ann, 'leaveGroup');
-    await expectGroup([ann, laptop], group, false, 'left');
+const goings = {
+  leave: ({ ann, group }) => group.ok(ann, 'leaveGroup'),
+  removal: ({ cat, ann, group }) =>
+    group.ok(cat, 'removeGroupMembers', { groupMembers: [{ quarid: ann.address, memberName: 'Ann' }] }),
+};
+
+for (const [going, goes] of Object.entries(goings)) for (const kind of ['c', 'd', 'n']) {
+  test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old ${going}`, async (t) => {
+    const drive = await annInGroupOfCat(t, kind);
+    const { world, ann, laptop, group } = drive;
+    await goes(drive);
+    await expectGroup([ann, laptop], group, false, 'gone');
     await group.admit(ann);
     await expectGroup([ann, laptop], group, true, 'rejoined');
     const sent = (await relationFrames(world, group)).length;

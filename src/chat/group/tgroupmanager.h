@@ -194,8 +194,9 @@ class TGroupManagerImpl final : public IGroupManager {
   bool admitMember(const GroupNotifyEvent& event, bool offline);
   void onMembersAreKickedOutOfTheGroup(const GroupNotifyEvent& event, bool offline);
   void onRecvMemberLeavesGroup(const GroupNotifyEvent& event, bool offline);
-  // An old leave of the account that a pull brings, on a device that may not have seen it.
-  void replayOwnLeave(const GroupNotifyEvent& event, bool cameBack);
+  // True when the event is an old leave or removal of the account that this device replays, and
+  // it has dropped what that took.
+  bool replayedOwnDeparture(const GroupNotifyEvent& event, bool offline);
 
   void onGroupCreated(const GroupNotifyEvent& event);
   void onGroupDisbanded(const GroupNotifyEvent& event, bool offline);
