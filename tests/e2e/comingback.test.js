@@ -183,11 +183,18 @@ const relationFrames = async (world, group) =>
       deleted: (body.status & 4096) !== 0,
     }));
 
-for (const kind of ['c', 'd', 'n']) {
-  test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old leave`, async (t) => {
-    const { world, ann, laptop, group } = await annInGroupOfCat(t, kind);
-    await group.ok(ann, 'leaveGroup');
-    await expectGroup([ann, laptop], group, false, 'left');
+const goings = {
+  leave: ({ ann, group }) => group.ok(ann, 'leaveGroup'),
+  removal: ({ cat, ann, group }) =>
+    group.ok(cat, 'removeGroupMembers', { groupMembers: [{ quarid: ann.address, memberName: 'Ann' }] }),
+};
+
+for (const [going, goes] of Object.entries(goings)) for (const kind of ['c', 'd', 'n']) {
+  test(`a device that logs in after a rejoin of a ${kind}-group does not replay the old ${going}`, async (t) => {
+    const drive = await annInGroupOfCat(t, kind);
+    const { world, ann, laptop, group } = drive;
+    await goes(drive);
+    await expectGroup([ann, laptop], group, false, 'gone');
     await group.admit(ann);
     await expectGroup([ann, laptop], group, true, 'rejoined');
     const sent = (await relationFrames(world, group)).length;
@@ -199,3 +206,66 @@ for (const kind of ['c', 'd', 'n']) {
     assert.deepEqual(since.filter(({ deleted }) => deleted), [], 'the relation was marked deleted');
   });
 }
+
+/** Everything that a device keeps of the group: listed, stored rows, and every count of it. */
+async function keptOf(device, group) {
+  const sessionId = device.sessionWith(group);
+  const { sessionList = [] } = await device.cmd('getSessionList', { quarid: device.address });
+  const listed = sessionList.find((session) => session.sessionId === sessionId);
+  const shards = Array.from(
+    { length: 10 },
+    (_, shard) => `select 1 from Message${shard} where sessionId = '${sessionId}'`,
+  );
+  const [{ stored }] = device.query(`select count(*) stored from (${shards.join(' union all ')})`);
+  return {
+    session: group.rows(device, 'Session').length === 1,
+    stored: stored > 0,
+    listedUnread: listed?.unreadCount ?? 0,
+    unread: (await device.cmd('getUnreadCount', { sessionId })).unreadCount ?? 0,
+    sessionUnread: (await device.cmd('getSessionUnreadCount', { sessionId })).unReadCount,
+  };
+}
+
+test('a device that logs in for the first time keeps only the groups that the account is in', async (t) => {
+  const world = await World.start(t);
+  await world.service.call('groups.open', { domain: 'two.test' });
+  const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@two.test');
+  const groups = {
+    stays: await Group.create(world, 'c', cat, { id: 'stays' }),
+    leftD: await Group.create(world, 'd', cat, { id: 'leftd' }),
+    leftC: await Group.create(world, 'c', cat, { id: 'leftc' }),
+    backN: await Group.create(world, 'n', cat, { id: 'backn' }),
+  };
+  const record = {};
+  const told = async (name, text) => {
+    const { msgId } = await groups[name].say(cat, text);
+    await waitUntil(() => announcedIds(ann).includes(msgId), `${name}: ${text} announced`);
+    record[name].listedUnread += 1;
+  };
+  for (const [name, group] of Object.entries(groups)) {
+    await group.admit(ann);
+    record[name] = { session: true, stored: true, listedUnread: 0 };
+    await told(name, 'before');
+    await told(name, 'before, again');
+  }
+  for (const name of ['leftD', 'leftC', 'backN']) {
+    await groups[name].ok(ann, 'leaveGroup');
+    await expectGroup([ann], groups[name], false, `${name} left`);
+    record[name] = { session: false, stored: false, listedUnread: 0 };
+  }
+  await groups.leftD.say(cat, 'after the leave');
+  await groups.backN.admit(ann);
+  await expectGroup([ann], groups.backN, true, 'backN rejoined');
+  record.backN = { session: true, stored: true, listedUnread: 0 };
+  await told('backN', 'after the rejoin');
+  await told('stays', 'later');
+
+  const later = await world.secondDevice(ann);
+  await later.login();
+  for (const [name, group] of Object.entries(groups)) {
+    const { listedUnread } = record[name];
+    const counts = { unread: listedUnread, sessionUnread: listedUnread };
+    const expected = { ...record[name], ...counts };
+    await expectAll([ann, later], (device) => keptOf(device, group), expected, name);
+  }
+});

@@ -155,6 +155,11 @@ class TGroupManagerImpl final : public IGroupManager {
   void removeLocalGroup(const GroupRef& group);
   // Removes them, as after a late write to a group that was forgotten.
   void dropGroup(const GroupRef& group);
+  // Forgets the session and the messages of a group that the server says the account is not in,
+  // and that this device never stored: its contact is not this device's to change.
+  void forgetLeftGroup(const GroupRef& group);
+  // Has the server asked after the pull whether the account is in the group.
+  void markStale(const GroupRef& group);
 
   // The signed URL of the image of the group or, given an address, of a member in it. Empty until
   // the image host is known.
@@ -189,6 +194,9 @@ class TGroupManagerImpl final : public IGroupManager {
   bool admitMember(const GroupNotifyEvent& event, bool offline);
   void onMembersAreKickedOutOfTheGroup(const GroupNotifyEvent& event, bool offline);
   void onRecvMemberLeavesGroup(const GroupNotifyEvent& event, bool offline);
+  // True when the event is an old leave or removal of the account that this device replays, and
+  // it has dropped what that took.
+  bool replayedOwnDeparture(const GroupNotifyEvent& event, bool offline);
 
   void onGroupCreated(const GroupNotifyEvent& event);
   void onGroupDisbanded(const GroupNotifyEvent& event, bool offline);

@@ -115,10 +115,7 @@ TError TGroupManagerImpl::handleSyncEvent(const QZLVRXHeader& header, const Json
                                           bool offline) {
   GroupNotifyEvent event(json);
   if (!toGroupNotifyEvent(event, offline).isSuccess()) {
-    if (offline && event.group().isComplete()) {
-      const std::lock_guard lock(staleMutex_);
-      staleGroups_.emplace(event.to, event.groupQuarid);
-    }
+    if (offline && event.group().isComplete()) markStale(event.group());
     LOG_ERROR << " toGroupNotifyEvent failed";
     return {kErrFailed, "failed to be parsed into toGroupNotifyEvent"};
   }

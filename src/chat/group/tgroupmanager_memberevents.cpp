@@ -169,6 +169,7 @@ void TGroupManagerImpl::onMembersAreKickedOutOfTheGroup(const GroupNotifyEvent& 
   const std::optional<GroupNotice> notice = createGroupNotice(event, offline);
   if (!notice) return;
   if (affectsOwn(*notice, event)) {
+    if (replayedOwnDeparture(event, offline)) return;
     removeLocalGroup(event.group());
     listeners_.notify(&IGroupListener::onKickedOutOfGroup, event.sessionId, event.to, event.to,
                       notice->message);
@@ -178,24 +179,32 @@ void TGroupManagerImpl::onMembersAreKickedOutOfTheGroup(const GroupNotifyEvent& 
   }
 }
 
+// A device that logs in later replays the account's old leave or removal. When the account has
+// come back since, or this device has not yet read whether it is in the group, forgetting the group
+// would mark its contact deleted on the server again, and every device would lose it.
+bool TGroupManagerImpl::replayedOwnDeparture(const GroupNotifyEvent& event, bool offline) {
+  const GroupRef group = event.group();
+  const MemberPtr own = findMember(group, group.own);
+  if (!(own ? own->timestamp > event.timestamp : offline)) return false;
+  // What the departure took from the devices that saw it goes here too, its own notice included,
+  // so there is nothing to announce; the left-over announce drops the notes of what went.
+  db().removeSessionMessagesUntil(event.sessionId, event.timestamp);
+  // Whether the account is in the group is the server's to say after the pull: a group that it
+  // has not come back to is forgotten there, as the devices that saw the departure forgot it.
+  if (!own) markStale(group);
+  return true;
+}
+
 void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, bool offline) {
   const std::optional<GroupNotice> notice = createGroupNotice(event, offline);
   if (!notice) return;
   const GroupRef group = event.group();
   if (affectsOwn(*notice, event)) {
-    // A device that logs in later replays the account's old leave. When the account has come
-    // back since, or this device has not yet read whether it is in the group, forgetting the
-    // group would mark its contact deleted on the server again, and every device would lose it.
-    const MemberPtr own = findMember(group, group.own);
-    if (own ? own->timestamp > event.timestamp : offline) {
-      // What the leave took from the devices that saw it goes here too, its own notice included,
-      // so there is nothing to announce; the left-over announce drops the notes of what went.
-      db().removeSessionMessagesUntil(event.sessionId, event.timestamp);
-      return;
-    }
+    if (replayedOwnDeparture(event, offline)) return;
     removeLocalGroup(group);
   } else {
     const MemberPtr leaver = findMember(group, event.quarid);
+    if (!leaver && event.quarid == group.own && replayedOwnDeparture(event, offline)) return;
     if (!leaver) LOG_INFO << "member already leaves group";
     // Or has come back since.
     if (!leaver || leaver->timestamp > event.timestamp) return announceAlone(*notice);

@@ -58,7 +58,12 @@ void TGroupManagerImpl::refreshGroupsAfterPull(const std::string& own) {
     const bool known = findGroup(group) != nullptr;
     const ChatType chatType = chatTypeOf(group);
     // A refresh would make the group's contact before it learns that the account is not in it.
-    if (!known && !mayBeMember(group, chatType)) continue;
+    // What the pull stored of such a group, as on a device that logs in for the first time, goes
+    // as it went on the devices that saw the account leave.
+    if (!known && !mayBeMember(group, chatType)) {
+      forgetLeftGroup(group);
+      continue;
+    }
     const GroupTenure::Mark since = GroupTenure::instance().mark();
     TGroupInfo info;
     const GroupInfoQuery query{group.sessionId(), chatType, GroupRefresh::Everything, true};
@@ -208,6 +213,19 @@ void TGroupManagerImpl::removeLocalGroup(const GroupRef& group) {
     contactsMadeHere_.erase(group.sessionId());
   }
   dropGroup(group);
+}
+
+void TGroupManagerImpl::markStale(const GroupRef& group) {
+  const std::lock_guard lock(staleMutex_);
+  staleGroups_.emplace(group.own, group.address);
+}
+
+void TGroupManagerImpl::forgetLeftGroup(const GroupRef& group) {
+  const std::string sessionId = group.sessionId();
+  GroupTenure::instance().forget(sessionId);
+  TSessionManager::removeSession(sessionId);
+  db().removeSessionMessages(sessionId);
+  client_.getChatManager().endReplyCountSync(sessionId);
 }
 
 void TGroupManagerImpl::dropGroup(const GroupRef& group) {
