@@ -16,10 +16,44 @@ const HEADER = 16;
 const SPKI = { format: 'der', type: 'spki' };
 const PKCS8 = { format: 'der', type: 'pkcs8' };
 
+// One event loop serves every client, and each frame costs elliptic-curve work: reading its keys
+// anew for every frame took a fifth of it. A service that falls seconds behind holds up every
+// reply, a logout's among them, past the engine's wait.
+const KEPT_KEYS = 4096;
+
+/** `make(text)` kept for each text, forgotten all at once when there are too many. */
+function remembered(make) {
+  const kept = new Map();
+  return (key) => {
+    const text = key.toString();
+    let value = kept.get(text);
+    if (value === undefined) {
+      value = make(text);
+      if (kept.size >= KEPT_KEYS) kept.clear();
+      kept.set(text, value);
+    }
+    return value;
+  };
+}
+
 const bytesOf = (text) => Buffer.from(text.toString(), 'base64url');
-const publicKeyOf = (text) => crypto.createPublicKey({ key: bytesOf(text), ...SPKI });
-const privateKeyOf = (text) => crypto.createPrivateKey({ key: bytesOf(text), ...PKCS8 });
+const publicKeyOf = remembered((text) => crypto.createPublicKey({ key: bytesOf(text), ...SPKI }));
+const privateKeyOf = remembered((text) => crypto.createPrivateKey({ key: bytesOf(text), ...PKCS8 }));
 const curveOf = (key) => key.asymmetricKeyDetails.namedCurve;
+
+/** The uncompressed point of a public key, as ECDH takes it. */
+const pointOf = remembered((text) => {
+  const { x, y } = publicKeyOf(text).export({ format: 'jwk' });
+  return Buffer.concat([Buffer.of(4), bytesOf(x), bytesOf(y)]);
+});
+
+/** An ECDH that holds a private key; computing a secret leaves it as it was. */
+const agreementOf = remembered((text) => {
+  const key = privateKeyOf(text);
+  const own = crypto.createECDH(curveOf(key));
+  own.setPrivateKey(bytesOf(key.export({ format: 'jwk' }).d));
+  return own;
+});
 const run = (cipher, input) => Buffer.concat([cipher.update(input), cipher.final()]);
 
 /** A new `{ publicKey, privateKey }` for an encrypt method: P521 or SECP256K1. */
@@ -63,12 +97,9 @@ function envelopeCipher(secret) {
 
 /** The ECIES envelope of `data` for the holder of `publicKey`. */
 function seal(publicKey, data) {
-  const key = publicKeyOf(publicKey);
-  const { x, y } = key.export({ format: 'jwk' });
-  const ephemeral = crypto.createECDH(curveOf(key));
+  const ephemeral = crypto.createECDH(curveOf(publicKeyOf(publicKey)));
   const point = ephemeral.generateKeys(null, 'compressed');
-  const uncompressed = Buffer.concat([Buffer.of(4), bytesOf(x), bytesOf(y)]);
-  const cipher = envelopeCipher(ephemeral.computeSecret(uncompressed));
+  const cipher = envelopeCipher(ephemeral.computeSecret(pointOf(publicKey)));
 
   const plain = Buffer.from(data);
   const body = cipher.encrypt(Buffer.concat([plain], Math.ceil(plain.length / BLOCK) * BLOCK));
@@ -88,10 +119,7 @@ function open(privateKey, envelope) {
     throw new Error('the sizes of the envelope do not add up');
   }
 
-  const key = privateKeyOf(privateKey);
-  const own = crypto.createECDH(curveOf(key));
-  own.setPrivateKey(bytesOf(key.export({ format: 'jwk' }).d));
-  const cipher = envelopeCipher(own.computeSecret(bytes.subarray(HEADER, macAt)));
+  const cipher = envelopeCipher(agreementOf(privateKey).computeSecret(bytes.subarray(HEADER, macAt)));
   const body = bytes.subarray(bodyAt);
   if (!cipher.mac(body).equals(bytes.subarray(macAt, bodyAt))) {
     throw new Error('the envelope is damaged or for another key');
