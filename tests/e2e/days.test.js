@@ -32,10 +32,8 @@ class Device {
   #heard = new Map();
   #news = new Set(); // What it announced as new: pushed while it was up.
 
-  // A device that came after the first messages holds only the history that it fetched, stored
-  // read, so there the stored rows are not compared with the counters.
-  constructor(name, person, user, { late = false } = {}) {
-    Object.assign(this, { name, person, user, late });
+  constructor(name, person, user) {
+    Object.assign(this, { name, person, user });
   }
 
   async login() {
@@ -175,7 +173,7 @@ class Record {
 
   // What a device must show, in the form in which `viewOf` reads it.
 
-  expectedView(person, late) {
+  expectedView(person) {
     const chats = this.chatsOf(person).filter((chat) => chat.shown.length > 0);
     const latest = (chat) => Math.max(...chat.shown.map(({ order }) => order));
     chats.sort((a, b) => latest(b) - latest(a));
@@ -187,7 +185,7 @@ class Record {
         unreadCount: this.unreadOf(person, chat),
         groupAtMsgCount: this.mentionsOf(person, chat),
         getUnreadCount: this.unreadOf(person, chat),
-        getSessionUnreadCount: late ? 'not compared' : this.unreadOf(person, chat, true),
+        getSessionUnreadCount: this.unreadOf(person, chat, true),
       })),
       // Nobody mutes a chat, and there are no topics.
       totals: Object.fromEntries(
@@ -260,7 +258,7 @@ async function viewOf(device) {
       unreadCount,
       groupAtMsgCount,
       getUnreadCount: counter,
-      getSessionUnreadCount: device.late ? 'not compared' : rows,
+      getSessionUnreadCount: rows,
     });
   }
   const totals = {
@@ -313,7 +311,7 @@ async function compare(record, day) {
         assert.deepEqual(missed, [], `${device.name} did not announce these on ${day}`),
       );
 
-      const expected = record.expectedView(device.person, device.late);
+      const expected = record.expectedView(device.person);
       let seen;
       const agrees = async () => {
         seen = await viewOf(device);
@@ -484,7 +482,7 @@ const STEPS = {
   /** Another device with the person's key store logs in for the first time. */
   async newDevice(record, person, name) {
     const first = record.devicesOf(person)[0].user;
-    const device = new Device(name, person, await record.world.secondDevice(first), { late: true });
+    const device = new Device(name, person, await record.world.secondDevice(first));
     record.devices.push(device);
     await device.login();
   },
@@ -514,7 +512,7 @@ const STEPS = {
     const { desc: filePath } = await user.ok('backupVkm', backup);
     const fresh = await record.world.initialised(user.address);
     await fresh.ok('restoreVkm', { filePath, quarid: user.address, pwd: PASSWORD });
-    const device = new Device(name, person, fresh, { late: true });
+    const device = new Device(name, person, fresh);
     record.devices.push(device);
     const match = { space: 3, command: 9, sender: user.address };
     const nothingKept = { code: 200, data: { events: [], lastEventSeqId: 0, maxEventSeqId: 0 } };
