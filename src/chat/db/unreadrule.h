@@ -6,9 +6,10 @@
 // A stored message counts while it is live, unread, not the account's own, and neither a command
 // nor a notice. The same holds for a thread's replies, and for a topic's, in the count of their
 // thread. Whether it counts when it arrives also depends on the moment: the session may be
-// open on the screen, or its sender blacklisted. That is decided once, on arrival, and kept in the
-// row: a message that arrives uncounted is stored read. So whether a row counts follows from the
-// row alone, after a restart too, and a revoke or a delete lowers a count only by what it raised.
+// open on the screen, or blacklisted. That is decided once, on arrival, and kept in the row: a
+// message that arrives uncounted is stored read. So whether a row counts follows from the row
+// alone, after a restart too, and a revoke, a burn or a delete lowers a count only by what it
+// raised.
 #pragma once
 
 #include <cstdint>
