@@ -115,9 +115,11 @@ class MessageTables : public virtual DbAccess {
   // Only the newest kMaxEarlyWithdrawals of an account are kept: the gateway chooses the ids.
   static constexpr int kMaxEarlyWithdrawals = 1000;
   bool rememberWithdrawal(std::string_view sessionId, std::string_view msgId, AliveStatus state);
-  // Gives `message` the state of its remembered withdrawal, if any, and forgets that. Erases the
-  // content, except the sender's own text of a burned message. False when nothing was remembered.
-  bool takeWithdrawal(TMessage& message);
+  // Gives `message` what its remembered withdrawal, if any, leaves of it (`applyWithdrawal`), and
+  // forgets that. Run it in the transaction that stores the message: on failure the caller's
+  // transaction is to be undone, or the withdrawal would be lost and the message stored live.
+  enum class Withdrawal { None, Taken, Failed };
+  Withdrawal takeWithdrawal(TMessage& message);
   // Wakes waitUntilForgotten. False, with the notes kept, when the delete could not be written.
   bool forgetUnannounced(std::string_view myQuarid, const std::vector<std::string>& msgIds);
   // At most `limit` notes numbered after `after` and up to `upTo`, in the order noted.

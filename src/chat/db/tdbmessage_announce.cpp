@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "chat/db/messagefilter.h"
-#include "common/text.h"
+#include "chat/db/withdrawalrule.h"
 
 namespace lvrx {
 
@@ -21,10 +21,13 @@ bool MessageTables::noteUnannounced(const TMessage& message) {
 bool MessageTables::saveToAnnounce(const MessagePtr& message) {
   if (!message) return false;
   return inTransaction(getMyQuaridOfSession(message->sessionId), [&] {
+    const Withdrawal withdrawal = takeWithdrawal(*message);
+    if (withdrawal == Withdrawal::Failed) return false;
     // A message withdrawn before it came is heard of as it is listed: revoked or burned. A deleted
     // one is not listed, nor is a withdrawn topic reply.
-    const bool listed = !takeWithdrawal(*message) || (message->aliveStatus <= AliveStatus::Burned &&
-                                                      message->chatType != ChatType::Topic);
+    const bool listed =
+        withdrawal == Withdrawal::None ||
+        (message->aliveStatus <= AliveStatus::Burned && message->chatType != ChatType::Topic);
     return (!listed || noteUnannounced(*message)) && saveMessage(message);
   });
 }
@@ -42,24 +45,22 @@ bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_v
                      kMaxEarlyWithdrawals});
 }
 
-bool MessageTables::takeWithdrawal(TMessage& message) {
+MessageTables::Withdrawal MessageTables::takeWithdrawal(TMessage& message) {
   TChatDb& db = chatDbOfSession(message.sessionId);
-  const Sql remembered("select aliveStatus from EarlyWithdrawal where sessionId = ? and msgId = ?",
-                       message.sessionId, message.msgId);
-  const std::optional<int> state = db.queryValue<int>(remembered);
-  if (!state || !db.execSql({"delete from EarlyWithdrawal where sessionId = ? and msgId = ?",
-                             message.sessionId, message.msgId})) {
-    return false;
-  }
-  message.aliveStatus = static_cast<AliveStatus>(*state);
-  // The sender keeps what it wrote when the reader burns it.
-  const bool keepsText = message.aliveStatus == AliveStatus::Burned &&
-                         equalsIgnoreCase(message.from, getMyQuaridOfSession(message.sessionId));
-  if (keepsText) return true;
-  constexpr const char* kErased = "{}";
-  message.content = kErased;
-  if (message.bodyType == BodyType::Mail && !message.ext.empty()) message.ext = kErased;
-  return true;
+  std::optional<AliveStatus> state;
+  const bool read =
+      db.forEachRow({"select aliveStatus from EarlyWithdrawal where sessionId = ? and msgId = ?",
+                     message.sessionId, message.msgId},
+                    [&](const Row& row) { state = static_cast<AliveStatus>(row.getInt(0)); });
+  if (!read) return Withdrawal::Failed;
+  if (!state) return Withdrawal::None;
+  const bool taken =
+      db.execSql({"delete from EarlyWithdrawal where sessionId = ? and msgId = ?",
+                  message.sessionId, message.msgId}) &&
+      (!staysInTrash(message, *state) || withdrawInTrash(message.sessionId, message.msgId, *state));
+  if (!taken) return Withdrawal::Failed;
+  applyWithdrawal(message, *state);
+  return Withdrawal::Taken;
 }
 
 namespace {

@@ -97,10 +97,10 @@ bool storeColumns(const MessagePtr& message, const std::set<MessageColumn>& colu
 bool storeFetched(const MessageList& messages, MessageList* fresh) {
   if (messages.empty()) return true;
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  TChatDb* const chatDb = db.getChatDb(sessionOwner(messages.front()->sessionId));
+  const std::string own = sessionOwner(messages.front()->sessionId);
+  TChatDb* const chatDb = db.getChatDb(own);
   if (!chatDb) return false;
   const auto guard = chatDb->lock();
-  MessageList rows;
   MessageList added;
   // By view: session, parent and whether it mentions.
   std::map<std::tuple<std::string, std::string, bool>, int64_t> announcedUpTo;
@@ -110,22 +110,26 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
     if (isNew) known->second = db.announcedUpTo(message);
     return !isLocalSeqId(seqIdOf(message)) && seqIdOf(message) <= known->second;
   };
-  for (const MessagePtr& message : messages) {
-    rows.push_back(mergeWithRow(message));
-    if (rows.back() != message) continue;
-    db.takeWithdrawal(*message);
-    // History: what is news arrives as a push or a pull as well, and counts as unread there. A
-    // thread's replies keep their marks, since a fetched parent counts them all as unread.
-    if (message->parentMsgId.empty()) message->readed = true;
-    // What came back after its rows were removed, as after a leave, was announced then.
-    if (!isListed(*message) || announcedBefore(*message)) continue;
-    if (fresh && !db.noteUnannounced(*message)) return false;
-    added.push_back(message);
-  }
-  if (!db.saveMessageList(rows)) return false;
-  // Noted under the same lock as they are stored: a push of one of them that comes right after
-  // finds the note, and counts it.
-  if (fresh && !added.empty() && !db.noteFetchedFirst(added)) return false;
+  // One step: a remembered withdrawal is taken only with the row that it leaves its mark on, and
+  // the notes with the rows, so that a push of one of them that comes right after finds its note,
+  // and counts it.
+  const bool stored = db.inTransaction(own, [&] {
+    MessageList rows;
+    for (const MessagePtr& message : messages) {
+      rows.push_back(mergeWithRow(message));
+      if (rows.back() != message) continue;
+      if (db.takeWithdrawal(*message) == LVRXDBImpl::Withdrawal::Failed) return false;
+      // History: what is news arrives as a push or a pull as well, and counts as unread there. A
+      // thread's replies keep their marks, since a fetched parent counts them all as unread.
+      if (message->parentMsgId.empty()) message->readed = true;
+      // What came back after its rows were removed, as after a leave, was announced then.
+      if (!isListed(*message) || announcedBefore(*message)) continue;
+      if (fresh && !db.noteUnannounced(*message)) return false;
+      added.push_back(message);
+    }
+    return db.saveMessageList(rows) && (!fresh || added.empty() || db.noteFetchedFirst(added));
+  });
+  if (!stored) return false;
   markWhatTheCountHolds(db, added);
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
   return true;

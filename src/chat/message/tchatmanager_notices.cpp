@@ -47,7 +47,7 @@ TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& even
     return {};
   }
   const MessagePtr before =
-      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Revoked, kErasedContent);
+      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Revoked);
   if (!before) return {kErrMessageNotSaved, ""};
 
   if (!isWithdrawn(*before)) {
@@ -67,12 +67,9 @@ TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& even
     LOG_WARNING << "duplicated burned notification packetId:" << header.packetId;
     return {};
   }
-  // The sender keeps what it wrote; the reader's other devices forget the text, as the one that
-  // burned it did.
-  const bool isOwn = equalsIgnoreCase(message->from, sessionOwner(message->sessionId));
+  // The reader's other devices forget the text, as the one that burned it did.
   const MessagePtr before =
-      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned,
-                      isOwn ? std::nullopt : std::optional<std::string>(kErasedContent));
+      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned);
   if (!before) return {kErrMessageNotSaved, ""};
 
   uncountBurned(*before);
@@ -92,7 +89,7 @@ TError TChatManagerImpl::onMessageDeleted(const Header& header, const Event& eve
 void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
                                              const std::string& msgId) {
   if (!findOrRemember(sessionId, msgId, AliveStatus::Deleted)) return;
-  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted, kErasedContent);
+  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted);
   if (!before) return;
   if (!isWithdrawn(*before) && unread::counts(*before)) {
     before->parentMsgId.empty() ? uncountUnread(*before) : uncountAtParent(*before);

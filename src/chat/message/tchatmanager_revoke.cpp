@@ -96,7 +96,7 @@ TError TChatManagerImpl::burnMessage(const std::string& sessionId, const std::st
   const TError result = askBothSides(client_, request, message->chatType, message->to, parties.own);
   if (!result.isSuccess()) return result;
 
-  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Burned, kErasedContent);
+  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Burned);
   if (!before) return messageNotSaved();
   uncountBurned(*before);
   return {};

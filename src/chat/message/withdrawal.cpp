@@ -20,24 +20,15 @@ bool loseReply(auto& thread, const TMessage& reply) {
 }  // namespace
 
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
-                           AliveStatus state, const std::optional<std::string>& content) {
+                           AliveStatus state, std::string_view erased) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
   MessagePtr before;
-  const bool written = LVRXDBImpl::getInstance().inTransaction(sessionOwner(sessionId), [&] {
+  const bool written = db.inTransaction(sessionOwner(sessionId), [&] {
     before = findStoredMessage(sessionId, msgId);
     if (!before) return false;
+    if (staysInTrash(*before, state) && !db.withdrawInTrash(sessionId, msgId, state)) return false;
     const auto after = std::make_shared<TMessage>(*before);
-    // A revoke or a burn does not take a message out of the trash; a restore gives its state.
-    const bool staysInTrash = before->aliveStatus == AliveStatus::Trashed &&
-                              (state == AliveStatus::Revoked || state == AliveStatus::Burned);
-    if (staysInTrash && !LVRXDBImpl::getInstance().withdrawInTrash(sessionId, msgId, state)) {
-      return false;
-    }
-    if (after->aliveStatus != AliveStatus::Deleted && !staysInTrash) after->aliveStatus = state;
-    if (content) after->content = *content;
-    // An empty ext would not be written.
-    if (content && after->bodyType == BodyType::Mail && !after->ext.empty()) {
-      after->ext = kErasedContent;
-    }
+    applyWithdrawal(*after, state, erased);
     return storeColumns(after,
                         {MessageColumn::AliveStatus, MessageColumn::Content, MessageColumn::Ext});
   });

@@ -2,14 +2,13 @@
 // the user's command and the event that reports it may run side by side.
 #pragma once
 
-#include <optional>
 #include <string>
+#include <string_view>
 
+#include "chat/db/withdrawalrule.h"
 #include "chat/model/tmessage.h"
 
 namespace lvrx {
-
-inline constexpr const char* kErasedContent = "{}";
 
 // The stored message that a withdrawal (`state`) reaches. Events of one message can reach a device
 // out of order: one that is not stored yet takes the state when it is stored, and this gives null.
@@ -22,11 +21,10 @@ inline bool isWithdrawn(const TMessage& message) {
          message.aliveStatus == AliveStatus::Burned || message.aliveStatus == AliveStatus::Deleted;
 }
 
-// Moves the message to `state`, except that a deleted one stays so and a revoked or burned one in
-// the trash stays there until it is restored. A `content` replaces its whole
-// body. Answers the message as it was before; null when it is not stored or could not be written.
+// Gives the stored message what `state` leaves of it (`applyWithdrawal`, with the body `erased`).
+// Answers the message as it was before; null when it is not stored or could not be written.
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
-                           AliveStatus state, const std::optional<std::string>& content);
+                           AliveStatus state, std::string_view erased = kErasedContent);
 
 // Take one reply, as it was stored before it was withdrawn, off the counters of its parent
 // message, or of its topic. Its thread's unread count falls only when the reply counted there

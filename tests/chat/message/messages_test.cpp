@@ -1,3 +1,5 @@
+#include <sqlite3.h>
+
 #include <future>
 
 #include "chat/message/chatfixture.h"
@@ -114,6 +116,44 @@ TEST_F(ChatMessages, AFetchStoresItsFirstCopiesNotedAsFetchedFirst) {
   ASSERT_EQ(fresh.size(), 1u);
   EXPECT_TRUE(db.takeFetchedFirst(*fetched));
   EXPECT_FALSE(db.takeFetchedFirst(*fetched));
+}
+
+// A withdrawal that came before its message leaves the same mark whichever way the message comes,
+// and is taken only together with the row.
+TEST_F(ChatMessages, AFetchTakesARememberedWithdrawalWithItsRow) {
+  const auto fetched = [&](AliveStatus state) {
+    const MessagePtr message = textFrom(peer);
+    message->seqId = 1000;
+    message->status = SendStatus::Sent;
+    message->aliveStatus = state;
+    return message;
+  };
+  const auto sql = [&](const std::string& text) {
+    const auto lock = db.getChatDb(own)->lock();
+    EXPECT_EQ(sqlite3_exec(db.getDbHandle(own), text.c_str(), nullptr, nullptr, nullptr),
+              SQLITE_OK);
+  };
+
+  const MessagePtr refused = fetched(AliveStatus::Live);
+  ASSERT_TRUE(db.rememberWithdrawal(sessionId, refused->msgId, AliveStatus::Revoked));
+  sql("create trigger refuse before insert on " + TChatDb::messageTable(sessionId) +
+      " begin select raise(abort, 'refused'); end");
+  MessageList fresh;
+  EXPECT_FALSE(storeFetched({std::make_shared<TMessage>(*refused)}, &fresh));
+  sql("drop trigger refuse");
+  EXPECT_EQ(db.getMessage(sessionId, refused->msgId), nullptr);
+  ASSERT_TRUE(storeFetched({refused}, &fresh));
+  const MessagePtr revoked = db.getMessage(sessionId, refused->msgId);
+  EXPECT_EQ(std::pair(revoked->aliveStatus, revoked->content),
+            std::pair(AliveStatus::Revoked, std::string("{}")));
+
+  // A revoke does not bring back what the server deleted, as it does not on a stored row.
+  const MessagePtr deleted = fetched(AliveStatus::Deleted);
+  ASSERT_TRUE(db.rememberWithdrawal(sessionId, deleted->msgId, AliveStatus::Revoked));
+  fresh.clear();
+  ASSERT_TRUE(storeFetched({deleted}, &fresh));
+  EXPECT_TRUE(fresh.empty());
+  EXPECT_EQ(db.getMessage(sessionId, deleted->msgId)->aliveStatus, AliveStatus::Deleted);
 }
 
 TEST_F(ChatMessages, AReplyCountsOnceAndLeavesAParentRevokedMeanwhile) {
