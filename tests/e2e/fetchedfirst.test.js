@@ -39,7 +39,7 @@ const isTopic = (device, topicId) => topics.topicRow(device, topicId, 'sessionId
 // Each way stores the record on a device while the pull of the events that it missed is held:
 // `away` makes the record while the devices are off, `fetch` makes each device store it.
 const WAYS = [
-  ...['c', 'n'].map((kind) => ({
+  ...['c', 'd', 'n'].map((kind) => ({
     name: `a ${kind}-group's message fetched by getMessage`,
     setUp: (world, ann, devices) => groupOf(world, kind, ann, devices),
     away: async ({ group, ann }) => (await group.say(ann, 'fetched by id')).msgId,

@@ -49,7 +49,8 @@ module.exports = (context) => {
     );
   }
 
-  function run(kind, role, handler, request) {
+  // `alsoD`: a D-group, which has no request of its own for this, takes the C-group one.
+  function run(kind, role, handler, request, alsoD = false) {
     const body = request.json.body ?? request.json.query;
     const group = groups.find(body[GROUP_KEYS[kind]] ?? body.to);
     const actor = request.sender;
@@ -57,7 +58,9 @@ module.exports = (context) => {
       return gateway.fail(400, 'wrong service');
     }
     if (!group) return gateway.fail(NO_SUCH_GROUP, 'no such group');
-    if (group.kind !== kind) return gateway.fail(OTHER_KIND, 'a group of another kind');
+    if (group.kind !== kind && !(alsoD && group.kind === 'd')) {
+      return gateway.fail(OTHER_KIND, 'a group of another kind');
+    }
     if (role !== 'anybody' && !groups.isActive(group, actor)) {
       return gateway.fail(NOT_A_MEMBER, 'not a member');
     }
@@ -73,9 +76,12 @@ module.exports = (context) => {
       keys.has(request.sender) ? handler(request) : gateway.fail(UNREGISTERED, 'unknown sender'),
     );
 
-  /** `role` is 'anybody', 'member' or 'admin'. With `direct` the reply is always the answer. */
-  function on({ c, direct, ...codes }, role, handler) {
-    if (c) gateway.on(GROUP_SPACE, c, (request) => run('c', role, handler, request));
+  /**
+   * `role` is 'anybody', 'member' or 'admin'. With `direct` the reply is always the answer; with
+   * `dTakesC` a D-group's request comes as the C-group one.
+   */
+  function on({ c, direct, dTakesC, ...codes }, role, handler) {
+    if (c) gateway.on(GROUP_SPACE, c, (request) => run('c', role, handler, request, dTakesC));
     for (const [kind, type] of Object.entries(codes)) {
       onRelayed({ type }, (request) => {
         const result = run(kind, role, handler, request);

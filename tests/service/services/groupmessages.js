@@ -81,13 +81,21 @@ module.exports = (context) => {
     }
   });
 
+  // A D-group's messages are the copies in the asker's own session with the group.
+  function keptFor(group, actor) {
+    if (group.kind !== 'd') return group.messages;
+    const session = mailboxes.sessionsOf(actor).find(({ peer }) => peer === group.address);
+    return session?.copies ?? new Map();
+  }
+
   for (const request of [
     { c: 269, n: 'B10D' },
     { c: 293, n: 'B125' },
   ]) {
-    link.on(request, 'member', ({ group, body: { msgIds } }) => {
+    link.on({ ...request, dTakesC: true }, 'member', ({ group, actor, body: { msgIds } }) => {
       const ids = Array.isArray(msgIds) ? msgIds : msgIds.split(',');
-      return gateway.ok(ids.flatMap((msgId) => group.messages.get(msgId) ?? []));
+      const kept = keptFor(group, actor);
+      return gateway.ok(ids.flatMap((msgId) => kept.get(msgId) ?? []));
     });
   }
 
