@@ -67,6 +67,48 @@ for (const kind of ['single', 'c', 'n']) {
   });
 }
 
+// A pull whose middle page never comes goes on behind it: what the later pages bring, a revoke of an
+// earlier message among it, is not held back until the next login, and that login fills the hole
+// without announcing anything twice.
+test('a pull page that never comes holds back none of the pages behind it', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  await bob.stop();
+  // Three pages: the pull takes a hundred events at a time.
+  const sent = [];
+  for (let i = 0; i < 230; ++i) sent.push(await say(ann, bob, `text ${i}`));
+  const revoked = sent[5];
+  await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId: revoked });
+  const middle = { ...PULL, sender: bob.address, json: { query: { eventSeqId: 100 } } };
+  await world.service.call('gateway.fault', { kind: 'drop', match: middle });
+
+  const missing = () => {
+    const stored = new Set(messageRows(bob).map(({ msgId }) => msgId));
+    return sent.filter((msgId) => !stored.has(msgId));
+  };
+  const heard = [];
+  const login = async () => {
+    bob.start();
+    await bob.init();
+    await bob.ok('login', { quarid: bob.address });
+    // The dropped page costs a request's whole time-out.
+    await bob.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5 }, 120_000);
+    await waitUntil(() => bob.query('select count(*) as n from Unannounced')[0].n === 0, 'had all');
+    heard.push(...(await announced(bob, ann)));
+  };
+  await login();
+  const hole = new Set(sent.slice(100, 200));
+  assert.deepEqual(missing().filter((msgId) => !hole.has(msgId)), [], 'only the hole is missing');
+  const stateOf = (msgId) => messageRows(bob, `msgId = '${msgId}'`)[0]?.aliveStatus;
+  assert.equal(stateOf(revoked), 1);
+
+  await bob.stop();
+  await login();
+  assert.deepEqual(missing(), []);
+  assert.equal(stateOf(revoked), 1);
+  assert.deepEqual([...heard].sort(), [...sent].sort());
+});
+
 test('what only the session list or a fetch by id brings is announced once', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');

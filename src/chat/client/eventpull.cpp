@@ -1,12 +1,14 @@
 #include "chat/client/eventpull.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "chat/codec/carriedframe.h"
 #include "chat/codec/gatewayrequest.h"
 #include "chat/codec/requestbody.h"
 #include "chat/codec/requestheader.h"
 #include "chat/codec/strictreader.h"
+#include "common/errorcodes.h"
 #include "common/json.h"
 #include "common/task/taskqueue.h"
 #include "common/text.h"
@@ -50,6 +52,8 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
   const LvrxCommand command =
       stream == EventStream::Topic ? CMD_SYNC_TOPIC_EVENT_IN_PAGE : CMD_SYNC_OFFLINE_EVENT_IN_PAGE;
   int pageSize = kPageSize;
+  std::optional<int64_t> newest;  // Known once a page has come.
+  TError lost;                    // Why the first page that did not come did not.
   for (;;) {
     QZLVRXHeader header = makeRequestHeader(command, source.account, {}, source.gateway);
     Json::Value reply;
@@ -68,26 +72,36 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
           continue;
         }
         LOG_ERROR << "event too large to receive, left out: eventSeqId:" << from + 1;
-        cursors_.storePage(source, stream, ++from);
+        if (lost.isSuccess()) cursors_.storePage(source, stream, from + 1);
+        ++from;
         continue;
       }
-      if (!result.isSuccess()) return result;
+      if (!result.isSuccess()) {
+        // A page that does not come must not hold back the events behind it, which may take back
+        // or change what came before: they are handled, and the cursor stays before the hole, so
+        // that the next pull brings it. The hole's messages come by a page meanwhile.
+        const bool behind = newest && from + pageSize < *newest;
+        if (result.code != kErrTimeout || !behind) return lost.isSuccess() ? result : lost;
+        if (lost.isSuccess()) lost = result;
+        from += pageSize;
+        continue;
+      }
     }
     pageSize = std::min(2 * pageSize, kPageSize);
 
     const Json::Value& page = member(reply, "data");
     const bool hasEvents = member(page, "events").isArray();
-    if (toInt(readString(reply, "code")) != kServerOk || !hasEvents) return {};
+    if (toInt(readString(reply, "code")) != kServerOk || !hasEvents) return lost;
     StrictReader read;
     const int64_t last = read.number64(page, "lastEventSeqId");
-    const int64_t newest = read.number64(page, "maxEventSeqId");
+    newest = read.number64(page, "maxEventSeqId");
     if (!read.ok()) return {kErrJson, read.error().desc};
 
     dispatchPage(source, header, reply["data"]["events"]);
-    if (last <= std::max<int64_t>(from, 0)) return {};
-    cursors_.storePage(source, stream, last);
-    if (last >= newest) return {};
-    from = std::max(last, newest - kGapLimit);
+    if (last <= std::max<int64_t>(from, 0)) return lost;
+    if (lost.isSuccess()) cursors_.storePage(source, stream, last);
+    if (last >= *newest) return lost;
+    from = std::max(last, *newest - kGapLimit);
   }
 }
 

@@ -16,7 +16,9 @@ class EventPull {
             std::chrono::milliseconds timeout)
       : host_(host), cursors_(cursors), dispatch_(std::move(dispatch)), timeout_(timeout) {}
 
-  // The first failure ends the pull; the next one goes on behind the pages handled until then.
+  // A page whose reply does not come in time leaves a hole: the pages behind it are handled all the
+  // same, but the pull fails, and the next one starts before the hole. Any other failure ends the
+  // pull, and the next one goes on behind the pages handled until then.
   TError run(const EventSource& source) const;
 
  private:
