@@ -6,6 +6,7 @@
 
 #include "chat/codec/richtext.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/db/withdrawalrule.h"
 #include "chat/model/seqid.h"
 #include "common/clock.h"
 #include "common/ids.h"
@@ -24,15 +25,14 @@ MessagePtr mergeWithRow(const MessagePtr& fetched) {
   if (!isTakenBack(fetched->aliveStatus)) return row;
 
   // A revoke or a burn reaches a message in the trash too, which stays there until it is restored.
-  const bool staysInTrash =
-      row->aliveStatus == AliveStatus::Trashed && fetched->aliveStatus != AliveStatus::Deleted;
-  if (staysInTrash && !LVRXDBImpl::getInstance().withdrawInTrash(row->sessionId, row->msgId,
-                                                                 fetched->aliveStatus)) {
+  const bool inTrash = staysInTrash(*row, fetched->aliveStatus);
+  if (inTrash && !LVRXDBImpl::getInstance().withdrawInTrash(row->sessionId, row->msgId,
+                                                            fetched->aliveStatus)) {
     return row;
   }
   if (row->aliveStatus == AliveStatus::Live || row->aliveStatus == fetched->aliveStatus ||
-      staysInTrash) {
-    if (!staysInTrash) row->aliveStatus = fetched->aliveStatus;
+      inTrash) {
+    if (!inTrash) row->aliveStatus = fetched->aliveStatus;
     row->from = fetched->from;  // Who revoked it.
     row->content = fetched->content;
     // An empty ext would not be written.
