@@ -1,3 +1,5 @@
+// Search results by own address.
+
 #include "adapterbiz/json/avatarurls.h"
 #include "adapterbiz/json/listjson.h"
 #include "adapterbiz/json/resultjson.h"

@@ -1,3 +1,5 @@
+// The answer of a message search, its records kept packed until it is written.
+
 #include <algorithm>
 #include <charconv>
 #include <cstring>

@@ -1,3 +1,5 @@
+// The list answers of stored records, a converter for each kind.
+
 #include <algorithm>
 #include <numeric>
 
