@@ -8,7 +8,7 @@ scripts/setup.sh lint
 git ls-files -z '*.h' '*.cpp' | xargs -0 clang-format --dry-run --Werror
 node scripts/check-layers.js
 # JSON is written through common/json, whose writers repair broken UTF-8 on the way.
-if git grep -n -e '\.toStyledString()' -e 'Json::writeString' -- src ':!src/common/json.cpp'; then
+if git grep -n -e '\.toStyledString()' -e 'Json::writeString' -- src ':!src/common/json_write.cpp'; then
   echo "write JSON with styledJson(), jsonToString() or writeCompactJson()" >&2
   exit 1
 fi

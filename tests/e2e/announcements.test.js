@@ -7,8 +7,8 @@ const { randomUUID } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { Journal, announcedIds, fetchedMessages } = require('./support/announced');
 const { messageRows, reply, say } = require('./support/chat');
-const { EventLog } = require('./support/eventlog');
 const { Group } = require('./support/groups');
 const { killSoon, randomSource } = require('./support/kills');
 const { sanitizer } = require('./support/sanitizers');
@@ -19,62 +19,10 @@ const { World } = require('./support/world');
 const ROUNDS = sanitizer ? 3 : 10;
 const LISTED = 2; // Revoked and burned messages still show.
 
-/** The ids of the stored records that an event announces. */
-function announcedBy({ name, data }) {
-  if (name === 'onRecvMsg') return [data.msgId];
-  if (name === 'onRecvOfflineMsgs') return (data.msgList ?? []).map((text) => JSON.parse(text).msgId);
-  if (name === 'onRecvNewTopicMessage') return [data.message.msgId];
-  if (name === 'onRecvTopicReply') return [data.reply.msgId];
-  if (typeof data?.msg === 'string') return [JSON.parse(data.msg).msgId]; // A group's notice.
-  return [];
-}
-
-/**
- * What the app of one device had, from the journal that its host writes before each next poll.
- * Each run of the process is a segment; a kill may cost the last event of a segment its receipt.
- */
-class Journal {
-  file;
-  #read = 0;
-  segments = [];
-
-  constructor(folder) {
-    this.file = path.join(folder, 'journal');
-  }
-
-  /** Closes the segment of a process that has ended, or the set-up's with the process alive. */
-  endSegment({ killed = false } = {}) {
-    const text = fs.existsSync(this.file) ? fs.readFileSync(this.file, 'utf8') : '';
-    const lines = text.slice(this.#read).split('\n');
-    this.#read = text.length;
-    const events = new EventLog();
-    for (const line of lines) {
-      try {
-        events.add(JSON.parse(line));
-      } catch {
-        // The kill cut the line short, or it is the empty one after the last line.
-      }
-    }
-    this.segments.push({ killed, events: events.all.map(announcedBy) });
-  }
-
-  /** Each id as often as it was announced. */
-  get announced() {
-    return this.segments.flatMap(({ events }) => events.flat());
-  }
-
-  /** The ids whose event was the last of a killed segment. */
-  get mayRepeat() {
-    return new Set(
-      this.segments.filter(({ killed }) => killed).flatMap(({ events }) => events.at(-1) ?? []),
-    );
-  }
-}
-
 test('a kill at any moment announces each stored record at least once, at most twice', async (t) => {
   const world = await World.start(t);
   const [ann] = await world.loggedIn('ann@one.test');
-  const journal = new Journal(world.folder);
+  const journal = new Journal(path.join(world.folder, 'journal'));
   const bob = world.user('bob@one.test', { env: { LVRX_EVENT_JOURNAL: journal.file } });
   await bob.init();
   await bob.register();
@@ -173,9 +121,7 @@ function readings(device) {
   const seenAs = new Map();
   const add = (message, how) => seenAs.set(message.msgId, [...(seenAs.get(message.msgId) ?? []), how]);
   for (const message of device.events.named('onRecvMsg')) add(message, message.isOffline ? 'history' : 'new');
-  for (const { msgList = [] } of device.events.named('onRecvOfflineMsgs')) {
-    for (const text of msgList) add(JSON.parse(text), 'history');
-  }
+  for (const message of fetchedMessages(device)) add(message, 'history');
   return (ids) => [...ids].map(([msgId, kind]) => [kind, seenAs.get(msgId)?.join() ?? 'never']);
 }
 
@@ -302,13 +248,7 @@ test('after a rejoin, paging the history back announces only what is new to the 
   const group = await Group.create(world, 'd', ann);
   await group.admit(bob);
   const heardBefore = [];
-  const heard = () => [
-    ...heardBefore,
-    ...bob.events.named('onRecvMsg').map(({ msgId }) => msgId),
-    ...bob.events
-      .named('onRecvOfflineMsgs')
-      .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
-  ];
+  const heard = () => [...heardBefore, ...announcedIds(bob)];
   const sent = [];
   const speak = async (text) => {
     const { msgId } = await group.say(ann, text);

@@ -4,7 +4,8 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { announcedIds, say } = require('./support/chat');
+const { announcedIds } = require('./support/announced');
+const { say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');

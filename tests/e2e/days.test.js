@@ -9,6 +9,7 @@
 const assert = require('node:assert/strict');
 const path = require('node:path');
 const { test } = require('node:test');
+const { announcedSoFar } = require('./support/announced');
 const { TEXT, compose } = require('./support/chat');
 const { Group, nameOf } = require('./support/groups');
 const { isSuccess } = require('./support/user');
@@ -57,18 +58,12 @@ class Device {
   /** How often each message was announced, this run included. */
   async heard() {
     const counts = new Map(this.#heard);
-    for (const msgId of await this.#announcedNow()) counts.set(msgId, (counts.get(msgId) ?? 0) + 1);
+    for (const msgId of await announcedSoFar(this.user)) {
+      counts.set(msgId, (counts.get(msgId) ?? 0) + 1);
+    }
     return counts;
   }
 
-  async #announcedNow() {
-    const online = await this.user.eventsSoFar('onRecvMsg');
-    const offline = this.user.events.named('onRecvOfflineMsgs');
-    return [
-      ...online.map(({ msgId }) => msgId),
-      ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId)),
-    ];
-  }
 
   async stop() {
     await this.harvest();

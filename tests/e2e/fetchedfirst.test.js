@@ -6,8 +6,8 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { Journal, fetchedMessages } = require('./support/announced');
 const { messageRows, say } = require('./support/chat');
-const { EventLog } = require('./support/eventlog');
 const { Group } = require('./support/groups');
 const topics = require('./support/topics');
 const { waitUntil } = require('./support/wait');
@@ -15,22 +15,10 @@ const { World } = require('./support/world');
 
 const PULL = { space: 3, command: 9 };
 
-/** The ids of the stored records that an event announces. */
-function announcedBy({ name, data }) {
-  if (name === 'onRecvMsg') return [data.msgId];
-  if (name === 'onRecvOfflineMsgs') return (data.msgList ?? []).map((text) => JSON.parse(text).msgId);
-  if (name === 'onRecvNewTopicMessage') return [data.message.msgId];
-  if (name === 'onRecvTopicReply') return [data.reply.msgId];
-  return [];
-}
-
-/** Every id that the device's app had announced, as often as it had it, from its journal. */
-function journalOf(device) {
-  const events = new EventLog();
-  for (const line of fs.readFileSync(device.journal, 'utf8').split('\n')) {
-    if (line !== '') events.add(JSON.parse(line));
-  }
-  return events.all.flatMap(announcedBy);
+/** How often the device's app had the record, from its journal; the device has ended. */
+function timesHad(device, id) {
+  device.journal.endSegment();
+  return device.journal.announced.filter((each) => each === id).length;
 }
 
 const isMessage = (device, msgId) => messageRows(device, `msgId = '${msgId}'`).length === 1;
@@ -134,8 +122,8 @@ for (const way of WAYS) {
     const [ann] = await world.loggedIn('ann@one.test');
     const devices = [];
     for (const address of ['bob@one.test', 'cat@one.test']) {
-      const journal = path.join(world.folder, `journal-${address}`);
-      const device = world.user(address, { env: { LVRX_EVENT_JOURNAL: journal } });
+      const journal = new Journal(path.join(world.folder, `journal-${address}`));
+      const device = world.user(address, { env: { LVRX_EVENT_JOURNAL: journal.file } });
       await device.init();
       await device.register();
       await device.login();
@@ -159,10 +147,7 @@ for (const way of WAYS) {
       await waitUntil(() => noted(device) === 0, `${device.address} had every event`);
       await device.stop();
     }
-    const times = devices.map((device) => [
-      device.address,
-      journalOf(device).filter((id) => id === msgId).length,
-    ]);
+    const times = devices.map((device) => [device.address, timesHad(device, msgId)]);
     assert.deepEqual(times, devices.map(({ address }) => [address, 1]));
   });
 }
@@ -194,10 +179,10 @@ for (const way of OWN) {
   test(`an own ${way.name} from another device, paged in and then pulled, is announced once`, async (t) => {
     const world = await World.start(t);
     const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-    const journal = path.join(world.folder, 'journal-tablet');
+    const journal = new Journal(path.join(world.folder, 'journal-tablet'));
     const tablet = world.user(ann.address, {
       loginKey: ann.config.key.login,
-      env: { LVRX_EVENT_JOURNAL: journal },
+      env: { LVRX_EVENT_JOURNAL: journal.file },
     });
     fs.mkdirSync(tablet.sdkDir);
     for (const file of ann.keyStoreFiles()) {
@@ -218,7 +203,7 @@ for (const way of OWN) {
     const noted = () => tablet.query('select count(*) as n from Unannounced')[0].n;
     await waitUntil(() => noted() === 0, 'the tablet had every event');
     await tablet.stop();
-    assert.equal(journalOf(tablet).filter((id) => id === msgId).length, 1);
+    assert.equal(timesHad(tablet, msgId), 1);
   });
 }
 
@@ -239,9 +224,7 @@ test("a page of replies keeps the others when one has another session's id", asy
   await loginHoldingPull(world, [bob]);
   const page = await topics.repliesOf(bob, topicId);
   assert.deepEqual(page.map(({ msgId }) => msgId), [reply]);
-  const offline = () =>
-    bob.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) => msgList.map(JSON.parse));
-  await waitUntil(() => offline().some(({ msgId }) => msgId === reply), 'the reply announced');
+  await waitUntil(() => fetchedMessages(bob, { msgId: reply }).length > 0, 'the reply announced');
   assert.deepEqual(
     messageRows(bob, `msgId = '${taken}'`).map(({ sessionId }) => sessionId),
     [bob.sessionWith(ann)],

@@ -3,7 +3,8 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { allHear, allHeard, columnsOf, reply, textOf } = require('./support/chat');
+const { allHeard } = require('./support/announced');
+const { allHear, columnsOf, reply, textOf } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');

@@ -8,6 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
+const { announcedIds, announcedSoFar, fetchedMessages } = require('./support/announced');
 const { messageRows, page, say, unreadOf } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { rootOnly } = require('./support/rootonly');
@@ -22,13 +23,7 @@ const PULL = { space: 3, command: 9 };
 const BACKLOG = 60;
 
 /** The ids of the messages from `peer` that `user` has heard of, as often as it has heard. */
-async function announced(user, peer) {
-  const from = peer.address;
-  const pushed = await user.eventsSoFar('onRecvMsg', { from });
-  const offline = user.events.named('onRecvOfflineMsgs').flatMap(({ msgList = [] }) => msgList);
-  const brought = offline.map((text) => JSON.parse(text)).filter((message) => message.from === from);
-  return [...pushed, ...brought].map(({ msgId }) => msgId);
-}
+const announced = (user, peer) => announcedSoFar(user, { from: peer.address });
 
 // In a single chat the server's unread counts know no session yet; in a group they do.
 for (const kind of ['single', 'c', 'n']) {
@@ -171,10 +166,7 @@ test('an own message that another device paged in first is not announced again b
   const behind = await say(bob, ann, 'behind it');
   await laptop.waitForEvent('onRecvMsg', { msgId: behind });
   const pushed = await laptop.eventsSoFar('onRecvMsg', { msgId });
-  const paged = laptop.events
-    .named('onRecvOfflineMsgs')
-    .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text).msgId))
-    .filter((id) => id === msgId);
+  const paged = fetchedMessages(laptop, { msgId });
   assert.deepEqual([pushed.length, paged.length], [0, 1]);
 });
 
@@ -186,14 +178,7 @@ test('a message stored just before a kill is announced after the restart, once',
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
   // What the app heard, from the events that reached this side; a dead process drains no more.
   const heardBefore = [];
-  const heardNow = () => [
-    ...bob.events.named('onRecvMsg', { from: ann.address }).map(({ msgId }) => msgId),
-    ...bob.events
-      .named('onRecvOfflineMsgs')
-      .flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text)))
-      .filter(({ from }) => from === ann.address)
-      .map(({ msgId }) => msgId),
-  ];
+  const heardNow = () => announcedIds(bob, { from: ann.address });
   const heard = () => [...heardBefore, ...heardNow()];
   const stored = () => messageRows(bob, `"from" = '${ann.address}'`).map(({ msgId }) => msgId);
   const restart = async () => {

@@ -5,7 +5,8 @@
 
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
-const { announcedIds, reply, say } = require('./support/chat');
+const { announcedIds, hasAnnounced } = require('./support/announced');
+const { reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const topics = require('./support/topics');
 const { waitUntil } = require('./support/wait');
@@ -111,7 +112,7 @@ async function setUp(t, kind) {
       // A device that has just joined may fetch the group's history before the push comes: then
       // it announces the text as history, and the push that follows counts it.
       await Promise.all(
-        [...up].map((device) => waitUntil(() => announced(device, msgId), `${text} announced`)),
+        [...up].map((device) => waitUntil(() => hasAnnounced(device, msgId), `${text} announced`)),
       );
       record.sent(msgId, devices);
       return msgId;
@@ -173,14 +174,6 @@ function fetchHistory(device, sessionId, msgIds) {
     const listed = msgList.map((text) => JSON.parse(text).msgId);
     return msgIds.every((msgId) => listed.includes(msgId));
   }, 'the history fetched');
-}
-
-/** Whether the device has announced the message, live or as history that a fetch brought. */
-function announced(device, msgId) {
-  return (
-    announcedIds(device).includes(msgId) ||
-    device.events.named('onRecvTopicReply').some((event) => event.reply?.msgId === msgId)
-  );
 }
 
 // What happens to the chat, and what bob's devices must count afterwards.

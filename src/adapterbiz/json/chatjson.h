@@ -2,8 +2,10 @@
 
 #include <json/json.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <tuple>
 
 #include "chat/model/enums.h"
 #include "chat/model/fwd.h"
@@ -48,6 +50,17 @@ MessageMembers messageMembersOf(const Message& message) {
       {"atQuarids", message.atQuarids},
       {"nickName", message.nickName},
   }};
+}
+
+// A message as a list holds it: its members, then "seqId".
+using ListedMessage = std::array<StyledMember, std::tuple_size_v<MessageMembers> + 1>;
+// The members of a listed message, of a TMessage or a TMessageView.
+template <typename Message>
+ListedMessage unsortedListedMessage(const Message& message) {
+  ListedMessage members;
+  std::ranges::copy(messageMembersOf(message), members.begin());
+  members.back() = {"seqId", uint64_t{message.seqId}};
+  return members;
 }
 
 Json::Value commonMessageMembers(const TMessage& message);

@@ -97,6 +97,9 @@ void markIfCut(Json::Value& answer, const ListBudget& budget);
 // written a record at a time. No records leave `key` out. `key` sorts before "truncated".
 class StyledListAnswer {
  public:
+  // How many levels deep the records stand in the answer's styled text.
+  static constexpr int kRecordDepth = 2;
+
   StyledListAnswer(Json::Value head, const char* key);
 
   // Makes room for about this many more records like those so far.

@@ -1,8 +1,6 @@
 'use strict';
 // Steps of a single chat. `peer` is a User or an address.
 
-const { waitUntil } = require('./wait');
-
 const TEXT = 1;
 
 /** Makes a text message, with any further `fields`, and gives the parameters that send it. */
@@ -33,25 +31,6 @@ async function reply(user, peer, parentMsgId, text, fields) {
   return draft.msgId;
 }
 
-/**
- * The messages that the user's engine has announced so far, live or as history that a fetch
- * brought: a member who has just joined may fetch a text before its push comes. Either way a
- * message is announced once.
- */
-function announcedMessages(user) {
-  const offline = user.events.named('onRecvOfflineMsgs');
-  return [
-    ...user.events.named('onRecvMsg'),
-    ...offline.flatMap(({ msgList = [] }) => msgList.map((text) => JSON.parse(text))),
-  ];
-}
-
-const announcedIds = (user) => announcedMessages(user).map(({ msgId }) => msgId);
-
-/** The message as the user's engine announced it, live or as history; undefined before that. */
-const announcedAs = (user, msgId) =>
-  announcedMessages(user).find((message) => message.msgId === msgId);
-
 const unreadOf = async (user, peer) =>
   (await user.ok('getUnreadCount', { sessionId: user.sessionWith(peer) })).unreadCount;
 
@@ -80,18 +59,9 @@ function columnsOf(user, msgId, ...columns) {
 const allHear = (users, name, msgId) =>
   Promise.all(users.map((user) => user.waitForEvent(name, { msgId })));
 
-/** Waits until each of the users has announced the message, live or as history. */
-const allHeard = (users, msgId) =>
-  Promise.all(
-    users.map((user) => waitUntil(() => announcedAs(user, msgId), `${user.address} hears ${msgId}`)),
-  );
-
 module.exports = {
   TEXT,
   allHear,
-  allHeard,
-  announcedAs,
-  announcedIds,
   columnsOf,
   compose,
   messageRows,

@@ -65,4 +65,4 @@ class EventLog {
   }
 }
 
-module.exports = { EventLog };
+module.exports = { EventLog, toPredicate };
