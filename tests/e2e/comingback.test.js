@@ -238,10 +238,12 @@ test('a device that logs in for the first time keeps only the groups that the ac
     backN: await Group.create(world, 'n', cat, { id: 'backn' }),
   };
   const record = {};
+  const sent = Object.fromEntries(Object.keys(groups).map((name) => [name, []]));
   const told = async (name, text) => {
     const { msgId } = await groups[name].say(cat, text);
     await waitUntil(() => announcedIds(ann).includes(msgId), `${name}: ${text} announced`);
     record[name].listedUnread += 1;
+    sent[name].push(msgId);
   };
   for (const [name, group] of Object.entries(groups)) {
     await group.admit(ann);
@@ -254,7 +256,7 @@ test('a device that logs in for the first time keeps only the groups that the ac
     await expectGroup([ann], groups[name], false, `${name} left`);
     record[name] = { session: false, stored: false, listedUnread: 0 };
   }
-  await groups.leftD.say(cat, 'after the leave');
+  sent.leftD.push((await groups.leftD.say(cat, 'after the leave')).msgId);
   await groups.backN.admit(ann);
   await expectGroup([ann], groups.backN, true, 'backN rejoined');
   record.backN = { session: true, stored: true, listedUnread: 0 };
@@ -268,5 +270,14 @@ test('a device that logs in for the first time keeps only the groups that the ac
     const counts = { unread: listedUnread, sessionUnread: listedUnread };
     const expected = { ...record[name], ...counts };
     await expectAll([ann, later], (device) => keptOf(device, group), expected, name);
+  }
+  // A group that the account left is forgotten on the new device before it is heard of: none of
+  // its texts is announced there, not even as history. Events come in order, so one text heard
+  // after the login has every earlier announcement in.
+  await told('stays', 'last');
+  await waitUntil(() => announcedIds(later).includes(sent.stays.at(-1)), 'the last text heard');
+  const heard = new Set(announcedIds(later));
+  for (const name of ['leftD', 'leftC']) {
+    assert.deepEqual(sent[name].filter((msgId) => heard.has(msgId)), [], `${name} announced`);
   }
 });

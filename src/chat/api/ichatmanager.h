@@ -196,8 +196,10 @@ class IChatManager {
   // Announces, as offline messages, the records that a fetch stored first and noted as
   // unannounced: messages, and the topics and topic replies that the topic manager fetches.
   virtual void announceFetched(const MessageList& fresh) = 0;
-  // Forgets that the session's stale sends have been marked failed, as its removal requires.
-  virtual void endReplyCountSync(const std::string& sessionId) = 0;
+  // Takes back a group's session that the account is no longer in: the session, its rows, and
+  // what this process noted of it. What the app was handed is remembered, so that it is not
+  // announced again when the rows come back.
+  virtual void takeBackSession(const std::string& sessionId) = 0;
   // Makes or updates the contact of a single-chat message's peer and answers it in `contact`.
   virtual void createOrUpdateContactByMessage(const MessagePtr& message, ContactPtr& contact) = 0;
 };

@@ -126,12 +126,15 @@ int64_t MessageTables::announcedUpTo(const TMessage& message) {
 
 bool MessageTables::rememberAnnounced(std::string_view sessionId) {
   // Each view's own highest number: a thread or the mentions may run far ahead of the top level.
+  // A row that the app was never handed, as a page stored just before its group was left, was
+  // not announced: it is announced when it comes back.
   return chatDbOfSession(sessionId).execSql(
       "insert into AnnouncedUpTo (sessionId, parentMsgId, mentions, seqId)" +
-      MessageFilter(sessionId).select(
-          "sessionId, ifnull(parentMsgId, ''), atQuarids is not null, max(seqId)",
-          "group by 2, 3 on conflict (sessionId, parentMsgId, mentions)"
-          " do update set seqId = max(seqId, excluded.seqId)"));
+      MessageFilter(sessionId)
+          .where("msgId not in (select msgId from Unannounced)")
+          .select("sessionId, ifnull(parentMsgId, ''), atQuarids is not null, max(seqId)",
+                  "group by 2, 3 on conflict (sessionId, parentMsgId, mentions)"
+                  " do update set seqId = max(seqId, excluded.seqId)"));
 }
 
 bool MessageTables::waitUntilForgotten(std::string_view myQuarid, std::string_view msgId,

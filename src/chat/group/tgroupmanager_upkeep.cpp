@@ -162,6 +162,9 @@ ContactPtr TGroupManagerImpl::findGroupContact(const GroupRef& group) {
 }
 
 void TGroupManagerImpl::syncGroupContact(const TGroup& group) {
+  // The server has just said that the group is the account's: a clean-up of an earlier leave
+  // that is still running leaves the contact alone.
+  GroupTenure::instance().hold(GroupRef{group.myQuarid, group.groupQuarid}.sessionId());
   const ContactPtr contact = findGroupContact({group.myQuarid, group.groupQuarid});
   if (!contact) {
     bool madeAnew = false;
@@ -223,23 +226,25 @@ void TGroupManagerImpl::markStale(const GroupRef& group) {
 void TGroupManagerImpl::forgetLeftGroup(const GroupRef& group) {
   const std::string sessionId = group.sessionId();
   GroupTenure::instance().forget(sessionId);
-  TSessionManager::removeSession(sessionId);
-  db().removeSessionMessages(sessionId);
-  client_.getChatManager().endReplyCountSync(sessionId);
+  client_.getChatManager().takeBackSession(sessionId);
 }
 
+// A rejoin that lands while this runs writes the group anew; what it wrote is not taken away.
 void TGroupManagerImpl::dropGroup(const GroupRef& group) {
   const std::string sessionId = group.sessionId();
-  TSessionManager::removeSession(sessionId);
-  db().removeSessionMessages(sessionId);
+  GroupTenure& tenure = GroupTenure::instance();
+  const GroupTenure::Mark since = tenure.mark();
+  const auto rejoined = [&] { return tenure.heldAfter(sessionId, since); };
+  client_.getChatManager().takeBackSession(sessionId);
+  if (rejoined()) return;
   deleteGroupInfo(group);
   deleteAllGroupMembers(group);
   removeGroupPollingDomain(group);
+  if (rejoined()) return;
   if (const ContactPtr contact = findGroupContact(group)) {
     contact->status = kStatusDeleted;
-    client_.getContactManager().updateContactKeepCard(contact);
+    if (!rejoined()) client_.getContactManager().updateContactKeepCard(contact);
   }
-  client_.getChatManager().endReplyCountSync(sessionId);
 }
 
 std::string TGroupManagerImpl::imageUrl(const GroupRef& group, const std::string& member) {

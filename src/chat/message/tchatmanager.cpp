@@ -1,7 +1,9 @@
 #include "chat/message/tchatmanager.h"
 
 #include "chat/db/tdbimpl.h"
+#include "chat/session/tsessionmanager.h"
 #include "common/clock.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
@@ -41,6 +43,13 @@ void TChatManagerImpl::failStaleSends(const std::string& sessionId) {
 void TChatManagerImpl::endReplyCountSync(const std::string& sessionId) {
   const std::lock_guard lock(checkedSessionsMutex_);
   checkedSessions_.erase(sessionId);
+}
+
+void TChatManagerImpl::takeBackSession(const std::string& sessionId) {
+  TSessionManager::removeSession(sessionId);
+  if (!db_.removeSessionMessages(sessionId))
+    LOG_ERROR << "could not remove the rows of " << sessionId;
+  endReplyCountSync(sessionId);
 }
 
 }  // namespace lvrx

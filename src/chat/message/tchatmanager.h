@@ -125,7 +125,7 @@ class TChatManagerImpl final : public IChatManager {
 
   void messageRecv(const QZLVRXHeader& header, const Json::Value& event, bool offline) override;
   void setLoginTimestamp() override;
-  void endReplyCountSync(const std::string& sessionId) override;
+  void takeBackSession(const std::string& sessionId) override;
   void createOrUpdateContactByMessage(const MessagePtr& message, ContactPtr& contact) override;
 
  private:
@@ -175,8 +175,11 @@ class TChatManagerImpl final : public IChatManager {
                                 const Json::Value& item, ListAsked asked, bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
   // False when the server says that the account is not in the D-group of the session. A group
-  // that is not stored here yet is fetched.
+  // that is not stored here yet is fetched. The answer is kept in the group tenure, so that each
+  // list sync and pulled message does not ask again.
   bool isInDGroup(const std::string& sessionId);
+  // Forgets that the session's stale sends have been marked failed, as its removal requires.
+  void endReplyCountSync(const std::string& sessionId);
   void fetchAvatarLater(const std::string& sessionId);
   void updateDGroupTitile(const std::string& quarid, const std::vector<std::string>& groups);
 
@@ -331,11 +334,6 @@ class TChatManagerImpl final : public IChatManager {
 
   std::mutex checkedSessionsMutex_;
   std::set<std::string> checkedSessions_;  // See failStaleSends.
-
-  // Sessions of D-groups that the server said the account is not in, so that each list sync does
-  // not ask again. A group that the account joins again is stored, which is asked first.
-  std::mutex leftDGroupsMutex_;
-  std::set<std::string> leftDGroups_;
 
   StatusChanges statusChanges_;  // Every change by setSessionStatusFlag is noted here.
 

@@ -205,8 +205,7 @@ TError TChatManagerImpl::syncSessionMessages(const ServerPageQuery& query, Messa
     if (!tenure.heldSince(query.sessionId, since)) return groupLeftMeanwhile();
     storeFetched(rows, &fresh);
     if (!tenure.heldSince(query.sessionId, since)) {
-      TSessionManager::removeSession(query.sessionId);
-      db_.removeSessionMessages(query.sessionId);
+      takeBackSession(query.sessionId);
       return groupLeftMeanwhile();
     }
     announceFetched(fresh);

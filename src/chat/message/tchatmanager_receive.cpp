@@ -138,6 +138,13 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_ERROR << "forged sender. msgId:" << message->msgId << Origin{carried};
     return forgedSender();
   }
+  // A pull replays what came before a leave, as to a device that logs in for the first time: a
+  // D-group's text is heard of only while the account is in the group.
+  if (offline && sessionPeer(message->sessionId).starts_with("d.") &&
+      !isInDGroup(message->sessionId)) {
+    LOG_INFO << "left out: not in the group. msgId:" << message->msgId;
+    return {};
+  }
   message->arrivalEventSeqId = readInt64(event, "eventSeqId");
   settleArrival(*message, isOnScreen(message->sessionId));
   MessagePtr stored;

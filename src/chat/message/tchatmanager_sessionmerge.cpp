@@ -89,8 +89,7 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
                          .lastSyncTime = nowMillis()});
   });
   if (!tenure.heldSince(sessionId, asked.tenure)) {  // The group was left while this was written.
-    TSessionManager::removeSession(sessionId);
-    db_.removeSessionMessages(sessionId);
+    takeBackSession(sessionId);
     return nullptr;
   }
   if (lacksAvatar) fetchAvatarLater(session->sessionId);
@@ -102,18 +101,15 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
 bool TChatManagerImpl::isInDGroup(const std::string& sessionId) {
   IGroupManager& groups = client_.getGroupManager();
   if (GroupPtr stored; groups.getGroupInfoFromLocal(sessionId, stored).isSuccess()) return true;
-  {
-    const std::scoped_lock lock(leftDGroupsMutex_);
-    if (leftDGroups_.contains(sessionId)) return false;
-  }
+  GroupTenure& tenure = GroupTenure::instance();
+  if (tenure.left(sessionId)) return false;
   MemberList members;
   int64_t memberTime = 0;
   const TError listed =
       groups.getGroupMembersFromServer(sessionId, ChatType::DGroup, members, memberTime);
   if (listed.code == kReplyNotAMember || listed.code == kReplyNoSuchGroup) {
     LOG_INFO << "[session]:" << sessionId << " left out: not in the group";
-    const std::scoped_lock lock(leftDGroupsMutex_);
-    leftDGroups_.insert(sessionId);
+    tenure.forget(sessionId);
     return false;
   }
   // Anything else keeps the session: a failed request says nothing about the membership.

@@ -19,13 +19,30 @@ GroupTenure::Mark GroupTenure::mark() {
 
 void GroupTenure::forget(const std::string& sessionId) {
   const std::scoped_lock lock(mutex_);
-  forgotten_[sessionId] = ++last_;
+  groups_[sessionId].forgotten = ++last_;
 }
 
 bool GroupTenure::heldSince(const std::string& sessionId, Mark since) const {
   const std::scoped_lock lock(mutex_);
-  const auto found = forgotten_.find(sessionId);
-  return found == forgotten_.end() || found->second < since;
+  const auto found = groups_.find(sessionId);
+  return found == groups_.end() || found->second.forgotten < since;
+}
+
+void GroupTenure::hold(const std::string& sessionId) {
+  const std::scoped_lock lock(mutex_);
+  groups_[sessionId].held = ++last_;
+}
+
+bool GroupTenure::heldAfter(const std::string& sessionId, Mark since) const {
+  const std::scoped_lock lock(mutex_);
+  const auto found = groups_.find(sessionId);
+  return found != groups_.end() && found->second.held > since;
+}
+
+bool GroupTenure::left(const std::string& sessionId) const {
+  const std::scoped_lock lock(mutex_);
+  const auto found = groups_.find(sessionId);
+  return found != groups_.end() && found->second.forgotten > found->second.held;
 }
 
 }  // namespace lvrx

@@ -1,7 +1,9 @@
 // Whether a group is still the account's. Leaving it, being removed from it and its end forget the
 // group on this device; upkeep that was asked for before, whose answer arrives after, must not
 // bring it back. Every step that writes a group's session, rows or contact after a network answer
-// takes a mark before it asks, and asks `heldSince` with it before and after it writes.
+// takes a mark before it asks, and asks `heldSince` with it before and after it writes. Coming
+// back holds the group again; the clean-up after a forget asks `heldAfter`, so that it does not
+// take away what a rejoin wrote meanwhile.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +36,25 @@ class GroupTenure {
   // written, and what was written is to be removed again.
   bool heldSince(const std::string& sessionId, Mark since) const;
 
+  // Call it when the server answers that the account is in the group, before its contact is
+  // written.
+  void hold(const std::string& sessionId);
+
+  // True when the group was held again after `since`: a clean-up that began then writes nothing.
+  bool heldAfter(const std::string& sessionId, Mark since) const;
+
+  // True when the latest word of the group in this process is that the account is not in it.
+  bool left(const std::string& sessionId) const;
+
  private:
+  struct Marks {
+    Mark forgotten = 0;  // The latest forget.
+    Mark held = 0;       // The latest hold.
+  };
+
   mutable std::mutex mutex_;
   Mark last_ = 0;
-  std::map<std::string, Mark> forgotten_;  // By session id, the mark of the latest forget.
+  std::map<std::string, Marks> groups_;  // By session id.
 };
 
 }  // namespace lvrx

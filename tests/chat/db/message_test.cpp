@@ -178,7 +178,7 @@ TEST_F(Messages, AnnouncedMessagesAreForgottenHoweverMany) {
   EXPECT_EQ(left().size(), 1U);
 }
 
-TEST_F(Messages, RemovedRowsCountAsAnnouncedInTheirOwnView) {
+TEST_F(Messages, RemovedRowsThatTheAppHadCountAsAnnouncedInTheirOwnView) {
   // Each view is numbered on its own, and a thread or the mentions may run ahead of the top level.
   const auto inView = [](const std::string& msgId, int64_t seqId, const std::string& parent,
                          bool mentions) {
@@ -192,6 +192,9 @@ TEST_F(Messages, RemovedRowsCountAsAnnouncedInTheirOwnView) {
         inView("at", 90000, "", true), inView("local", 3001, "", false)}) {
     ASSERT_TRUE(db.saveMessage(row));
   }
+  // One that the app was never handed was not announced, however high it is numbered.
+  const MessagePtr unheard = inView("unheard", 5000, "", false);
+  ASSERT_TRUE(db.noteUnannounced(*unheard) && db.saveMessage(unheard));
   ASSERT_TRUE(db.removeSessionMessages(kSession));
   const struct {
     int64_t seqId;
