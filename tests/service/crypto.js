@@ -47,6 +47,8 @@ function pointOf(key) {
   return Buffer.concat([Buffer.of(4), bytesOf(x), bytesOf(y)]);
 }
 
+const publicPointOf = remembered((text) => pointOf(publicKeyOf(text)));
+
 /** What precedes the uncompressed point in the SPKI of any key on the curve of this private key. */
 const spkiPrefixOf = remembered((text) => {
   const key = privateKeyOf(text);
@@ -111,11 +113,14 @@ function envelopeCipher(secret) {
 function agreement(publicKey) {
   const ephemeral = crypto.createECDH(curveOf(publicKeyOf(publicKey)));
   const point = ephemeral.generateKeys(null, 'compressed');
-  return { point, secret: ephemeral.computeSecret(pointOf(publicKeyOf(publicKey))) };
+  return { point, secret: ephemeral.computeSecret(publicPointOf(publicKey)) };
 }
 
-/** The ECIES envelope of `data` for the holder of `publicKey`, made with `agreed` when given. */
-function seal(publicKey, data, agreed = agreement(publicKey)) {
+/** The ECIES envelope of `data` for the holder of `publicKey`. */
+const seal = (publicKey, data) => sealWith(agreement(publicKey), data);
+
+/** The envelope of `data` for the holder of the key that `agreement` was made for. */
+function sealWith(agreed, data) {
   const point = Buffer.from(agreed.point);
   const cipher = envelopeCipher(agreed.secret);
 
@@ -170,6 +175,7 @@ module.exports = {
   sign,
   verify,
   seal,
+  sealWith,
   open,
   groupEncrypt,
   groupDecrypt,

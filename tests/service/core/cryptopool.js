@@ -9,13 +9,15 @@
 const os = require('node:os');
 const path = require('node:path');
 const { Worker } = require('node:worker_threads');
-const { seal } = require('../crypto');
+const { seal, sealWith } = require('../crypto');
 
 const THREADS = Math.max(1, Math.min(4, os.availableParallelism() - 1));
 // Jobs given to a thread at once: one more than it runs, so that it never waits for the next.
 const JOBS_PER_THREAD = 2;
-// Envelopes for one key often come in bursts: a message tells every member, one after another.
-const AGREED_AHEAD = 8;
+// Agreements kept ready for a key at first, and at most: each envelope for which none was ready
+// doubles the number, since envelopes for one key come in bursts, such as the answers to a device
+// that asks many things at once.
+const [AGREED_AHEAD, MOST_AGREED_AHEAD] = [4, 32];
 
 const [NOW, LATER] = [0, 1];
 
@@ -26,7 +28,7 @@ class CryptoPool {
   #jobs = new Map(); // Sent to a thread, by id.
   #lastJob = 0;
   #waiting = [[], []]; // Jobs for frames, then jobs for later, each in order.
-  #agreed = new Map(); // Public key text -> { ready: [agreement], coming: count }.
+  #agreed = new Map(); // Public key text -> { ready: [agreement], coming, wanted: counts }.
 
   constructor(threads = THREADS) {
     for (let i = 0; i < threads; i++) this.#threads.push(this.#startThread());
@@ -48,15 +50,18 @@ class CryptoPool {
    */
   seal(publicKey, data) {
     const text = publicKey.toString();
-    const envelope = seal(text, data, this.#agreed.get(text)?.ready.shift());
+    const agreed = this.#agreed.get(text);
+    const ready = agreed?.ready.shift();
+    const envelope = ready ? sealWith(ready, data) : seal(text, data);
+    if (!agreed) this.#agreed.set(text, { ready: [], coming: 0, wanted: AGREED_AHEAD });
+    else if (!ready) agreed.wanted = Math.min(2 * agreed.wanted, MOST_AGREED_AHEAD);
     this.#agreeAhead(text);
     return envelope;
   }
 
   #agreeAhead(publicKey) {
-    let agreed = this.#agreed.get(publicKey);
-    if (!agreed) this.#agreed.set(publicKey, (agreed = { ready: [], coming: 0 }));
-    for (; agreed.ready.length + agreed.coming < AGREED_AHEAD; agreed.coming++) {
+    const agreed = this.#agreed.get(publicKey);
+    for (; agreed.ready.length + agreed.coming < agreed.wanted; agreed.coming++) {
       this.#run(LATER, 'agreement', publicKey)
         .then(({ point, secret }) => agreed.ready.push({ point, secret: toBuffer(secret) }))
         .catch((error) => console.error('an agreement made ahead failed:', error))
