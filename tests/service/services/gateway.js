@@ -43,6 +43,7 @@ module.exports = (context) => {
   const accepted = context.journal('gateway.accepted');
   const options = { verify: true, record: true, hangUp: false, pong: true };
   const connections = new Set();
+  const unhandled = new Set(); // Of every connection, each frame's turn until it is handled.
   const privateKeys = new Map();
   const routes = [];
 
@@ -134,7 +135,10 @@ module.exports = (context) => {
       const reading = loginsKnown
         .then(() => readRequest(connection, frame))
         .then((request) => ({ request }), (error) => ({ error }));
-      handled = handled.then(() => reading).then(handle);
+      const turn = handled.then(() => reading).then(handle);
+      unhandled.add(turn);
+      turn.then(() => unhandled.delete(turn));
+      handled = turn;
       const { space, command } = frames.commandOf(frame);
       if (space === CONTROL_SPACE && (command === LOGIN || command === LOGOUT)) loginsKnown = handled;
     };
@@ -142,6 +146,9 @@ module.exports = (context) => {
     socket.on('data', frames.frameSplitter(onFrame));
     socket.on('close', () => connections.delete(connection));
   }
+
+  // A test's control call comes after the frames that came before it, which its faults do not touch.
+  context.settleBeforeControls(() => Promise.all(unhandled));
 
   for (const name of GATEWAYS) {
     context.listen(name, net.createServer((socket) => accept(name, socket)));
