@@ -16,9 +16,7 @@ const HEADER = 16;
 const SPKI = { format: 'der', type: 'spki' };
 const PKCS8 = { format: 'der', type: 'pkcs8' };
 
-// One event loop serves every client, and each frame costs elliptic-curve work: reading its keys
-// anew for every frame took a fifth of it. A service that falls seconds behind holds up every
-// reply, a logout's among them, past the engine's wait.
+// Keys are read once: reading them anew for every frame took a fifth of the work.
 const KEPT_KEYS = 4096;
 
 /** `make(text)` kept for each text, forgotten all at once when there are too many. */
@@ -41,19 +39,31 @@ const publicKeyOf = remembered((text) => crypto.createPublicKey({ key: bytesOf(t
 const privateKeyOf = remembered((text) => crypto.createPrivateKey({ key: bytesOf(text), ...PKCS8 }));
 const curveOf = (key) => key.asymmetricKeyDetails.namedCurve;
 
-/** The uncompressed point of a public key, as ECDH takes it. */
-const pointOf = remembered((text) => {
-  const { x, y } = publicKeyOf(text).export({ format: 'jwk' });
+// Opening goes through key objects, which cost a third less than an ECDH object.
+
+/** The uncompressed point of a key object. */
+function pointOf(key) {
+  const { x, y } = key.export({ format: 'jwk' });
   return Buffer.concat([Buffer.of(4), bytesOf(x), bytesOf(y)]);
+}
+
+const publicPointOf = remembered((text) => pointOf(publicKeyOf(text)));
+
+/** What precedes the uncompressed point in the SPKI of any key on the curve of this private key. */
+const spkiPrefixOf = remembered((text) => {
+  const key = privateKeyOf(text);
+  const spki = crypto.createPublicKey(key).export(SPKI);
+  return spki.subarray(0, spki.length - pointOf(key).length);
 });
 
-/** An ECDH that holds a private key; computing a secret leaves it as it was. */
-const agreementOf = remembered((text) => {
-  const key = privateKeyOf(text);
-  const own = crypto.createECDH(curveOf(key));
-  own.setPrivateKey(bytesOf(key.export({ format: 'jwk' }).d));
-  return own;
-});
+/** The public key of a point on the curve of `privateKey`, compressed or not. */
+function pointKeyOf(privateKey, point) {
+  const curve = curveOf(privateKeyOf(privateKey));
+  const uncompressed = crypto.ECDH.convertKey(point, curve, null, null, 'uncompressed');
+  const key = Buffer.concat([spkiPrefixOf(privateKey), uncompressed]);
+  return crypto.createPublicKey({ key, ...SPKI });
+}
+
 const run = (cipher, input) => Buffer.concat([cipher.update(input), cipher.final()]);
 
 /** A new `{ publicKey, privateKey }` for an encrypt method: P521 or SECP256K1. */
@@ -95,11 +105,24 @@ function envelopeCipher(secret) {
   };
 }
 
-/** The ECIES envelope of `data` for the holder of `publicKey`. */
-function seal(publicKey, data) {
+/**
+ * A fresh ephemeral key for the holder of `publicKey`: its compressed `point` and the `secret` that
+ * they share. Each serves one envelope. Not made with generateKeyPairSync: at the process's exit, a
+ * worker thread collecting one of its jobs has been seen to hang the exit.
+ */
+function agreement(publicKey) {
   const ephemeral = crypto.createECDH(curveOf(publicKeyOf(publicKey)));
   const point = ephemeral.generateKeys(null, 'compressed');
-  const cipher = envelopeCipher(ephemeral.computeSecret(pointOf(publicKey)));
+  return { point, secret: ephemeral.computeSecret(publicPointOf(publicKey)) };
+}
+
+/** The ECIES envelope of `data` for the holder of `publicKey`. */
+const seal = (publicKey, data) => sealWith(agreement(publicKey), data);
+
+/** The envelope of `data` for the holder of the key that `agreement` was made for. */
+function sealWith(agreed, data) {
+  const point = Buffer.from(agreed.point);
+  const cipher = envelopeCipher(agreed.secret);
 
   const plain = Buffer.from(data);
   const body = cipher.encrypt(Buffer.concat([plain], Math.ceil(plain.length / BLOCK) * BLOCK));
@@ -119,7 +142,9 @@ function open(privateKey, envelope) {
     throw new Error('the sizes of the envelope do not add up');
   }
 
-  const cipher = envelopeCipher(agreementOf(privateKey).computeSecret(bytes.subarray(HEADER, macAt)));
+  const sender = pointKeyOf(privateKey, bytes.subarray(HEADER, macAt));
+  const secret = crypto.diffieHellman({ privateKey: privateKeyOf(privateKey), publicKey: sender });
+  const cipher = envelopeCipher(secret);
   const body = bytes.subarray(bodyAt);
   if (!cipher.mac(body).equals(bytes.subarray(macAt, bodyAt))) {
     throw new Error('the envelope is damaged or for another key');
@@ -145,10 +170,12 @@ function groupDecrypt(groupKey, ciphertext) {
 module.exports = {
   P521,
   SECP256K1,
+  agreement,
   generateKeyPair,
   sign,
   verify,
   seal,
+  sealWith,
   open,
   groupEncrypt,
   groupDecrypt,

@@ -15,6 +15,7 @@ class Context {
   #services = new Map();
   #controls = new Map();
   #starting = [];
+  #settling = [];
 
   constructor(folder) {
     this.#folder = folder;
@@ -70,8 +71,17 @@ class Context {
     return this.endpoints;
   }
 
-  call(name, args) {
+  /**
+   * Makes each control call wait for `settled()` first, so that it finds handled what came before
+   * it, as though it had been taken in at once.
+   */
+  settleBeforeControls(settled) {
+    this.#settling.push(settled);
+  }
+
+  async call(name, args) {
     if (!this.#controls.has(name)) throw new Error('no such control call');
+    await Promise.all(this.#settling.map((settled) => settled()));
     return this.#controls.get(name)(args);
   }
 }

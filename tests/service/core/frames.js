@@ -38,12 +38,14 @@ function encodeFrame({ space, command, payload, ...fields }) {
   return frame;
 }
 
+/** The space and command of a whole frame. */
+const commandOf = (frame) => ({ space: frame.readUInt16BE(4), command: frame.readUInt16BE(6) });
+
 /** The packet in a whole frame. Throws when the header is not protobuf. */
 function decodeFrame(frame) {
   const payloadAt = PREFIX_SIZE + frame.readUInt16BE(10);
   return {
-    space: frame.readUInt16BE(4),
-    command: frame.readUInt16BE(6),
+    ...commandOf(frame),
     ...decode(Header, frame.subarray(PREFIX_SIZE, payloadAt)),
     payload: frame.subarray(payloadAt),
   };
@@ -76,6 +78,7 @@ function signedText({ space, command, targetAddress, sendTime, payload }) {
 }
 
 module.exports = {
+  commandOf,
   decodeFrame,
   decodeLogin: (payload) => decode(Login, payload),
   encodeFrame,

@@ -3,7 +3,6 @@
 
 const { EventEmitter, once } = require('node:events');
 const net = require('node:net');
-const { open, verify } = require('../crypto');
 const frames = require('../core/frames');
 const { GatewayConnection } = require('../core/gatewayconnection');
 const { gatewayFaults } = require('../core/gatewayfaults');
@@ -36,6 +35,7 @@ function replyTo({ space, command, packetId, sender, receiver }, result) {
 
 module.exports = (context) => {
   const keys = context.use('keys');
+  const crypto = context.use('cryptopool');
   const holds = new EventEmitter().setMaxListeners(0);
   const kinds = gatewayFaults(() => once(holds, 'release'));
   const faults = context.faults('gateway.fault', Object.keys(kinds));
@@ -43,23 +43,26 @@ module.exports = (context) => {
   const accepted = context.journal('gateway.accepted');
   const options = { verify: true, record: true, hangUp: false, pong: true };
   const connections = new Set();
+  const unhandled = new Set(); // Of every connection, each frame's turn until it is handled.
   const privateKeys = new Map();
   const routes = [];
 
-  function isSigned(connection, packet) {
+  async function isSigned(connection, packet) {
+    if (!options.verify) return false;
     const { sender, senderPK, signature } = packet;
     const key = keys.get(sender) ?? (senderPK || connection.logins.get(sender));
-    return verify(key, frames.signedText(packet), signature);
+    return crypto.verify(key, frames.signedText(packet), signature);
   }
 
-  function plainText({ encryptType, receiverPK, payload }) {
+  async function plainText({ encryptType, receiverPK, payload }) {
     const privateKey = encryptType === ENCRYPTED_FOR_RECEIVER && privateKeys.get(receiverPK);
-    return (privateKey ? open(privateKey, payload) : payload).toString();
+    return (privateKey ? await crypto.open(privateKey, payload) : payload).toString();
   }
 
-  function readRequest(connection, frame) {
+  async function readRequest(connection, frame) {
     const packet = frames.decodeFrame(frame);
-    const text = plainText(packet);
+    const loggedIn = connection.logins.has(packet.sender);
+    const [text, verified] = await Promise.all([plainText(packet), isSigned(connection, packet)]);
     const isLogin = packet.space === CONTROL_SPACE && packet.command === LOGIN;
     return {
       ...packet,
@@ -69,8 +72,8 @@ module.exports = (context) => {
       gateway: connection.gateway,
       connection: connection.id,
       short: packet.deviceId === packet.packetId,
-      loggedIn: connection.logins.has(packet.sender),
-      verified: options.verify && isSigned(connection, packet),
+      loggedIn,
+      verified,
     };
   }
 
@@ -100,8 +103,7 @@ module.exports = (context) => {
     }
   }
 
-  async function serve(connection, frame) {
-    const request = readRequest(connection, frame);
+  async function serve(connection, request) {
     if (options.record) received.add(request);
     if (request.space === CONTROL_SPACE && request.command === PING) {
       return options.pong && connection.send({ space: CONTROL_SPACE, command: PONG });
@@ -117,15 +119,36 @@ module.exports = (context) => {
     const connection = new GatewayConnection(gateway, socket);
     accepted.add(connection.toJSON());
     if (options.hangUp) return socket.destroy();
-    const onFrame = (frame) =>
-      serve(connection, frame).catch((error) => {
-        console.error(error);
-        socket.destroy();
-      });
+    const failed = (error) => {
+      console.error(error);
+      socket.destroy();
+    };
+    // Frames are read, their signatures checked and their payloads opened, all at once on the
+    // crypto threads, but handled one after another as they came; a reply that is held or delayed
+    // holds up no other. A frame is read once the logins and logouts before it are handled, since
+    // they change the keys that verify it.
+    const handle = ({ request, error }) =>
+      error ? failed(error) : void serve(connection, request).catch(failed);
+    let handled = Promise.resolve();
+    let loginsKnown = handled;
+    const onFrame = (frame) => {
+      const reading = loginsKnown
+        .then(() => readRequest(connection, frame))
+        .then((request) => ({ request }), (error) => ({ error }));
+      const turn = handled.then(() => reading).then(handle);
+      unhandled.add(turn);
+      turn.then(() => unhandled.delete(turn));
+      handled = turn;
+      const { space, command } = frames.commandOf(frame);
+      if (space === CONTROL_SPACE && (command === LOGIN || command === LOGOUT)) loginsKnown = handled;
+    };
     connections.add(connection);
     socket.on('data', frames.frameSplitter(onFrame));
     socket.on('close', () => connections.delete(connection));
   }
+
+  // A test's control call comes after the frames that came before it, which its faults do not touch.
+  context.settleBeforeControls(() => Promise.all(unhandled));
 
   for (const name of GATEWAYS) {
     context.listen(name, net.createServer((socket) => accept(name, socket)));

@@ -13,7 +13,6 @@
 
 const { randomUUID } = require('node:crypto');
 const { encodeFrame, toBytes } = require('../core/frames');
-const { seal } = require('../crypto');
 
 const GROUP_SPACE = 2;
 const RELAYED = { space: 1, command: 0x3000 };
@@ -24,6 +23,7 @@ const SERVICES = { d: 'A000', n: 'B000' };
 const [UNREGISTERED, FORBIDDEN, OTHER_KIND, NOT_A_MEMBER, NO_SUCH_GROUP] = [401, 403, 404, 455, 552];
 
 module.exports = (context) => {
+  const crypto = context.use('cryptopool');
   const gateway = context.use('gateway');
   const events = context.use('events');
   const groups = context.use('groups');
@@ -33,7 +33,7 @@ module.exports = (context) => {
   /** A frame that only `to` can read. */
   function frameFor(from, to, payload) {
     const header = { ...RELAYED, sender: from, receiver: to, encryptType: ENCRYPTED_FOR_RECEIVER };
-    return encodeFrame({ ...header, payload: seal(keys.get(to), toBytes(payload)) });
+    return encodeFrame({ ...header, payload: crypto.seal(keys.get(to), toBytes(payload)) });
   }
 
   function wrap({ from, to, payload }) {
