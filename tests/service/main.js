@@ -30,7 +30,7 @@ async function main() {
   readline
     .createInterface({ input: process.stdin })
     .on('line', (line) => serve(context, line))
-    .on('close', () => process.exit(0));
+    .on('close', () => context.close().finally(() => process.exit(0)));
 }
 
 main();

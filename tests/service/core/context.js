@@ -16,6 +16,7 @@ class Context {
   #controls = new Map();
   #starting = [];
   #settling = [];
+  #closing = [];
 
   constructor(folder) {
     this.#folder = folder;
@@ -77,6 +78,16 @@ class Context {
    */
   settleBeforeControls(settled) {
     this.#settling.push(settled);
+  }
+
+  /** Makes `close()` run `closer()`, which may be async. */
+  onClose(closer) {
+    this.#closing.push(closer);
+  }
+
+  /** Ends what the services started that would outlive the control channel, such as threads. */
+  async close() {
+    await Promise.all(this.#closing.map((closer) => closer()));
   }
 
   async call(name, args) {

@@ -59,6 +59,16 @@ class CryptoPool {
     return envelope;
   }
 
+  /**
+   * Ends the threads. The process ends only after this: a thread stopped by the process's exit in
+   * the middle of its work can hold that exit up for good.
+   */
+  async close() {
+    const threads = this.#threads;
+    this.#threads = [];
+    await Promise.all(threads.map((thread) => thread.terminate()));
+  }
+
   #agreeAhead(publicKey) {
     const agreed = this.#agreed.get(publicKey);
     for (; agreed.ready.length + agreed.coming < agreed.wanted; agreed.coming++) {

@@ -3,4 +3,8 @@
 
 const { CryptoPool } = require('../core/cryptopool');
 
-module.exports = () => new CryptoPool();
+module.exports = (context) => {
+  const pool = new CryptoPool();
+  context.onClose(() => pool.close());
+  return pool;
+};
