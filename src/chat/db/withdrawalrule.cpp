@@ -9,8 +9,10 @@ bool staysInTrash(const TMessage& message, AliveStatus state) {
          (state == AliveStatus::Revoked || state == AliveStatus::Burned);
 }
 
-void applyWithdrawal(TMessage& message, AliveStatus state, std::string_view erased) {
-  const bool keepsText = state == AliveStatus::Burned && unread::isOwn(message);
+void applyWithdrawal(TMessage& message, AliveStatus state, WithdrawnBy by,
+                     std::string_view erased) {
+  const bool keepsText =
+      state == AliveStatus::Burned && by == WithdrawnBy::Notice && unread::isOwn(message);
   if (message.aliveStatus != AliveStatus::Deleted && !staysInTrash(message, state)) {
     message.aliveStatus = state;
   }

@@ -15,10 +15,15 @@ inline constexpr const char* kErasedContent = "{}";
 // brings it back, with the state that the trash keeps for it.
 bool staysInTrash(const TMessage& message, AliveStatus state);
 
+// Where a withdrawal comes from: the user's own command on this device, or a notice of one made
+// elsewhere (also one remembered before its message came).
+enum class WithdrawnBy { User, Notice };
+
 // Gives `message` what `state` leaves of it. Its state: a deleted message stays so, and one in the
 // trash stays there. Its body becomes `erased`, and a mail's ext goes with it, except the text
-// that the sender wrote, which it keeps when the reader burns the message.
-void applyWithdrawal(TMessage& message, AliveStatus state,
+// that the sender wrote, which it keeps when it hears that the reader burned the message. The
+// user's own burn always erases, in a chat with oneself too.
+void applyWithdrawal(TMessage& message, AliveStatus state, WithdrawnBy by = WithdrawnBy::Notice,
                      std::string_view erased = kErasedContent);
 
 }  // namespace lvrx

@@ -67,7 +67,8 @@ TError TChatManagerImpl::revokeMessage(const std::string& sessionId, const std::
   const TError result = askBothSides(client_, makeRevokeRequest(parties, *message),
                                      message->chatType, message->from, message->from);
   if (!result.isSuccess()) return result;
-  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Revoked, "");
+  const MessagePtr before =
+      withdrawMessage(sessionId, msgId, AliveStatus::Revoked, WithdrawnBy::User, "");
   lock.unlock();
   if (!before) return messageNotSaved();
 
@@ -96,7 +97,8 @@ TError TChatManagerImpl::burnMessage(const std::string& sessionId, const std::st
   const TError result = askBothSides(client_, request, message->chatType, message->to, parties.own);
   if (!result.isSuccess()) return result;
 
-  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Burned);
+  const MessagePtr before =
+      withdrawMessage(sessionId, msgId, AliveStatus::Burned, WithdrawnBy::User);
   if (!before) return messageNotSaved();
   uncountBurned(*before);
   return {};

@@ -20,7 +20,7 @@ bool loseReply(auto& thread, const TMessage& reply) {
 }  // namespace
 
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
-                           AliveStatus state, std::string_view erased) {
+                           AliveStatus state, WithdrawnBy by, std::string_view erased) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   MessagePtr before;
   const bool written = db.inTransaction(sessionOwner(sessionId), [&] {
@@ -28,7 +28,7 @@ MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgI
     if (!before) return false;
     if (staysInTrash(*before, state) && !db.withdrawInTrash(sessionId, msgId, state)) return false;
     const auto after = std::make_shared<TMessage>(*before);
-    applyWithdrawal(*after, state, erased);
+    applyWithdrawal(*after, state, by, erased);
     return storeColumns(after,
                         {MessageColumn::AliveStatus, MessageColumn::Content, MessageColumn::Ext});
   });

@@ -24,7 +24,8 @@ inline bool isWithdrawn(const TMessage& message) {
 // Gives the stored message what `state` leaves of it (`applyWithdrawal`, with the body `erased`).
 // Answers the message as it was before; null when it is not stored or could not be written.
 MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgId,
-                           AliveStatus state, std::string_view erased = kErasedContent);
+                           AliveStatus state, WithdrawnBy by = WithdrawnBy::Notice,
+                           std::string_view erased = kErasedContent);
 
 // Take one reply, as it was stored before it was withdrawn, off the counters of its parent
 // message, or of its topic. Its thread's unread count falls only when the reply counted there
