@@ -485,18 +485,11 @@ const TABLE = [
   [GROUP_EVENTS, GROUP_KINDS],
 ];
 
-// Rows that show a fault not mended yet, by kind and event: they run and report, and do not fail
-// the run.
-const OPEN = {
-  'c a delete here':
-    'a member who has just joined may end with a session count one below its rows when a text is deleted',
-};
-
 for (const [events, kinds] of TABLE) {
   for (const [event, drive] of Object.entries(events)) {
     for (const kind of KINDS_OF[event] ?? kinds) {
       const name = `${kind} chat, ${event}: every count agrees on every device`;
-      test(name, { todo: OPEN[`${kind} ${event}`] }, async (t) => {
+      test(name, async (t) => {
         const row = await setUp(t, kind);
         await drive(row);
         await row.expectCounts(event);

@@ -180,8 +180,10 @@ class MessageTables : public virtual DbAccess {
                            const std::string& key);
 
   // Moves a message to the trash, or with `wipe` marks it deleted and erases its content. Corrects
-  // the parent's reply count and the session's last message. False when there is no such message.
-  bool deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
+  // the parent's reply count and the session's last message. Answers the row as the delete found
+  // it, which a notice of the same delete may have withdrawn meanwhile; null when there is no such
+  // message or the delete was not written.
+  MessagePtr deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
   // Removes the session's rows, and keeps the highest number of each view for announcedUpTo.

@@ -96,11 +96,12 @@ bool deleteTrashed(TChatDb& db, const std::vector<Sql>& conditions, bool all) {
 
 }  // namespace
 
-bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe) {
+MessagePtr MessageTables::deleteMessage(std::string_view sessionId, std::string_view msgId,
+                                        bool wipe) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   const MessagePtr message = db.getMessage(sessionId, msgId);
-  if (!message) return false;
+  if (!message) return nullptr;
 
   // Begun only now: giving it up would undo the caller's transaction too.
   sqlitedb::Transaction transaction = db.beginTransaction();
@@ -108,12 +109,12 @@ bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view m
   const std::string table = TChatDb::messageTable(sessionId);
   const Sql row("where msgId = ?", msgId);
   if (!(wipe ? db.update(table, toDeleted(wipe), row) >= 0 : moveToTrash(db, table, row)))
-    return false;
+    return nullptr;
   if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live)
     uncountReply(db, sessionId, *message);
   if (wasLast && !db.refreshSessionLastMsg(sessionId))
     db.updateSession(sessionId, {{"lastMsgId", ""}});
-  return transaction.commit();
+  return transaction.commit() ? message : nullptr;
 }
 
 bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe) {
