@@ -466,6 +466,22 @@ const GROUP_EVENTS = {
     for (const msgId of announcedIds(tablet)) times.set(msgId, (times.get(msgId) ?? 0) + 1);
     assert.deepEqual([...times].filter(([, count]) => count > 1), [], 'announced again');
   },
+
+  // A device that logs in for the first time after the rejoin replays the leave, which takes what
+  // came before it from the rows, and so from the count. Its count requests fail: no count from the
+  // server covers what the replay leaves.
+  async 'a leave and a rejoin, then a new device whose count requests fail'(row) {
+    const { world, phone, devices, record } = row;
+    await leaveAndRejoin(row, () => expectInGroup(row, false));
+    await expectInGroup(row, true);
+    const laptop = await world.secondDevice(phone);
+    laptop.name = 'laptop';
+    const asked = { ...COUNT_REQUEST, sender: laptop.address };
+    await world.service.call('gateway.fault', { kind: 'answer', match: asked, code: 500, times: -1 });
+    await laptop.login();
+    devices.push(laptop);
+    record.adds(laptop, phone);
+  },
 };
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
@@ -485,11 +501,18 @@ const TABLE = [
   [GROUP_EVENTS, GROUP_KINDS],
 ];
 
+// Rows that show a fault not mended yet, by kind and event: they run and report, and do not fail
+// the run.
+const OPEN = {
+  'c a leave and a rejoin, then a new device whose count requests fail':
+    'a device that logs in for the first time after a leave and a rejoin counts the texts from before the leave',
+};
+
 for (const [events, kinds] of TABLE) {
   for (const [event, drive] of Object.entries(events)) {
     for (const kind of KINDS_OF[event] ?? kinds) {
       const name = `${kind} chat, ${event}: every count agrees on every device`;
-      test(name, async (t) => {
+      test(name, { todo: OPEN[`${kind} ${event}`] }, async (t) => {
         const row = await setUp(t, kind);
         await drive(row);
         await row.expectCounts(event);

@@ -188,7 +188,8 @@ class MessageTables : public virtual DbAccess {
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
   // Removes the session's rows, and keeps the highest number of each view for announcedUpTo.
   bool removeSessionMessages(std::string_view sessionId);
-  // The same for the rows of messages sent at `time` or before.
+  // The same for the rows of messages sent at `time` or before, which also go from the session's
+  // count, its mention count and its last message.
   bool removeSessionMessagesUntil(std::string_view sessionId, int64_t time);
 
   // The trash. These touch neither reply counts nor sessions. Only messages that show in their

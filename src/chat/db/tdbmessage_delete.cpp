@@ -1,5 +1,6 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
+#include "chat/db/unreadrule.h"
 
 namespace lvrx {
 namespace {
@@ -143,8 +144,28 @@ bool MessageTables::removeSessionMessagesUntil(std::string_view sessionId, int64
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  const Sql removal = MessageFilter(sessionId).where({"timestamp <= ?", time}).remove();
-  return rememberAnnounced(sessionId) && db.execSql(removal) && transaction.commit();
+  MessageFilter removed(sessionId);
+  removed.where({"timestamp <= ?", time});
+  // What the rows gave the session goes with them: what they raised of its count and of its
+  // mentions, and its last message when that is one of them. A count that the server gave may hold
+  // messages not stored here; those stay counted.
+  MessageFilter counted = removed;
+  unread::counting(counted.topLevel(), sessionId);
+  const int uncounted = db.queryValue<int>(counted.select("count(*)")).value_or(0);
+  const bool lastGoes = db.hasRows(removed.select(
+      "1", {"and msgId = (select lastMsgId from Session where sessionId = ?)", sessionId}));
+  if (!rememberAnnounced(sessionId) || !db.execSql(removed.remove())) return false;
+  if (uncounted > 0 &&
+      !db.execSql({"update Session set unreadCount = max(unreadCount - ?, 0) where sessionId = ?",
+                   uncounted, sessionId})) {
+    return false;
+  }
+  if (lastGoes && !db.refreshSessionLastMsg(sessionId) &&
+      !db.updateSession(sessionId, {{"lastMsgId", ""}})) {
+    return false;
+  }
+  refreshGroupAtMsgCount(sessionId);
+  return transaction.commit();
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {
