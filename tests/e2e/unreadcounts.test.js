@@ -563,6 +563,22 @@ async function threadOf(t, kind) {
 }
 
 const THREAD_EVENTS = {
+  // The phone deletes an unread reply. Where the delete reaches the tablet too, the tablet forgets
+  // it as well.
+  async 'a reply deleted here'(thread) {
+    const { phone, tablet, record } = thread;
+    record.sent(await thread.answer('kept'), thread.devices);
+    const msgId = await thread.answer('deleted unread');
+    record.sent(msgId, thread.devices);
+    await phone.ok('deleteMessage', { sessionId: thread.sessionIn(phone), msgId });
+    record.read(msgId, [phone]);
+    const heard = await tablet.waitForEvent('onMsgDeleted', { msgId }, 2000).then(
+      () => true,
+      () => false,
+    );
+    if (heard) record.read(msgId, [tablet]);
+  },
+
   // The phone blacklists the chat. What arrives on a device with the bit does not count there.
   async 'a reply from a blacklisted sender'(thread) {
     const { phone, record, blacklistedOn } = thread;
@@ -579,8 +595,11 @@ const THREAD_EVENTS = {
   },
 };
 
+// A topic's reply is deleted by a command of its own.
+const THREAD_KINDS_OF = { 'a reply deleted here': KINDS };
+
 for (const [event, drive] of Object.entries(THREAD_EVENTS)) {
-  for (const kind of [...KINDS, TOPIC]) {
+  for (const kind of THREAD_KINDS_OF[event] ?? [...KINDS, TOPIC]) {
     test(`${kind} chat, ${event}: every thread count agrees on every device`, async (t) => {
       const thread = await threadOf(t, kind);
       await drive(thread);

@@ -20,8 +20,10 @@ void uncountReply(TChatDb& db, std::string_view sessionId, const TMessage& reply
   const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(sessionId);
   const Sql parent =
       ofTopic ? Sql("sessionId = ?", sessionId) : Sql("msgId = ?", reply.parentMsgId);
-  db.execSql("update " + table + " set replyCount = replyCount - 1 where replyCount > 0 and" +
-             parent);
+  std::string counters = "replyCount = replyCount - 1";
+  // What the reply raised of its thread's unread count goes with it.
+  if (unread::counts(reply)) counters += ", unreadReplyCount = max(unreadReplyCount - 1, 0)";
+  db.execSql("update " + table + " set " + counters + " where replyCount > 0 and" + parent);
 }
 
 // The Session row may name a newer message that the server reported and that is not stored here.
