@@ -459,6 +459,22 @@ const GROUP_EVENTS = {
     for (const msgId of announcedIds(tablet)) times.set(msgId, (times.get(msgId) ?? 0) + 1);
     assert.deepEqual([...times].filter(([, count]) => count > 1), [], 'announced again');
   },
+
+  // A device that logs in for the first time after the rejoin replays the leave, which takes what
+  // came before it from the rows, and so from the count. Its count requests fail: no count from the
+  // server covers what the replay leaves.
+  async 'a leave and a rejoin, then a new device whose count requests fail'(row) {
+    const { world, phone, devices, record } = row;
+    await leaveAndRejoin(row, () => expectInGroup(row, false));
+    await expectInGroup(row, true);
+    const laptop = await world.secondDevice(phone);
+    laptop.name = 'laptop';
+    const asked = { ...COUNT_REQUEST, sender: laptop.address };
+    await world.service.call('gateway.fault', { kind: 'answer', match: asked, code: 500, times: -1 });
+    await laptop.login();
+    devices.push(laptop);
+    record.adds(laptop, phone);
+  },
 };
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
@@ -481,8 +497,8 @@ const TABLE = [
 // Rows that show a fault not mended yet, by kind and event: they run and report, and do not fail
 // the run.
 const OPEN = {
-  'c a delete here':
-    'a member who has just joined may end with a session count one below its rows when a text is deleted',
+  'c a leave and a rejoin, then a new device whose count requests fail':
+    'a device that logs in for the first time after a leave and a rejoin counts the texts from before the leave',
 };
 
 for (const [events, kinds] of TABLE) {
@@ -540,6 +556,22 @@ async function threadOf(t, kind) {
 }
 
 const THREAD_EVENTS = {
+  // The phone deletes an unread reply. Where the delete reaches the tablet too, the tablet forgets
+  // it as well.
+  async 'a reply deleted here'(thread) {
+    const { phone, tablet, record } = thread;
+    record.sent(await thread.answer('kept'), thread.devices);
+    const msgId = await thread.answer('deleted unread');
+    record.sent(msgId, thread.devices);
+    await phone.ok('deleteMessage', { sessionId: thread.sessionIn(phone), msgId });
+    record.read(msgId, [phone]);
+    const heard = await tablet.waitForEvent('onMsgDeleted', { msgId }, 2000).then(
+      () => true,
+      () => false,
+    );
+    if (heard) record.read(msgId, [tablet]);
+  },
+
   // The phone blacklists the chat. What arrives on a device with the bit does not count there.
   async 'a reply from a blacklisted sender'(thread) {
     const { phone, record, blacklistedOn } = thread;
@@ -556,8 +588,11 @@ const THREAD_EVENTS = {
   },
 };
 
+// A topic's reply is deleted by a command of its own.
+const THREAD_KINDS_OF = { 'a reply deleted here': KINDS };
+
 for (const [event, drive] of Object.entries(THREAD_EVENTS)) {
-  for (const kind of [...KINDS, TOPIC]) {
+  for (const kind of THREAD_KINDS_OF[event] ?? [...KINDS, TOPIC]) {
     test(`${kind} chat, ${event}: every thread count agrees on every device`, async (t) => {
       const thread = await threadOf(t, kind);
       await drive(thread);

@@ -182,13 +182,16 @@ class MessageTables : public virtual DbAccess {
                            const std::string& key);
 
   // Moves a message to the trash, or with `wipe` marks it deleted and erases its content. Corrects
-  // the parent's reply count and the session's last message. False when there is no such message.
-  bool deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
+  // the parent's reply count and the session's last message. Answers the row as the delete found
+  // it, which a notice of the same delete may have withdrawn meanwhile; null when there is no such
+  // message or the delete was not written.
+  MessagePtr deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
   // Removes the session's rows, and keeps the highest number of each view for announcedUpTo.
   bool removeSessionMessages(std::string_view sessionId);
-  // The same for the rows of messages sent at `time` or before.
+  // The same for the rows of messages sent at `time` or before, which also go from the session's
+  // count, its mention count and its last message.
   bool removeSessionMessagesUntil(std::string_view sessionId, int64_t time);
 
   // The trash. These touch neither reply counts nor sessions. Only messages that show in their

@@ -1,5 +1,6 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
+#include "chat/db/unreadrule.h"
 
 namespace lvrx {
 namespace {
@@ -19,8 +20,10 @@ void uncountReply(TChatDb& db, std::string_view sessionId, const TMessage& reply
   const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(sessionId);
   const Sql parent =
       ofTopic ? Sql("sessionId = ?", sessionId) : Sql("msgId = ?", reply.parentMsgId);
-  db.execSql("update " + table + " set replyCount = replyCount - 1 where replyCount > 0 and" +
-             parent);
+  std::string counters = "replyCount = replyCount - 1";
+  // What the reply raised of its thread's unread count goes with it.
+  if (unread::counts(reply)) counters += ", unreadReplyCount = max(unreadReplyCount - 1, 0)";
+  db.execSql("update " + table + " set " + counters + " where replyCount > 0 and" + parent);
 }
 
 // The Session row may name a newer message that the server reported and that is not stored here.
@@ -96,11 +99,12 @@ bool deleteTrashed(TChatDb& db, const std::vector<Sql>& conditions, bool all) {
 
 }  // namespace
 
-bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe) {
+MessagePtr MessageTables::deleteMessage(std::string_view sessionId, std::string_view msgId,
+                                        bool wipe) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   const MessagePtr message = db.getMessage(sessionId, msgId);
-  if (!message) return false;
+  if (!message) return nullptr;
 
   // Begun only now: giving it up would undo the caller's transaction too.
   sqlitedb::Transaction transaction = db.beginTransaction();
@@ -108,12 +112,12 @@ bool MessageTables::deleteMessage(std::string_view sessionId, std::string_view m
   const std::string table = TChatDb::messageTable(sessionId);
   const Sql row("where msgId = ?", msgId);
   if (!(wipe ? db.update(table, toDeleted(wipe), row) >= 0 : moveToTrash(db, table, row)))
-    return false;
+    return nullptr;
   if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live)
     uncountReply(db, sessionId, *message);
   if (wasLast && !db.refreshSessionLastMsg(sessionId))
     db.updateSession(sessionId, {{"lastMsgId", ""}});
-  return transaction.commit();
+  return transaction.commit() ? message : nullptr;
 }
 
 bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe) {
@@ -142,8 +146,28 @@ bool MessageTables::removeSessionMessagesUntil(std::string_view sessionId, int64
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  const Sql removal = MessageFilter(sessionId).where({"timestamp <= ?", time}).remove();
-  return rememberAnnounced(sessionId) && db.execSql(removal) && transaction.commit();
+  MessageFilter removed(sessionId);
+  removed.where({"timestamp <= ?", time});
+  // What the rows gave the session goes with them: what they raised of its count and of its
+  // mentions, and its last message when that is one of them. A count that the server gave may hold
+  // messages not stored here; those stay counted.
+  MessageFilter counted = removed;
+  unread::counting(counted.topLevel(), sessionId);
+  const int uncounted = db.queryValue<int>(counted.select("count(*)")).value_or(0);
+  const bool lastGoes = db.hasRows(removed.select(
+      "1", {"and msgId = (select lastMsgId from Session where sessionId = ?)", sessionId}));
+  if (!rememberAnnounced(sessionId) || !db.execSql(removed.remove())) return false;
+  if (uncounted > 0 &&
+      !db.execSql({"update Session set unreadCount = max(unreadCount - ?, 0) where sessionId = ?",
+                   uncounted, sessionId})) {
+    return false;
+  }
+  if (lastGoes && !db.refreshSessionLastMsg(sessionId) &&
+      !db.updateSession(sessionId, {{"lastMsgId", ""}})) {
+    return false;
+  }
+  refreshGroupAtMsgCount(sessionId);
+  return transaction.commit();
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {

@@ -103,9 +103,10 @@ TError TChatManagerImpl::deleteMessageFromServer(const TMessage& message) {
 }
 
 bool TChatManagerImpl::deleteLocally(const TMessage& message, bool wipe) {
-  // The row as it is now: a notice may have withdrawn it, and uncounted it, during the request.
-  const MessagePtr before = findStoredMessage(message.sessionId, message.msgId);
-  if (!before || !db_.deleteMessage(message.sessionId, message.msgId, wipe)) return false;
+  // The row as the delete found it: the notice of this delete may reach this device too, and
+  // whichever of the two withdraws the row first takes it off the count.
+  const MessagePtr before = db_.deleteMessage(message.sessionId, message.msgId, wipe);
+  if (!before) return false;
   // The other devices uncount an unread message when they hear of the delete; so does this one.
   // The database takes a reply off its parent's counters itself.
   if (before->parentMsgId.empty() && !isWithdrawn(*before)) uncountUnread(*before);
