@@ -96,6 +96,7 @@ async function setUp(t, kind) {
   const row = {
     world,
     group,
+    topicId,
     ann,
     phone,
     tablet,
@@ -369,6 +370,10 @@ const EVENTS = {
     await world.service.call('gateway.frames.wait', { ...pull, count: seen + 1 });
     const sessionId = row.sessionOf(phone);
     const fetched = async () => {
+      if (row.topicId) {
+        const replies = await topics.repliesOf(phone, row.topicId, { pageSize: 20 });
+        return replies.some((fetchedReply) => fetchedReply.msgId === msgId);
+      }
       const { msgList = [] } = await phone.cmd('getMessageList', { sessionId, pageSize: 20 });
       return msgList.some((text) => JSON.parse(text).msgId === msgId);
     };
@@ -475,7 +480,9 @@ const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
 // What a topic's replies go through.
 const TOPIC_EVENTS = Object.fromEntries(
-  ['nothing', 'revoke', 'a restart'].map((event) => [event, EVENTS[event]]),
+  ['nothing', 'revoke', 'a restart', 'a text fetched before it arrives, and a restart between'].map(
+    (event) => [event, EVENTS[event]],
+  ),
 );
 
 const TABLE = [

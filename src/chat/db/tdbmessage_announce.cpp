@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "chat/db/messagefilter.h"
-#include "common/text.h"
+#include "chat/db/unreadrule.h"
 
 namespace lvrx {
 
@@ -53,8 +53,7 @@ bool MessageTables::takeWithdrawal(TMessage& message) {
   }
   message.aliveStatus = static_cast<AliveStatus>(*state);
   // The sender keeps what it wrote when the reader burns it.
-  const bool keepsText = message.aliveStatus == AliveStatus::Burned &&
-                         equalsIgnoreCase(message.from, getMyQuaridOfSession(message.sessionId));
+  const bool keepsText = message.aliveStatus == AliveStatus::Burned && unread::isOwn(message);
   if (keepsText) return true;
   constexpr const char* kErased = "{}";
   message.content = kErased;

@@ -8,7 +8,6 @@
 #include "chat/message/withdrawal.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
-#include "common/text.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -69,7 +68,7 @@ TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& even
   }
   // The sender keeps what it wrote; the reader's other devices forget the text, as the one that
   // burned it did.
-  const bool isOwn = equalsIgnoreCase(message->from, sessionOwner(message->sessionId));
+  const bool isOwn = unread::isOwn(*message);
   const MessagePtr before =
       withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned,
                       isOwn ? std::nullopt : std::optional<std::string>(kErasedContent));

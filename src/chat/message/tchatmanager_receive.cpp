@@ -309,8 +309,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     return {};
   }
   storeColumns(stored, {MessageColumn::SeqId, MessageColumn::Timestamp, MessageColumn::Status});
-  const bool isOwn = equalsIgnoreCase(stored->from, sessionOwner(stored->sessionId));
-  if (!isOwn || wasFetched || stored->aliveStatus != AliveStatus::Live) return {};
+  if (!unread::isOwn(*stored) || wasFetched || stored->aliveStatus != AliveStatus::Live) return {};
   stored->isOffline = message.isOffline;
   notifyNewMessage(stored);
   return {};
