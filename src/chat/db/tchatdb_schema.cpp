@@ -118,7 +118,8 @@ constexpr const char* kSchema[] = {
     " PRIMARY KEY (sessionId, parentMsgId, mentions));",
 
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
-    // when one does, the message counts as unread after all.
+    // when one does, the message counts as unread after all. A note that outlives a complete pull
+    // of every gateway is let go: its event will not come.
     "CREATE TABLE IF NOT EXISTS FetchedFirst( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY);",
 
     // A revoke, burn or delete that came before its message, which takes that state when it is

@@ -136,6 +136,11 @@ class MessageTables : public virtual DbAccess {
   bool noteFetchedFirst(const MessageList& messages);
   // True, once, for a message noted so that has not arrived since.
   bool takeFetchedFirst(const TMessage& message);
+  // The account's messages noted so now. An event pull that starts after this and completes brings
+  // the event of each that has one still to come; a note that is left after every gateway's pull
+  // waits for nothing, and `forgetFetchedFirst` lets it go.
+  std::vector<std::string> fetchedFirstIds(std::string_view myQuarid);
+  bool forgetFetchedFirst(std::string_view myQuarid, const std::vector<std::string>& msgIds);
 
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
   // top-level messages that would count but were revoked, burned or deleted here:
