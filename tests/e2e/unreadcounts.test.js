@@ -12,6 +12,8 @@ const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const [SINGLE, TOPIC] = ['single', 'topic'];
+// A kind of group whose address is in a domain that another gateway serves: 'c behind two.test'.
+const BEHIND = ' behind ';
 const COUNT_REQUEST = { space: 3, command: 2 };
 const PULL = { space: 3, command: 9 };
 // A pull takes its first page, then only the newest events; an event of no kind that the engine
@@ -74,13 +76,16 @@ const allEqual = (counts, value) => Object.fromEntries(Object.keys(counts).map((
  * The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. In a topic
  * that ann posted to bob, what she says is a reply.
  */
-async function setUp(t, kind) {
+async function setUp(t, kindOfRow) {
+  const [kind, domain] = kindOfRow.split(BEHIND);
   const world = await World.start(t);
+  if (domain) await world.service.call('router.move', { domain });
   const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
   const tablet = await world.secondDevice(phone);
   await tablet.login();
   const devices = [phone, tablet];
-  const group = kind === SINGLE || kind === TOPIC ? null : await Group.create(world, kind, ann);
+  const isGroup = kind !== SINGLE && kind !== TOPIC;
+  const group = isGroup ? await Group.create(world, kind, ann, domain && { domain }) : null;
   if (group) await group.admit(phone);
   const topicId = kind === TOPIC ? await topics.post(ann, 'lunch?', { to: [phone] }) : null;
   if (topicId) {
@@ -485,9 +490,19 @@ const TOPIC_EVENTS = Object.fromEntries(
   ),
 );
 
+// A C- or N-group behind another gateway numbers its events there, and the account's gateway tells
+// of a clear by a number of its own.
+const CLEAR_EVENTS = Object.fromEntries(
+  ['a clear here', 'a clear here, pulled back after newer texts came'].map((event) => [
+    event,
+    EVENTS[event],
+  ]),
+);
+
 const TABLE = [
   [EVENTS, KINDS],
   [TOPIC_EVENTS, [TOPIC]],
+  [CLEAR_EVENTS, ['c', 'n'].map((kind) => `${kind}${BEHIND}two.test`)],
   [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
   [GROUP_EVENTS, GROUP_KINDS],
 ];

@@ -14,7 +14,7 @@ constexpr const char* kMessageColumns =
     "status int,ackStatus int,priority int,deliveredToReceiver int,ext text,parentMsgId text,"
     "lastReplyMsgId text,lastReplyMsgTime INT8,replyCount int,unreadReplyCount int,"
     "atQuarids text,lastSyncTimestamp INT8 default 0,nickName text,arrivalEventSeqId INT8,"
-    "primary key (msgId));";
+    "arrivalGateway text,primary key (msgId));";
 
 // "%d" stands for the shard. All but the first keep pages and counts quick in long sessions. The
 // page order is seqId, timestamp and rowid, so equal numbers need no sort; the indexes of older

@@ -17,6 +17,10 @@
 
 namespace lvrx {
 
+namespace unread {
+struct ClearEvent;
+}  // namespace unread
+
 // A message that waits to be announced; `number` orders the notes.
 struct NotedMessage {
   int64_t number = 0;
@@ -153,10 +157,10 @@ class MessageTables : public virtual DbAccess {
   // many as the session's count holds beyond the top-level messages that count (unreadrule.h).
   // Answers their ids.
   std::vector<std::string> countHistoryInCount(std::string_view sessionId);
-  // A clear made at the event `eventSeqId` (`unread::coveredByClear`): marks the top-level
-  // messages without mentions that it covers read, and answers how many top-level messages that it
-  // does not cover count.
-  int clearUnread(std::string_view sessionId, int64_t eventSeqId);
+  // A clear that `clear` told of (`unread::coveredByClear`): marks the top-level messages without
+  // mentions that it covers read, and answers how many top-level messages that it does not cover
+  // count.
+  int clearUnread(std::string_view sessionId, const unread::ClearEvent& clear);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

@@ -192,9 +192,9 @@ std::vector<std::string> MessageTables::countHistoryInCount(std::string_view ses
   return {};
 }
 
-int MessageTables::clearUnread(std::string_view sessionId, int64_t eventSeqId) {
+int MessageTables::clearUnread(std::string_view sessionId, const unread::ClearEvent& clear) {
   TChatDb& db = chatDbOfSession(sessionId);
-  const Sql covered = unread::coveredByClear(eventSeqId);
+  const Sql covered = unread::coveredByClear(clear);
   MessageFilter cleared(sessionId);
   cleared.topLevel().mentions(false).where(kUnread).where(covered);
   db.execSql(cleared.update({{"readed", true}}));
