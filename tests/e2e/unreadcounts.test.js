@@ -484,11 +484,26 @@ const KINDS_OF = { 'a burn here': [SINGLE], 'a burn here, and a restart': [SINGL
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
 // What a topic's replies go through.
-const TOPIC_EVENTS = Object.fromEntries(
-  ['nothing', 'revoke', 'a restart', 'a text fetched before it arrives, and a restart between'].map(
-    (event) => [event, EVENTS[event]],
+const TOPIC_EVENTS = {
+  ...Object.fromEntries(
+    ['nothing', 'revoke', 'a restart', 'a text fetched before it arrives, and a restart between'].map(
+      (event) => [event, EVENTS[event]],
+    ),
   ),
-);
+
+  // The reply's push comes late: the phone has paged it in before.
+  async 'a reply paged in before its push'(row) {
+    const { world, ann, phone, topicId, devices, record } = row;
+    await world.service.call('topics.options', { hold: true });
+    const msgId = await topics.reply(ann, topicId, 'paged in first');
+    const paged = async () =>
+      (await topics.repliesOf(phone, topicId, { pageSize: 20 })).some((each) => each.msgId === msgId);
+    await waitUntil(paged, 'the reply paged in');
+    await world.service.call('topics.options', { hold: false });
+    for (const { address } of devices) await world.service.call('events.release', { address });
+    record.sent(msgId, devices);
+  },
+};
 
 // A C- or N-group behind another gateway numbers its events there, and the account's gateway tells
 // of a clear by a number of its own.
