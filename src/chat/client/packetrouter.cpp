@@ -106,8 +106,10 @@ void PacketRouter::handleNow(const QZLVRXHeader& header, std::string_view payloa
 void PacketRouter::afterQueued(std::initializer_list<EventOwner> owners,
                                std::function<void()> task) {
   struct Barrier {
+    Barrier(size_t queues, std::function<void()> then) : left(queues), task(std::move(then)) {}
+
     std::atomic<size_t> left;
-    std::function<void()> task;
+    const std::function<void()> task;
   };
   if (owners.size() == 0) return runGuarded("afterQueued", task);
   const auto barrier = std::make_shared<Barrier>(owners.size(), std::move(task));
