@@ -12,7 +12,8 @@ namespace {
 bool readsBackAs(const TMessage& row, const TMessage& m) {
   const auto rest = [](const TMessage& x) {
     return std::tie(x.parentMsgId, x.lastReplyMsgId, x.lastReplyMsgTime, x.replyCount,
-                    x.unreadReplyCount, x.atQuarids, x.lastSyncTimestamp, x.arrivalEventSeqId);
+                    x.unreadReplyCount, x.atQuarids, x.lastSyncTimestamp, x.arrivalEventSeqId,
+                    x.arrivalGateway);
   };
   return row == m && rest(row) == rest(m);
 }

@@ -14,6 +14,9 @@ const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const PULL = { space: 3, command: 9 };
+// A pull takes its first page, then only the newest events; an event of no kind that the engine
+// handles fills the log.
+const [PULL_PAGE, PULL_GAP, UNHANDLED_EVENT] = [100, 300, 9999];
 
 /** How often the device's app had the record, from its journal; the device has ended. */
 function timesHad(device, id) {
@@ -230,4 +233,39 @@ test("a page of replies keeps the others when one has another session's id", asy
     [bob.sessionWith(ann)],
   );
   await world.service.call('gateway.release');
+});
+
+// A page of history whose events the pull left out behind a gap notes what it stores, and no event
+// will take those notes: they go once a later login has pulled every gateway's events, and the
+// history stays read.
+test('the notes of history that no event brings go after a later complete pull', async (t) => {
+  const world = await World.start(t);
+  const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const fillLog = (count) => {
+    const events = Array.from({ length: count }, () => ({ eventType: UNHANDLED_EVENT }));
+    return world.service.call('events.publish', { address: phone.address, events, push: false });
+  };
+  await fillLog(PULL_PAGE);
+  const texts = [await say(ann, phone, 'one'), await say(ann, phone, 'two')];
+  await phone.ok('clearUnreadCount', { sessionId: phone.sessionWith(ann) });
+  await fillLog(PULL_GAP);
+
+  const laptop = await world.secondDevice(phone);
+  await laptop.login();
+  const sessionId = laptop.sessionWith(ann);
+  await waitUntil(async () => {
+    const { msgList = [] } = await laptop.cmd('getMessageList', { sessionId, pageSize: 20 });
+    const listed = msgList.map((text) => JSON.parse(text).msgId);
+    return texts.every((msgId) => listed.includes(msgId));
+  }, 'the history fetched');
+  const notes = () => laptop.query('select msgId from FetchedFirst').map(({ msgId }) => msgId);
+  assert.deepEqual(notes().sort(), [...texts].sort());
+
+  await laptop.stop();
+  laptop.start();
+  await laptop.init();
+  await laptop.login();
+  await waitUntil(() => notes().length === 0, 'the notes let go');
+  const { unReadCount } = await laptop.ok('getSessionUnreadCount', { sessionId });
+  assert.equal(unReadCount, 0);
 });

@@ -13,6 +13,8 @@ const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const [SINGLE, TOPIC] = ['single', 'topic'];
+// A kind of group whose address is in a domain that another gateway serves: 'c behind two.test'.
+const BEHIND = ' behind ';
 const COUNT_REQUEST = { space: 3, command: 2 };
 const PULL = { space: 3, command: 9 };
 // A pull takes its first page, then only the newest events; an event of no kind that the engine
@@ -75,13 +77,16 @@ const allEqual = (counts, value) => Object.fromEntries(Object.keys(counts).map((
  * The world of one row: ann, bob's phone and tablet, and a chat of `kind` between them. In a topic
  * that ann posted to bob, what she says is a reply.
  */
-async function setUp(t, kind) {
+async function setUp(t, kindOfRow) {
+  const [kind, domain] = kindOfRow.split(BEHIND);
   const world = await World.start(t);
+  if (domain) await world.service.call('router.move', { domain });
   const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
   const tablet = await world.secondDevice(phone);
   await tablet.login();
   const devices = [phone, tablet];
-  const group = kind === SINGLE || kind === TOPIC ? null : await Group.create(world, kind, ann);
+  const isGroup = kind !== SINGLE && kind !== TOPIC;
+  const group = isGroup ? await Group.create(world, kind, ann, domain && { domain }) : null;
   if (group) await group.admit(phone);
   const topicId = kind === TOPIC ? await topics.post(ann, 'lunch?', { to: [phone] }) : null;
   if (topicId) {
@@ -97,6 +102,7 @@ async function setUp(t, kind) {
   const row = {
     world,
     group,
+    topicId,
     ann,
     phone,
     tablet,
@@ -362,6 +368,10 @@ const EVENTS = {
     await world.service.call('gateway.frames.wait', { ...pull, count: seen + 1 });
     const sessionId = row.sessionOf(phone);
     const fetched = async () => {
+      if (row.topicId) {
+        const replies = await topics.repliesOf(phone, row.topicId, { pageSize: 20 });
+        return replies.some((fetchedReply) => fetchedReply.msgId === msgId);
+      }
       const { msgList = [] } = await phone.cmd('getMessageList', { sessionId, pageSize: 20 });
       return msgList.some((text) => JSON.parse(text).msgId === msgId);
     };
@@ -483,13 +493,40 @@ const KINDS_OF = { 'a burn here': [SINGLE], 'a burn here, and a restart': [SINGL
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
 // What a topic's replies go through.
-const TOPIC_EVENTS = Object.fromEntries(
-  ['nothing', 'revoke', 'a restart'].map((event) => [event, EVENTS[event]]),
+const TOPIC_EVENTS = {
+  ...Object.fromEntries(
+    ['nothing', 'revoke', 'a restart', 'a text fetched before it arrives, and a restart between'].map(
+      (event) => [event, EVENTS[event]],
+    ),
+  ),
+
+  // The reply's push comes late: the phone has paged it in before.
+  async 'a reply paged in before its push'(row) {
+    const { world, ann, phone, topicId, devices, record } = row;
+    await world.service.call('topics.options', { hold: true });
+    const msgId = await topics.reply(ann, topicId, 'paged in first');
+    const paged = async () =>
+      (await topics.repliesOf(phone, topicId, { pageSize: 20 })).some((each) => each.msgId === msgId);
+    await waitUntil(paged, 'the reply paged in');
+    await world.service.call('topics.options', { hold: false });
+    for (const { address } of devices) await world.service.call('events.release', { address });
+    record.sent(msgId, devices);
+  },
+};
+
+// A C- or N-group behind another gateway numbers its events there, and the account's gateway tells
+// of a clear by a number of its own.
+const CLEAR_EVENTS = Object.fromEntries(
+  ['a clear here', 'a clear here, pulled back after newer texts came'].map((event) => [
+    event,
+    EVENTS[event],
+  ]),
 );
 
 const TABLE = [
   [EVENTS, KINDS],
   [TOPIC_EVENTS, [TOPIC]],
+  [CLEAR_EVENTS, ['c', 'n'].map((kind) => `${kind}${BEHIND}two.test`)],
   [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
   [GROUP_EVENTS, GROUP_KINDS],
 ];

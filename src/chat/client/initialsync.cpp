@@ -33,7 +33,8 @@ void InitialSync::run() const {
   report(SyncInfoType::Contacts, contacts);
   if (!contacts.isSuccess()) return report(SyncInfoType::Complete, contacts);
 
-  syncChat();
+  std::vector<std::string> fetchedFirst = LVRXDBImpl::getInstance().fetchedFirstIds(quarid_);
+  const bool pulled = syncChat();
   report(SyncInfoType::Chat, {});
   syncSessionLists();
   takeCountsOfListedSessions();
@@ -50,7 +51,8 @@ void InitialSync::run() const {
   } else {
     report(SyncInfoType::Complete, organisation);
   }
-  client_.postMessageTask(trace_task([sync = *this] { sync.syncOtherGateways(); }));
+  client_.postMessageTask(trace_task([sync = *this, fetchedFirst = std::move(fetchedFirst),
+                                      pulled] { sync.syncOtherGateways(fetchedFirst, pulled); }));
 }
 
 TError InitialSync::syncContacts() const {
@@ -67,19 +69,20 @@ TError InitialSync::syncContacts() const {
   return {};
 }
 
-void InitialSync::syncChat() const {
+bool InitialSync::syncChat() const {
   std::string gateway;
   checkTargetLink(client_, quarid_, gateway);
   bool changed = false;
   client_.getChatManager().syncUnreadCount(quarid_, changed, gateway);
-  pullEvents(gateway, changed);
+  return pullEvents(gateway, changed);
 }
 
 // The server's unread counts include the messages that are pulled here, each of which raises its
 // session's count once more. So counts that were taken before are taken again.
-void InitialSync::pullEvents(const std::string& gateway, bool countsTaken) const {
-  client_.syncSessionEvent(quarid_, gateway);
+bool InitialSync::pullEvents(const std::string& gateway, bool countsTaken) const {
+  const bool pulled = client_.syncSessionEvent(quarid_, gateway).isSuccess();
   if (countsTaken) client_.getChatManager().syncUnreadCount(quarid_, countsTaken, gateway);
+  return pulled;
 }
 
 void InitialSync::syncSessionLists() const {
@@ -134,22 +137,32 @@ TError InitialSync::syncOrganisation() const {
   return result;
 }
 
-void InitialSync::syncOtherGateways() const {
+// A message that a fetch stored before its event came is noted, so that the event counts it when it
+// comes. Once every gateway's pull has completed, the event of each that was noted before the pulls
+// began has come, unless it never will, as for history whose events are long past: those notes go,
+// after the events that the pulls left queued, so that none of them finds its note gone.
+void InitialSync::syncOtherGateways(const std::vector<std::string>& fetchedFirst,
+                                    bool pulled) const {
   for (const std::string& gateway : client_.reloadPollingDomains(quarid_)) {
-    syncGatewaySessions(gateway);
+    pulled = syncGatewaySessions(gateway) && pulled;
   }
+  if (!pulled || fetchedFirst.empty()) return;
+  client_.afterQueuedEvents([account = quarid_, fetchedFirst] {
+    LVRXDBImpl::getInstance().forgetFetchedFirst(account, fetchedFirst);
+  });
 }
 
 // Here the session list is announced whatever the login type, once for the gateway.
-void InitialSync::syncGatewaySessions(const std::string& gateway) const {
+bool InitialSync::syncGatewaySessions(const std::string& gateway) const {
   IChatManager& chat = client_.getChatManager();
   for (const ChatType type : {ChatType::NGroup, ChatType::Group}) {
     chat.getSessionListFromServer(type, quarid_, ArchiveStatus::Any, gateway);
   }
   bool changed = false;
   chat.syncUnreadCount(quarid_, changed, gateway);
-  pullEvents(gateway, changed);
+  const bool pulled = pullEvents(gateway, changed);
   chat.notifySessionList(quarid_);
+  return pulled;
 }
 
 void InitialSync::announceSessions() const {

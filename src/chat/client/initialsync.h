@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "chat/api/iclient.h"
 
@@ -23,14 +24,17 @@ class InitialSync {
   void run() const;
 
  private:
+  // The steps that pull events answer whether the pull completed.
   TError syncContacts() const;
-  void syncChat() const;
-  void pullEvents(const std::string& gateway, bool countsTaken) const;
+  bool syncChat() const;
+  bool pullEvents(const std::string& gateway, bool countsTaken) const;
   void syncSessionLists() const;
   void takeCountsOfListedSessions() const;
   TError syncOrganisation() const;
-  void syncOtherGateways() const;
-  void syncGatewaySessions(const std::string& gateway) const;
+  // `fetchedFirst` were noted before the first gateway's pull began, and `pulled` says whether it
+  // completed.
+  void syncOtherGateways(const std::vector<std::string>& fetchedFirst, bool pulled) const;
+  bool syncGatewaySessions(const std::string& gateway) const;
 
   void report(SyncInfoType step, const TError& result) const {
     report_(quarid_, loginType_, step, result);

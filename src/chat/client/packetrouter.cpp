@@ -1,5 +1,6 @@
 #include "chat/client/packetrouter.h"
 
+#include <atomic>
 #include <optional>
 
 #include "chat/codec/carriedframe.h"
@@ -100,6 +101,30 @@ void PacketRouter::handleNow(const QZLVRXHeader& header, std::string_view payloa
       handOver(*push);
     }
   });
+}
+
+void PacketRouter::afterQueued(std::initializer_list<EventOwner> owners,
+                               std::function<void()> task) {
+  struct Barrier {
+    Barrier(size_t queues, std::function<void()> then) : left(queues), task(std::move(then)) {}
+
+    std::atomic<size_t> left;
+    const std::function<void()> task;
+  };
+  if (owners.size() == 0) return runGuarded("afterQueued", task);
+  const auto barrier = std::make_shared<Barrier>(owners.size(), std::move(task));
+  const auto arrive = [barrier] {
+    if (--barrier->left == 0) runGuarded("afterQueued", barrier->task);
+  };
+  for (const EventOwner owner : owners) {
+    TaskQueue& queue = ownerQueues_.at(owner);
+    if (owner == EventOwner::Group) {
+      // A group event waits in the sorter before its queue.
+      groupSorter_.addTask([&queue, arrive] { queue.addTask(arrive); });
+    } else {
+      queue.addTask(arrive);
+    }
+  }
 }
 
 PacketRouter::PushPtr PacketRouter::admit(const QZLVRXHeader& header, std::string_view payload) {

@@ -2,6 +2,8 @@
 
 #include <json/json.h>
 
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -29,6 +31,10 @@ class PacketRouter {
   // Handles a packet that came inside a message, on this thread. Never throws. Its sequence id is
   // the sender's word and is not stored: a high one would hide all later offline events.
   void handleNow(const QZLVRXHeader& header, std::string_view payload);
+
+  // Runs `task` once the queues of `owners` have handled every event that they hold now, on the
+  // thread of the last of them. Never throws.
+  void afterQueued(std::initializer_list<EventOwner> owners, std::function<void()> task);
 
  private:
   struct Push {

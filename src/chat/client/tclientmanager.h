@@ -97,6 +97,8 @@ class TClientManagerImpl final : public IClient {
   std::vector<std::string> reloadPollingDomains(const std::string& quarid);
   // Pulls the events missed at `gateway`, the account's own when empty, and then its topic list.
   TError syncSessionEvent(const std::string& quarid, std::string gateway);
+  // Runs `task` once the events that have come so far and may store a message are handled.
+  void afterQueuedEvents(std::function<void()> task);
 
  private:
   friend class IClient;

@@ -66,6 +66,10 @@ TError TClientManagerImpl::syncSessionEvent(const std::string& quarid, std::stri
   return {};
 }
 
+void TClientManagerImpl::afterQueuedEvents(std::function<void()> task) {
+  router_.afterQueued({EventOwner::Chat, EventOwner::Group, EventOwner::Topic}, std::move(task));
+}
+
 void TClientManagerImpl::setInitialListener(std::shared_ptr<IInitialListener> listener) {
   const std::lock_guard lock(initialListenerMutex_);
   initialListener_ = std::move(listener);

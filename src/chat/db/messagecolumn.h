@@ -34,6 +34,7 @@ enum class MessageColumn : uint8_t {
   LastSyncTimestamp,
   NickName,
   ArrivalEventSeqId,
+  ArrivalGateway,
 };
 
 }  // namespace lvrx

@@ -17,7 +17,7 @@ namespace lvrx {
 // them, and the Session table. The other tables' operations are the facade's.
 class TChatDb final : public sqlitedb::CQZDBBase {
  public:
-  static constexpr int kVersion = 21;
+  static constexpr int kVersion = 22;
   static constexpr int kShardCount = 10;
 
   // What the database needs from its owner. Either may be empty.

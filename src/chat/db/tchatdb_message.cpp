@@ -41,8 +41,9 @@ constexpr Column<TMessage> kMessageColumns[] = {
     field<&TMessage::lastSyncTimestamp>("lastSyncTimestamp", Write::IfPositive),
     field<&TMessage::nickName>("nickName", Write::IfSet),
     field<&TMessage::arrivalEventSeqId>("arrivalEventSeqId", Write::IfPositive),
+    field<&TMessage::arrivalGateway>("arrivalGateway", Write::IfSet),
 };
-static_assert(std::size(kMessageColumns) == toNumber(MessageColumn::ArrivalEventSeqId) + 1);
+static_assert(std::size(kMessageColumns) == toNumber(MessageColumn::ArrivalGateway) + 1);
 
 }  // namespace
 
@@ -58,7 +59,7 @@ ColumnMap TChatDb::messageToSelectedColumns(const TMessage& message,
                                             const std::set<MessageColumn>& selected) {
   ColumnMap columns;
   for (const MessageColumn which : selected) {
-    if (which > MessageColumn::ArrivalEventSeqId) continue;
+    if (which > MessageColumn::ArrivalGateway) continue;
     const Column<TMessage>& column = kMessageColumns[toNumber(which)];
     sqlitedb::ColumnValue value = column.value(message);
     if (which == MessageColumn::LastReplyMsgTime || isWritten(column.write, value)) {

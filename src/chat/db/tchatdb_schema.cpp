@@ -14,7 +14,7 @@ constexpr const char* kMessageColumns =
     "status int,ackStatus int,priority int,deliveredToReceiver int,ext text,parentMsgId text,"
     "lastReplyMsgId text,lastReplyMsgTime INT8,replyCount int,unreadReplyCount int,"
     "atQuarids text,lastSyncTimestamp INT8 default 0,nickName text,arrivalEventSeqId INT8,"
-    "primary key (msgId));";
+    "arrivalGateway text,primary key (msgId));";
 
 // "%d" stands for the shard. All but the first keep pages and counts quick in long sessions. The
 // page order is seqId, timestamp and rowid, so equal numbers need no sort; the indexes of older
@@ -118,7 +118,8 @@ constexpr const char* kSchema[] = {
     " PRIMARY KEY (sessionId, parentMsgId, mentions));",
 
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
-    // when one does, the message counts as unread after all.
+    // when one does, the message counts as unread after all. A note that outlives a complete pull
+    // of every gateway is let go: its event will not come.
     "CREATE TABLE IF NOT EXISTS FetchedFirst( msgId text NOT NULL COLLATE NOCASE PRIMARY KEY);",
 
     // A revoke, burn or delete that came before its message, which takes that state when it is

@@ -66,6 +66,9 @@ constexpr UpgradeStep kUpgradeSteps[] = {
     // Rows stored before have no number: a clear covers them, as it did.
     {21, "ALTER TABLE Message%d ADD arrivalEventSeqId int8;"},
     {21, "ALTER TABLE Trash ADD arrivalEventSeqId int8;"},
+    // Rows stored before keep the number alone, which a clear compares as it did.
+    {22, "ALTER TABLE Message%d ADD arrivalGateway text;"},
+    {22, "ALTER TABLE Trash ADD arrivalGateway text;"},
 };
 
 constexpr std::string_view kDesktopDevices[] = {"aix",     "darwin", "freebsd", "linux",

@@ -17,6 +17,10 @@
 
 namespace lvrx {
 
+namespace unread {
+struct ClearEvent;
+}  // namespace unread
+
 // A message that waits to be announced; `number` orders the notes.
 struct NotedMessage {
   int64_t number = 0;
@@ -138,6 +142,11 @@ class MessageTables : public virtual DbAccess {
   bool noteFetchedFirst(const MessageList& messages);
   // True, once, for a message noted so that has not arrived since.
   bool takeFetchedFirst(const TMessage& message);
+  // The account's messages noted so now. An event pull that starts after this and completes brings
+  // the event of each that has one still to come; a note that is left after every gateway's pull
+  // waits for nothing, and `forgetFetchedFirst` lets it go.
+  std::vector<std::string> fetchedFirstIds(std::string_view myQuarid);
+  bool forgetFetchedFirst(std::string_view myQuarid, const std::vector<std::string>& msgIds);
 
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
   // top-level messages that would count but were revoked, burned or deleted here:
@@ -150,10 +159,10 @@ class MessageTables : public virtual DbAccess {
   // many as the session's count holds beyond the top-level messages that count (unreadrule.h).
   // Answers their ids.
   std::vector<std::string> countHistoryInCount(std::string_view sessionId);
-  // A clear made at the event `eventSeqId` (`unread::coveredByClear`): marks the top-level
-  // messages without mentions that it covers read, and answers how many top-level messages that it
-  // does not cover count.
-  int clearUnread(std::string_view sessionId, int64_t eventSeqId);
+  // A clear that `clear` told of (`unread::coveredByClear`): marks the top-level messages without
+  // mentions that it covers read, and answers how many top-level messages that it does not cover
+  // count.
+  int clearUnread(std::string_view sessionId, const unread::ClearEvent& clear);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

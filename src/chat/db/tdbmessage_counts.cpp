@@ -123,6 +123,23 @@ bool MessageTables::takeFetchedFirst(const TMessage& message) {
          db.execSql({"delete from FetchedFirst where msgId = ?", message.msgId});
 }
 
+std::vector<std::string> MessageTables::fetchedFirstIds(std::string_view myQuarid) {
+  std::vector<std::string> msgIds;
+  chatDb(myQuarid).queryList(
+      "select msgId from FetchedFirst", [](const Row& row) { return row.getText(0); }, msgIds);
+  return msgIds;
+}
+
+bool MessageTables::forgetFetchedFirst(std::string_view myQuarid,
+                                       const std::vector<std::string>& msgIds) {
+  TChatDb& db = chatDb(myQuarid);
+  auto transaction = db.beginTransaction();
+  for (const Sql& batch : sqlitedb::inBatches(msgIds)) {
+    if (!db.execSql("delete from FetchedFirst where msgId in" + batch)) return false;
+  }
+  return transaction.commit();
+}
+
 void MessageTables::getLastReadCheckpointMsgId(std::string_view sessionId, std::string& msgId,
                                                std::string_view parentId, bool withMentions) {
   MessageFilter filter = checkpoints(sessionId, parentId, withMentions);
@@ -175,9 +192,9 @@ std::vector<std::string> MessageTables::countHistoryInCount(std::string_view ses
   return {};
 }
 
-int MessageTables::clearUnread(std::string_view sessionId, int64_t eventSeqId) {
+int MessageTables::clearUnread(std::string_view sessionId, const unread::ClearEvent& clear) {
   TChatDb& db = chatDbOfSession(sessionId);
-  const Sql covered = unread::coveredByClear(eventSeqId);
+  const Sql covered = unread::coveredByClear(clear);
   MessageFilter cleared(sessionId);
   cleared.topLevel().mentions(false).where(kUnread).where(covered);
   db.execSql(cleared.update({{"readed", true}}));

@@ -59,9 +59,12 @@ MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId
   return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
 }
 
-Sql coveredByClear(int64_t eventSeqId) {
-  if (eventSeqId <= 0) return Sql("1");
-  return {"coalesce(arrivalEventSeqId, 0) <= ?", eventSeqId};
+Sql coveredByClear(const ClearEvent& clear) {
+  if (clear.eventSeqId <= 0) return Sql("1");
+  const Sql byNumber("coalesce(arrivalEventSeqId, 0) <= ?", clear.eventSeqId);
+  if (clear.gateway.empty()) return byNumber;
+  // A row stored before arrivals kept their gateway has none, and is compared by number.
+  return "(" + byNumber + Sql("or arrivalGateway <> ? collate nocase)", clear.gateway);
 }
 
 int64_t reconcile(const ServerCount& count) {

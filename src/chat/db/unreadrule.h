@@ -47,11 +47,19 @@ MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId
 // Narrows `filter` to the rows that would count if they were unread.
 MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId);
 
-// What a clear of a session's count covers: the rows that arrived by the event `eventSeqId` or an
-// earlier one, and those that no event brought (history, and rows stored before arrivals were
-// numbered). What a later event brought stays as it is, so a clear that comes late, by a pull and
-// after a restart too, leaves newer messages unread. A clear of no known event covers all.
-sqlitedb::Sql coveredByClear(int64_t eventSeqId);
+// The event that told of a clear of a session's count.
+struct ClearEvent {
+  int64_t eventSeqId = 0;
+  std::string gateway;  // Which numbered it; each gateway numbers its events apart.
+};
+
+// What a clear of a session's count covers: the rows that arrived by its event or an earlier one
+// of the same gateway, and those that no event brought (history, and rows stored before arrivals
+// were numbered). What a later event brought stays as it is, so a clear that comes late, by a pull
+// and after a restart too, leaves newer messages unread. A row that another gateway's event
+// brought, as a group's behind a gateway of its own does, cannot be told apart by number: it came
+// before the clear was heard here, and is covered. A clear of no known event covers all.
+sqlitedb::Sql coveredByClear(const ClearEvent& clear);
 
 // A count from the server may hold messages that are not stored here, as on a device that logs in
 // for the first time, or behind a gap that a pull left. When a fetch stores them, they are history

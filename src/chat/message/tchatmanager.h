@@ -281,7 +281,8 @@ class TChatManagerImpl final : public IChatManager {
                             ChatType chatType);
   // Gives a mention its number among the session's mentions. False when that had to be guessed.
   bool numberMention(TMessage& message);
-  void countLateArrival(const MessagePtr& stored, int64_t eventSeqId);
+  // `event` is the message as the event that brings it carries it.
+  void countLateArrival(const MessagePtr& stored, const TMessage& event);
   // Whether the user has the session, or its list of mentions, on the screen.
   bool isOnScreen(const std::string& sessionId) const;
   // For a `message` whose id is `stored` already.

@@ -1,5 +1,6 @@
 // The one entry for the gateway's chat events.
 #include "chat/db/tdbimpl.h"
+#include "chat/db/unreadrule.h"
 #include "chat/message/chatevents.h"
 #include "chat/message/tchatmanager.h"
 #include "chat/session/sessionchanges.h"
@@ -73,7 +74,9 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
-  setParams(*session, {.unreadCount = db_.clearUnread(sessionId, readInt64(event, "eventSeqId"))});
+  const int64_t eventSeqId = readInt64(event, "eventSeqId");
+  setParams(*session,
+            {.unreadCount = db_.clearUnread(sessionId, {eventSeqId, header.targetAddress})});
   listeners_.post (&IChatListener::onSyncUnreadCount)({session});
   return {};
 }

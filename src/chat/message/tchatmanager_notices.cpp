@@ -8,7 +8,6 @@
 #include "chat/message/withdrawal.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
-#include "common/text.h"
 #include "tlog/log.h"
 
 namespace lvrx {

@@ -28,6 +28,13 @@ std::ostream& operator<<(std::ostream& out, const Origin& origin) {
   return out << " packetId:" << origin.header.packetId << " sender:" << origin.header.sender;
 }
 
+// Which event brought the message: each gateway numbers its own, and a clear that comes by one
+// compares numbers of its gateway alone.
+void noteArrivalEvent(TMessage& message, const QZLVRXHeader& header, const Json::Value& event) {
+  message.arrivalEventSeqId = readInt64(event, "eventSeqId");
+  message.arrivalGateway = header.targetAddress;
+}
+
 // Storing a large message left its row's copies free with this thread, which is still to announce
 // it: what they took goes back before the listeners and the index make their own copies.
 void releaseAfterStoring(const TMessage& message) {
@@ -145,7 +152,7 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     LOG_INFO << "left out: not in the group. msgId:" << message->msgId;
     return {};
   }
-  message->arrivalEventSeqId = readInt64(event, "eventSeqId");
+  noteArrivalEvent(*message, header, event);
   settleArrival(*message, isOnScreen(message->sessionId));
   MessagePtr stored;
   switch (storeReceived(message, stored)) {
@@ -238,7 +245,7 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
                                                          kStatusConfirmed, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
 
-  message->arrivalEventSeqId = readInt64(event, "eventSeqId");
+  noteArrivalEvent(*message, header, event);
   const bool isNumbered =
       !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
   // A mention whose number had to be guessed is shown, but not stored under that number.
@@ -263,9 +270,9 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
   return {};
 }
 
-// A fetch stored the message as history before the event `eventSeqId` brought it; it is news after
-// all.
-void TChatManagerImpl::countLateArrival(const MessagePtr& stored, int64_t eventSeqId) {
+// A fetch stored the message as history before the event that carries `event` brought it; it is
+// news after all.
+void TChatManagerImpl::countLateArrival(const MessagePtr& stored, const TMessage& event) {
   const SessionPtr session = TSessionManager::findSession(stored->sessionId);
   if (!session || !stored->parentMsgId.empty()) return;
   TMessage arrival = *stored;
@@ -273,8 +280,10 @@ void TChatManagerImpl::countLateArrival(const MessagePtr& stored, int64_t eventS
   if (!settleArrival(arrival, isOnScreen(arrival.sessionId))) return;
   addToUnreadCount(*session, 1);
   stored->readed = false;
-  stored->arrivalEventSeqId = eventSeqId;
-  storeColumns(stored, {MessageColumn::Readed, MessageColumn::ArrivalEventSeqId});
+  stored->arrivalEventSeqId = event.arrivalEventSeqId;
+  stored->arrivalGateway = event.arrivalGateway;
+  storeColumns(stored, {MessageColumn::Readed, MessageColumn::ArrivalEventSeqId,
+                        MessageColumn::ArrivalGateway});
 }
 
 bool TChatManagerImpl::isOnScreen(const std::string& sessionId) const {
@@ -306,7 +315,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     return {kErrBadParameter, "msgId in use"};
   }
   const bool wasFetched = db_.takeFetchedFirst(*stored);
-  if (wasFetched) countLateArrival(stored, readInt64(event, "eventSeqId"));
+  if (wasFetched) countLateArrival(stored, message);
   const TMessage before = *stored;
   if (message.seqId != 0) stored->seqId = message.seqId;
   if (const int64_t time = readInt64(event, "timestamp"); time != 0) stored->timestamp = time;
@@ -316,8 +325,7 @@ TError TChatManagerImpl::onRecvAgain(const MessagePtr& stored, const TMessage& m
     return {};
   }
   storeColumns(stored, {MessageColumn::SeqId, MessageColumn::Timestamp, MessageColumn::Status});
-  const bool isOwn = equalsIgnoreCase(stored->from, sessionOwner(stored->sessionId));
-  if (!isOwn || wasFetched || stored->aliveStatus != AliveStatus::Live) return {};
+  if (!unread::isOwn(*stored) || wasFetched || stored->aliveStatus != AliveStatus::Live) return {};
   stored->isOffline = message.isOffline;
   notifyNewMessage(stored);
   return {};

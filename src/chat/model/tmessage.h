@@ -62,8 +62,10 @@ struct TMessage {
   std::string nickName;   // The sender's.
   int64_t lastSyncTimestamp = 0;
   // The number of the event, pushed or pulled, that brought the message here; 0 when none did. A
-  // clear of the unread count covers what arrived by its own event or before.
+  // clear of the unread count covers what arrived by its own event or before. Each gateway numbers
+  // its events, so the number goes with the gateway that gave it ("host:port").
   int64_t arrivalEventSeqId = 0;
+  std::string arrivalGateway;
   int32_t suspicious = 0;  // The gateway's verdict on the sender. Not stored.
 };
 

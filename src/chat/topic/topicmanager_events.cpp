@@ -67,7 +67,8 @@ MessagePtr parseReplyJson(IClient& client, const QZLVRXHeader& header, const Jso
 }
 
 // A reply that is stored already takes only its place from the event; `reply` becomes that row.
-bool storeIncomingReply(MessagePtr& reply, bool& isNew) {
+// One that a fetch stored first arrives now: it takes whether it counts from the event too.
+bool storeIncomingReply(MessagePtr& reply, bool wasFetched, bool& isNew) {
   MessagePtr stored = findReply(reply->sessionId, reply->msgId);
   isNew = !stored;
   if (stored) {
@@ -75,6 +76,7 @@ bool storeIncomingReply(MessagePtr& reply, bool& isNew) {
     stored->seqId = reply->seqId;
     stored->timestamp = reply->timestamp;
     stored->status = SendStatus::Sent;
+    if (wasFetched) stored->readed = reply->readed;
     reply = std::move(stored);
     return LVRXDBImpl::getInstance().saveMessage(reply);
   }
@@ -139,9 +141,8 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   bool isNew = false;
   bool wasFetched = false;
   if (!inTopicTransaction(sessionId, [&] {
-         if (!storeIncomingReply(reply, isNew)) return false;
-         wasFetched = !isNew && LVRXDBImpl::getInstance().takeFetchedFirst(*reply);
-         return true;
+         wasFetched = LVRXDBImpl::getInstance().takeFetchedFirst(*reply);
+         return storeIncomingReply(reply, wasFetched, isNew);
        }).isSuccess()) {
     LOG_ERROR << "failed to store topic reply:" << reply->msgId;
     return;
@@ -151,8 +152,9 @@ void TopicManagerImpl::handleTopicReply(const QZLVRXHeader& header, const Json::
   TopicPtr topic = findTopic(sessionId);
   const bool wasStored = topic != nullptr;
   if (!wasStored && !getTopicFromServer(sessionId, topic).isSuccess()) return;
-  // A reply withdrawn before it came is not counted.
-  if (isNew && reply->aliveStatus == AliveStatus::Live) {
+  // A reply withdrawn before it came is not counted. One that a fetch stored first is counted as it
+  // arrives, unless the topic's counters that a fetch took include it.
+  if ((isNew || wasFetched) && reply->aliveStatus == AliveStatus::Live) {
     changeTopic(sessionId, [&](TTopic& stored) {
       noteIncomingReply(*reply, wasStored && !wasCountedByFetch(*reply), stored);
       *topic = stored;

@@ -144,7 +144,7 @@ TEST_F(Durability, DamageFoundAtOpeningGivesANewFileAndANewSync) {
 
     EXPECT_TRUE(db.saveMessageList(batch(1)));
     EXPECT_EQ(wholeBatches(), 1);
-    EXPECT_EQ(chatSql("pragma user_version; pragma journal_mode"), "21\nwal");
+    EXPECT_EQ(chatSql("pragma user_version; pragma journal_mode"), "22\nwal");
     EXPECT_EQ(directorySql("select * from UserQuarid"), kMe + "|key|0|0|src|0||0|0|0|0|0|0");
     EXPECT_EQ(keptCopies(chatPath()), offset == 0 ? 1 : 2);
     int resets = 0;

@@ -35,14 +35,15 @@ TEST_F(Messages, TheSessionIdsBytesChooseTheTable) {
 TEST_F(Messages, EveryColumnSurvivesARestart) {
   const std::string row = kSession +
                           "|4|o'f@x|\"t\"@x|id|9007199254740993|1|14|1|1700000000123|你好 '; "
-                          "--|a/b|9|2|3|5|6|1|{}|p|r|1700000000456|7|8|a@x|1700000000789|007|42";
+                          "--|a/b|9|2|3|5|6|1|{}|p|r|1700000000456|7|8|a@x|1700000000789|007|42|"
+                          "g.test:443";
   chatSql("insert into " + kTable + " values ('" +
           replaceAll(replaceAll(row, "'", "''"), "|", "','") + "')");
   const MessagePtr read = db.findMessage(kMe, "id");
   ASSERT_TRUE(read);
   EXPECT_EQ(std::tie(read->from, read->seqId, read->content, read->replyCount, read->nickName,
-                     read->arrivalEventSeqId),
-            std::tuple("o'f@x", 9007199254740993u, "你好 '; --", 7, "007", 42));
+                     read->arrivalEventSeqId, read->arrivalGateway),
+            std::tuple("o'f@x", 9007199254740993u, "你好 '; --", 7, "007", 42, "g.test:443"));
 
   ASSERT_TRUE(db.removeSessionMessages(kSession));
   EXPECT_FALSE(db.getMessage(kSession, "id"));

@@ -48,6 +48,8 @@ const Additions kChatAdditions = {
     {20, {"GroupInfo", "stickMsgId"}},
     {21, {"Message", "arrivalEventSeqId"}},
     {21, {"Trash", "arrivalEventSeqId"}},
+    {22, {"Message", "arrivalGateway"}},
+    {22, {"Trash", "arrivalGateway"}},
 };
 
 const Additions kDirectoryAdditions = {
@@ -90,7 +92,7 @@ TEST_F(Schema, NewChatFile) {
       "|sessionId chatType from to msgId seqId msgType bodyType readed timestamp content fileFormat"
       " eventType aliveStatus status ackStatus priority deliveredToReceiver ext parentMsgId"
       " lastReplyMsgId lastReplyMsgTime replyCount unreadReplyCount atQuarids lastSyncTimestamp "
-      "nickName arrivalEventSeqId";
+      "nickName arrivalEventSeqId arrivalGateway";
   std::string shards;
   for (int shard = 0; shard < 10; ++shard)
     shards += "Message" + std::to_string(shard) + message + "\n";
@@ -122,7 +124,7 @@ TEST_F(Schema, NewChatFile) {
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
           message + "\nUnannounced|msgId sessionId");
-  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "21\n110\nwal");
+  EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "22\n110\nwal");
 }
 
 TEST_F(Schema, NewDirectoryFile) {
@@ -212,7 +214,7 @@ TEST_F(Schema, AnUpgradeThatRunsOutOfSpaceChangesNothingAndIsTriedAgain) {
     EXPECT_EQ(db.getChatDb(kMe), nullptr);
   }
   EXPECT_EQ(sqliteShell(chatPath(), kColumns + kVersion), before);
-  EXPECT_EQ(chatSql(kVersion + "select quarid from Contact"), "21\norg");
+  EXPECT_EQ(chatSql(kVersion + "select quarid from Contact"), "22\norg");
 }
 
 TEST_F(Schema, OnlyASoundAddressGetsAFile) {
