@@ -11,7 +11,11 @@ const { report } = require('./support/report');
 const TEXT_MIB = 10;
 const COUNT = 30;
 
-/** Runs in the receiver's process: polls, dropping the events, until `count` texts are announced. */
+/**
+ * Runs in the receiver's process: polls, dropping the events, until `count` texts are announced.
+ * The data of both kinds of event is parsed, as an app would, so that the two peaks hold the same
+ * forms of each text: parsing only the login's lists cost the value 20 MiB that the floor lacked.
+ */
 async function receive({ engine, require }, count) {
   const { setTimeout: sleep } = require('node:timers/promises');
   while (count > 0) {
@@ -21,7 +25,7 @@ async function receive({ engine, require }, count) {
       continue;
     }
     const { funcID, response } = JSON.parse(event);
-    if (funcID === 'onRecvMsg') count--;
+    if (funcID === 'onRecvMsg' && JSON.parse(response)) count--;
     if (funcID === 'onRecvOfflineMsgs') count -= (JSON.parse(response).msgList ?? []).length;
   }
 }
