@@ -1,7 +1,7 @@
 'use strict';
 // What announcing the texts that an earlier process stored and never handed over costs at login:
 // the peak while 30 waiting texts of 10 MiB are announced, against the peak while the same number
-// arrive by push.
+// arrive by push, one after another.
 
 const { waitUntil } = require('../tests/e2e/support/wait');
 const { World } = require('../tests/e2e/support/world');
@@ -30,12 +30,16 @@ async function receive({ engine, require }, count) {
   }
 }
 
+// Each text is sent once the receiver's app has taken the one before, as a login announces each
+// once the app has had the one before: texts sent back to back overlapped on their way, by more or
+// less from run to run, which made the push's peak 30 to 70 MiB higher.
 async function sendAll(sender, receiver, tag) {
   for (let n = 0; n < COUNT; n++) {
     const message = { from: sender.address, to: receiver.address, chatType: 0, msgType: 0, bodyType: 1 };
     const content = { text: hugeText(`${tag}${n}`, TEXT_MIB) };
     const { msgId } = await sender.cmd('createMessage', { ...message, content });
     await sender.ok('sendMessage', { msgId, sessionId: sender.sessionWith(receiver) });
+    await receiver.run(receive, 1);
   }
 }
 
@@ -53,9 +57,7 @@ async function main() {
       await device.run(receive, 0);
     }
     await ann.run(memory, true);
-    const received = ann.run(receive, COUNT);
     await sendAll(eve, ann, 'huge');
-    await received;
     const pushed = (await ann.run(memory, false)).peak;
 
     const shards = Array.from({ length: 10 }, (_, shard) => `select msgId from Message${shard}`);
