@@ -23,7 +23,8 @@ const TEXT = 'A line of ordinary length, 也有一些中文 🙂';
 function opensslSpeed(algorithms, rows) {
   const args = ['speed', '-mr', '-elapsed', '-seconds', '1', ...algorithms];
   const output = execFileSync('openssl', args, { encoding: 'utf8', stdio: 'pipe' });
-  return rows.map((row) => 1000 / Number(output.match(RegExp(`^\\+${row}:\\d+:521:([\\d.]+)`, 'm'))[1]));
+  const perSecond = (row) => Number(output.match(RegExp(`^\\+${row}:\\d+:521:([\\d.]+)`, 'm'))[1]);
+  return rows.map((row) => 1000 / perSecond(row));
 }
 
 /** Milliseconds for one operation on P-521. */
