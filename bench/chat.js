@@ -13,15 +13,23 @@ const { encodeFrame } = require('../tests/service/core/frames');
 const { median, report } = require('./support/report');
 const { fillSession } = require('./support/sessions');
 
-const BURST = 2000;
+// A burst is timed in several rounds, each right after its floor, and both figures are medians:
+// a floor taken seconds apart from a single burst is timed under other load.
+const BURST = 500;
+const ROUNDS = 4;
 const TEXT = 'A line of ordinary length, 也有一些中文 🙂';
+
+/** Milliseconds for one operation of each of the `rows` that the openssl tool times on P-521. */
+function opensslSpeed(algorithms, rows) {
+  const args = ['speed', '-mr', '-elapsed', '-seconds', '1', ...algorithms];
+  const output = execFileSync('openssl', args, { encoding: 'utf8', stdio: 'pipe' });
+  const perSecond = (row) => Number(output.match(RegExp(`^\\+${row}:\\d+:521:([\\d.]+)`, 'm'))[1]);
+  return rows.map((row) => 1000 / perSecond(row));
+}
 
 /** Milliseconds for one operation on P-521. */
 function cryptoFloors() {
-  const args = ['speed', '-mr', '-elapsed', '-seconds', '1', 'ecdsap521', 'ecdhp521'];
-  const output = execFileSync('openssl', args, { encoding: 'utf8', stdio: 'pipe' });
-  const each = (row) => 1000 / Number(output.match(RegExp(`^\\+${row}:\\d+:521:([\\d.]+)`, 'm'))[1]);
-  const [signature, ecdh] = [each('F4'), each('F5')];
+  const [signature, ecdh] = opensslSpeed(['ecdsap521', 'ecdhp521'], ['F4', 'F5']);
   // A seal makes a key pair, which is the one multiplication of a signature, and agrees on a secret.
   return { signature, ecdh, seal: signature + ecdh };
 }
@@ -32,7 +40,7 @@ async function roundTripFloor(gateway) {
   const socket = net.connect({ host, port, noDelay: true });
   const ping = encodeFrame({ space: 0, command: 1 });
   const samples = [];
-  for (let n = 0; n < BURST; n++) {
+  for (let n = 0; n < BURST * ROUNDS; n++) {
     const start = performance.now();
     socket.write(ping);
     await once(socket, 'data');
@@ -50,9 +58,10 @@ function transactionFloor(folder) {
     return performance.now() - start;
   };
   const open = 'pragma journal_mode=WAL; pragma synchronous=NORMAL;\n';
-  run(`${open} create table Message(msgId text primary key, content text);`);
+  run(`${open} create table if not exists Message(msgId text primary key, content text);`);
   const insert = `insert into Message values (hex(randomblob(18)), '${TEXT}');\n`;
-  return (run(open + insert.repeat(BURST)) - run(open)) / BURST;
+  const count = BURST * ROUNDS;
+  return (run(open + insert.repeat(count)) - run(open)) / count;
 }
 
 /** Runs in the sender's process; gives the milliseconds of each send. */
@@ -77,19 +86,32 @@ async function receiveTexts({ engine, require }, count) {
   }
 }
 
+/** Milliseconds for a burst's floor: an ECDH and a committed insert for each of its messages. */
+function burstFloor(folder) {
+  const [ecdh] = opensslSpeed(['ecdhp521'], ['F5']);
+  return BURST * (ecdh + transactionFloor(folder));
+}
+
 // Bob's process is frozen while Ann sends, so that everything reaches it at once.
-async function sendAndReceive(ann, bob) {
+async function sendAndReceive(ann, bob, folder) {
   await ann.run(sendTexts, ann.address, bob.address, TEXT, 1);
   await bob.waitForEvent('onRecvMsg', { bodyType: 1 });
   await bob.run((host) => host.stopPolling());
   const pid = await bob.run(() => process.pid);
 
-  process.kill(pid, 'SIGSTOP');
-  const sends = await ann.run(sendTexts, ann.address, bob.address, TEXT, BURST);
-  const start = performance.now();
-  process.kill(pid, 'SIGCONT');
-  await bob.run(receiveTexts, BURST);
-  return { send: median(sends), burst: performance.now() - start };
+  const sends = [];
+  const bursts = [];
+  const floors = [];
+  for (let round = 0; round < ROUNDS; round++) {
+    process.kill(pid, 'SIGSTOP');
+    sends.push(...(await ann.run(sendTexts, ann.address, bob.address, TEXT, BURST)));
+    floors.push(burstFloor(folder));
+    const start = performance.now();
+    process.kill(pid, 'SIGCONT');
+    await bob.run(receiveTexts, BURST);
+    bursts.push(performance.now() - start);
+  }
+  return { send: median(sends), burst: median(bursts), burstFloor: median(floors) };
 }
 
 /** Milliseconds for the newest page and one from the middle of a session of `count` messages. */
@@ -116,14 +138,13 @@ async function pageTime(user, peer, count) {
 async function measure(world) {
   await world.service.call('gateway.options', { verify: false, record: false });
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
-  const { signature, ecdh, seal } = cryptoFloors();
+  const { signature, seal } = cryptoFloors();
   const roundTrip = await roundTripFloor(world.service.endpoints.gateway);
-  const transaction = transactionFloor(world.folder);
 
-  const { send, burst } = await sendAndReceive(ann, bob);
+  const { send, burst, burstFloor } = await sendAndReceive(ann, bob, world.folder);
   const unit = 'ms';
   report({ name: 'chat.send', unit, value: send, floor: 2 * (seal + signature + roundTrip), limit: 3 });
-  report({ name: 'chat.burst', unit, value: burst, floor: BURST * (ecdh + transaction), limit: 3 });
+  report({ name: 'chat.burst', unit, value: burst, floor: burstFloor, limit: 3 });
 
   const floor = await pageTime(bob, 'carol@one.test', 1000);
   const value = await pageTime(bob, 'carol@one.test', 100_000);

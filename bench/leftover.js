@@ -1,7 +1,7 @@
 'use strict';
 // What announcing the texts that an earlier process stored and never handed over costs at login:
 // the peak while 30 waiting texts of 10 MiB are announced, against the peak while the same number
-// arrive by push.
+// arrive by push, one after another.
 
 const { waitUntil } = require('../tests/e2e/support/wait');
 const { World } = require('../tests/e2e/support/world');
@@ -11,7 +11,11 @@ const { report } = require('./support/report');
 const TEXT_MIB = 10;
 const COUNT = 30;
 
-/** Runs in the receiver's process: polls, dropping the events, until `count` texts are announced. */
+/**
+ * Runs in the receiver's process: polls, dropping the events, until `count` texts are announced.
+ * The data of both kinds of event is parsed, as an app would, so that the two peaks hold the same
+ * forms of each text: parsing only the login's lists cost the value 20 MiB that the floor lacked.
+ */
 async function receive({ engine, require }, count) {
   const { setTimeout: sleep } = require('node:timers/promises');
   while (count > 0) {
@@ -21,17 +25,21 @@ async function receive({ engine, require }, count) {
       continue;
     }
     const { funcID, response } = JSON.parse(event);
-    if (funcID === 'onRecvMsg') count--;
+    if (funcID === 'onRecvMsg' && JSON.parse(response)) count--;
     if (funcID === 'onRecvOfflineMsgs') count -= (JSON.parse(response).msgList ?? []).length;
   }
 }
 
+// Each text is sent once the receiver's app has taken the one before, as a login announces each
+// once the app has had the one before: texts sent back to back overlapped on their way, by more or
+// less from run to run, which made the push's peak 30 to 70 MiB higher.
 async function sendAll(sender, receiver, tag) {
   for (let n = 0; n < COUNT; n++) {
     const message = { from: sender.address, to: receiver.address, chatType: 0, msgType: 0, bodyType: 1 };
     const content = { text: hugeText(`${tag}${n}`, TEXT_MIB) };
     const { msgId } = await sender.cmd('createMessage', { ...message, content });
     await sender.ok('sendMessage', { msgId, sessionId: sender.sessionWith(receiver) });
+    await receiver.run(receive, 1);
   }
 }
 
@@ -49,9 +57,7 @@ async function main() {
       await device.run(receive, 0);
     }
     await ann.run(memory, true);
-    const received = ann.run(receive, COUNT);
     await sendAll(eve, ann, 'huge');
-    await received;
     const pushed = (await ann.run(memory, false)).peak;
 
     const shards = Array.from({ length: 10 }, (_, shard) => `select msgId from Message${shard}`);
