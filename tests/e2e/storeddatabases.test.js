@@ -93,7 +93,7 @@ test('a chat database of an older release stores texts of digits as they are', a
           select groupName from GroupInfo;
           select group_concat(name) from sqlite_master where name in ('Session_index', 'GroupInfo_index');
           pragma user_version; pragma integrity_check;`),
-        'a note|m1\nkept\nSession_index,GroupInfo_index\n21\nok',
+        'a note|m1\nkept\nSession_index,GroupInfo_index\n22\nok',
       );
     });
   }
