@@ -428,12 +428,21 @@ async function expectInGroup(row, inIt) {
   for (const device of row.devices) await waitUntil(async () => listed(device) === inIt);
 }
 
-/** Ann says two texts, bob's phone leaves and is let in again, and ann says one more. */
-async function leaveAndRejoin(row, whileAway = async () => {}) {
+// How bob's phone goes out of the group: it leaves, or ann removes it.
+const DEPARTURES = {
+  leave: (row) => row.group.ok(row.phone, 'leaveGroup'),
+  removal: (row) =>
+    row.group.ok(row.ann, 'removeGroupMembers', {
+      groupMembers: [{ quarid: row.phone.address, memberName: 'Bob' }],
+    }),
+};
+
+/** Ann says two texts, bob's phone goes out and is let in again, and ann says one more. */
+async function leaveAndRejoin(row, whileAway = async () => {}, departure = DEPARTURES.leave) {
   const { group, phone, record } = row;
   await row.send('before the leave');
   await row.send('and another');
-  await group.ok(phone, 'leaveGroup');
+  await departure(row);
   await whileAway();
   await group.admit(phone);
   // What was said before the leave is not counted again once back.
@@ -470,21 +479,37 @@ const GROUP_EVENTS = {
     assert.deepEqual([...times].filter(([, count]) => count > 1), [], 'announced again');
   },
 
-  // A device that logs in for the first time after the rejoin replays the leave, which takes what
-  // came before it from the rows, and so from the count. Its count requests fail: no count from the
-  // server covers what the replay leaves.
-  async 'a leave and a rejoin, then a new device whose count requests fail'(row) {
-    const { world, phone, devices, record } = row;
-    await leaveAndRejoin(row, () => expectInGroup(row, false));
-    await expectInGroup(row, true);
-    const laptop = await world.secondDevice(phone);
-    laptop.name = 'laptop';
-    const asked = { ...COUNT_REQUEST, sender: laptop.address };
-    await world.service.call('gateway.fault', { kind: 'answer', match: asked, code: 500, times: -1 });
-    await laptop.login();
-    devices.push(laptop);
-    record.adds(laptop, phone);
-  },
+  // A device that logs in for the first time after the rejoin replays the departure, which takes
+  // what came before it from the rows, and so from the count. Where its count requests fail, no
+  // count from the server covers what the replay leaves.
+  ...Object.fromEntries(
+    [
+      ['leave', 'fail'],
+      ['leave', 'succeed'],
+      ['removal', 'fail'],
+    ].map(([departure, counts]) => [
+      `a ${departure} and a rejoin, then a new device whose count requests ${counts}`,
+      async (row) => {
+        const { world, phone, devices, record } = row;
+        await leaveAndRejoin(row, () => expectInGroup(row, false), DEPARTURES[departure]);
+        await expectInGroup(row, true);
+        const laptop = await world.secondDevice(phone);
+        laptop.name = 'laptop';
+        if (counts === 'fail') {
+          const asked = { ...COUNT_REQUEST, sender: laptop.address };
+          await world.service.call('gateway.fault', {
+            kind: 'answer',
+            match: asked,
+            code: 500,
+            times: -1,
+          });
+        }
+        await laptop.login();
+        devices.push(laptop);
+        record.adds(laptop, phone);
+      },
+    ]),
+  ),
 };
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
@@ -531,18 +556,11 @@ const TABLE = [
   [GROUP_EVENTS, GROUP_KINDS],
 ];
 
-// Rows that show a fault not mended yet, by kind and event: they run and report, and do not fail
-// the run.
-const OPEN = {
-  'c a leave and a rejoin, then a new device whose count requests fail':
-    'a device that logs in for the first time after a leave and a rejoin counts the texts from before the leave',
-};
-
 for (const [events, kinds] of TABLE) {
   for (const [event, drive] of Object.entries(events)) {
     for (const kind of KINDS_OF[event] ?? kinds) {
       const name = `${kind} chat, ${event}: every count agrees on every device`;
-      test(name, { todo: OPEN[`${kind} ${event}`] }, async (t) => {
+      test(name, async (t) => {
         const row = await setUp(t, kind);
         await drive(row);
         await row.expectCounts(event);

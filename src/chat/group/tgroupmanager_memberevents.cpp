@@ -203,8 +203,10 @@ void TGroupManagerImpl::onRecvMemberLeavesGroup(const GroupNotifyEvent& event, b
     if (replayedOwnDeparture(event, offline)) return;
     removeLocalGroup(group);
   } else {
+    // The account's own leave, replayed after it came back or before this device read the group,
+    // takes what was said before it, as on the devices that saw it.
+    if (event.quarid == group.own && replayedOwnDeparture(event, offline)) return;
     const MemberPtr leaver = findMember(group, event.quarid);
-    if (!leaver && event.quarid == group.own && replayedOwnDeparture(event, offline)) return;
     if (!leaver) LOG_INFO << "member already leaves group";
     // Or has come back since.
     if (!leaver || leaver->timestamp > event.timestamp) return announceAlone(*notice);
