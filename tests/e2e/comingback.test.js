@@ -289,6 +289,7 @@ test('a device that logs in for the first time keeps only the groups that the ac
 const memberListFaults = {
   answered: [],
   failing: [{ kind: 'answer', code: 500, types: ['A007', 'A008'] }],
+  refused: [{ kind: 'refuse', types: ['A008'] }],
 };
 for (const [members, faults] of Object.entries(memberListFaults)) {
   test(`a new device hears each text of a D-group rejoined once, the member list ${members}`, async (t) => {
