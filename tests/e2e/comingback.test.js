@@ -281,3 +281,54 @@ test('a device that logs in for the first time keeps only the groups that the ac
     assert.deepEqual(sent[name].filter((msgId) => heard.has(msgId)), [], `${name} announced`);
   }
 });
+
+// The pull of a device that logs in for the first time brings the D-group's texts from before the
+// leave, the leave, the rejoin and the texts after it, in that order. A member list that cannot be
+// had says nothing of the membership: the texts of the group that the account is in are kept. With
+// its card and member list failing, the group is not stored yet when the pull brings its texts.
+const memberListFaults = {
+  answered: [],
+  failing: [{ kind: 'answer', code: 500, types: ['A007', 'A008'] }],
+  refused: [{ kind: 'refuse', types: ['A008'] }],
+};
+for (const [members, faults] of Object.entries(memberListFaults)) {
+  test(`a new device hears each text of a D-group rejoined once, the member list ${members}`, async (t) => {
+    const world = await World.start(t);
+    await world.service.call('groups.open', { domain: 'two.test' });
+    const [cat, ann] = await world.loggedIn('cat@one.test', 'ann@two.test');
+    const group = await Group.create(world, 'd', cat, { id: 'backd' });
+    const texts = { before: [], away: [], after: [] };
+    const told = async (when, text) => {
+      const { msgId } = await group.say(cat, text);
+      texts[when].push(msgId);
+      if (when !== 'away') await waitUntil(() => announcedIds(ann).includes(msgId), text);
+    };
+    await group.admit(ann);
+    await expectGroup([ann], group, true, 'joined');
+    await told('before', 'before');
+    await group.ok(ann, 'leaveGroup');
+    await expectGroup([ann], group, false, 'left');
+    await told('away', 'while away');
+    await group.admit(ann);
+    await expectGroup([ann], group, true, 'rejoined');
+    await told('after', 'after the rejoin');
+    await told('after', 'after the rejoin, again');
+
+    for (const { types, ...fault } of faults) {
+      for (const type of types) {
+        await world.service.call('gateway.fault', { ...fault, match: { json: { type } }, times: -1 });
+      }
+    }
+    const later = await world.secondDevice(ann);
+    await later.login();
+    if (faults.length === 0) await expectGroup([later], group, true, 'a later device');
+    await told('after', 'after the login');
+    await waitUntil(() => announcedIds(later).includes(texts.after.at(-1)), 'the last text heard');
+    const heard = announcedIds(later);
+    const times = (ids) => ids.map((msgId) => heard.filter((id) => id === msgId).length);
+    assert.deepEqual(times(texts.after), [1, 1, 1], 'each text after the rejoin announced once');
+    assert.deepEqual(times(texts.away), [0], 'the text while away');
+    const stored = (await group.history(later)).map(({ msgId }) => msgId);
+    assert.deepEqual(texts.after.filter((msgId) => !stored.includes(msgId)), [], 'stored');
+  });
+}

@@ -63,17 +63,23 @@ for (const kind of ['single', 'c', 'n']) {
 }
 
 // A pull whose middle page never comes goes on behind it: what the later pages bring, a revoke of an
-// earlier message among it, is not held back until the next login, and that login fills the hole
-// without announcing anything twice.
+// earlier message and a clear on another device among it, is not held back until the next login,
+// and that login fills the hole without announcing anything twice. The clear still covers the texts
+// of the hole, which came before it.
 test('a pull page that never comes holds back none of the pages behind it', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const laptop = await world.secondDevice(bob);
+  await laptop.login();
   await bob.stop();
   // Three pages: the pull takes a hundred events at a time.
   const sent = [];
   for (let i = 0; i < 230; ++i) sent.push(await say(ann, bob, `text ${i}`));
   const revoked = sent[5];
   await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId: revoked });
+  await laptop.waitForEvent('onRecvMsg', { msgId: sent.at(-1) });
+  await laptop.ok('clearUnreadCount', { sessionId: laptop.sessionWith(ann) });
+  for (const text of ['after the clear', 'after the clear, again']) sent.push(await say(ann, bob, text));
   const middle = { ...PULL, sender: bob.address, json: { query: { eventSeqId: 100 } } };
   await world.service.call('gateway.fault', { kind: 'drop', match: middle });
 
@@ -102,6 +108,7 @@ test('a pull page that never comes holds back none of the pages behind it', asyn
   assert.deepEqual(missing(), []);
   assert.equal(stateOf(revoked), 1);
   assert.deepEqual([...heard].sort(), [...sent].sort());
+  assert.equal(await unreadOf(bob, ann), 2, 'unread after the clear');
 });
 
 test('what only the session list or a fetch by id brings is announced once', async (t) => {
