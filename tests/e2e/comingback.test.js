@@ -291,6 +291,8 @@ const memberListFaults = {
   failing: [{ kind: 'answer', code: 500, types: ['A007', 'A008'] }],
   refused: [{ kind: 'refuse', types: ['A008'] }],
 };
+// By the variant above, each run after the one before it.
+const memberListsAsked = {};
 for (const [members, faults] of Object.entries(memberListFaults)) {
   test(`a new device hears each text of a D-group rejoined once, the member list ${members}`, async (t) => {
     const world = await World.start(t);
@@ -330,5 +332,11 @@ for (const [members, faults] of Object.entries(memberListFaults)) {
     assert.deepEqual(times(texts.away), [0], 'the text while away');
     const stored = (await group.history(later)).map(({ msgId }) => msgId);
     assert.deepEqual(texts.after.filter((msgId) => !stored.includes(msgId)), [], 'stored');
+    // A member list that fails is not asked again for each text that the pull brings.
+    const lists = await world.service.call('gateway.frames', { sender: later.address, json: { type: 'A008' } });
+    memberListsAsked[members] = lists.length;
+    if (members === 'failing' && memberListsAsked.answered !== undefined) {
+      assert.ok(lists.length <= memberListsAsked.answered, `member lists asked: ${lists.length}`);
+    }
   });
 }

@@ -103,6 +103,8 @@ bool TChatManagerImpl::isInDGroup(const std::string& sessionId) {
   if (GroupPtr stored; groups.getGroupInfoFromLocal(sessionId, stored).isSuccess()) return true;
   GroupTenure& tenure = GroupTenure::instance();
   if (tenure.left(sessionId)) return false;
+  // Asked before without an answer: the group is kept, as another failed request would keep it.
+  if (tenure.unanswered(sessionId)) return true;
   MemberList members;
   int64_t memberTime = 0;
   const TError listed =
@@ -113,10 +115,12 @@ bool TChatManagerImpl::isInDGroup(const std::string& sessionId) {
     return false;
   }
   // Anything else keeps the session: a failed request says nothing about the membership.
-  if (listed.isSuccess()) {
-    TGroupInfo info;
-    groups.getGroupInfoFromServer({.sessionId = sessionId, .chatType = ChatType::DGroup}, info, {});
+  if (!listed.isSuccess()) {
+    tenure.noAnswer(sessionId);
+    return true;
   }
+  TGroupInfo info;
+  groups.getGroupInfoFromServer({.sessionId = sessionId, .chatType = ChatType::DGroup}, info, {});
   return true;
 }
 

@@ -45,4 +45,17 @@ bool GroupTenure::left(const std::string& sessionId) const {
   return found != groups_.end() && found->second.forgotten > found->second.held;
 }
 
+void GroupTenure::noAnswer(const std::string& sessionId) {
+  const std::scoped_lock lock(mutex_);
+  groups_[sessionId].unanswered = ++last_;
+}
+
+bool GroupTenure::unanswered(const std::string& sessionId) const {
+  const std::scoped_lock lock(mutex_);
+  const auto found = groups_.find(sessionId);
+  if (found == groups_.end()) return false;
+  const Marks& marks = found->second;
+  return marks.unanswered > marks.forgotten && marks.unanswered > marks.held;
+}
+
 }  // namespace lvrx

@@ -46,10 +46,16 @@ class GroupTenure {
   // True when the latest word of the group in this process is that the account is not in it.
   bool left(const std::string& sessionId) const;
 
+  // Call it when the server could not say whether the account is in the group. Until a later word,
+  // `unanswered` is true, so that the messages of a pull do not each wait for the same failure.
+  void noAnswer(const std::string& sessionId);
+  bool unanswered(const std::string& sessionId) const;
+
  private:
   struct Marks {
-    Mark forgotten = 0;  // The latest forget.
-    Mark held = 0;       // The latest hold.
+    Mark forgotten = 0;   // The latest forget.
+    Mark held = 0;        // The latest hold.
+    Mark unanswered = 0;  // The latest request that the server did not answer.
   };
 
   mutable std::mutex mutex_;
