@@ -397,6 +397,26 @@ const EVENTS = {
     await fetchHistory(laptop, row.sessionOf(laptop), texts);
   },
 
+  // The tablet clears the count while the phone's login pull, which brings a text that the clear
+  // covers, is on its way: the push of the clear comes first.
+  async 'a clear heard before the pull brings what it covers'(row) {
+    const { world, phone, tablet, record } = row;
+    await row.send('one');
+    await row.stop(phone);
+    await row.send('while the phone was off');
+    const pull = { ...PULL, sender: phone.address };
+    const seen = (await world.service.call('gateway.frames', pull)).length;
+    await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    await row.start(phone, async () => {
+      await world.service.call('gateway.frames.wait', { ...pull, count: seen + 1 });
+      await tablet.ok('clearUnreadCount', { sessionId: row.sessionOf(tablet) });
+      record.readAll(row.devices);
+      await phone.waitForEvent('onSyncUnreadCount', { myQuarid: phone.address });
+      await world.service.call('gateway.release');
+    });
+    await row.send('after the clear');
+  },
+
   async 'a restart'(row) {
     const { phone } = row;
     await row.send('one');
