@@ -397,6 +397,26 @@ const EVENTS = {
     await fetchHistory(laptop, row.sessionOf(laptop), texts);
   },
 
+  // The tablet clears the count while the phone's login pull, which brings a text that the clear
+  // covers, is on its way: the push of the clear comes first.
+  async 'a clear heard before the pull brings what it covers'(row) {
+    const { world, phone, tablet, record } = row;
+    await row.send('one');
+    await row.stop(phone);
+    await row.send('while the phone was off');
+    const pull = { ...PULL, sender: phone.address };
+    const seen = (await world.service.call('gateway.frames', pull)).length;
+    await world.service.call('gateway.fault', { kind: 'hold', match: pull });
+    await row.start(phone, async () => {
+      await world.service.call('gateway.frames.wait', { ...pull, count: seen + 1 });
+      await tablet.ok('clearUnreadCount', { sessionId: row.sessionOf(tablet) });
+      record.readAll(row.devices);
+      await phone.waitForEvent('onSyncUnreadCount', { myQuarid: phone.address });
+      await world.service.call('gateway.release');
+    });
+    await row.send('after the clear');
+  },
+
   async 'a restart'(row) {
     const { phone } = row;
     await row.send('one');
@@ -404,6 +424,43 @@ const EVENTS = {
     await row.stop(phone);
     await row.start(phone);
   },
+
+  // While the phone is off, texts come, the tablet clears the count and ann takes one back, and a
+  // text comes after. The phone's pull loses the page of the older texts and handles the clear and
+  // the revoke behind it; the next pull, after a restart or a reconnect, brings the lost page, whose
+  // texts the clear covers.
+  ...Object.fromEntries(
+    ['a restart', 'a reconnect'].map((between) => [
+      `a clear and a revoke pulled past a page that never came, and ${between}`,
+      async (row) => {
+        const { world, phone, tablet, record } = row;
+        await row.send('one');
+        await row.stop(phone);
+        const lostFrom = await fillLog(world, phone, PULL_PAGE);
+        const older = await row.send('in the lost page');
+        const revoked = await row.send('revoked in a later page');
+        await fillLog(world, phone, PULL_PAGE);
+        await tablet.ok('clearUnreadCount', { sessionId: row.sessionOf(tablet) });
+        record.readAll(row.devices);
+        await row.revoke(revoked);
+        const after = await row.send('after the clear');
+        const lost = { ...PULL, sender: phone.address, json: { query: { eventSeqId: lostFrom } } };
+        await world.service.call('gateway.fault', { kind: 'drop', match: lost });
+        await row.start(phone);
+        // The lost page costs a request's whole time-out.
+        await waitUntil(() => hasAnnounced(phone, after), 'the page behind the lost one', 120_000);
+        assert.equal(hasAnnounced(phone, older), false, 'the page was lost');
+        await row.expectCounts('the page lost');
+        if (between === 'a restart') {
+          await row.stop(phone);
+          await row.start(phone);
+        } else {
+          await world.service.call('gateway.close', { address: phone.address });
+        }
+        await waitUntil(() => hasAnnounced(phone, older), 'the lost page brought');
+      },
+    ]),
+  ),
 };
 
 // What happens in a chat whose deletes reach every device of the account.
@@ -513,8 +570,14 @@ const GROUP_EVENTS = {
 };
 
 const KINDS = [SINGLE, 'c', 'd', 'n'];
-// A message to burn after reading is a single chat's.
-const KINDS_OF = { 'a burn here': [SINGLE], 'a burn here, and a restart': [SINGLE] };
+// A message to burn after reading is a single chat's. A lost page of a pull costs a request's whole
+// time-out, and one kind of chat shows what its pages bring.
+const KINDS_OF = {
+  'a burn here': [SINGLE],
+  'a burn here, and a restart': [SINGLE],
+  'a clear and a revoke pulled past a page that never came, and a restart': [SINGLE],
+  'a clear and a revoke pulled past a page that never came, and a reconnect': [SINGLE],
+};
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
 // What a topic's replies go through.

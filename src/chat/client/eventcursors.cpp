@@ -68,6 +68,13 @@ bool EventCursors::claim(const EventSource& source, EventStream stream, int64_t 
   return isNew;
 }
 
+void EventCursors::release(const EventSource& source, EventStream stream, int64_t seqId) {
+  const std::lock_guard lock(mutex_);
+  if (const auto claims = claimed_.find(source); claims != claimed_.end()) {
+    claims->second[stream].erase(seqId);
+  }
+}
+
 void EventCursors::queuePush(const EventSource& source, EventStream stream, int64_t seqId) {
   const std::lock_guard lock(mutex_);
   if (seqId > 0) queued_.emplace(source, stream, seqId);

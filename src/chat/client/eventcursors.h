@@ -49,6 +49,8 @@ class EventCursors {
 
   // Records that the event is being handled. False when it has been before.
   bool claim(const EventSource& source, EventStream stream, int64_t seqId);
+  // Forgets a claim, so that the next pull handles the event again.
+  void release(const EventSource& source, EventStream stream, int64_t seqId);
 
   // Every push that is queued must be finished. Its id counts only when it `isInStream`.
   void queuePush(const EventSource& source, EventStream stream, int64_t seqId);

@@ -97,7 +97,7 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
     newest = read.number64(page, "maxEventSeqId");
     if (!read.ok()) return {kErrJson, read.error().desc};
 
-    dispatchPage(source, header, reply["data"]["events"]);
+    dispatchPage(source, header, reply["data"]["events"], /*behindHole=*/!lost.isSuccess());
     if (last <= std::max<int64_t>(from, 0)) return lost;
     if (lost.isSuccess()) cursors_.storePage(source, stream, last);
     if (last >= *newest) return lost;
@@ -106,18 +106,22 @@ TError EventPull::pullStream(const EventSource& source, EventStream stream, int6
 }
 
 void EventPull::dispatchPage(const EventSource& source, const QZLVRXHeader& header,
-                             Json::Value& events) const {
+                             Json::Value& events, bool behindHole) const {
   const auto lock = cursors_.lockPage();
   const std::string noPayload;
   for (Json::Value& event : events) {
     const int type = readInt(event, "eventType", LVRX_EVENT_UNKNOWN);
-    if (!cursors_.claim(source, streamOfEvent(type), readInt64(event, "eventSeqId"))) continue;
+    const EventStream stream = streamOfEvent(type);
+    const int64_t seqId = readInt64(event, "eventSeqId");
+    if (!cursors_.claim(source, stream, seqId)) continue;
     const EventOwner owner = ownerOfPulled(type);
     // Nothing reads an event's frame once its owner has opened it, as with a pushed event.
     const FrameTextRelease release(event);
     runGuarded("syncSessionEvent", [&] {
       dispatch_(owner, {header, noPayload, event, /*pulled=*/true});
     });
+    // A clear behind the hole covers the hole's messages too, which come after it here.
+    if (behindHole) cursors_.release(source, stream, seqId);
   }
 }
 

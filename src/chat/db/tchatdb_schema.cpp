@@ -117,6 +117,12 @@ constexpr const char* kSchema[] = {
     " parentMsgId text NOT NULL COLLATE NOCASE, mentions int NOT NULL, seqId int8 NOT NULL,"
     " PRIMARY KEY (sessionId, parentMsgId, mentions));",
 
+    // The newest clear of each session's count heard here, by the gateway that numbered its event:
+    // a message that comes later by an event that the clear covers, as a pull's does, is read.
+    "CREATE TABLE IF NOT EXISTS UnreadClear( sessionId text NOT NULL COLLATE NOCASE,"
+    " gateway text NOT NULL COLLATE NOCASE, eventSeqId int8 NOT NULL,"
+    " PRIMARY KEY (sessionId, gateway));",
+
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
     // when one does, the message counts as unread after all. A note that outlives a complete pull
     // of every gateway is let go: its event will not come.

@@ -160,9 +160,11 @@ class MessageTables : public virtual DbAccess {
   // Answers their ids.
   std::vector<std::string> countHistoryInCount(std::string_view sessionId);
   // A clear that `clear` told of (`unread::coveredByClear`): marks the top-level messages without
-  // mentions that it covers read, and answers how many top-level messages that it does not cover
-  // count.
+  // mentions that it covers read, keeps the clear for those that come later, and answers how many
+  // top-level messages that it does not cover count.
   int clearUnread(std::string_view sessionId, const unread::ClearEvent& clear);
+  // Whether a clear kept here covers the event that brings `message` (`unread::Moment`).
+  bool clearedBefore(const TMessage& message);
 
   // Inserts or updates by msgId, then refreshes the last message in the Session row. False, with
   // nothing changed, for a msgId that another session of the account has.

@@ -198,9 +198,23 @@ int MessageTables::clearUnread(std::string_view sessionId, const unread::ClearEv
   MessageFilter cleared(sessionId);
   cleared.topLevel().mentions(false).where(kUnread).where(covered);
   db.execSql(cleared.update({{"readed", true}}));
+  if (clear.eventSeqId > 0 && !clear.gateway.empty()) {
+    db.execSql(
+        {"insert into UnreadClear(sessionId, gateway, eventSeqId) values (?, ?, ?)"
+         " on conflict (sessionId, gateway) do update"
+         " set eventSeqId = max(eventSeqId, excluded.eventSeqId)",
+         sessionId, clear.gateway, clear.eventSeqId});
+  }
   MessageFilter left = countingMessages(sessionId);
   left.where("not (" + covered + ")");
   return db.queryValue<int>(left.select("count(*)")).value_or(0);
+}
+
+bool MessageTables::clearedBefore(const TMessage& message) {
+  if (!unread::clearable(message)) return false;
+  return chatDbOfSession(message.sessionId)
+      .hasRows({"select 1 from UnreadClear where sessionId = ? and gateway = ? and eventSeqId >= ?",
+                message.sessionId, message.arrivalGateway, message.arrivalEventSeqId});
 }
 
 int MessageTables::countUnreadCheckpoints(std::string_view sessionId, std::string_view parentId,

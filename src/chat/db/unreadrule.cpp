@@ -34,7 +34,8 @@ bool isOwn(const TMessage& message) {
 bool counts(const TMessage& row) { return row.aliveStatus == AliveStatus::Live && wouldCount(row); }
 
 bool countsOnArrival(const TMessage& message, const Moment& moment) {
-  return !moment.sessionOpen && !moment.senderBlacklisted && counts(message);
+  return !moment.sessionOpen && !moment.senderBlacklisted && !moment.clearedBefore &&
+         counts(message);
 }
 
 // The column compares without case too; this says so where the rule is.
@@ -65,6 +66,11 @@ Sql coveredByClear(const ClearEvent& clear) {
   if (clear.gateway.empty()) return byNumber;
   // A row stored before arrivals kept their gateway has none, and is compared by number.
   return "(" + byNumber + Sql("or arrivalGateway <> ? collate nocase)", clear.gateway);
+}
+
+bool clearable(const TMessage& message) {
+  return message.parentMsgId.empty() && message.atQuarids.empty() &&
+         message.arrivalEventSeqId > 0 && !message.arrivalGateway.empty();
 }
 
 int64_t reconcile(const ServerCount& count) {

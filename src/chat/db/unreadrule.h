@@ -26,6 +26,9 @@ namespace lvrx::unread {
 struct Moment {
   bool sessionOpen = false;        // The user has the session on the screen.
   bool senderBlacklisted = false;  // The session's status has the blacklist bit.
+  // A clear heard here before covers the event that brings the message (`clearable`), as when a
+  // pull brings it after a push told of the clear.
+  bool clearedBefore = false;
 };
 
 // Whether the message is the account's own, wherever it was written. Addresses compare without
@@ -60,6 +63,9 @@ struct ClearEvent {
 // brought, as a group's behind a gateway of its own does, cannot be told apart by number: it came
 // before the clear was heard here, and is covered. A clear of no known event covers all.
 sqlitedb::Sql coveredByClear(const ClearEvent& clear);
+// Whether a clear, heard before the message comes, can cover it: a top-level message without
+// mentions that a numbered event brings. Only a clear by the same gateway's numbering does.
+bool clearable(const TMessage& message);
 
 // A count from the server may hold messages that are not stored here, as on a device that logs in
 // for the first time, or behind a gap that a pull left. When a fetch stores them, they are history

@@ -234,6 +234,7 @@ TError TChatManagerImpl::onRecvGroupChatMsg(const Header& header, const Event& e
   message->sessionId = sessionId;
   // A copy of one's own message is stored read.
   message->readed = unread::isOwn(*message);
+  noteArrivalEvent(*message, header, event);
   settleArrival(*message, isOnScreen(sessionId));
   logMessage(*message);
   return acceptGroupMessage(header, event, message, isNGroup ? ChatType::NGroup : ChatType::Group);
@@ -245,7 +246,6 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
                                                          kStatusConfirmed, /*create=*/true);
   if (!session) return {kErrNoSuchSession, ""};
 
-  noteArrivalEvent(*message, header, event);
   const bool isNumbered =
       !hasMentions(*message) || chatType == ChatType::NGroup || numberMention(*message);
   // A mention whose number had to be guessed is shown, but not stored under that number.
@@ -277,6 +277,8 @@ void TChatManagerImpl::countLateArrival(const MessagePtr& stored, const TMessage
   if (!session || !stored->parentMsgId.empty()) return;
   TMessage arrival = *stored;
   arrival.readed = false;  // The fetch stored it read.
+  arrival.arrivalEventSeqId = event.arrivalEventSeqId;
+  arrival.arrivalGateway = event.arrivalGateway;
   if (!settleArrival(arrival, isOnScreen(arrival.sessionId))) return;
   addToUnreadCount(*session, 1);
   stored->readed = false;

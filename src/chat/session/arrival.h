@@ -12,9 +12,9 @@
 
 namespace lvrx {
 
-// The moment for a message that arrives now in `sessionId`. The session's status, or where it has
-// no row yet its peer's contact's, says whether it is blacklisted.
-unread::Moment arrivalMoment(const std::string& sessionId, bool isOpen);
+// The moment for `message`, which arrives now. The session's status, or where it has no row yet its
+// peer's contact's, says whether it is blacklisted; a clear kept here, whether it covers it.
+unread::Moment arrivalMoment(const TMessage& message, bool isOpen);
 
 // Decides the arrival of `message` and keeps the decision in the record, which is to be stored:
 // one that would count but does not at this moment is marked read. True when it counts.
