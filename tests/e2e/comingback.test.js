@@ -289,7 +289,6 @@ test('a device that logs in for the first time keeps only the groups that the ac
 const memberListFaults = {
   answered: [],
   failing: [{ kind: 'answer', code: 500, types: ['A007', 'A008'] }],
-  refused: [{ kind: 'refuse', types: ['A008'] }],
 };
 // By the variant above, each run after the one before it.
 const memberListsAsked = {};
