@@ -336,7 +336,8 @@ class TChatManagerImpl final : public IChatManager {
   std::mutex checkedSessionsMutex_;
   std::set<std::string> checkedSessions_;  // See failStaleSends.
 
-  StatusChanges statusChanges_;  // Every change by setSessionStatusFlag is noted here.
+  // Every change by setSessionStatusFlag, and the bits of every contact stored, are noted here.
+  StatusChanges statusChanges_;
 
   std::mutex leftOverMutex_;
   std::set<std::string> leftOverAnnounced_;  // The accounts that announceLeftOver has seen.

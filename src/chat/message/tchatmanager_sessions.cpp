@@ -6,6 +6,7 @@
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatrequests.h"
 #include "chat/message/tchatmanager.h"
+#include "chat/model/statusbits.h"
 #include "chat/model/tcontact.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
@@ -75,6 +76,8 @@ void TChatManagerImpl::updateSessionsByContacts(const ContactList& contacts) {
     // The archive bit is the session's own: one changed since the row was read stays as changed.
     const StatusChanges::Mark read = statusChanges_.mark();
     if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+      // The contact's bits are stored now, so a session list asked for before keeps them.
+      statusChanges_.note(sessionId, kStatusBitsKeptInContact & ~kStatusArchived, contact->status);
       statusChanges_.writeListed(
           sessionId, read, contactSessionStatus(contact->status, session->status),
           [&](int32_t status) {
