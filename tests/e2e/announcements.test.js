@@ -7,7 +7,7 @@ const { randomUUID } = require('node:crypto');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { Journal, announcedIds, fetchedMessages } = require('./support/announced');
+const { Journal, allHeard, announcedIds, fetchedMessages } = require('./support/announced');
 const { messageRows, reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { killSoon, randomSource } = require('./support/kills');
@@ -168,7 +168,8 @@ test('a device restored from a backup reads what it had as history', async (t) =
   for (const { kind, speak } of chats) {
     for (let i = 0; i < 3; i++) history.set(await speak(`before the restore ${i}, ${kind}`), kind);
   }
-  await Promise.all([...history.keys()].map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
+  // A member who has just joined may fetch a text before its push comes, and hears it as history.
+  await Promise.all([...history.keys()].map((msgId) => allHeard([bob], msgId)));
 
   const backUpPath = path.join(world.folder, 'backups');
   const pwd = 'the backup password';
@@ -210,7 +211,7 @@ test('what the pull after a login brings reads as offline, burned and mentioning
   }
   const parents = [];
   for (const group of groups) parents.push((await group.say(ann, 'a thread')).msgId);
-  await Promise.all(parents.map((msgId) => bob.waitForEvent('onRecvMsg', { msgId })));
+  await Promise.all(parents.map((msgId) => allHeard([bob], msgId)));
   await bob.stop();
   const away = [
     ['single', await say(ann, bob, 'plain')],
