@@ -71,9 +71,9 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
       {"one node too many", 2144, "\x0A", kErrBadStore},
       {"missing piece", nodeOffset(kR3) + kNameOffset, "x", kErrBadStore},
       {"type", nodeOffset(kType) + kDataOffset, "x", kErrBadStore},
-      {"length over the field", nodeOffset(kR1) + kDataLengthOffset, "\x01\x08", kErrBadNode},
-      {"negative length", nodeOffset(kR1) + kDataLengthOffset + 3, "\x80", kErrBadNode},
-      {"encrypted piece", nodeOffset(kR2) + kDataOffset, "xx", kErrBadNode},
+      {"length over the field", nodeOffset(kR1) + kDataLengthOffset, "\x01\x08", kErrBadStore},
+      {"negative length", nodeOffset(kR1) + kDataLengthOffset + 3, "\x80", kErrBadStore},
+      {"encrypted piece", nodeOffset(kR2) + kDataOffset, "xx", kErrBadStore},
       {"the time is optional", nodeOffset(kTime) + kNameOffset, "x", kOk},
   };
   for (const auto& [what, offset, bytes, code] : cases) {
