@@ -51,6 +51,11 @@ test("a stranger's long group and member names cost each list and search no more
   // The event of the new name shows its leading part, as the lists do.
   const renamed = await long.event(ann, 'onReceiveMemberNameUpdated', { quarid: eve.address });
   assert.equal(renamed.name, names.long.slice(0, 64 * KIB));
+  // So does the notice of the group's new name, and the event that carries it.
+  const { msg } = await long.event(ann, 'onReceiveGroupCardUpdated');
+  const { attributedText } = JSON.parse(JSON.parse(msg).content);
+  const shownName = attributedText.at(-1).content;
+  assert.ok(shownName === names.long.slice(0, 64 * KIB), `${shownName.length} characters`);
   const listed = async () => {
     const { groupList = [] } = JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] }));
     const { sessionList = [] } = JSON.parse(await answerText(ann, 'getSessionList', { quarid: ann.address }));
