@@ -21,7 +21,6 @@ inline constexpr int kErrWrongLoginKey = 10000015;
 inline constexpr int kErrRestoreKey = 10000017;
 inline constexpr int kErrTipTooLong = 10000019;
 inline constexpr int kErrNoDescription = 10000020;
-inline constexpr int kErrBadNode = 10000021;
 
 inline constexpr int kErrInvalidKey = 10001001;
 inline constexpr int kErrEnvelope = 10001002;

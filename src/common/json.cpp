@@ -43,7 +43,11 @@ TError parseJson(std::string_view text, Json::Value& value) {
   const std::unique_ptr<Json::CharReader> reader(readerBuilder().newCharReader());
   std::string errors;
   try {
-    const bool parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    bool parsed = reader->parse(text.data(), text.data() + text.size(), &value, &errors);
+    // Looked for only when the reader fails, so that the texts that it reads cost no more.
+    if (const auto quoted = parsed ? std::nullopt : quoteHugeNumbers(text)) {
+      parsed = reader->parse(quoted->data(), quoted->data() + quoted->size(), &value, &errors);
+    }
     return {parsed && isContainer(value) ? kOk : kErrJson, std::move(errors)};
   } catch (const Json::Exception& tooDeep) {
     value = Json::Value();

@@ -16,7 +16,8 @@
 namespace lvrx {
 
 // Code 0 when `text` is an object or an array, else code 4 with the reader's message (empty for a
-// well-formed scalar). Comments are accepted and text behind the first value is ignored.
+// well-formed scalar). Comments are accepted and text behind the first value is ignored. A number
+// beyond the range of a double is read as the string of its characters.
 TError parseJson(std::string_view text, Json::Value& value);
 
 // As parseJson(), but an array is code 4 too.

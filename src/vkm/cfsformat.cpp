@@ -16,7 +16,8 @@ namespace {
 using Count = uint64_t;
 
 constexpr size_t kHeadersOffset = kStoreMagic.size();
-constexpr size_t kNodesOffset = kHeadersOffset + sizeof(Count) + sizeof(CfsHeader);
+constexpr size_t kFirstHeaderOffset = kHeadersOffset + sizeof(Count);
+constexpr size_t kNodesOffset = kFirstHeaderOffset + sizeof(CfsHeader);
 constexpr std::string_view kDeviceDescriptor = "lvrx:desktop:vkst:store:1:generic:0:0:0:0";
 constexpr int kMarkerValues = 7;
 
@@ -49,10 +50,19 @@ bool zeroBeyond(const Field<Size>& field, int32_t length) {
          isZero(field.all().substr(static_cast<size_t>(length)));
 }
 
-bool hasZeroTails(const CfsNode& node) {
+// A text field's length is that of its text; encrypted data may hold zero bytes.
+template <size_t Size>
+bool holdsText(const Field<Size>& field, int32_t length) {
+  return zeroBeyond(field, length) && std::cmp_equal(field.text().size(), length);
+}
+
+bool isSoundNode(const CfsNode& node) {
+  const bool plain = node.encrypted == 0;
   return isZero(node.reserved1.all()) && isZero(node.reserved2.all()) && node.reserved3 == 0 &&
-         zeroBeyond(node.name, node.nameLength) && zeroBeyond(node.data, node.dataLength) &&
-         zeroBeyond(node.storageName, node.storageNameLength);
+         holdsText(node.name, node.nameLength) &&
+         holdsText(node.storageName, node.storageNameLength) &&
+         (plain ? holdsText(node.data, node.dataLength) : zeroBeyond(node.data, node.dataLength)) &&
+         (!plain || (node.keyBlockLength == 0 && isZero(bytesOfRecord(node.keyBlock))));
 }
 
 }  // namespace
@@ -89,12 +99,16 @@ int parseCfs(std::string_view buffer, std::vector<CfsNode>& nodes) {
 bool isWholeCfs(std::string_view buffer) {
   std::vector<CfsNode> nodes;
   if (parseCfs(buffer, nodes) != kOk) return false;
-  const CfsHeader header = recordFrom<CfsHeader>(buffer.substr(kHeadersOffset + sizeof(Count)));
+  const CfsHeader header = cfsHeaderOf(buffer);
   Field<32> digest;
   digest.assign(vkmSha256(nodeDataText(nodes)));
   return buffer.size() == kNodesOffset + sizeof(Count) + nodes.size() * sizeof(CfsNode) &&
          header.nodeDigest.all() == digest.all() && isZero(header.reserved.all()) &&
-         std::ranges::all_of(nodes, hasZeroTails);
+         std::ranges::all_of(nodes, isSoundNode);
+}
+
+CfsHeader cfsHeaderOf(std::string_view buffer) {
+  return recordFrom<CfsHeader>(buffer.substr(std::min(buffer.size(), kFirstHeaderOffset)));
 }
 
 bool isStoreFileSize(size_t size) {

@@ -39,7 +39,7 @@ struct Field {
   std::array<char, Size> bytes{};
 };
 
-// Readers check only `size`.
+// Written once, when the store is made; readers check `size`, the signature and the digest.
 struct CfsHeader {
   uint8_t marker = 0;
   Field<64> storeId;
@@ -99,8 +99,13 @@ std::string serializeCfs(const std::vector<CfsNode>& nodes, std::string_view sig
 // kErrStoreLocked without the magic; kErrBadStore without a sound header and at least one node.
 int parseCfs(std::string_view buffer, std::vector<CfsNode>& nodes);
 
-// Whether the buffer holds exactly a header and its nodes, whose data texts match its digest.
+// Whether the buffer holds exactly a header and its nodes, whose data texts match its digest, whose
+// unused bytes are zero and whose lengths are those of their fields' texts. An encrypted node's
+// data is judged by its tag, which only its reader can check.
 bool isWholeCfs(std::string_view buffer);
+
+// The first header; zero where the buffer is too short to hold it.
+CfsHeader cfsHeaderOf(std::string_view buffer);
 
 // Whether a store file, which pads its buffer to whole cipher blocks, can be `size` bytes long.
 bool isStoreFileSize(size_t size);

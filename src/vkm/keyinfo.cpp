@@ -56,18 +56,25 @@ bool parseType(const std::string& text, int& type) {
   return result.ec == std::errc() && result.ptr == end;
 }
 
+int damaged(std::string_view why) {
+  vkmlog::log(why);
+  return kErrBadStore;
+}
+
 int readPrivateKey(const NodeTree& tree, std::string& text) {
   for (const std::string_view name : kPrivateKeyNodes) {
     const CfsNode* node = filledLeaf(tree, name);
     if (!node) return kErrBadStore;
     const auto piece = tree.decodeNode(*node);
-    if (!piece) {
-      vkmlog::log("vkm decode the data failed");
-      return kErrBadNode;
-    }
+    if (!piece) return damaged("vkm decode the data failed");
     text += *piece;
   }
   return kOk;
+}
+
+bool isSignedByItsKey(const KeyInfo& info, const CfsHeader& header) {
+  const KeySuite* suite = suiteOf(info.type);
+  return suite && suite->verify(info.publicKey, deviceDigest(), header.signature.text()) == kOk;
 }
 
 }  // namespace
@@ -97,7 +104,11 @@ int createKeyInfo(int type, std::string_view description, const std::string& sto
 int readKeyInfo(std::string_view buffer, const std::string& storeName, KeyInfo& info) {
   std::vector<CfsNode> nodes;
   if (const int code = parseCfs(buffer, nodes)) return code;
+  // The file's cipher notices no damage, so what the store holds about itself must: each node's
+  // tag, the digest of the nodes, and the signature that the key pair made when it was new.
   const NodeTree tree(storeName, std::move(nodes));
+  if (!tree.decodesAll()) return damaged("a node of the store does not decode");
+  if (!isWholeCfs(buffer)) return damaged("the nodes of the store do not match its header");
 
   KeyInfo read{.texts = {.publicKey = textOf(tree, kPublicKeyNode)},
                .createdTime = textOf(tree, kTimeNode)};
@@ -106,6 +117,9 @@ int readKeyInfo(std::string_view buffer, const std::string& storeName, KeyInfo& 
   }
   if (const int code = readPrivateKey(tree, read.texts.privateKey)) return code;
   parseKeys(read);
+  if (!read.isConsistent() || !isSignedByItsKey(read, cfsHeaderOf(buffer))) {
+    return damaged("the keys of the store are not those that it was made with");
+  }
   info = std::move(read);
   return kOk;
 }

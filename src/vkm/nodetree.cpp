@@ -76,6 +76,11 @@ std::optional<std::string> NodeTree::decodeNode(const CfsNode& node) const {
   return node.encrypted ? decryptData(node, data) : std::string(data);
 }
 
+bool NodeTree::decodesAll() const {
+  return std::ranges::all_of(nodes_,
+                             [&](const CfsNode& node) { return decodeNode(node).has_value(); });
+}
+
 const CfsNode* NodeTree::getNode(std::string_view name, int64_t parentId, NodeKind kind) const {
   const auto match = std::ranges::find_if(nodes_, [&](const CfsNode& node) {
     return node.name.text() == name && node.parentId == parentId && node.kind == kind;

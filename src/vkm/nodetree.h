@@ -33,6 +33,9 @@ class NodeTree {
   // A leaf's data; nothing if its length is impossible or it does not decrypt.
   std::optional<std::string> decodeNode(const CfsNode& node) const;
 
+  // Whether every node's data decodes: that of each encrypted one matches its tag.
+  bool decodesAll() const;
+
   // The first match, or null. Valid until the tree changes.
   const CfsNode* getNode(std::string_view name, int64_t parentId, NodeKind kind) const;
 

@@ -63,6 +63,8 @@ class vkst final : public IVKMSDK {
   int readCheckedBackup(const std::string& backupPath, std::string& buffer,
                         KeyInfo& restored) const;
   int writeRestoredStore(std::string_view buffer);
+  // Whether the store file is damaged, as far as `key` shows.
+  bool isDamaged(std::string_view key) const;
 
   const std::string uid_;
   const std::string folder_;

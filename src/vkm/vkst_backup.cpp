@@ -80,11 +80,8 @@ int vkst::restoreOverDamagedStore(const std::string& backupPath) {
   KeyInfo restored;
   if (const int code = readCheckedBackup(backupPath, buffer, restored)) return code;
   std::string key;
-  std::string unused;
   if (getSafeCode(key, _CPwd::LoginKey) != kOk) return fail(kErrStoreLocked);
-  if (examineStoreFile(path_, key, unused) != StoreCondition::Damaged) {
-    return fail(kErrNoStore, "the store is not damaged:", path_);
-  }
+  if (!isDamaged(key)) return fail(kErrNoStore, "the store is not damaged:", path_);
   const lvrx::SetAside aside = lvrx::setAsideAsDamaged(path_);
   if (!aside) return fail(kErrWriteFailed, "cannot move aside:", path_);
   if (const int code = writeRestoredStore(buffer)) {
@@ -93,6 +90,20 @@ int vkst::restoreOverDamagedStore(const std::string& backupPath) {
   }
   vkmlog::log("the damaged store of ", uid_, " is ", aside.describe());
   return kOk;
+}
+
+bool vkst::isDamaged(std::string_view key) const {
+  std::string buffer;
+  KeyInfo unused;
+  switch (examineStoreFile(path_, key, buffer)) {
+    case StoreCondition::Opens:
+      return readKeyInfo(buffer, storeName_, unused) == kErrBadStore;
+    case StoreCondition::WrongKey:
+      return false;
+    case StoreCondition::Damaged:
+      break;
+  }
+  return true;
 }
 
 int vkst::readBackupPublicKey(const std::string& backupPath, std::string& publicKey) const {

@@ -31,6 +31,26 @@ TEST(Json, ParsesOnlyObjectsAndArrays) {
   }
 }
 
+TEST(Json, ReadsNumbersBeyondADoubleAsTheirText) {
+  const std::string nines(309, '9');
+  const std::pair<std::string, std::string> kCases[] = {
+      {R"({"n":1e309,"text":"a"})", R"({"n":"1e309","text":"a"})"},
+      {R"([-1e400, 1E+999, 2.5e308])", R"(["-1e400","1E+999","2.5e308"])"},
+      {"[" + nines + "]", "[\"" + nines + "\"]"},
+      {"[" + nines.substr(1) + ", 1e-400, 1e308]", "[1e+308,0.0,1e+308]"},
+      // Strings and comments keep what looks like a number; and what no JSON is stays refused.
+      {R"({"s":"1e309 \" 1e309", /* 1e309 */ "n":1e309} // 1e309)",
+       R"({"n":"1e309","s":"1e309 \" 1e309"})"},
+      {"[1e309, 1e309e1]", "error"},
+      {"[01e309]", "error"},
+  };
+  for (const auto& [text, expected] : kCases) {
+    Json::Value value;
+    const bool parsed = parseJson(text, value).isSuccess();
+    EXPECT_EQ(parsed ? writeCompactJson(value) : "error", expected) << text.substr(0, 40);
+  }
+}
+
 TEST(Json, ReadersConvertWhatTheyCanAndFallBackOtherwise) {
   const Json::Value object = parseJsonOrNull(
       R"({"text":"12","big":9000000000,"real":2.9,"null":null,"list":["a",1,{}],"in":{"n":1}})");

@@ -51,6 +51,11 @@ test("a stranger's long group and member names cost each list and search no more
   // The event of the new name shows its leading part, as the lists do.
   const renamed = await long.event(ann, 'onReceiveMemberNameUpdated', { quarid: eve.address });
   assert.equal(renamed.name, names.long.slice(0, 64 * KIB));
+  // So does the notice of the group's new name, and the event that carries it.
+  const { msg } = await long.event(ann, 'onReceiveGroupCardUpdated');
+  const { attributedText } = JSON.parse(JSON.parse(msg).content);
+  const shownName = attributedText.at(-1).content;
+  assert.ok(shownName === names.long.slice(0, 64 * KIB), `${shownName.length} characters`);
   const listed = async () => {
     const { groupList = [] } = JSON.parse(await answerText(ann, 'getGroupListFromLocal', { quarids: [ann.address] }));
     const { sessionList = [] } = JSON.parse(await answerText(ann, 'getSessionList', { quarid: ann.address }));
@@ -165,27 +170,48 @@ test("a stranger's long contact name and a long card title cost each list and se
   assert.deepEqual([contact.bytes, card.bytes], [names.long.length, names.long.length]);
 });
 
+/** Delivers a text payload that `sender` wrote as she liked, with `fields`, to `receiver`. */
+async function pushText(world, sender, receiver, msgId, seqId, fields) {
+  const receiversKey = await world.service.call('keys.get', { address: receiver.address });
+  const message = { from: sender.address, to: receiver.address, body_type: 1, ...fields };
+  const payload = seal(receiversKey, Buffer.from(JSON.stringify(message)));
+  const parties = { sender: sender.address, receiver: receiver.address };
+  const frame = encodeFrame({ space: 1, command: 1, ...parties, encryptType: 4, payload });
+  const carried = frame.toString('base64url');
+  const event = { eventType: 0, from: sender.address, to: receiver.address, msgId, seqId, message: carried };
+  await world.service.call('gateway.push', { address: receiver.address, payload: event });
+  await receiver.waitForEvent('onRecvMsg', { msgId });
+}
+
 test("a stranger's long name and mentions cost each search no more than ones of 64 KiB", async (t) => {
   const world = await World.start(t);
   const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
-  const annsKey = await world.service.call('keys.get', { address: ann.address });
   // Eve writes her payload as she likes: a name that her header could never carry, and as long a
   // list of the addresses that she mentions.
   const names = { short: words('short', 64 * KIB), long: words('long', 4 * MIB) };
   for (const [msgId, nickName] of Object.entries(names)) {
     const content = JSON.stringify({ text: `needle ${msgId}` });
-    const message = { from: eve.address, to: ann.address, body_type: 1, content, nickName, atQuarids: nickName };
-    const payload = seal(annsKey, Buffer.from(JSON.stringify(message)));
-    const parties = { sender: eve.address, receiver: ann.address };
-    const frame = encodeFrame({ space: 1, command: 1, ...parties, encryptType: 4, payload });
-    const carried = frame.toString('base64url');
-    const event = { eventType: 0, from: eve.address, to: ann.address, msgId, seqId: 50, message: carried };
-    await world.service.call('gateway.push', { address: ann.address, payload: event });
-    await ann.waitForEvent('onRecvMsg', { msgId });
+    await pushText(world, eve, ann, msgId, 50, { content, nickName, atQuarids: nickName });
   }
   const short = (await searchHit(ann, 'short')).length;
   const { length } = await searchHit(ann, 'long');
   assert.ok(length <= 3 * short, `${length} bytes against ${short}`);
   // The stored message keeps them whole.
   assert.deepEqual(columnsOf(ann, 'long', 'nickName', 'atQuarids'), [names.long, names.long]);
+});
+
+test("a number in a stranger's content that no double holds hides no message from search", async (t) => {
+  const world = await World.start(t);
+  const [ann, eve] = await world.loggedIn('ann@one.test', 'eve@one.test');
+  // JSON allows any number; JavaScript could not write these.
+  const numbers = { large: '1e309', negative: '-1e400', nines: '9'.repeat(309), fits: '9'.repeat(308) };
+  let seqId = 50;
+  for (const [tag, number] of Object.entries(numbers)) {
+    const content = `{"text":"needle ${tag} words","n":${number},"list":[${number}]}`;
+    await pushText(world, eve, ann, tag, seqId++, { content });
+  }
+  for (const [tag, number] of Object.entries(numbers)) {
+    const [message] = JSON.parse(await searchHit(ann, tag)).messages;
+    assert.equal(message.content.replace(/\s/g, '').includes(`"n":${number}`), true, tag);
+  }
 });

@@ -181,6 +181,12 @@ const DAMAGES = [
     const random = randomSource(`damage ${SEED}`);
     return Buffer.from(bytes.map(() => Math.floor(random() * 256)));
   }],
+  // Only what the store holds about itself tells this one: the file's cipher does not.
+  ['a bit flipped in the public key', (bytes) => {
+    const flipped = Buffer.from(bytes);
+    flipped[2152 + 4264 * 8 + 2141] ^= 4;
+    return flipped;
+  }],
 ];
 
 /**
@@ -331,4 +337,68 @@ test('a damaged account store is reported as damaged, left as it is, and restore
   assert.equal((await user.ok('getEccPubKey', { quarid: address })).param1, publicKey);
   const kept = fs.readdirSync(user.sdkDir).filter((name) => name.startsWith(`${path.basename(file)}.damaged-`));
   assert.equal(kept.length, 1);
+});
+
+/**
+ * Where the regions of a store lie: the file is its plain buffer under a block cipher without
+ * chaining, so a bit flipped in the file damages the 16 bytes of the buffer around it.
+ */
+const STORE_REGIONS = (() => {
+  const header = 16;
+  const nodes = [...'root r4 r3 r2 r1 des a t p'.split(' ').entries()];
+  const node = (n) => 2152 + 4264 * n;
+  return [
+    ['the magic', 3],
+    ['the header count', 9],
+    ["the header's first byte and id", header + 5],
+    ['the format version', header + 66],
+    ['the signature', header + 80],
+    ["the signature's unused end", header + 900],
+    ['the digest', header + 1100],
+    ["the header's unused area", header + 1600],
+    ["the header's size", header + 2125],
+    ['the node count', 2146],
+    ...nodes.flatMap(([n, name]) => [
+      [`.${name}: its ids`, node(n) + 12],
+      [`.${name}: its name`, node(n) + 53],
+      [`.${name}: its second name`, node(n) + 1000],
+      [`.${name}: its data`, node(n) + 2141],
+      [`.${name}: its data's unused area`, node(n) + 3000],
+      [`.${name}: its key block`, node(n) + 4200],
+      [`.${name}: its encrypted flag`, node(n) + 4257],
+    ]),
+    ['the padding', -1],
+  ];
+})();
+
+test('a key store with a bit flipped anywhere is told as damaged, or still holds its key pair', async (t) => {
+  const [bob] = await (await World.start(t)).loggedIn('bob@one.test');
+  const quarid = bob.address;
+  const { param1: publicKey } = await bob.ok('getEccPubKey', { quarid });
+  const data = 'sealed before the damage';
+  const { param1: envelope } = await bob.ok('eccEncryptData', { quarid, data });
+  await bob.stop();
+  const file = bob.storeFile(quarid);
+  const original = fs.readFileSync(file);
+  const damagedAnswer = { code: 10000004, desc: 'the key store is damaged; restore a backup' };
+  const random = randomSource(`bit ${SEED}`);
+  // The first row is the store as the engine wrote it.
+  for (const [what, offset] of [['no flip', null], ...STORE_REGIONS]) {
+    const bytes = Buffer.from(original);
+    if (offset !== null) bytes[(offset + bytes.length) % bytes.length] ^= 1 << Math.floor(random() * 8);
+    fs.writeFileSync(file, bytes);
+    bob.start();
+    await bob.init();
+    const login = await bob.cmd('login', { quarid });
+    if (login.code === 200) {
+      assert.equal((await bob.ok('getEccPubKey', { quarid })).param1, publicKey, what);
+      assert.equal((await bob.ok('eccDecryptData', { quarid, data: envelope })).param1, data, what);
+    } else {
+      assert.notEqual(what, 'no flip', JSON.stringify(login));
+      assert.deepEqual(login, damagedAnswer, what);
+      assert.equal((await bob.cmd('getEccPubKey', { quarid })).code, 10000004, what);
+    }
+    await bob.stop();
+    assert.deepEqual(fs.readFileSync(file), bytes, what);
+  }
 });

@@ -2,10 +2,12 @@
 
 #include <filesystem>
 
+#include "alg/aes.h"
 #include "common/encoding.h"
 #include "support/judges.h"
 #include "vkm/fixtures.h"
 #include "vkm/keyderivation.h"
+#include "vkm/keyinfo.h"
 #include "vkm/nodetree.h"
 #include "vkm/safefile.h"
 
@@ -71,9 +73,9 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
       {"one node too many", 2144, "\x0A", kErrBadStore},
       {"missing piece", nodeOffset(kR3) + kNameOffset, "x", kErrBadStore},
       {"type", nodeOffset(kType) + kDataOffset, "x", kErrBadStore},
-      {"length over the field", nodeOffset(kR1) + kDataLengthOffset, "\x01\x08", kErrBadNode},
-      {"negative length", nodeOffset(kR1) + kDataLengthOffset + 3, "\x80", kErrBadNode},
-      {"encrypted piece", nodeOffset(kR2) + kDataOffset, "xx", kErrBadNode},
+      {"length over the field", nodeOffset(kR1) + kDataLengthOffset, "\x01\x08", kErrBadStore},
+      {"negative length", nodeOffset(kR1) + kDataLengthOffset + 3, "\x80", kErrBadStore},
+      {"encrypted piece", nodeOffset(kR2) + kDataOffset, "xx", kErrBadStore},
       {"the time is optional", nodeOffset(kTime) + kNameOffset, "x", kOk},
   };
   for (const auto& [what, offset, bytes, code] : cases) {
@@ -84,6 +86,30 @@ TEST_F(Store, ADamagedFileIsRefusedAndNeverReplaced) {
   }
   folder.write(kAdaStoreFile, "");
   EXPECT_EQ(reopen(kAda), kErrBadStore);
+}
+
+// A bit flipped in the file garbles the block of 16 bytes around it, which the cipher does not
+// notice; the store's own checks must, or the block held nothing that the keys depend on.
+TEST_F(Store, AGarbledBlockIsToldOrLeavesTheKeyPair) {
+  const std::string path = folder.write(kAdaStoreFile, fixture("store.cfs"));
+  const std::string plain = safeTonormal(path, storeKeyOf(folder.loginKey, kAda)).value();
+  const std::string storeName = storeNameOf(kAda);
+  KeyInfo original;
+  ASSERT_EQ(readKeyInfo(plain, storeName, original), kOk);
+  for (size_t offset = 0; offset < plain.size(); offset += kAesBlockSize) {
+    std::string garbled = plain;
+    for (size_t i = offset; i < std::min(offset + kAesBlockSize, plain.size()); ++i) {
+      garbled[i] = static_cast<char>(garbled[i] ^ (0x5B + 37 * i));
+    }
+    KeyInfo read;
+    const int code = readKeyInfo(garbled, storeName, read);
+    if (code == kOk) {
+      EXPECT_EQ(read.texts.publicKey, original.texts.publicKey) << "offset " << offset;
+      EXPECT_EQ(read.texts.privateKey, original.texts.privateKey) << "offset " << offset;
+    } else {  // The file's reader tells a buffer without the magic as damaged.
+      EXPECT_EQ(code, offset < kStoreMagic.size() ? kErrStoreLocked : kErrBadStore) << offset;
+    }
+  }
 }
 
 TEST_F(Store, CreationNeverReplacesAStoreThatItOverlooked) {

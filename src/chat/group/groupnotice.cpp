@@ -4,6 +4,7 @@
 #include "chat/codec/extdata.h"
 #include "chat/codec/groupmembershipbodies.h"
 #include "chat/codec/richtext.h"
+#include "chat/model/leadingpart.h"
 #include "common/clock.h"
 #include "common/jsonobject.h"
 
@@ -70,8 +71,9 @@ class NoticeComposer {
   }
 
  private:
+  // A name is shown by its leading part, as in every list; so is a list of them.
   void add(const std::string& text, bool isLocal) {
-    appendRichTextItem(text, kTextPart, isLocal, parts_);
+    appendRichTextItem(leadingPart(text), kTextPart, isLocal, parts_);
   }
   void addKey(const char* key) { add(key, true); }
   void addName(const std::string& name) { add(name, false); }

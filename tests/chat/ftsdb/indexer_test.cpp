@@ -132,8 +132,13 @@ TEST_F(Indexer, SkipsContentsThatItCannotRead) {
   rows->text(kBob, "picture", "odd", {{"bodyType", 3}});
   rows->mail(kBob, "subject", "", {{"ext", R"({"emlBody":"{\"subject\":[{\"text\":\"odd\"}]}"})"}});
   rows->text(kBob, "text", "odd\xff");
+  // JSON allows any number, also one beyond the range of a double.
+  for (const char* number : {"1e309", "-1e400"}) {
+    const std::string content = std::string(R"({"text":"odd","n":)") + number + "}";
+    rows->text(kBob, number, "", {{"content", content}});
+  }
 
-  EXPECT_EQ(find("odd"), (Ids{"subject", "text"}));
+  EXPECT_EQ(find("odd"), (Ids{"-1e400", "1e309", "subject", "text"}));
   expectEqualToFreshIndex();
 }
 
