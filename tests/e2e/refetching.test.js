@@ -6,6 +6,8 @@ const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { announcedSoFar } = require('./support/announced');
 const { messageRows, say } = require('./support/chat');
+const { Group } = require('./support/groups');
+const { smallDisk } = require('./support/smalldisk');
 const { isSuccess } = require('./support/user');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -75,4 +77,51 @@ test('a pull page that never comes is fetched again within the login, which is i
   const state = messageRows(bob, `msgId in ('${revoked.join("','")}')`);
   assert.deepEqual(state.map(({ aliveStatus }) => aliveStatus), [1, 1], 'revoked');
   assert.equal(bob.events.named('onSyncQuaridInfo', { SyncInfoType: COMPLETE }).length, 2);
+});
+
+// Nothing opens the chats, nothing logs in again: space that comes back is enough.
+test('texts that a full disk kept out are fetched, stored and told once when space is back', async (t) => {
+  const world = await World.start(t);
+  const ann = world.user('ann@one.test');
+  const disk = smallDisk(t, ann);
+  if (disk.skipped) return t.skip(disk.skipped);
+  await ann.init();
+  await ann.register();
+  const [bob] = await world.registered('bob@one.test');
+  await Promise.all([ann.login(), bob.login()]);
+  const group = await Group.create(world, 'c', bob);
+  await group.admit(ann);
+  const chats = [
+    { peer: bob, say: (text) => say(bob, ann, text) },
+    { peer: group, say: async (text) => (await group.say(bob, text)).msgId },
+  ];
+  const record = new Map(chats.map(({ peer }) => [peer, []]));
+  for (const chat of chats) {
+    const msgId = await chat.say('before the disk filled');
+    await ann.waitForEvent('onRecvMsg', { msgId });
+    record.get(chat.peer).push(msgId);
+  }
+
+  disk.fill();
+  const lost = [];
+  for (const chat of chats) {
+    const msgId = await chat.say('while the disk was full');
+    await waitUntil(() => ann.logs().includes(`could not store received msgId:${msgId}`), 'lost');
+    record.get(chat.peer).push(msgId);
+    lost.push(msgId);
+  }
+  disk.free();
+
+  const stored = () => new Set(messageRows(ann).map(({ msgId }) => msgId));
+  await waitUntil(() => lost.every((msgId) => stored().has(msgId)), 'the lost texts stored');
+  for (const [peer, texts] of record) {
+    await waitUntil(
+      async () => (await announcedSoFar(ann, { from: bob.address, sessionId: ann.sessionWith(peer) })).length >= texts.length,
+      'told',
+    );
+    const heard = await announcedSoFar(ann, { from: bob.address, sessionId: ann.sessionWith(peer) });
+    assert.deepEqual([...heard].sort(), [...texts].sort(), 'each told once');
+    const unread = texts.length;
+    assert.deepEqual(await countsOf(ann, peer), { listed: unread, unread, session: unread });
+  }
 });
