@@ -13,8 +13,8 @@
 #include "chat/api/itopicmanager.h"
 #include "chat/client/tclientmanager.h"
 #include "chat/db/tdbimpl.h"
-#include "common/errorcodes.h"
 #include "common/clock.h"
+#include "common/errorcodes.h"
 #include "common/settings.h"
 #include "common/task/trace.h"
 #include "tlog/log.h"
@@ -27,7 +27,7 @@ constexpr int kFirstTopicPageSize = 20;
 // The pulls that left holes are run again up to this many times, after pauses of 1, 2, 4... s.
 constexpr int kFillAttempts = 5;
 constexpr std::chrono::milliseconds kFirstFillPause{1000};
-// The code of the last report that tells it is kErrTimeout: some events did not come in time.
+// The text of the last report, with code kErrTimeout, while some missed events have not come.
 constexpr char kHistoryIncomplete[] = "history incomplete, fetching the rest";
 
 void keepFirstFailure(TError& result, const TError& next) {

@@ -22,17 +22,17 @@ class InitialSync {
         report_(std::move(report)) {}
 
   // Blocks until the last report. The other gateways of the account follow in the background, and
-  // so do the pulls again of what a pull left out; once they have all it, the last report comes once
-  // more, with success.
+  // so do the pulls again of what a pull left out; once those have brought it all, the last report
+  // comes once more, with success.
   void run() const;
 
  private:
   // What the pulls of the sync left out, to be fetched again while the login lasts.
   struct Holes {
-    std::vector<std::string> gateways;  // Whose pull did not complete.
+    std::vector<std::string> gateways;      // Whose pull did not complete.
     std::vector<std::string> fetchedFirst;  // Noted before the first gateway's pull began.
-    uint64_t gaps = 0;                  // The account's, as the sync began.
-    bool toldIncomplete = false;        // The last report said so.
+    uint64_t gaps = 0;                      // The account's, as the sync began.
+    bool toldIncomplete = false;            // The last report said so.
     int attempt = 0;
   };
 

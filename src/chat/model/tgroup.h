@@ -50,7 +50,7 @@ struct TGroup {
   ChatType chatType = ChatType::Group;
   std::string remarkName;  // The user's own name for the group.
   std::string remarkNamePinYin;
-  std::string stickMsgId;  // The pinned message; kNothingPinned when it is known that there is none.
+  std::string stickMsgId;  // The pinned message; kNothingPinned when the server said none.
 };
 
 // The answer of a group query.
