@@ -42,10 +42,7 @@ test('a pull page that never comes is fetched again within the login, which is i
     record.get(peer).push(await say(peer, bob, `text ${i}`));
   }
   const revoked = [record.get(ann)[3], record.get(eve)[40]];
-  for (const [peer, msgId] of [
-    [ann, revoked[0]],
-    [eve, revoked[1]],
-  ]) {
+  for (const [peer, msgId] of [ann, eve].map((peer, i) => [peer, revoked[i]])) {
     await peer.ok('revokeMessage', { sessionId: peer.sessionWith(bob), msgId });
   }
   const middle = { ...PULL, sender: bob.address, json: { query: { eventSeqId: 100 } } };
@@ -55,17 +52,16 @@ test('a pull page that never comes is fetched again within the login, which is i
   await bob.init();
   await bob.ok('login', { quarid: bob.address });
   const first = await bob.waitForEvent('onSyncQuaridInfo', { SyncInfoType: COMPLETE }, PATIENCE_MS);
-  assert.ok(!isSuccess(first.code), `an incomplete history is told: ${JSON.stringify(first)}`);
-  const filled = await bob.waitForEvent(
-    'onSyncQuaridInfo',
-    { SyncInfoType: COMPLETE },
-    PATIENCE_MS,
-  );
+  const { code, desc } = first;
+  assert.deepEqual({ code, desc }, { code: 5, desc: 'history incomplete, fetching the rest' });
+  assert.ok(!isSuccess(code));
+  const filled = await bob.waitForEvent('onSyncQuaridInfo', { SyncInfoType: COMPLETE }, PATIENCE_MS);
   assert.equal(filled.code, 0, JSON.stringify(filled));
 
+  // Told once the hole is filled.
   const sent = [...record.values()].flat();
-  const stored = () => new Set(messageRows(bob).map(({ msgId }) => msgId));
-  await waitUntil(() => sent.every((msgId) => stored().has(msgId)), 'every text stored');
+  const stored = new Set(messageRows(bob).map(({ msgId }) => msgId));
+  assert.deepEqual(sent.filter((msgId) => !stored.has(msgId)), [], 'every text stored');
   await waitUntil(() => bob.query('select count(*) as n from Unannounced')[0].n === 0, 'all told');
   for (const [peer, texts] of record) {
     const heard = await announcedSoFar(bob, { from: peer.address });
@@ -115,11 +111,9 @@ test('texts that a full disk kept out are fetched, stored and told once when spa
   const stored = () => new Set(messageRows(ann).map(({ msgId }) => msgId));
   await waitUntil(() => lost.every((msgId) => stored().has(msgId)), 'the lost texts stored');
   for (const [peer, texts] of record) {
-    await waitUntil(
-      async () => (await announcedSoFar(ann, { from: bob.address, sessionId: ann.sessionWith(peer) })).length >= texts.length,
-      'told',
-    );
-    const heard = await announcedSoFar(ann, { from: bob.address, sessionId: ann.sessionWith(peer) });
+    const told = () => announcedSoFar(ann, { from: bob.address, sessionId: ann.sessionWith(peer) });
+    await waitUntil(async () => (await told()).length >= texts.length, 'told');
+    const heard = await told();
     assert.deepEqual([...heard].sort(), [...texts].sort(), 'each told once');
     const unread = texts.length;
     assert.deepEqual(await countsOf(ann, peer), { listed: unread, unread, session: unread });
