@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const { announcedIds, announcedSoFar, fetchedMessages } = require('./support/announced');
 const { messageRows, page, say, unreadOf } = require('./support/chat');
 const { Group } = require('./support/groups');
-const { smallDisk } = require('./support/smalldisk');
+const { loggedInOnSmallDisk } = require('./support/smalldisk');
 const { post } = require('./support/topics');
 const { killDuring, randomSource } = require('./support/kills');
 const { sanitizer } = require('./support/sanitizers');
@@ -221,13 +221,8 @@ const PINNED = 0x10;
 
 test('on a full disk nothing is announced unless stored, and no command claims a write it lost', async (t) => {
   const world = await World.start(t);
-  const ann = world.user('ann@one.test');
-  const disk = smallDisk(t, ann);
-  if (disk.skipped) return t.skip(disk.skipped);
-  await ann.init();
-  await ann.register();
-  const [bob] = await world.registered('bob@one.test');
-  await Promise.all([ann.login(), bob.login()]);
+  const { disk, user: ann, peer: bob, skipped } = await loggedInOnSmallDisk(t, world, 'ann@one.test', 'bob@one.test');
+  if (skipped) return t.skip(skipped);
   const sessionId = ann.sessionWith(bob);
   const kept = await say(bob, ann, 'before the disk filled');
   await ann.waitForEvent('onRecvMsg', { msgId: kept });
@@ -281,13 +276,8 @@ test('on a full disk nothing is announced unless stored, and no command claims a
 
 test('a text whose note could not be forgotten on a full disk is not announced again after a restart', async (t) => {
   const world = await World.start(t);
-  const bob = world.user('bob@one.test');
-  const disk = smallDisk(t, bob);
-  if (disk.skipped) return t.skip(disk.skipped);
-  await bob.init();
-  await bob.register();
-  const [ann] = await world.registered('ann@one.test');
-  await Promise.all([ann.login(), bob.login()]);
+  const { disk, user: bob, peer: ann, skipped } = await loggedInOnSmallDisk(t, world, 'bob@one.test', 'ann@one.test');
+  if (skipped) return t.skip(skipped);
   const noted = () => bob.query('select msgId from Unannounced').map(({ msgId }) => msgId);
 
   // Stored and noted with room to spare; the app has its event, and the poll after it that forgets

@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const { announcedSoFar } = require('./support/announced');
 const { messageRows, say } = require('./support/chat');
 const { Group } = require('./support/groups');
-const { smallDisk } = require('./support/smalldisk');
+const { loggedInOnSmallDisk } = require('./support/smalldisk');
 const { isSuccess } = require('./support/user');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -78,13 +78,8 @@ test('a pull page that never comes is fetched again within the login, which is i
 // Nothing opens the chats, nothing logs in again: space that comes back is enough.
 test('texts that a full disk kept out are fetched, stored and told once when space is back', async (t) => {
   const world = await World.start(t);
-  const ann = world.user('ann@one.test');
-  const disk = smallDisk(t, ann);
-  if (disk.skipped) return t.skip(disk.skipped);
-  await ann.init();
-  await ann.register();
-  const [bob] = await world.registered('bob@one.test');
-  await Promise.all([ann.login(), bob.login()]);
+  const { disk, user: ann, peer: bob, skipped } = await loggedInOnSmallDisk(t, world, 'ann@one.test', 'bob@one.test');
+  if (skipped) return t.skip(skipped);
   const group = await Group.create(world, 'c', bob);
   await group.admit(ann);
   const chats = [

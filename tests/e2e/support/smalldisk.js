@@ -46,4 +46,19 @@ function smallDisk(t, user) {
   };
 }
 
-module.exports = { smallDisk };
+/**
+ * A world's user whose data folder is a small disk, and a peer, both registered and logged in:
+ * `{disk, user, peer}`, or `{skipped}` as smallDisk gives it.
+ */
+async function loggedInOnSmallDisk(t, world, address, peerAddress) {
+  const user = world.user(address);
+  const disk = smallDisk(t, user);
+  if (disk.skipped) return disk;
+  await user.init();
+  await user.register();
+  const [peer] = await world.registered(peerAddress);
+  await Promise.all([user.login(), peer.login()]);
+  return { disk, user, peer };
+}
+
+module.exports = { loggedInOnSmallDisk, smallDisk };
