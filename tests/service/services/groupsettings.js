@@ -79,10 +79,9 @@ module.exports = (context) => {
     ['B127', false],
     ['B128', true],
   ]) {
-    link.on({ n }, 'admin', ({ group, actor, body: { quarid, appQuarid, ...config } }) => {
+    link.on({ n }, 'admin', ({ group, body: { quarid, appQuarid, ...config }, request }) => {
       group.config = { ...(keepsOthers && group.config), ...config };
-      const others = groups.others(group, actor);
-      link.tell(group, others, { n: 'RB029' }, { appConfigs: JSON.stringify(group.config) });
+      link.tellAll(group, request, { n: 'RB029' }, { appConfigs: JSON.stringify(group.config) });
     });
   }
 
