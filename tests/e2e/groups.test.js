@@ -302,9 +302,14 @@ test('an N-group shares its configuration, and lists its admins and invitees', a
   await group.event(ann, 'onRecvDeclination', { invitee: cat.address });
 
   const configOf = ({ data }) => JSON.parse(data.config);
+  // The admin's other device hears of the change as the members do.
+  const phone = await world.secondDevice(ann);
+  await phone.login();
   await group.ok(ann, 'setGroupConfig', { config: '{"mute": true}' });
-  await group.event(bob, 'onReceiveSettingUpdated');
-  assert.deepEqual(configOf(await group.ok(bob, 'getGroupConfigFromLocal')), { mute: true });
+  for (const device of [bob, phone]) {
+    await group.event(device, 'onReceiveSettingUpdated');
+    assert.deepEqual(configOf(await group.ok(device, 'getGroupConfigFromLocal')), { mute: true });
+  }
   await group.ok(ann, 'updateGroupConfig', { config: '{"colour": "red"}' });
   await group.ok(ann, 'getGroupConfigAsync');
   const fetched = await group.event(ann, 'onGetGroupConfigFromServer', { code: 0 });

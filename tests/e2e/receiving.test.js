@@ -3,15 +3,11 @@
 // is stored.
 
 const assert = require('node:assert/strict');
-const { execFileSync } = require('node:child_process');
-const fs = require('node:fs');
-const os = require('node:os');
-const path = require('node:path');
 const { test } = require('node:test');
 const { announcedIds, announcedSoFar, fetchedMessages } = require('./support/announced');
 const { messageRows, page, say, unreadOf } = require('./support/chat');
 const { Group } = require('./support/groups');
-const { rootOnly } = require('./support/rootonly');
+const { loggedInOnSmallDisk } = require('./support/smalldisk');
 const { post } = require('./support/topics');
 const { killDuring, randomSource } = require('./support/kills');
 const { sanitizer } = require('./support/sanitizers');
@@ -220,58 +216,13 @@ test('a message stored just before a kill is announced after the restart, once',
   assert.deepEqual(twice, [], 'announced twice');
 });
 
-/**
- * Puts the user's data folder on a small file system of its own, which the test ends with. Null
- * when this machine lets no test mount one.
- */
-function smallDisk(t, user) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'lvrx-disk-'));
-  const skipped = rootOnly('mounting a tmpfs', 'mount', ['-t', 'tmpfs', '-o', 'size=32m', 'tmpfs', folder]);
-  if (skipped) {
-    fs.rmdirSync(folder);
-    return { skipped };
-  }
-  t.after(async () => {
-    await user.kill();
-    execFileSync('umount', [folder]);
-    fs.rmdirSync(folder);
-  });
-  user.sdkDir = folder;
-  user.config.dir.sdkDir = folder;
-  const filler = path.join(folder, 'filler');
-  return {
-    /** Takes every byte that is left. */
-    fill() {
-      const fd = fs.openSync(filler, 'w');
-      try {
-        for (const size of [1 << 20, 1 << 12, 1]) {
-          const chunk = Buffer.alloc(size);
-          try {
-            for (;;) fs.writeSync(fd, chunk);
-          } catch (error) {
-            if (error.code !== 'ENOSPC') throw error;
-          }
-        }
-      } finally {
-        fs.closeSync(fd);
-      }
-    },
-    free: () => fs.rmSync(filler),
-  };
-}
-
 const NOT_STORED = 10010;
 const PINNED = 0x10;
 
 test('on a full disk nothing is announced unless stored, and no command claims a write it lost', async (t) => {
   const world = await World.start(t);
-  const ann = world.user('ann@one.test');
-  const disk = smallDisk(t, ann);
-  if (disk.skipped) return t.skip(disk.skipped);
-  await ann.init();
-  await ann.register();
-  const [bob] = await world.registered('bob@one.test');
-  await Promise.all([ann.login(), bob.login()]);
+  const { disk, user: ann, peer: bob, skipped } = await loggedInOnSmallDisk(t, world, 'ann@one.test', 'bob@one.test');
+  if (skipped) return t.skip(skipped);
   const sessionId = ann.sessionWith(bob);
   const kept = await say(bob, ann, 'before the disk filled');
   await ann.waitForEvent('onRecvMsg', { msgId: kept });
@@ -325,13 +276,8 @@ test('on a full disk nothing is announced unless stored, and no command claims a
 
 test('a text whose note could not be forgotten on a full disk is not announced again after a restart', async (t) => {
   const world = await World.start(t);
-  const bob = world.user('bob@one.test');
-  const disk = smallDisk(t, bob);
-  if (disk.skipped) return t.skip(disk.skipped);
-  await bob.init();
-  await bob.register();
-  const [ann] = await world.registered('ann@one.test');
-  await Promise.all([ann.login(), bob.login()]);
+  const { disk, user: bob, peer: ann, skipped } = await loggedInOnSmallDisk(t, world, 'bob@one.test', 'ann@one.test');
+  if (skipped) return t.skip(skipped);
   const noted = () => bob.query('select msgId from Unannounced').map(({ msgId }) => msgId);
 
   // Stored and noted with room to spare; the app has its event, and the poll after it that forgets

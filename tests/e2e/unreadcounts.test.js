@@ -141,10 +141,10 @@ async function setUp(t, kindOfRow) {
       up.delete(device);
     },
     /** Starts the device again and logs it in; `during(login)` runs while it logs in. */
-    async start(device, during = async () => {}) {
+    async start(device, during = async () => {}, { holes = false } = {}) {
       device.start();
       await device.init();
-      const login = device.login();
+      const login = device.login({ holes });
       up.add(device);
       await during(login);
       await login;
@@ -445,12 +445,14 @@ const EVENTS = {
         await row.revoke(revoked);
         const after = await row.send('after the clear');
         const lost = { ...PULL, sender: phone.address, json: { query: { eventSeqId: lostFrom } } };
-        await world.service.call('gateway.fault', { kind: 'drop', match: lost });
-        await row.start(phone);
+        // Lost each time it is asked for while this process runs, also when the engine asks again.
+        await world.service.call('gateway.fault', { kind: 'drop', match: lost, times: -1 });
+        await row.start(phone, undefined, { holes: true });
         // The lost page costs a request's whole time-out.
         await waitUntil(() => hasAnnounced(phone, after), 'the page behind the lost one', 120_000);
         assert.equal(hasAnnounced(phone, older), false, 'the page was lost');
         await row.expectCounts('the page lost');
+        await world.service.call('gateway.fault.clear');
         if (between === 'a restart') {
           await row.stop(phone);
           await row.start(phone);

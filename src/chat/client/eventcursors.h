@@ -46,6 +46,9 @@ class EventCursors {
   void noteLogin(const std::string& account, const std::string& gateway);
   void noteDisconnect(const std::string& gateway);
   bool hasTriedLogin(const std::string& account);
+  // Grows at each login of the account and each lost connection of its gateway: events may have
+  // been missed since a pull that began before it last grew.
+  uint64_t gapsOf(const std::string& account);
 
   // Records that the event is being handled. False when it has been before.
   bool claim(const EventSource& source, EventStream stream, int64_t seqId);
@@ -81,7 +84,6 @@ class EventCursors {
 
   void unqueue(const EventSource& source, EventStream stream, int64_t seqId);
   std::optional<int64_t> firstQueued(const EventSource& source, EventStream stream);
-  uint64_t gapsOf(const std::string& account);
 
   std::mutex pageMutex_;  // Taken before the other two.
 

@@ -1,5 +1,6 @@
 #include "chat/client/initialsync.h"
 
+#include <chrono>
 #include <functional>
 #include <latch>
 #include <memory>
@@ -13,14 +14,21 @@
 #include "chat/client/tclientmanager.h"
 #include "chat/db/tdbimpl.h"
 #include "common/clock.h"
+#include "common/errorcodes.h"
 #include "common/settings.h"
 #include "common/task/trace.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
 
 constexpr std::chrono::seconds kRouterLoadLimit{15};
 constexpr int kFirstTopicPageSize = 20;
+// The pulls that left holes are run again up to this many times, after pauses of 1, 2, 4... s.
+constexpr int kFillAttempts = 5;
+constexpr std::chrono::milliseconds kFirstFillPause{1000};
+// The text of the last report, with code kErrTimeout, while some missed events have not come.
+constexpr char kHistoryIncomplete[] = "history incomplete, fetching the rest";
 
 void keepFirstFailure(TError& result, const TError& next) {
   if (result.isSuccess() && !next.isSuccess()) result = next;
@@ -29,12 +37,13 @@ void keepFirstFailure(TError& result, const TError& next) {
 }  // namespace
 
 void InitialSync::run() const {
+  Holes holes{.gaps = client_.eventGapsOf(quarid_)};
   const TError contacts = syncContacts();
   report(SyncInfoType::Contacts, contacts);
   if (!contacts.isSuccess()) return report(SyncInfoType::Complete, contacts);
 
-  std::vector<std::string> fetchedFirst = LVRXDBImpl::getInstance().fetchedFirstIds(quarid_);
-  const bool pulled = syncChat();
+  holes.fetchedFirst = LVRXDBImpl::getInstance().fetchedFirstIds(quarid_);
+  if (std::string gateway; !syncChat(gateway)) holes.gateways.push_back(gateway);
   report(SyncInfoType::Chat, {});
   syncSessionLists();
   takeCountsOfListedSessions();
@@ -45,14 +54,21 @@ void InitialSync::run() const {
   // together from them.
   announceSessions();
 
-  if (organisation.isSuccess()) {
-    LVRXDBImpl::getInstance().setSyncMark(quarid_, SyncMark::LastInitialTime, nowMillis());
-    report(SyncInfoType::Complete, {kOk, "sync quarid complete"});
-  } else {
+  if (!organisation.isSuccess()) {
     report(SyncInfoType::Complete, organisation);
+  } else if (!holes.gateways.empty()) {
+    holes.toldIncomplete = true;
+    report(SyncInfoType::Complete, {kErrTimeout, kHistoryIncomplete});
+  } else {
+    reportComplete();
   }
-  client_.postMessageTask(trace_task([sync = *this, fetchedFirst = std::move(fetchedFirst),
-                                      pulled] { sync.syncOtherGateways(fetchedFirst, pulled); }));
+  client_.postMessageTask(
+      trace_task([sync = *this, holes = std::move(holes)] { sync.syncOtherGateways(holes); }));
+}
+
+void InitialSync::reportComplete() const {
+  LVRXDBImpl::getInstance().setSyncMark(quarid_, SyncMark::LastInitialTime, nowMillis());
+  report(SyncInfoType::Complete, {kOk, "sync quarid complete"});
 }
 
 TError InitialSync::syncContacts() const {
@@ -69,8 +85,7 @@ TError InitialSync::syncContacts() const {
   return {};
 }
 
-bool InitialSync::syncChat() const {
-  std::string gateway;
+bool InitialSync::syncChat(std::string& gateway) const {
   checkTargetLink(client_, quarid_, gateway);
   bool changed = false;
   client_.getChatManager().syncUnreadCount(quarid_, changed, gateway);
@@ -141,13 +156,42 @@ TError InitialSync::syncOrganisation() const {
 // comes. Once every gateway's pull has completed, the event of each that was noted before the pulls
 // began has come, unless it never will, as for history whose events are long past: those notes go,
 // after the events that the pulls left queued, so that none of them finds its note gone.
-void InitialSync::syncOtherGateways(const std::vector<std::string>& fetchedFirst,
-                                    bool pulled) const {
+void InitialSync::syncOtherGateways(Holes holes) const {
   for (const std::string& gateway : client_.reloadPollingDomains(quarid_)) {
-    pulled = syncGatewaySessions(gateway) && pulled;
+    if (!syncGatewaySessions(gateway)) holes.gateways.push_back(gateway);
   }
-  if (!pulled || fetchedFirst.empty()) return;
-  client_.afterQueuedEvents([account = quarid_, fetchedFirst] {
+  if (holes.gateways.empty()) return endPulls(holes);
+  scheduleFill(std::move(holes));
+}
+
+void InitialSync::scheduleFill(Holes holes) const {
+  if (holes.attempt == kFillAttempts) {
+    LOG_ERROR << "the history of " << quarid_ << " stays incomplete until the next login";
+    return;
+  }
+  const std::chrono::milliseconds pause = kFirstFillPause * (1 << holes.attempt);
+  LOG_INFO << "the history of " << quarid_ << " is incomplete; fetched again in " << pause.count()
+           << " ms";
+  ++holes.attempt;
+  client_.postMessageTaskAfter(
+      pause, trace_task([sync = *this, holes = std::move(holes)] { sync.fillHoles(holes); }));
+}
+
+void InitialSync::fillHoles(Holes holes) const {
+  // A new login, or a lost connection, starts a sync of its own, which pulls all again.
+  if (client_.eventGapsOf(quarid_) != holes.gaps || !client_.isQuaridLoggedIn(quarid_)) return;
+  std::erase_if(holes.gateways, [this](const std::string& gateway) {
+    return pullEvents(gateway, /*countsTaken=*/true);
+  });
+  if (!holes.gateways.empty()) return scheduleFill(std::move(holes));
+  client_.getChatManager().notifySessionList(quarid_);
+  endPulls(holes);
+  if (holes.toldIncomplete) reportComplete();
+}
+
+void InitialSync::endPulls(const Holes& holes) const {
+  if (holes.fetchedFirst.empty()) return;
+  client_.afterQueuedEvents([account = quarid_, fetchedFirst = holes.fetchedFirst] {
     LVRXDBImpl::getInstance().forgetFetchedFirst(account, fetchedFirst);
   });
 }

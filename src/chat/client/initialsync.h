@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,22 +21,37 @@ class InitialSync {
         loginType_(loginType),
         report_(std::move(report)) {}
 
-  // Blocks until the last report. The other gateways of the account follow in the background.
+  // Blocks until the last report. The other gateways of the account follow in the background, and
+  // so do the pulls again of what a pull left out; once those have brought it all, the last report
+  // comes once more, with success.
   void run() const;
 
  private:
+  // What the pulls of the sync left out, to be fetched again while the login lasts.
+  struct Holes {
+    std::vector<std::string> gateways;      // Whose pull did not complete.
+    std::vector<std::string> fetchedFirst;  // Noted before the first gateway's pull began.
+    uint64_t gaps = 0;                      // The account's, as the sync began.
+    bool toldIncomplete = false;            // The last report said so.
+    int attempt = 0;
+  };
+
   // The steps that pull events answer whether the pull completed.
   TError syncContacts() const;
-  bool syncChat() const;
+  bool syncChat(std::string& gateway) const;
   bool pullEvents(const std::string& gateway, bool countsTaken) const;
   void syncSessionLists() const;
   void takeCountsOfListedSessions() const;
   TError syncOrganisation() const;
-  // `fetchedFirst` were noted before the first gateway's pull began, and `pulled` says whether it
-  // completed.
-  void syncOtherGateways(const std::vector<std::string>& fetchedFirst, bool pulled) const;
+  void syncOtherGateways(Holes holes) const;
   bool syncGatewaySessions(const std::string& gateway) const;
+  // Pulls again at the gateways that left holes, after a pause that doubles with each attempt, and
+  // reports the sync complete once none is left.
+  void scheduleFill(Holes holes) const;
+  void fillHoles(Holes holes) const;
+  void endPulls(const Holes& holes) const;
 
+  void reportComplete() const;
   void report(SyncInfoType step, const TError& result) const {
     report_(quarid_, loginType_, step, result);
   }

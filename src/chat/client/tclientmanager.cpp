@@ -97,6 +97,12 @@ void TClientManagerImpl::postMessageTask(std::function<void()> task) {
   messageQueue_.addTask(std::move(task));
 }
 
+void TClientManagerImpl::postMessageTaskAfter(std::chrono::milliseconds delay,
+                                              std::function<void()> task) {
+  delayedTasks_.schedule([this, task = std::move(task)] { postMessageTask(task); }, delay.count(),
+                         /*name=*/{});
+}
+
 void TClientManagerImpl::postTask(std::function<void()> task) {
   taskQueue_.addTask(std::move(task));
 }

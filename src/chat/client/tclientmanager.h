@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "chat/model/clientconfig.h"
 #include "chat/router/tdnsmanager.h"
 #include "common/task/taskqueue.h"
+#include "common/task/timer.h"
 #include "connect/tlvrxchannel.h"
 
 namespace lvrx {
@@ -99,6 +101,9 @@ class TClientManagerImpl final : public IClient {
   TError syncSessionEvent(const std::string& quarid, std::string gateway);
   // Runs `task` once the events that have come so far and may store a message are handled.
   void afterQueuedEvents(std::function<void()> task);
+  uint64_t eventGapsOf(const std::string& quarid) { return cursors_.gapsOf(quarid); }
+  // Posts `task` as postMessageTask does, once `delay` has passed.
+  void postMessageTaskAfter(std::chrono::milliseconds delay, std::function<void()> task);
 
  private:
   friend class IClient;
@@ -135,6 +140,8 @@ class TClientManagerImpl final : public IClient {
 
   std::mutex initialListenerMutex_;
   std::shared_ptr<IInitialListener> initialListener_;
+
+  TTimer delayedTasks_;
 };
 
 }  // namespace lvrx

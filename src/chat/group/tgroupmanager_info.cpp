@@ -14,7 +14,6 @@ namespace {
 
 constexpr char kTrace[] = "[creategrouptrace] getGroupInfoFromServer";
 constexpr int kInfoWithoutMembers = -2;  // The "status" of a C-group's query.
-constexpr char kNothingPinned[] = "empty";
 
 // Nothing when the chat type does not fit the address.
 std::optional<AddressedRequest> infoRequest(const GroupRef& group, ChatType chatType) {

@@ -90,7 +90,7 @@ TError TGroupManagerImpl::stickTopMsg(const std::string& sessionId, const std::s
   };
   const auto store = [=] {
     if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-      setParams(*session, {.stickMsgId = pin ? msgId : ""});
+      setPin(*session, pin ? msgId : "");
     }
   };
   return requester_.send(group, std::move(request), std::move(done), onSuccess(store));

@@ -10,9 +10,11 @@
 #include "chat/api/iclient.h"
 #include "chat/api/postedlisteners.h"
 #include "chat/message/openitem.h"
+#include "chat/message/unstoredmessages.h"
 #include "chat/session/grouptenure.h"
 #include "chat/session/statuschanges.h"
 #include "common/task/taskqueue.h"
+#include "common/task/timer.h"
 
 namespace lvrx {
 
@@ -198,6 +200,19 @@ class TChatManagerImpl final : public IChatManager {
   TError syncMsgReplyCount(const std::string& sessionId, MessageList& messages, bool mentions,
                            bool notify);
 
+  // --- Received messages that could not be stored ---
+
+  static constexpr int64_t kFirstRefetchPauseMs = 1000;
+  // Nothing is announced: the message is noted and fetched again once writes succeed.
+  TError keepForRefetch(const TMessage& message);
+  // After a received message was stored, which shows that the disk takes writes again.
+  void refetchUnstoredSoon();
+  void scheduleRefetch(int64_t delayMs);
+  // Fetches, stores and announces what was noted, and counts it as its event would have; what
+  // still fails is tried again after a pause that doubles, a bounded number of times.
+  void refetchUnstored();
+  bool refetch(const UnstoredMessages::Note& note);
+
   // --- Fetching messages ---
 
   // Appends single-chat messages and stores them.
@@ -348,6 +363,10 @@ class TChatManagerImpl final : public IChatManager {
 
   TaskQueue contactQueue_;  // Last, so that its tasks end before the members above do.
   TaskQueue leftOverQueue_;
+
+  UnstoredMessages unstored_;
+  std::atomic<int> refetchAttempt_ = 0;
+  TTimer refetchTimer_;  // Last: it stops first, and its task uses the members above.
 };
 
 }  // namespace lvrx

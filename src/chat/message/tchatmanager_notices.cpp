@@ -141,7 +141,7 @@ TError TChatManagerImpl::onGroupMsgSticked(const Header& header, const Event& ev
   const std::string sessionId = makeSessionId(header.receiver, groupOf(event));
   const std::string msgId = readString(event, "msgId");
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-    setParams(*session, {.stickMsgId = sticked ? msgId : ""});
+    setPin(*session, sticked ? msgId : "");
   }
   client_.postMessageTask(trace_task([=, this] { announceSticked(sessionId, msgId, sticked); }));
   return {};

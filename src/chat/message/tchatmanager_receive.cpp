@@ -63,7 +63,7 @@ MessagePtr readMessage(std::shared_ptr<const std::string> payload, const Json::V
   return message;
 }
 
-// Nothing is announced: the message comes again with a page from the server.
+// Nothing is announced: the message comes again with a fetch from the server.
 TError notStored(const TMessage& message) {
   LOG_ERROR << "could not store received msgId:" << message.msgId;
   return {kErrMessageNotSaved, "fail to save message"};
@@ -110,6 +110,12 @@ TError openGroupFrame(IClient& client, const QZLVRXHeader& header, const Json::V
 }
 
 }  // namespace
+
+TError TChatManagerImpl::keepForRefetch(const TMessage& message) {
+  unstored_.note(message);
+  scheduleRefetch(kFirstRefetchPauseMs);
+  return notStored(message);
+}
 
 TError TChatManagerImpl::onRecvNewMessage(const Header& header, const Event& event, MsgType kind,
                                           bool offline) {
@@ -159,8 +165,9 @@ TError TChatManagerImpl::onRecvSingleChatMsg(const Header& header, const Event& 
     case Stored::Before:
       return onRecvAgain(stored, *message, event);
     case Stored::Failed:
-      return notStored(*message);
+      return keepForRefetch(*message);
     case Stored::New:
+      refetchUnstoredSoon();
       break;
   }
   if (!isListed(*message)) return {};  // Deleted before it came.
@@ -256,7 +263,8 @@ TError TChatManagerImpl::acceptGroupMessage(const Header& header, const Event& e
   } else if ((stored = db_.findMessage(header.receiver, message->msgId))) {
     where = Stored::Before;
   }
-  if (where == Stored::Failed) return notStored(*message);
+  if (where == Stored::Failed) return keepForRefetch(*message);
+  if (where == Stored::New) refetchUnstoredSoon();
   if (where == Stored::Before) {
     if (!isNumbered) message->seqId = stored->seqId;
     return onRecvAgain(stored, *message, event);

@@ -18,6 +18,9 @@ enum class GroupType : int32_t {
 };
 
 // One group, as one own address sees it. Times are milliseconds since the Unix epoch.
+// A group's stored pin once the server has said that nothing is pinned.
+inline constexpr char kNothingPinned[] = "empty";
+
 struct TGroup {
   std::string groupQuarid;
   std::string groupName;
@@ -47,7 +50,7 @@ struct TGroup {
   ChatType chatType = ChatType::Group;
   std::string remarkName;  // The user's own name for the group.
   std::string remarkNamePinYin;
-  std::string stickMsgId;  // The pinned message.
+  std::string stickMsgId;  // The pinned message; kNothingPinned when the server said none.
 };
 
 // The answer of a group query.

@@ -11,6 +11,7 @@
 #include "chat/db/tdbimpl.h"
 #include "chat/db/unreadrule.h"
 #include "chat/model/tcontact.h"
+#include "chat/model/tgroup.h"
 #include "chat/model/tmessage.h"
 #include "chat/session/sessionrow.h"
 #include "chat/session/tsessionmanager.h"
@@ -174,6 +175,14 @@ bool setParams(TSession& session, const SessionParams& params) {
   if (edit.save()) return true;
   LOG_ERROR << "updateSession failed";
   return false;
+}
+
+bool setPin(TSession& session, const std::string& msgId) {
+  const std::string stored = msgId.empty() ? kNothingPinned : msgId;
+  if (session.groupInfo) session.groupInfo->stickMsgId = stored;
+  const bool groupSaved = LVRXDBImpl::getInstance().updateGroup(
+      session.myQuarid, session.talkerQuarid, {{"stickMsgId", stored}});
+  return setParams(session, {.stickMsgId = msgId}) && groupSaved;
 }
 
 bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns) {

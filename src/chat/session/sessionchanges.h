@@ -38,6 +38,10 @@ inline constexpr int kErrSessionNotSaved = 10010;
 // row could not be written.
 bool setParams(TSession& session, const SessionParams& params);
 
+// Pins `msgId` in a group's session, or unpins it when empty, in the record and the row, and in the
+// stored group, whose pin a session without one of its own shows.
+bool setPin(TSession& session, const std::string& msgId);
+
 // Writes the columns as they are. Of the record, only `draft` follows.
 bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns);
 

@@ -10,6 +10,8 @@ const { EventLog } = require('./eventlog');
 
 /** The "SyncInfoType" of the reports of a complete initial sync, in order. */
 const SYNC_REPORTS = [1, 4, 3, 2, 5];
+/** The last report of a sync whose pull left events out, which the engine goes on to fetch. */
+const INCOMPLETE = { SyncInfoType: 5, code: 5, desc: 'history incomplete, fetching the rest' };
 
 const isSuccess = (code) => code === 0 || (code >= 200 && code < 300);
 
@@ -144,12 +146,17 @@ class User {
     return this.ok('registerQuarid', { quarid: this.address });
   }
 
-  /** Logs in and waits until every step of the initial sync has reported success. */
-  async login() {
+  /**
+   * Logs in and waits until every step of the initial sync has reported success; with `holes` the
+   * last may say instead that the history is incomplete.
+   */
+  async login({ holes = false } = {}) {
     await this.ok('login', { quarid: this.address });
     for (const SyncInfoType of SYNC_REPORTS) {
       const report = await this.waitForEvent('onSyncQuaridInfo', { SyncInfoType });
-      assert.ok(isSuccess(report.code), `${this.address}: the sync gave ${JSON.stringify(report)}`);
+      const { code, desc } = report;
+      const told = holes && SyncInfoType === 5 && code === INCOMPLETE.code && desc === INCOMPLETE.desc;
+      assert.ok(isSuccess(code) || told, `${this.address}: the sync gave ${JSON.stringify(report)}`);
     }
   }
 

@@ -67,10 +67,10 @@ module.exports = (context) => {
     gateway.ok(groups.withStatus(group, STATUS.blacklisted)),
   );
 
-  link.on({ c: 278, n: 'B116' }, 'member', ({ group, actor, body: { msgId, stickStatus } }) => {
+  // The pinner's other devices hear of a pin as the other members do.
+  link.on({ c: 278, n: 'B116' }, 'member', ({ group, body: { msgId, stickStatus }, request }) => {
     group.stickMsg = stickStatus ? { msgId } : undefined;
-    const others = groups.others(group, actor);
-    link.tell(group, others, stickStatus ? { c: 31, n: 'RB019' } : { c: 32, n: 'RB01A' }, {
+    link.tellAll(group, request, stickStatus ? { c: 31, n: 'RB019' } : { c: 32, n: 'RB01A' }, {
       msgId,
     });
   });
@@ -79,10 +79,9 @@ module.exports = (context) => {
     ['B127', false],
     ['B128', true],
   ]) {
-    link.on({ n }, 'admin', ({ group, actor, body: { quarid, appQuarid, ...config } }) => {
+    link.on({ n }, 'admin', ({ group, body: { quarid, appQuarid, ...config }, request }) => {
       group.config = { ...(keepsOthers && group.config), ...config };
-      const others = groups.others(group, actor);
-      link.tell(group, others, { n: 'RB029' }, { appConfigs: JSON.stringify(group.config) });
+      link.tellAll(group, request, { n: 'RB029' }, { appConfigs: JSON.stringify(group.config) });
     });
   }
 
