@@ -6,7 +6,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
-const { compose, reply, say } = require('./support/chat');
+const { compose, page, reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const { sanitizer } = require('./support/sanitizers');
 const topics = require('./support/topics');
@@ -200,7 +200,8 @@ test('a session read reaches the other device; a thread, a topic and a page of m
   const heard = (name, filter) => Promise.all(devices.map((device) => device.waitForEvent(name, filter)));
 
   const parent = await say(ann, bob, 'a question');
-  await heard('onRecvMsg', { msgId: await reply(ann, bob, parent, 'an answer') });
+  const answer = await reply(ann, bob, parent, 'an answer');
+  await heard('onRecvMsg', { msgId: answer });
   const topicId = await topics.post(ann, 'a plan', { to: [bob] });
   await heard('onRecvNewTopicMessage');
   await topics.reply(ann, topicId, 'a step');
@@ -209,6 +210,8 @@ test('a session read reaches the other device; a thread, a topic and a page of m
   await group.admit(bob);
   const { msgId: mention } = await group.say(ann, 'look, Bob', { atQuarids: bob.address });
   await heard('onRecvMsg', { msgId: mention });
+  await ann.waitForEvent('onRecvMsg', { msgId: mention }); // The sender's own device hears it too.
+
 
   const chat = bob.sessionWith(ann);
   const unread = async (device, params) => (await device.ok('getSessionUnreadCount', params)).unReadCount;
@@ -230,6 +233,14 @@ test('a session read reaches the other device; a thread, a topic and a page of m
   // The group's own count is not the mentions': the group stays unread on both until it is read.
   const read = { session: 0, thread: 0, mentions: 0, group: 1, badge: 1 };
   assert.deepEqual([await marks(bob), await marks(laptop)], [read, { ...before, session: 0, badge: 2 }]);
+
+  // A full history merges pages: replies are only in the thread's, mentions only with `atFlag`.
+  const ids = (messages) => messages.map((message) => message.msgId);
+  assert.deepEqual(ids(await page(laptop, ann, { pageSize: 50, bodyType: [1] })), [parent]);
+  const thread = await laptop.ok('getReplyList', { sessionId: chat, parentMsgId: parent });
+  assert.deepEqual(ids(thread.messages), [answer]);
+  const listed = async (atFlag) => ids(await group.history(laptop, { atFlag, bodyType: [1] }));
+  assert.deepEqual([await listed(0), await listed(1)], [[], [mention]]);
 });
 
 test("a peer's card renames the contact and keeps its remark; pinyin finds names in full, never texts", async (t) => {
@@ -253,6 +264,7 @@ test("a peer's card renames the contact and keeps its remark; pinyin finds names
   for (const [command, searchTxt, found] of [
     ['searchContact', 'wangxiaoming', true],
     ['searchContact', 'xiaoming', true],
+    ['searchContact', 'wang xiao ming', true],
     ['searchContact', 'wxm', false],
     ['searchSession', 'wangxiaoming', true],
     ['searchGroup', 'tuandui', true],
