@@ -7,7 +7,6 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 const { test } = require('node:test');
-const { waitUntil } = require('./support/wait');
 
 // A test that runs until its note has reached the runner's standard error: a note that waits for the
 // runner to report the file comes too late, and the wait for it times out.
@@ -18,7 +17,7 @@ const { World } = require(${JSON.stringify(world)});
 const { waitUntil } = require(${JSON.stringify(path.join(__dirname, 'support/wait'))});
 test('a long test', async (t) => {
   await World.start(t);
-  await waitUntil(() => fs.existsSync(${JSON.stringify(released)}), 'the note', 120_000);
+  await waitUntil(() => fs.existsSync(${JSON.stringify(released)}), 'the note', 60_000);
 });
 `;
 
@@ -29,21 +28,22 @@ test("a long test's note comes on the runner's standard error while the test run
   const file = path.join(folder, 'long.test.js');
   fs.writeFileSync(file, LONG_TEST(path.join(__dirname, 'support/world'), released));
 
-  // The runner's standard error is a file here, as in `npm test 2>log`. (A socket, which Node gives
-  // its children, cannot be opened again, and the note then comes in the runner's report.)
-  const errors = path.join(folder, 'stderr');
-  const stderr = fs.openSync(errors, 'w');
+  // The runner's standard error is a pipe here, as in `npm test 2>&1 | tee log`. (Node gives its
+  // children sockets, which cannot be opened again.)
   const { NODE_TEST_CONTEXT, ...env } = process.env; // Else the runner takes itself for a test file.
-  const run = spawn(process.execPath, ['--test', '--test-reporter=spec', file], { env, stdio: ['ignore', 'pipe', stderr] });
-  fs.closeSync(stderr);
-  let stdout = '';
-  run.stdout.setEncoding('utf8').on('data', (text) => (stdout += text));
-  const closed = new Promise((resolve) => run.on('close', resolve));
-  await waitUntil(() => fs.readFileSync(errors, 'utf8').includes('a long test\n'), 'the note', 120_000);
-  fs.writeFileSync(released, '');
-  const status = await closed;
+  const runner = `exec "$0" --test --test-reporter=spec "$1" 2> >(exec cat >&2)`;
+  const run = spawn('bash', ['-c', runner, process.execPath, file], { env, stdio: ['ignore', 'pipe', 'pipe'] });
+  const output = { stdout: '', stderr: '' };
+  for (const stream of ['stdout', 'stderr']) {
+    run[stream].setEncoding('utf8').on('data', (text) => {
+      output[stream] += text;
+      if (output.stderr.includes('a long test\n')) fs.writeFileSync(released, '');
+    });
+  }
+  const status = await new Promise((resolve) => run.on('close', resolve));
+  const { stdout, stderr } = output;
 
   assert.equal(status, 0, stdout);
-  assert.equal(fs.readFileSync(errors, 'utf8'), '… still running after 8 s: a long test\n');
+  assert.equal(stderr, '… still running after 8 s: a long test\n');
   assert.doesNotMatch(stdout, /still running/);
 });

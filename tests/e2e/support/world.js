@@ -27,17 +27,22 @@ function keepForFailure(name = 'a world', logFile = '') {
 // Every eight seconds a test that runs on says so, since the run's report shows it only once it ends.
 // A thread of its own keeps time and writes the note straight to standard error, so that a test whose
 // event loop is held up (by a synchronous child process, say) still says it. Under the test runner
-// that is the runner's standard error: what a test file writes to its own reaches the terminal only
-// when the runner reports the file, on standard output and after the files before it.
+// that is the runner's standard error where it is a terminal or a pipe: what a test file writes to
+// its own reaches the terminal only when the runner reports the file, after the files before it.
+// A file is left to the report, since a second writer there would overwrite the runner's lines.
 const STILL_RUNNING_MS = 8_000;
 
 function noteDescriptor() {
   if (!process.env.NODE_TEST_CONTEXT) return 2;
+  let fd;
   try {
-    return fs.openSync(`/proc/${process.ppid}/fd/2`, 'a');
+    fd = fs.openSync(`/proc/${process.ppid}/fd/2`, 'a');
   } catch {
-    return 2; // A socket, say, which cannot be opened again: the note then comes in the report.
+    return 2; // A socket, say, which cannot be opened again.
   }
+  if (!fs.fstatSync(fd).isFile()) return fd;
+  fs.closeSync(fd);
+  return 2;
 }
 
 const BEAT_SOURCE = `
