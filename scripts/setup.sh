@@ -102,6 +102,12 @@ may_install() {
   [ "$(id -u)" -eq 0 ] || { command -v sudo >/dev/null && sudo -n true 2>/dev/null; }
 }
 
+# Whether `sudo -v`, which asks for the password once, would let this user install: Debian's sudo lets
+# the members of the group sudo run everything. Without sudo, or to others, it cannot help.
+sudo_would_help() {
+  command -v sudo >/dev/null && [[ " $(id -nG) " == *" sudo "* ]]
+}
+
 # What to run as root instead: every package that the two main commands and GROUPs need, so that
 # the line serves whatever this machine happens to have.
 print_root_command() {
@@ -115,8 +121,12 @@ print_root_command() {
     # shellcheck disable=SC2016 # The line is for root's shell to expand.
     install="( [ -e $policy ] || { printf '$policy_text' >$policy && chmod +x $policy && trap 'rm $policy' EXIT; }; $install && /usr/sbin/update-rc.d dovecot disable )"
   fi
-  echo "Installing Debian packages needs root, or sudo that asks no password now (after \`sudo -v\`," >&2
-  echo "run this again). As root, run:" >&2
+  if sudo_would_help; then
+    echo "Installing Debian packages needs root, or sudo that asks no password now (after \`sudo -v\`," >&2
+    echo "run this again). As root, run:" >&2
+  else
+    echo "Installing Debian packages needs root, or sudo that asks no password now. As root, run:" >&2
+  fi
   echo "apt-get update && $install" >&2
 }
 

@@ -6,11 +6,16 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { test } = require('node:test');
+const { compose, page, reply, say } = require('./support/chat');
+const { Group } = require('./support/groups');
 const { sanitizer } = require('./support/sanitizers');
+const topics = require('./support/topics');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const ROOT = path.join(__dirname, '../..');
 const MAIL_IMPORT_METHODS = ['onSync', 'onStop', 'onShow', 'onUpdate']; // Answers, not events.
+const PASSWORD = 'the backup password';
 
 const read = (...parts) => fs.readFileSync(path.join(ROOT, ...parts), 'utf8');
 const captures = (text, pattern) => [...text.matchAll(pattern)].map((match) => match[1]);
@@ -69,6 +74,12 @@ test('the reference gives every code that the engine declares, each in a header'
     .flatMap(([file, text]) => [...text.matchAll(CODE)].map(([, name]) => `${file}: ${name}`));
   assert.deepEqual(outsideHeaders, []);
   const declared = sources.flatMap(([, text]) => [...text.matchAll(CODE)].map(([, , code]) => Number(code)));
+  const listed = listedCodes();
+  assert.deepEqual([...new Set(declared)].filter((code) => !listed.has(code)).sort(), []);
+});
+
+/** The codes that the tables of codes list, ranges spelled out. */
+function listedCodes() {
   const listed = new Set();
   for (const [cell] of rowsUnder('Code')) {
     for (const [, from, to] of cell.matchAll(/(-?\d+)(?: to (-?\d+))?/g)) {
@@ -76,8 +87,8 @@ test('the reference gives every code that the engine declares, each in a header'
       for (let code = low; code <= high; code++) listed.add(code);
     }
   }
-  assert.deepEqual([...new Set(declared)].filter((code) => !listed.has(code)).sort(), []);
-});
+  return listed;
+}
 
 /** The first cells of the table in `file` whose header row begins with `heading`. */
 function firstCells(file, heading) {
@@ -123,4 +134,156 @@ test("the README's program runs", { skip }, () => {
     timeout: 120_000,
   });
   assert.deepEqual({ status, stderr }, { status: 0, stderr: 'bob@one.test reads 你好\n' });
+});
+
+// An app's first steps as the commands' reference tells them, with the codes that it meets on the way:
+// each is in the tables.
+test('an account reaches a second device by backup, restore and login; the codes of the ways that fail are listed', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, carl] = await world.loggedIn('ann@one.test', 'bob@one.test', 'carl@two.test');
+  const quarid = ann.address;
+  const met = [];
+  const answers = async (user, name, params, answer) => {
+    assert.deepEqual(await user.cmd(name, params), answer, name);
+    met.push(answer.code);
+  };
+
+  const laptop = await world.initialised(quarid);
+  await answers(laptop, 'login', { quarid }, { code: 403, desc: 'login response unavailable' });
+  await answers(laptop, 'registerQuarid', { quarid }, { code: 409, desc: 'address is taken' });
+  const backUpPath = path.join(world.folder, 'backups');
+  const { desc: filePath } = await ann.ok('backupVkm', { quarid, pwd: PASSWORD, backUpPath });
+  await answers(ann, 'backupVkm', { quarid, pwd: 'abc', backUpPath }, { code: 10000010, desc: 'Backup Failed' });
+  for (const [params, code] of [
+    [{ pwd: 'abc' }, 10000005],
+    [{ pwd: 'a wrong password' }, 10000005],
+    [{ filePath: path.join(backUpPath, 'missing.cfs') }, 10000004],
+  ]) {
+    await answers(laptop, 'restoreVkm', { quarid, pwd: PASSWORD, filePath, ...params }, { code, desc: 'internal error' });
+  }
+  await answers(laptop, 'restoreVkm', { quarid, pwd: PASSWORD, filePath }, { code: 0, desc: quarid });
+  await laptop.login();
+  const msgId = await say(bob, ann, 'to both devices');
+  await Promise.all([ann, laptop].map((device) => device.waitForEvent('onRecvMsg', { msgId })));
+
+  // A file that is not there is refused by the transfer's event, not by the command.
+  const missing = { quarid, filePath: path.join(world.folder, 'missing.txt'), identifier: 'gone' };
+  await answers(ann, 'uploadFile', missing, { code: 0, desc: 'gone' });
+  const { code, desc, success } = await ann.waitForEvent('onUploadFinish', { identifier: 'gone' });
+  assert.deepEqual({ code, desc, success }, { code: -1, desc: 'file not exist', success: 0 });
+
+  // Who is not a member may neither speak in a group nor invite into it.
+  const group = await Group.create(world, 'n', ann);
+  const { code: said, desc: why } = await group.say(carl, 'let me in');
+  assert.deepEqual({ said, why }, { said: 455, why: 'not a member' });
+  const dan = [{ quarid: 'dan@two.test', memberName: 'Dan' }];
+  await answers(carl, 'inviteUsersToGroup', group.params(carl, { groupMembers: dan }), { code: 455, desc: 'not a member' });
+
+  // After a logout the history stays readable, and nothing more is stored or sent.
+  await answers(laptop, 'logout', { quarid }, { code: 0, desc: 'logout success' });
+  const sessionId = laptop.sessionWith(bob);
+  assert.equal(JSON.parse((await laptop.ok('getMessage', { sessionId, msgId })).message).msgId, msgId);
+  await answers(laptop, 'sendMessage', await compose(laptop, bob, 'after'), { code: 10010, desc: 'fail to save message' });
+  await answers(laptop, 'login', { quarid }, { code: 403, desc: 'login response unavailable' });
+
+  const listed = listedCodes();
+  const failures = [...met, code, said].filter((each) => each !== 0);
+  assert.deepEqual([...new Set(failures)].filter((each) => !listed.has(each)), []);
+});
+
+test('a session read reaches the other device; a thread, a topic and a page of mentions stay where they were read', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const laptop = await world.secondDevice(bob);
+  await laptop.login();
+  const devices = [bob, laptop];
+  const heard = (name, filter) => Promise.all(devices.map((device) => device.waitForEvent(name, filter)));
+
+  const parent = await say(ann, bob, 'a question');
+  const answer = await reply(ann, bob, parent, 'an answer');
+  await heard('onRecvMsg', { msgId: answer });
+  const topicId = await topics.post(ann, 'a plan', { to: [bob] });
+  await heard('onRecvNewTopicMessage');
+  await topics.reply(ann, topicId, 'a step');
+  await heard('onRecvTopicReply');
+  const group = await Group.create(world, 'n', ann);
+  await group.admit(bob);
+  const { msgId: mention } = await group.say(ann, 'look, Bob', { atQuarids: bob.address });
+  await heard('onRecvMsg', { msgId: mention });
+  await ann.waitForEvent('onRecvMsg', { msgId: mention }); // The sender's own device hears it too.
+
+
+  const chat = bob.sessionWith(ann);
+  const unread = async (device, params) => (await device.ok('getSessionUnreadCount', params)).unReadCount;
+  const marks = async (device) => ({
+    session: await unread(device, { sessionId: chat }),
+    thread: await unread(device, { sessionId: chat, parentMsgId: parent }),
+    mentions: await unread(device, { sessionId: device.sessionWith(group), atFlag: 1 }),
+    group: (await group.ok(device, 'getUnreadCount')).unreadCount,
+    badge: (await device.ok('getQuaridUnreadCount', {})).count,
+  });
+  const before = { session: 1, thread: 1, mentions: 1, group: 1, badge: 3 };
+  assert.deepEqual([await marks(bob), await marks(laptop)], [before, before]);
+
+  await bob.ok('enterReplySession', { sessionId: chat, parentMsgId: parent });
+  await bob.ok('clearTopicUnreadCount', { sessionId: bob.sessionWith(topicId) });
+  await group.ok(bob, 'getMessageList', { atFlag: 1 });
+  await bob.ok('clearUnreadCount', { sessionId: chat }); // The one that travels, and comes last.
+  await laptop.waitForEvent('onSyncUnreadCount', { myQuarid: bob.address });
+  // The group's own count is not the mentions': the group stays unread on both until it is read.
+  const read = { session: 0, thread: 0, mentions: 0, group: 1, badge: 1 };
+  assert.deepEqual([await marks(bob), await marks(laptop)], [read, { ...before, session: 0, badge: 2 }]);
+
+  // A full history merges pages: replies are only in the thread's, mentions only with `atFlag`.
+  const ids = (messages) => messages.map((message) => message.msgId);
+  assert.deepEqual(ids(await page(laptop, ann, { pageSize: 50, bodyType: [1] })), [parent]);
+  const thread = await laptop.ok('getReplyList', { sessionId: chat, parentMsgId: parent });
+  assert.deepEqual(ids(thread.messages), [answer]);
+  const listed = async (atFlag) => ids(await group.history(laptop, { atFlag, bodyType: [1] }));
+  assert.deepEqual([await listed(0), await listed(1)], [[], [mention]]);
+});
+
+test("a peer's card renames the contact and keeps its remark; pinyin finds names in full, never texts", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, carl] = await world.loggedIn('ann@one.test', 'bob@one.test', 'carl@two.test');
+  const laptop = await world.secondDevice(ann);
+  await laptop.login();
+  const remark = 'Carl 王小明';
+  const contact = { myQuarid: ann.address, quarid: carl.address, type: 1, status: 1, src: 0, name: '王小明', ext: remark };
+  await ann.ok('createContact', contact);
+  await world.service.call('groups.open', { domain: 'one.test' });
+  const team = { creatorQuarid: ann.address, groupQuarid: 'd.team@one.test', groupName: '团队', creatorName: 'Ann' };
+  await ann.ok('registerGroup', team);
+  const text = await say(bob, ann, '我们在北京见');
+  await ann.waitForEvent('onRecvMsg', { msgId: text });
+
+  const finds = async (command, searchTxt) => {
+    const { code } = await ann.cmd(command, { quarid: ann.address, searchTxt, sessionId: '' });
+    return code === 0;
+  };
+  for (const [command, searchTxt, found] of [
+    ['searchContact', 'wangxiaoming', true],
+    ['searchContact', 'xiaoming', true],
+    ['searchContact', 'wang xiao ming', true],
+    ['searchContact', 'wxm', false],
+    ['searchSession', 'wangxiaoming', true],
+    ['searchGroup', 'tuandui', true],
+    ['searchGroup', 'td', false],
+    ['searchMsg', '北京', true],
+    ['searchMsg', 'beijing', false],
+  ]) {
+    assert.equal(await finds(command, searchTxt), found, `${command} ${searchTxt}`);
+  }
+
+  const vcard = 'BEGIN:VCARD\nVERSION:3.0\nN:carl\nFN:carl\nEND:VCARD';
+  const card = { from: carl.address, to: ann.address, chatType: 0, msgType: 0, bodyType: 4 };
+  const { msgId } = await carl.cmd('createMessage', { ...card, content: { desc: carl.address, feedId: vcard } });
+  await carl.ok('sendMessage', { msgId, sessionId: carl.sessionWith(ann) });
+  for (const device of [ann, laptop]) {
+    const shown = async () => {
+      const { contact: { name, ext } = {} } = await device.cmd('isInContact', { myQuarid: ann.address, quarid: carl.address });
+      return name === 'carl' && { name, ext };
+    };
+    assert.deepEqual(await waitUntil(shown, 'the card'), { name: 'carl', ext: remark });
+  }
 });

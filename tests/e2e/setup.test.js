@@ -37,26 +37,36 @@ function runAsUser({ root, bin, where }, ...groups) {
   return [run.status, run.stdout, run.stderr];
 }
 
-/** A sudo that answers as it does to a user who is not in the sudoers file. */
-function withRefusingSudo(setup) {
-  const sudo = path.join(setup.bin, 'sudo');
-  fs.writeFileSync(sudo, `#!${setup.where('bash')}\necho "nobody is not in the sudoers file." >&2\nexit 1\n`);
-  fs.chmodSync(sudo, 0o755);
+/** A tool of the copy's PATH that runs `script` instead of the real one. */
+function fake(setup, tool, script) {
+  const file = path.join(setup.bin, tool);
+  fs.rmSync(file, { force: true });
+  fs.writeFileSync(file, `#!${setup.where('bash')}\n${script}\n`);
+  fs.chmodSync(file, 0o755);
   return setup;
 }
 
-const ROOT_LINE_HEAD = 'Installing Debian packages needs root, or sudo that asks no password now (after `sudo -v`,\n' +
+/** A sudo that answers as it does to a user who is not in the sudoers file. */
+const withRefusingSudo = (setup) => fake(setup, 'sudo', 'echo "nobody is not in the sudoers file." >&2; exit 1');
+
+/** A member of the group sudo, whose sudo asks for the password. */
+const asSudoer = (setup) =>
+  fake(fake(setup, 'sudo', 'echo "sudo: a password is required" >&2; exit 1'), 'id',
+    'case "$1" in -u) echo 1000 ;; -nG) echo "ann sudo users" ;; esac');
+
+const ROOT_LINE_HEAD = 'Installing Debian packages needs root, or sudo that asks no password now. As root, run:\n';
+const SUDOER_LINE_HEAD = 'Installing Debian packages needs root, or sudo that asks no password now (after `sudo -v`,\n' +
   'run this again). As root, run:\n';
 
-test('set-up that may not install, without sudo or refused by it, gives the whole install line to run as root, and stops', (t) => {
+test('set-up that may not install gives the whole install line to run as root, and stops; `sudo -v` only where it helps', (t) => {
   const packages = '[build]\nbash\nlvrx-absent-package\n[test]\nawk\n# a note\nbash\n[fuzz]\nlvrx-fuzzer\n';
-  for (const setup of [project(t, packages), withRefusingSudo(project(t, packages))]) {
-    assert.deepEqual(runAsUser(setup, 'build'), [
-      1,
-      '',
-      ROOT_LINE_HEAD +
-        'apt-get update && apt-get install -y --no-install-recommends bash lvrx-absent-package awk\n',
-    ]);
+  const line = 'apt-get update && apt-get install -y --no-install-recommends bash lvrx-absent-package awk\n';
+  for (const [who, setup, head] of [
+    ['no sudo', project(t, packages), ROOT_LINE_HEAD],
+    ['not a sudoer', withRefusingSudo(project(t, packages)), ROOT_LINE_HEAD],
+    ['a sudoer', asSudoer(project(t, packages)), SUDOER_LINE_HEAD],
+  ]) {
+    assert.deepEqual(runAsUser(setup, 'build'), [1, '', head + line], who);
   }
 });
 

@@ -117,8 +117,8 @@ class Group {
     return this.rows(user, 'GroupMember').find(({ memberQuarid }) => memberQuarid === address);
   }
 
-  async history(user) {
-    const { msgList = [] } = await this.cmd(user, 'getMessageList', { pageSize: 50 });
+  async history(user, query) {
+    const { msgList = [] } = await this.cmd(user, 'getMessageList', { pageSize: 50, ...query });
     return msgList.map((text) => JSON.parse(text));
   }
 }

@@ -26,11 +26,28 @@ function keepForFailure(name = 'a world', logFile = '') {
 
 // Every eight seconds a test that runs on says so, since the run's report shows it only once it ends.
 // A thread of its own keeps time and writes the note straight to standard error, so that a test whose
-// event loop is held up (by a synchronous child process, say) still says it.
+// event loop is held up (by a synchronous child process, say) still says it. Under the test runner
+// that is the runner's standard error where it is a terminal or a pipe: what a test file writes to
+// its own reaches the terminal only when the runner reports the file, after the files before it.
+// A file is left to the report, since a second writer there would overwrite the runner's lines.
 const STILL_RUNNING_MS = 8_000;
+
+function noteDescriptor() {
+  if (!process.env.NODE_TEST_CONTEXT) return 2;
+  let fd;
+  try {
+    fd = fs.openSync(`/proc/${process.ppid}/fd/2`, 'a');
+  } catch {
+    return 2; // A socket, say, which cannot be opened again.
+  }
+  if (!fs.fstatSync(fd).isFile()) return fd;
+  fs.closeSync(fd);
+  return 2;
+}
+
 const BEAT_SOURCE = `
   const fs = require('node:fs');
-  const { parentPort, workerData: { every } } = require('node:worker_threads');
+  const { parentPort, workerData: { every, fd } } = require('node:worker_threads');
   const running = new Map();
   parentPort.on('message', ({ id, name }) => {
     if (name === undefined) running.delete(id);
@@ -42,7 +59,7 @@ const BEAT_SOURCE = `
       if (beats <= test.said) continue;
       test.said = beats;
       const seconds = Math.round((Date.now() - test.started) / 1000);
-      fs.writeSync(2, \`… still running after \${seconds} s: \${test.name}\\n\`);
+      fs.writeSync(fd, \`… still running after \${seconds} s: \${test.name}\\n\`);
     }
   }, 250);
 `;
@@ -51,7 +68,7 @@ let lastTest = 0;
 
 function sayWhileRunning(t) {
   if (!beat) {
-    beat = new Worker(BEAT_SOURCE, { eval: true, workerData: { every: STILL_RUNNING_MS } });
+    beat = new Worker(BEAT_SOURCE, { eval: true, workerData: { every: STILL_RUNNING_MS, fd: noteDescriptor() } });
     beat.unref();
   }
   const id = ++lastTest;
