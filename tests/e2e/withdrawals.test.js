@@ -46,7 +46,7 @@ test('both sides and a second device agree on what became of a message', async (
 
     assert.deepEqual(
       [ann, tablet, bob].map((user) => stateOf(user, msgId)),
-      [[REVOKED, ''], [REVOKED, '{}'], [REVOKED, '{}']],
+      [[REVOKED, '{}'], [REVOKED, '{}'], [REVOKED, '{}']],
     );
     assert.deepEqual([await unreadOf(bob, ann), await unreadOf(tablet, bob)], [1, 1]);
     const requests = await service.call('gateway.frames', { space: 1, command: 5 });
@@ -100,9 +100,9 @@ test('both sides and a second device agree on what became of a message', async (
 
     await annDoes('revokeMessage', replies[0], 'onMsgRevoked');
     assert.deepEqual(counters(), [[2, 0], [2, 0], [2, 2]]);
-    // A deleted reply that was read keeps its place in the count.
+    // A deleted reply leaves the count on every device, whether it was read or not.
     await annDoes('deleteMessage', replies[1], 'onMsgDeleted');
-    assert.deepEqual(counters(), [[1, 0], [2, 0], [1, 1]]);
+    assert.deepEqual(counters(), [[1, 0], [1, 0], [1, 1]]);
 
     const thread = { sessionId: bob.sessionWith(ann), parentMsgId };
     await bob.ok('enterReplySession', thread);

@@ -35,13 +35,22 @@ bool MessageTables::saveToAnnounce(const MessagePtr& message) {
 bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_view msgId,
                                        AliveStatus state) {
   TChatDb& db = chatDbOfSession(sessionId);
-  // A delete outweighs a revoke or a burn, as it does on a stored row.
+  // The weightier of two withdrawals holds, as it does on a stored row (`weightier`): the states
+  // are numbered in that order.
+  static_assert(AliveStatus::Revoked < AliveStatus::Burned &&
+                AliveStatus::Burned < AliveStatus::Deleted);
   return db.execSql({"insert into EarlyWithdrawal (sessionId, msgId, aliveStatus) values (?, ?, ?)"
                      " on conflict (sessionId, msgId)"
                      " do update set aliveStatus = max(aliveStatus, excluded.aliveStatus)",
                      sessionId, msgId, state}) &&
-         db.execSql({"delete from EarlyWithdrawal where rowid <= (select max(rowid) from"
-                     " EarlyWithdrawal) - ?",
+         db.execSql({"delete from EarlyWithdrawal where sessionId = ? and rowid <= (select rowid"
+                     " from EarlyWithdrawal where sessionId = ? order by rowid desc limit 1"
+                     " offset ?)",
+                     sessionId, sessionId, kMaxEarlyWithdrawalsPerSession}) &&
+         db.execSql({"delete from EarlyWithdrawal where (select count(*) from EarlyWithdrawal) > ?"
+                     " and rowid = (select min(rowid) from EarlyWithdrawal where sessionId ="
+                     " (select sessionId from EarlyWithdrawal group by sessionId"
+                     " order by count(*) desc limit 1))",
                      kMaxEarlyWithdrawals});
 }
 
