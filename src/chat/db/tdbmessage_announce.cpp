@@ -35,14 +35,16 @@ bool MessageTables::saveToAnnounce(const MessagePtr& message) {
 bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_view msgId,
                                        AliveStatus state) {
   TChatDb& db = chatDbOfSession(sessionId);
-  // The weightier of two withdrawals holds, as it does on a stored row (`weightier`): the states
-  // are numbered in that order.
-  static_assert(AliveStatus::Revoked < AliveStatus::Burned &&
-                AliveStatus::Burned < AliveStatus::Deleted);
-  return db.execSql({"insert into EarlyWithdrawal (sessionId, msgId, aliveStatus) values (?, ?, ?)"
-                     " on conflict (sessionId, msgId)"
-                     " do update set aliveStatus = max(aliveStatus, excluded.aliveStatus)",
-                     sessionId, msgId, state}) &&
+  std::optional<AliveStatus> known;
+  if (!db.forEachRow({"select aliveStatus from EarlyWithdrawal where sessionId = ? and msgId = ?",
+                      sessionId, msgId},
+                     [&](const Row& row) { known = static_cast<AliveStatus>(row.getInt(0)); })) {
+    return false;
+  }
+  // The weightier of two withdrawals holds, as it does on a stored row. Kept anew, it is the newest.
+  return db.execSql({"insert or replace into EarlyWithdrawal (sessionId, msgId, aliveStatus)"
+                     " values (?, ?, ?)",
+                     sessionId, msgId, known ? weightier(*known, state) : state}) &&
          db.execSql({"delete from EarlyWithdrawal where sessionId = ? and rowid <= (select rowid"
                      " from EarlyWithdrawal where sessionId = ? order by rowid desc limit 1"
                      " offset ?)",

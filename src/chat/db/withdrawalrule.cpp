@@ -9,9 +9,11 @@ namespace {
 
 int weightOf(AliveStatus state) {
   switch (state) {
-    case AliveStatus::Revoked:
-      return 1;
+    // A revoke outweighs a burn: the sender took the text back, whatever the reader did, and so
+    // the state alone tells whether the text is gone, also of a withdrawal kept before its message.
     case AliveStatus::Burned:
+      return 1;
+    case AliveStatus::Revoked:
       return 2;
     case AliveStatus::Deleted:
       return 3;

@@ -22,7 +22,7 @@ enum class WithdrawnBy { User, Notice };
 bool staysInTrash(const TMessage& message, AliveStatus state);
 
 // Of two withdrawals of one message the weightier holds, whichever came first: a delete over a
-// burn, a burn over a revoke.
+// revoke, a revoke over a burn.
 AliveStatus weightier(AliveStatus one, AliveStatus other);
 
 // Gives `message` what the withdrawal `state` leaves of it, and says whether that changed it. Only a

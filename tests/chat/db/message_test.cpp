@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "chat/db/messagefixture.h"
+#include "chat/db/withdrawalrule.h"
 #include "common/text.h"
 
 namespace lvrx::test {
@@ -281,6 +282,71 @@ TEST_F(Messages, NothingSucceedsWithoutATableOrADatabase) {
     EXPECT_FALSE(db.getTrashMessageIds(sessionOwner(sessionId), trash));
     EXPECT_EQ(db.getMaxSeqId(sessionId), -1);
   }
+}
+
+// A withdrawal that comes before its message leaves of it what it would have left of the stored row,
+// and of two such the weightier holds.
+TEST_F(Messages, AWithdrawalThatComesFirstEndsAsOneThatComesAfter) {
+  constexpr AliveStatus kWithdrawals[] = {AliveStatus::Revoked, AliveStatus::Burned,
+                                          AliveStatus::Deleted};
+  int made = 0;
+  for (const std::string& from : {kMe, std::string("ab@example.com")}) {
+    for (const AliveStatus first : kWithdrawals) {
+      for (const AliveStatus second : kWithdrawals) {
+        const MessagePtr early = message("m" + std::to_string(++made));
+        early->from = from;
+        early->msgType = MsgType::BurnAfterReading;
+        early->bodyType = BodyType::Mail;
+        early->ext = R"({"body":"the secret part"})";
+        TMessage expected = *early;
+        applyWithdrawal(expected, first);
+        applyWithdrawal(expected, second);
+
+        ASSERT_TRUE(db.rememberWithdrawal(kSession, early->msgId, first));
+        ASSERT_TRUE(db.rememberWithdrawal(kSession, early->msgId, second));
+        ASSERT_TRUE(db.saveToAnnounce(early));
+        const MessagePtr row = db.getMessage(kSession, early->msgId);
+        const auto why = ::testing::Message()
+                         << toNumber(first) << " then " << toNumber(second) << " of " << from;
+        EXPECT_EQ(row->aliveStatus, expected.aliveStatus) << why;
+        EXPECT_EQ(row->content + row->ext, expected.content + expected.ext) << why;
+      }
+    }
+  }
+  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal"), "0");
+}
+
+// The ids are the senders' choice: a flood in one session evicts only its own, and what all
+// sessions keep stays bounded.
+TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
+  ASSERT_TRUE(db.rememberWithdrawal(kSession, "kept", AliveStatus::Revoked));
+  const auto flood = [&](const std::string& sessionId, int count) {
+    return db.inTransaction(kMe, [&] {
+      for (int n = 0; n < count; ++n) {
+        if (!db.rememberWithdrawal(sessionId, sessionId + std::to_string(n), AliveStatus::Revoked))
+          return false;
+      }
+      return true;
+    });
+  };
+  constexpr int kPerSession = MessageTables::kMaxEarlyWithdrawalsPerSession;
+  ASSERT_TRUE(flood(kOtherShardSession, kPerSession + 5));
+  const auto keptOf = [&](const std::string& sessionId) {
+    return chatSql("select count(*) from EarlyWithdrawal where sessionId = '" + sessionId + "'");
+  };
+  EXPECT_EQ(keptOf(kOtherShardSession), std::to_string(kPerSession));
+  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal where msgId = '" + kOtherShardSession +
+                    "4'"),
+            "0")
+      << "the oldest go";
+
+  const int sessions = MessageTables::kMaxEarlyWithdrawals / kPerSession;
+  for (int n = 1; n <= sessions; ++n) {
+    ASSERT_TRUE(flood(kMe + ":flood" + std::to_string(n) + "@example.com", kPerSession));
+  }
+  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal"),
+            std::to_string(MessageTables::kMaxEarlyWithdrawals));
+  EXPECT_EQ(keptOf(kSession), "1");
 }
 
 }  // namespace

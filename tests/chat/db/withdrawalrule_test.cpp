@@ -60,9 +60,9 @@ TEST(WithdrawalRule, GivesEveryStoredStateWhatEachWithdrawalLeaves) {
       {kLive, kDeleted, WithdrawnBy::Notice, false, kDeleted, erased, true},
       // A repeat changes nothing, and the weightier of two holds.
       {kRevoked, kRevoked, WithdrawnBy::Notice, false, kRevoked, erased, false},
-      {kRevoked, kBurned, WithdrawnBy::Notice, true, kBurned, erased, true},
+      {kRevoked, kBurned, WithdrawnBy::Notice, true, kRevoked, erased, false},
       {kRevoked, kDeleted, WithdrawnBy::Notice, false, kDeleted, erased, true},
-      {kBurned, kRevoked, WithdrawnBy::Notice, false, kBurned, erased, false},
+      {kBurned, kRevoked, WithdrawnBy::Notice, false, kRevoked, erased, true},
       {kBurned, kBurned, WithdrawnBy::Notice, false, kBurned, erased, false},
       {kBurned, kDeleted, WithdrawnBy::User, false, kDeleted, erased, true},
       {kDeleted, kRevoked, WithdrawnBy::Notice, false, kDeleted, erased, false},
