@@ -196,12 +196,13 @@ class MessageTables : public virtual DbAccess {
                            const std::string& key);
 
   // Moves a message to the trash, or with `wipe` gives it what the user's delete leaves of it
-  // (`applyWithdrawal`). Corrects its thread's counters and the session's last message. Answers the row as the delete found
-  // it, which a notice of the same delete may have withdrawn meanwhile; null when there is no such
-  // message or the delete was not written.
+  // (`applyWithdrawal`). Corrects its thread's counters and the session's last message. Answers the
+  // row as the delete found it, which a notice of the same delete may have withdrawn meanwhile;
+  // null when there is no such message or the delete was not written.
   MessagePtr deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
-  // The one writer of what a withdrawal takes off a reply's thread, its parent message or its topic:
-  // `reply` is the row as it was before (`leavesThread`, `takeReplyOff`). False when it failed.
+  // The one writer of what a withdrawal takes off a reply's thread, its parent message or its
+  // topic: `reply` is the row as it was before (`leavesThread`, `takeReplyOff`). False when it
+  // failed.
   bool takeReplyOffThread(const TMessage& reply);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);

@@ -41,7 +41,8 @@ bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_v
                      [&](const Row& row) { known = static_cast<AliveStatus>(row.getInt(0)); })) {
     return false;
   }
-  // The weightier of two withdrawals holds, as it does on a stored row. Kept anew, it is the newest.
+  // The weightier of two withdrawals holds, as it does on a stored row. Kept anew, it is the
+  // newest.
   return db.execSql({"insert or replace into EarlyWithdrawal (sessionId, msgId, aliveStatus)"
                      " values (?, ?, ?)",
                      sessionId, msgId, known ? weightier(*known, state) : state}) &&

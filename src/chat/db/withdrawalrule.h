@@ -25,10 +25,11 @@ bool staysInTrash(const TMessage& message, AliveStatus state);
 // revoke, a revoke over a burn.
 AliveStatus weightier(AliveStatus one, AliveStatus other);
 
-// Gives `message` what the withdrawal `state` leaves of it, and says whether that changed it. Only a
-// message to be read once is burned; a deleted message stays so, and one in the trash stays there.
-// The body is erased, except the text that the sender wrote, which it keeps when it hears that the
-// reader burned the message; the user's own burn always erases, in a chat with oneself too.
+// Gives `message` what the withdrawal `state` leaves of it, and says whether that changed it. Only
+// a message to be read once is burned; a deleted message stays so, and one in the trash stays
+// there. The body is erased, except the text that the sender wrote, which it keeps when it hears
+// that the reader burned the message; the user's own burn always erases, in a chat with oneself
+// too.
 bool applyWithdrawal(TMessage& message, AliveStatus state, WithdrawnBy by = WithdrawnBy::Notice);
 
 // The assignments of an SQL update that deletes every row it meets, as `applyWithdrawal` does.

@@ -16,7 +16,8 @@ namespace lvrx {
 namespace {
 
 // A fetched copy may have been read from the row before a change that the row now holds, so the row
-// takes only the number, the send status and a withdrawal that the server reports, as the rule says.
+// takes only the number, the send status and a withdrawal that the server reports, as the rule
+// says.
 MessagePtr mergeWithRow(const MessagePtr& fetched) {
   const MessagePtr row = findStoredMessage(fetched->sessionId, fetched->msgId);
   if (!row) return fetched;

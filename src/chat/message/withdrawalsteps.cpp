@@ -6,8 +6,8 @@
 
 namespace lvrx {
 
-Withdrawn withdrawMessage(const std::string& sessionId, const std::string& msgId,
-                          AliveStatus state, WithdrawnBy by) {
+Withdrawn withdrawMessage(const std::string& sessionId, const std::string& msgId, AliveStatus state,
+                          WithdrawnBy by) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   Withdrawn found;
   bool unchanged = false;
@@ -39,8 +39,6 @@ MessagePtr findOrRemember(const std::string& sessionId, const std::string& msgId
   return stored;
 }
 
-void uncountReply(const TMessage& reply) {
-  LVRXDBImpl::getInstance().takeReplyOffThread(reply);
-}
+void uncountReply(const TMessage& reply) { LVRXDBImpl::getInstance().takeReplyOffThread(reply); }
 
 }  // namespace lvrx

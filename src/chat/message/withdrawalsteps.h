@@ -1,6 +1,6 @@
-// The stored rows that a revoke, a burn or a delete reaches, changed as `applyWithdrawal` says. Each
-// step is one transaction, because the user's command and the event that reports it may run side
-// by side.
+// The stored rows that a revoke, a burn or a delete reaches, changed as `applyWithdrawal` says.
+// Each step is one transaction, because the user's command and the event that reports it may run
+// side by side.
 #pragma once
 
 #include <string>
@@ -27,8 +27,8 @@ struct Withdrawn {
 };
 
 // Gives the stored message what `state` leaves of it (`applyWithdrawal`).
-Withdrawn withdrawMessage(const std::string& sessionId, const std::string& msgId,
-                          AliveStatus state, WithdrawnBy by = WithdrawnBy::Notice);
+Withdrawn withdrawMessage(const std::string& sessionId, const std::string& msgId, AliveStatus state,
+                          WithdrawnBy by = WithdrawnBy::Notice);
 
 // Takes one reply, as it was stored before it was withdrawn, off the counters of its thread (its
 // parent message, or its topic) when the rule says it leaves them (`takeReplyOffThread`). Its

@@ -226,6 +226,22 @@ TEST_F(Messages, DeletingASessionRevivesNothing) {
   EXPECT_EQ(stored("aliveStatus || content"), "4{} 4{} 4{} 4{} 4{} 5text of 5 0text of other");
 }
 
+// A wipe leaves no text of a mail, by the user's delete of one message or of a whole session.
+TEST_F(Messages, AWipeErasesAMailsExtToo) {
+  for (const bool whole : {false, true}) {
+    const MessagePtr mail = message(whole ? "mail of the session" : "one mail");
+    mail->bodyType = BodyType::Mail;
+    mail->ext = R"({"body":"the secret part"})";
+    ASSERT_TRUE(db.saveMessage(mail));
+    EXPECT_TRUE(whole ? db.deleteSessionMessages(kSession, true)
+                      : db.deleteMessage(kSession, mail->msgId, true) != nullptr);
+    EXPECT_EQ(chatSql("select aliveStatus || content || ext from " + kTable + " where msgId = '" +
+                      mail->msgId + "'"),
+              "4{}{}")
+        << whole;
+  }
+}
+
 TEST_F(Messages, TheTrashSpansAllTables) {
   MessageList messages;
   std::set<std::string> ids;
@@ -284,8 +300,8 @@ TEST_F(Messages, NothingSucceedsWithoutATableOrADatabase) {
   }
 }
 
-// A withdrawal that comes before its message leaves of it what it would have left of the stored row,
-// and of two such the weightier holds.
+// A withdrawal that comes before its message leaves of it what it would have left of the stored
+// row, and of two such the weightier holds.
 TEST_F(Messages, AWithdrawalThatComesFirstEndsAsOneThatComesAfter) {
   constexpr AliveStatus kWithdrawals[] = {AliveStatus::Revoked, AliveStatus::Burned,
                                           AliveStatus::Deleted};
@@ -335,9 +351,9 @@ TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
     return chatSql("select count(*) from EarlyWithdrawal where sessionId = '" + sessionId + "'");
   };
   EXPECT_EQ(keptOf(kOtherShardSession), std::to_string(kPerSession));
-  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal where msgId = '" + kOtherShardSession +
-                    "4'"),
-            "0")
+  EXPECT_EQ(
+      chatSql("select count(*) from EarlyWithdrawal where msgId = '" + kOtherShardSession + "4'"),
+      "0")
       << "the oldest go";
 
   const int sessions = MessageTables::kMaxEarlyWithdrawals / kPerSession;

@@ -85,6 +85,18 @@ TEST(WithdrawalRule, GivesEveryStoredStateWhatEachWithdrawalLeaves) {
   }
 }
 
+TEST(WithdrawalRule, ErasingAMailAlsoErasesItsExt) {
+  for (const auto& [type, ext] :
+       {std::pair{BodyType::Text, "{\"colour\":\"5\"}"}, {BodyType::Mail, kErasedContent}}) {
+    TMessage message = row(kLive, "bob@two.example");
+    message.bodyType = type;
+    message.ext = R"({"colour":"5"})";
+    applyWithdrawal(message, kDeleted);
+    EXPECT_EQ(message.content, kErasedContent);
+    EXPECT_EQ(message.ext, ext);
+  }
+}
+
 TEST(WithdrawalRule, OnlyAMessageToBeReadOnceBurns) {
   for (const WithdrawnBy by : {WithdrawnBy::User, WithdrawnBy::Notice}) {
     TMessage message = row(kLive, "bob@two.example", MsgType::Normal);

@@ -78,7 +78,8 @@ TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
   ASSERT_TRUE(db.saveMessage(mail));
   db.mergeMessageExt(sessionId, mail->msgId, R"({"body":"secret"})");
   mail->aliveStatus = AliveStatus::Burned;
-  mail->clearBody();
+  mail->content.clear();
+  mail->ext.clear();
   ASSERT_TRUE(storeFetched({mail}));
   const MessagePtr burned = db.getMessage(sessionId, mail->msgId);
   EXPECT_EQ(burned->aliveStatus, AliveStatus::Burned);
