@@ -87,11 +87,12 @@ auto forgetting(TChatDb& db, bool all = false) {
   };
 }
 
-// Moves the trashed rows that meet one of `conditions` out of the trash, for good.
+// Moves the trashed rows that meet one of `conditions` out of the trash, for good: deleted, as the
+// rule leaves a deleted row.
 bool deleteTrashed(TChatDb& db, const std::vector<Sql>& conditions, bool all) {
   const auto write = [&](const std::string& table, const Sql& condition) {
-    const Sql trashed = condition + "and" + inState(AliveStatus::Trashed);
-    return db.update(table, toState(AliveStatus::Deleted), trashed) >= 0;
+    return db.execSql(Sql("update " + table + " set " + std::string(deletedRowColumns())) +
+                      condition + "and" + inState(AliveStatus::Trashed));
   };
   return writeShards(db, conditions, write, forgetting(db, all));
 }

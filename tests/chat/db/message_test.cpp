@@ -266,6 +266,8 @@ TEST_F(Messages, TheTrashSpansAllTables) {
   EXPECT_TRUE(db.clearTrash(kMe));
   EXPECT_EQ(std::tuple(state("m1"), state("m2"), state("m3")),
             std::tuple(AliveStatus::Live, AliveStatus::Deleted, AliveStatus::Deleted));
+  // Deleted for good, they keep no text.
+  EXPECT_EQ(db.findMessage(kMe, "m2")->content + db.findMessage(kMe, "m3")->content, "{}{}");
 
   EXPECT_TRUE(db.moveMessageToTrash(kSession + "1", "m1"));
   EXPECT_FALSE(db.moveMessageToTrash(kSession, "absent"));
