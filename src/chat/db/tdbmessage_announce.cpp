@@ -43,18 +43,27 @@ bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_v
   }
   // The weightier of two withdrawals holds, as it does on a stored row. Kept anew, it is the
   // newest.
-  return db.execSql({"insert or replace into EarlyWithdrawal (sessionId, msgId, aliveStatus)"
-                     " values (?, ?, ?)",
-                     sessionId, msgId, known ? weightier(*known, state) : state}) &&
-         db.execSql({"delete from EarlyWithdrawal where sessionId = ? and rowid <= (select rowid"
-                     " from EarlyWithdrawal where sessionId = ? order by rowid desc limit 1"
-                     " offset ?)",
-                     sessionId, sessionId, kMaxEarlyWithdrawalsPerSession}) &&
-         db.execSql({"delete from EarlyWithdrawal where (select count(*) from EarlyWithdrawal) > ?"
-                     " and rowid = (select min(rowid) from EarlyWithdrawal where sessionId ="
-                     " (select sessionId from EarlyWithdrawal group by sessionId"
-                     " order by count(*) desc limit 1))",
-                     kMaxEarlyWithdrawals});
+  if (!db.execSql({"insert or replace into EarlyWithdrawal (sessionId, msgId, aliveStatus)"
+                   " values (?, ?, ?)",
+                   sessionId, msgId, known ? weightier(*known, state) : state})) {
+    return false;
+  }
+  const auto countOf = [&](const Sql& query) { return db.queryValue<int64_t>(query).value_or(0); };
+  if (countOf({"select count(*) from EarlyWithdrawal where sessionId = ?", sessionId}) >
+          kMaxEarlyWithdrawalsPerSession &&
+      !db.execSql({"delete from EarlyWithdrawal where rowid ="
+                   " (select min(rowid) from EarlyWithdrawal where sessionId = ?)",
+                   sessionId})) {
+    return false;
+  }
+  if (countOf("select count(*) from EarlyWithdrawal") <= kMaxEarlyWithdrawals) return true;
+  // The fullest session gives up its oldest tenth of the bound at once, so that a flood seldom
+  // pays for finding it.
+  return db.execSql(
+      {"delete from EarlyWithdrawal where rowid in (select rowid from EarlyWithdrawal"
+       " where sessionId = (select sessionId from EarlyWithdrawal group by sessionId"
+       " order by count(*) desc limit 1) order by rowid limit ?)",
+       kMaxEarlyWithdrawals / 10});
 }
 
 MessageTables::Withdrawal MessageTables::takeWithdrawal(TMessage& message) {

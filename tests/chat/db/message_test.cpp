@@ -362,8 +362,8 @@ TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
   for (int n = 1; n <= sessions; ++n) {
     ASSERT_TRUE(flood(kMe + ":flood" + std::to_string(n) + "@example.com", kPerSession));
   }
-  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal"),
-            std::to_string(MessageTables::kMaxEarlyWithdrawals));
+  EXPECT_LE(std::stoi(chatSql("select count(*) from EarlyWithdrawal")),
+            MessageTables::kMaxEarlyWithdrawals);
   EXPECT_EQ(keptOf(kSession), "1");
 }
 
