@@ -2,6 +2,7 @@
 
 #include "chat/codec/eventclass.h"
 #include "chat/db/tdbimpl.h"
+#include "chat/db/withdrawalrule.h"
 #include "chat/model/tmessage.h"
 #include "common/encoding.h"
 #include "common/ids.h"
@@ -26,12 +27,11 @@ bool identify(const std::string& sessionId, const Json::Value& item, MessagePtr&
 
   if (isStored) {
     message = std::move(stored);
-    if (message->aliveStatus == AliveStatus::Live && isTakenBack(state)) {
-      message->aliveStatus = state;
-      message->content.clear();
-      if (state == AliveStatus::Revoked) message->from = readString(item, "author", message->from);
+    const bool nowRevoked =
+        state == AliveStatus::Revoked && message->aliveStatus == AliveStatus::Live;
+    if (applyWithdrawal(*message, state) && nowRevoked) {
+      message->from = readString(item, "author", message->from);
     }
-    if (isErased(message->aliveStatus)) message->clearBody();
   } else {
     if (!message) message = std::make_shared<TMessage>();
     message->msgId = msgId;
@@ -76,7 +76,8 @@ class ItemReader {
     if (TError error = isNotification ? readNotification() : readPayload(); !error.isSuccess()) {
       return error;
     }
-    if (isTakenBack(message_.aliveStatus)) message_.clearBody();
+    // A message that comes withdrawn has what the withdrawal leaves of it.
+    applyWithdrawal(message_, message_.aliveStatus);
     return undecrypted_ ? TError(kErrGroupDecryption, "decrypt group msg failed, ret:") : TError();
   }
 

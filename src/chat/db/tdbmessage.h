@@ -116,8 +116,11 @@ class MessageTables : public virtual DbAccess {
   bool saveToAnnounce(const MessagePtr& message);
   // A withdrawal (revoked, burned or deleted) of a message that is not stored yet. saveToAnnounce
   // applies it to the message when it comes, and notes the message only if it is still listed.
-  // Only the newest kMaxEarlyWithdrawals of an account are kept: the gateway chooses the ids.
-  static constexpr int kMaxEarlyWithdrawals = 1000;
+  // The ids are the senders' choice, so what is kept is bounded, and no session's traffic evicts
+  // another's: a session keeps its newest kMaxEarlyWithdrawalsPerSession, and when an account holds
+  // more than kMaxEarlyWithdrawals, a tenth of that many of its fullest session's oldest go.
+  static constexpr int kMaxEarlyWithdrawalsPerSession = 2000;
+  static constexpr int kMaxEarlyWithdrawals = 20000;
   bool rememberWithdrawal(std::string_view sessionId, std::string_view msgId, AliveStatus state);
   // Gives `message` what its remembered withdrawal, if any, leaves of it (`applyWithdrawal`), and
   // forgets that. Run it in the transaction that stores the message: on failure the caller's
@@ -192,11 +195,15 @@ class MessageTables : public virtual DbAccess {
   bool removeMessageExtKey(std::string_view sessionId, std::string_view msgId,
                            const std::string& key);
 
-  // Moves a message to the trash, or with `wipe` marks it deleted and erases its content. Corrects
-  // the parent's reply count and the session's last message. Answers the row as the delete found
-  // it, which a notice of the same delete may have withdrawn meanwhile; null when there is no such
-  // message or the delete was not written.
+  // Moves a message to the trash, or with `wipe` gives it what the user's delete leaves of it
+  // (`applyWithdrawal`). Corrects its thread's counters and the session's last message. Answers the
+  // row as the delete found it, which a notice of the same delete may have withdrawn meanwhile;
+  // null when there is no such message or the delete was not written.
   MessagePtr deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
+  // The one writer of what a withdrawal takes off a reply's thread, its parent message or its
+  // topic: `reply` is the row as it was before (`leavesThread`, `takeReplyOff`). False when it
+  // failed.
+  bool takeReplyOffThread(const TMessage& reply);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
   // Removes the session's rows, and keeps the highest number of each view for announcedUpTo.

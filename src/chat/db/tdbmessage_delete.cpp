@@ -1,6 +1,9 @@
+#include <optional>
+
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
 #include "chat/db/unreadrule.h"
+#include "chat/db/withdrawalrule.h"
 
 namespace lvrx {
 namespace {
@@ -10,21 +13,17 @@ using sqlitedb::Sql;
 
 ColumnMap toState(AliveStatus state) { return {{"aliveStatus", state}}; }
 
-ColumnMap toDeleted(bool wipe) {
-  if (!wipe) return toState(AliveStatus::Trashed);
-  return {{"aliveStatus", AliveStatus::Deleted}, {"content", "{}"}};
+// What the user's delete leaves of the row (`applyWithdrawal`).
+ColumnMap toDeleted(TMessage message) {
+  applyWithdrawal(message, AliveStatus::Deleted, WithdrawnBy::User);
+  return {{"aliveStatus", message.aliveStatus}, {"content", message.content}, {"ext", message.ext}};
 }
 
-void uncountReply(TChatDb& db, std::string_view sessionId, const TMessage& reply) {
-  const bool ofTopic = reply.chatType == ChatType::Topic;
-  const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(sessionId);
-  const Sql parent =
-      ofTopic ? Sql("sessionId = ?", sessionId) : Sql("msgId = ?", reply.parentMsgId);
-  std::string counters = "replyCount = replyCount - 1";
-  // What the reply raised of its thread's unread count goes with it.
-  if (unread::counts(reply)) counters += ", unreadReplyCount = max(unreadReplyCount - 1, 0)";
-  db.execSql("update " + table + " set " + counters + " where replyCount > 0 and" + parent);
-}
+// The counters of a reply's thread, as its row holds them.
+struct ThreadCounters {
+  int replyCount = 0;
+  int unreadReplyCount = 0;
+};
 
 // The Session row may name a newer message that the server reported and that is not stored here.
 bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msgId) {
@@ -88,11 +87,12 @@ auto forgetting(TChatDb& db, bool all = false) {
   };
 }
 
-// Moves the trashed rows that meet one of `conditions` out of the trash, for good.
+// Moves the trashed rows that meet one of `conditions` out of the trash, for good: deleted, as the
+// rule leaves a deleted row.
 bool deleteTrashed(TChatDb& db, const std::vector<Sql>& conditions, bool all) {
   const auto write = [&](const std::string& table, const Sql& condition) {
-    const Sql trashed = condition + "and" + inState(AliveStatus::Trashed);
-    return db.update(table, toState(AliveStatus::Deleted), trashed) >= 0;
+    return db.execSql(Sql("update " + table + " set " + std::string(deletedRowColumns())) +
+                      condition + "and" + inState(AliveStatus::Trashed));
   };
   return writeShards(db, conditions, write, forgetting(db, all));
 }
@@ -111,27 +111,48 @@ MessagePtr MessageTables::deleteMessage(std::string_view sessionId, std::string_
   const bool wasLast = isLastMessage(db, sessionId, msgId);
   const std::string table = TChatDb::messageTable(sessionId);
   const Sql row("where msgId = ?", msgId);
-  if (!(wipe ? db.update(table, toDeleted(wipe), row) >= 0 : moveToTrash(db, table, row)))
+  if (!(wipe ? db.update(table, toDeleted(*message), row) >= 0 : moveToTrash(db, table, row)))
     return nullptr;
-  if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live)
-    uncountReply(db, sessionId, *message);
+  if (!takeReplyOffThread(*message)) return nullptr;
   if (wasLast && !db.refreshSessionLastMsg(sessionId))
     db.updateSession(sessionId, {{"lastMsgId", ""}});
   return transaction.commit() ? message : nullptr;
+}
+
+bool MessageTables::takeReplyOffThread(const TMessage& reply) {
+  if (!leavesThread(reply)) return true;
+  TChatDb& db = chatDbOfSession(reply.sessionId);
+  const bool ofTopic = reply.chatType == ChatType::Topic;
+  const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(reply.sessionId);
+  const Sql thread = ofTopic ? Sql("where sessionId = ?", reply.sessionId)
+                             : Sql("where msgId = ?", reply.parentMsgId);
+  std::optional<ThreadCounters> counters;
+  const auto guard = db.lock();
+  if (!db.forEachRow("select replyCount, unreadReplyCount from " + table + thread,
+                     [&](const sqlitedb::Row& row) {
+                       counters = ThreadCounters{row.getInt(0), row.getInt(1)};
+                     })) {
+    return false;
+  }
+  if (!counters || !takeReplyOff(*counters, unread::counts(reply))) return true;
+  return db.update(table,
+                   {{"replyCount", counters->replyCount},
+                    {"unreadReplyCount", counters->unreadReplyCount}},
+                   thread) >= 0;
 }
 
 bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe) {
   MessageFilter filter(sessionId);
   if (wipe) {
     filter.where("not" + inState(AliveStatus::Placeholder));
-    return chatDbOfSession(sessionId).execSql(filter.update(toDeleted(wipe)));
+    return chatDbOfSession(sessionId).execSql(filter.update(deletedRowColumns()));
   }
   filter.live();
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
   return db.execSql(Sql(kRememberState) + filter.select(kWithdrawnRows) + kIfWithdrawn) &&
-         db.execSql(filter.update(toDeleted(wipe))) && transaction.commit();
+         db.execSql(filter.update(toState(AliveStatus::Trashed))) && transaction.commit();
 }
 
 bool MessageTables::removeSessionMessages(std::string_view sessionId) {

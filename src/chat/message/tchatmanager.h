@@ -308,8 +308,9 @@ class TChatManagerImpl final : public IChatManager {
   TError onMessageDeleted(const Header& header, const Event& event);
   void deleteMessageByNotice(const std::string& sessionId, const std::string& msgId);
   void uncountUnread(const TMessage& message);
-  // Takes a message burned here or on another device off the count it was in, as it was `before`.
-  void uncountBurned(const TMessage& before);
+  // Takes a message withdrawn here or on another device off what it counted in, as it was
+  // `before`: a reply off its thread (`uncountReply`), a top-level message off the unread count.
+  void uncountWithdrawn(const TMessage& before);
 
   TError onRecvReply(const Header& header, const Event& event, bool offline);
   TError onRecvSingleChatReply(const Header& header, const Event& event, bool offline);

@@ -6,7 +6,7 @@
 #include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
-#include "chat/message/withdrawal.h"
+#include "chat/message/withdrawalsteps.h"
 #include "chat/model/clientconfig.h"
 #include "tlog/log.h"
 
@@ -108,8 +108,8 @@ bool TChatManagerImpl::deleteLocally(const TMessage& message, bool wipe) {
   const MessagePtr before = db_.deleteMessage(message.sessionId, message.msgId, wipe);
   if (!before) return false;
   // The other devices uncount an unread message when they hear of the delete; so does this one.
-  // The database takes a reply off its parent's counters itself.
-  if (before->parentMsgId.empty() && !isWithdrawn(*before)) uncountUnread(*before);
+  // The delete took a reply off its thread in its own transaction.
+  if (before->parentMsgId.empty()) uncountWithdrawn(*before);
   updateAtMsgCountForMessage(message);
   return true;
 }
