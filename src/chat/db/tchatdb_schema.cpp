@@ -123,6 +123,14 @@ constexpr const char* kSchema[] = {
     " gateway text NOT NULL COLLATE NOCASE, eventSeqId int8 NOT NULL,"
     " PRIMARY KEY (sessionId, gateway));",
 
+    // What a session's or a topic's count holds besides its rows that count: the part of the
+    // server's counts that no stored row stands for (messages not stored here), and the rowid up to
+    // which a clear covered the rows with mentions, which keep their read mark for the mention list
+    // and leave the session's count once it is cleared.
+    "CREATE TABLE IF NOT EXISTS UnreadParts( sessionId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " unread int8 NOT NULL DEFAULT 0, mentions int8 NOT NULL DEFAULT 0,"
+    " clearedUpTo int8 NOT NULL DEFAULT 0);",
+
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
     // when one does, the message counts as unread after all. A note that outlives a complete pull
     // of every gateway is let go: its event will not come.

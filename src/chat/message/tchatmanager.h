@@ -292,7 +292,6 @@ class TChatManagerImpl final : public IChatManager {
   TError onMessageBurned(const Header& header, const Event& event);
   TError onMessageDeleted(const Header& header, const Event& event);
   void deleteMessageByNotice(const std::string& sessionId, const std::string& msgId);
-  void uncountUnread(const TMessage& message);
   // Takes a message burned here or on another device off the count it was in, as it was `before`.
   void uncountBurned(const TMessage& before);
 

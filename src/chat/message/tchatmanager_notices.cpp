@@ -27,11 +27,7 @@ TError findSubject(const std::string& handler, const std::string& own, const Jso
 }
 
 void uncountRevokedReply(const TMessage& reply) {
-  if (reply.chatType != ChatType::Topic) {
-    uncountAtParent(reply);
-  } else if (unread::counts(reply)) {
-    uncountAtTopic(reply);
-  }
+  reply.chatType != ChatType::Topic ? uncountAtParent(reply) : uncountAtTopic(reply);
 }
 
 }  // namespace
@@ -49,9 +45,7 @@ TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& even
       withdrawMessage(message->sessionId, message->msgId, AliveStatus::Revoked);
   if (!before) return {kErrMessageNotSaved, ""};
 
-  if (!isWithdrawn(*before)) {
-    before->parentMsgId.empty() ? uncountUnread(*before) : uncountRevokedReply(*before);
-  }
+  if (!isWithdrawn(*before) && !before->parentMsgId.empty()) uncountRevokedReply(*before);
   updateAtMsgCountForMessage(*before);
   listeners_.post (&IChatListener::onMsgRevoked)(before->sessionId, before->msgId);
   return {};
@@ -90,24 +84,14 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
   if (!findOrRemember(sessionId, msgId, AliveStatus::Deleted)) return;
   const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted);
   if (!before) return;
-  if (!isWithdrawn(*before) && unread::counts(*before)) {
-    before->parentMsgId.empty() ? uncountUnread(*before) : uncountAtParent(*before);
-  }
+  // A live reply leaves its parent's replies, read or not, as a delete here takes it off.
+  if (!isWithdrawn(*before) && !before->parentMsgId.empty()) uncountAtParent(*before);
   updateAtMsgCountForMessage(*before);
   listeners_.post (&IChatListener::onMsgDeleted)(sessionId, msgId);
 }
 
 void TChatManagerImpl::uncountBurned(const TMessage& before) {
-  if (isWithdrawn(before)) return;
-  before.parentMsgId.empty() ? uncountUnread(before) : uncountAtParent(before);
-}
-
-void TChatManagerImpl::uncountUnread(const TMessage& message) {
-  // The row as it was before it was withdrawn: it raised the count if, and only if, it counts.
-  if (!unread::counts(message)) return;
-  if (const SessionPtr session = TSessionManager::findSession(message.sessionId)) {
-    addToUnreadCount(*session, -1);
-  }
+  if (!isWithdrawn(before) && !before.parentMsgId.empty()) uncountAtParent(before);
 }
 
 TError TChatManagerImpl::onSessionArchiveChanged(const Header& header, const Event& event,

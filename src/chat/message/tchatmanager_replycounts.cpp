@@ -29,15 +29,6 @@ GatewayRequest makeCountRequest(const SessionParties& parties, ChatType chatType
                             makeQueryReplyCountRequest(own, peer, messages, group), kBriefRequest);
 }
 
-void takeReplyCount(TMessage& message, int count) {
-  if (count > message.replyCount) {
-    message.unreadReplyCount += count - message.replyCount;
-  } else if (count < message.replyCount) {
-    message.unreadReplyCount = std::min(message.unreadReplyCount, count);
-  }
-  message.replyCount = count;
-}
-
 void storeReplyCounts(const std::string& own, const MessageList& messages,
                       const Json::Value& items) {
   std::map<std::string, int> counts;
@@ -50,13 +41,13 @@ void storeReplyCounts(const std::string& own, const MessageList& messages,
       // Replies may have arrived or been read since the page was loaded.
       if (const MessagePtr row = findStoredMessage(message->sessionId, message->msgId)) {
         message->replyCount = row->replyCount;
-        message->unreadReplyCount = row->unreadReplyCount;
       }
-      if (counts.contains(message->msgId)) takeReplyCount(*message, counts[message->msgId]);
+      // The thread's unread count is its stored replies' (`MessageTables::recountThread`).
+      if (counts.contains(message->msgId)) message->replyCount = counts[message->msgId];
       message->lastSyncTimestamp = nowMillis();
     }
     using enum MessageColumn;
-    return db.updateMessageListColumns(messages, {ReplyCount, UnreadReplyCount, LastSyncTimestamp});
+    return db.updateMessageListColumns(messages, {ReplyCount, LastSyncTimestamp});
   });
 }
 

@@ -1,20 +1,24 @@
 #include "chat/message/withdrawal.h"
 
 #include "chat/db/tdbimpl.h"
-#include "chat/db/unreadrule.h"
 #include "chat/message/messagestore.h"
 #include "chat/model/ttopic.h"
 #include "common/ids.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
 
-// `thread` is a message or a topic. False when it had no replies.
-bool loseReply(auto& thread, const TMessage& reply) {
+// `thread` is a message or a topic. False when it had no replies. Its unread count is the
+// replies' own, which the write recounts.
+bool loseReply(auto& thread) {
   if (thread.replyCount <= 0) return false;
-  if (unread::counts(reply) && thread.unreadReplyCount > 0) --thread.unreadReplyCount;
   --thread.replyCount;
   return true;
+}
+
+void reportLost(bool written, const TMessage& reply) {
+  if (!written) LOG_ERROR << "reply count of the thread of " << reply.msgId << " not stored";
 }
 
 }  // namespace
@@ -49,20 +53,19 @@ MessagePtr findOrRemember(const std::string& sessionId, const std::string& msgId
 
 void uncountAtParent(const TMessage& reply) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  db.inTransaction(sessionOwner(reply.sessionId), [&] {
+  reportLost(db.inTransaction(sessionOwner(reply.sessionId), [&] {
     const MessagePtr parent = findStoredMessage(reply.sessionId, reply.parentMsgId);
-    return parent && loseReply(*parent, reply) &&
-           db.updateMessageColumns(parent,
-                                   {MessageColumn::ReplyCount, MessageColumn::UnreadReplyCount});
-  });
+    return !parent || !loseReply(*parent) ||
+           db.updateMessageColumns(parent, {MessageColumn::ReplyCount});
+  }), reply);
 }
 
 void uncountAtTopic(const TMessage& reply) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  db.inTransaction(sessionOwner(reply.sessionId), [&] {
+  reportLost(db.inTransaction(sessionOwner(reply.sessionId), [&] {
     TopicPtr topic;
-    return db.getTopic(reply.sessionId, topic) && loseReply(*topic, reply) && db.saveTopic(topic);
-  });
+    return !db.getTopic(reply.sessionId, topic) || !loseReply(*topic) || db.saveTopic(topic);
+  }), reply);
 }
 
 }  // namespace lvrx

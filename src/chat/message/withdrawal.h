@@ -27,9 +27,9 @@ MessagePtr withdrawMessage(const std::string& sessionId, const std::string& msgI
                            AliveStatus state, WithdrawnBy by = WithdrawnBy::Notice,
                            std::string_view erased = kErasedContent);
 
-// Take one reply, as it was stored before it was withdrawn, off the counters of its parent
-// message, or of its topic. Its thread's unread count falls only when the reply counted there
-// (`unread::counts`). Neither falls below 0.
+// Take one live reply, as it was stored before it was withdrawn, off the reply count of its parent
+// message, or of its topic, which never falls below 0. The thread's unread count is recounted from
+// its replies by the write. A write that fails is logged.
 void uncountAtParent(const TMessage& reply);
 void uncountAtTopic(const TMessage& reply);
 

@@ -181,7 +181,6 @@ void TopicManagerImpl::noteIncomingReply(const TMessage& reply, bool count, TTop
   topic.lastMsgTime = reply.timestamp;
   if (!count) return;
   raiseCounter(topic.replyCount);
-  if (unread::counts(reply)) raiseCounter(topic.unreadReplyCount);
 }
 
 void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid,
@@ -211,8 +210,7 @@ void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid
     const TopicPtr topic = findTopic(sessionId);
     isTopicListed = topic && topic->aliveStatus == AliveStatus::Live;
     if (isTopicListed && reply->aliveStatus == AliveStatus::Live) {
-      const bool wasUnread = unread::counts(*reply);
-      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
+      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed); });
     }
     reply->content = kWipedReplyContent;
     return withdrawReply(reply, state);

@@ -24,8 +24,7 @@ TError withdrawOnRequest(const std::string& sessionId, const std::string& msgId,
     const MessagePtr reply = findReply(sessionId, msgId);
     if (!reply) return false;
     if (reply->aliveStatus == AliveStatus::Live && findTopic(sessionId)) {
-      const bool wasUnread = unread::counts(*reply);
-      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
+      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed); });
     }
     if (state == AliveStatus::Revoked) reply->content = kWipedReplyContent;
     return withdrawReply(reply, state);

@@ -86,9 +86,8 @@ void raiseCounter(int32_t& counter, int64_t amount) {
   counter = static_cast<int32_t>(std::min(counter + amount, kHighest));
 }
 
-void uncountReply(TTopic& topic, bool wasUnread) {
+void uncountReply(TTopic& topic) {
   if (topic.replyCount <= 0) return;
-  if (wasUnread && topic.unreadReplyCount > 0) --topic.unreadReplyCount;
   --topic.replyCount;
 }
 

@@ -53,8 +53,8 @@ int64_t settledSeqId(int64_t stored, const Json::Value& item);
 // Raises a counter, stopping at the highest value: the gateway may have set it to anything.
 void raiseCounter(int32_t& counter, int64_t amount = 1);
 
-// Takes a live reply off the count, and off the unread count when it was unread there.
-void uncountReply(TTopic& topic, bool wasUnread);
+// Takes a live reply off the reply count; the unread count is recounted as the topic is saved.
+void uncountReply(TTopic& topic);
 
 // Stores the reply as revoked or deleted; one that is deleted stays so.
 bool withdrawReply(const MessagePtr& reply, AliveStatus state);

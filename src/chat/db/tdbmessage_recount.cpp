@@ -1,0 +1,199 @@
+// The one writer of the counts that follow from the rows: a session's `unreadCount` and
+// `groupAtMsgCount`, a parent's `unreadReplyCount` and a topic's. Every write of a row that may
+// change them ends by recounting, under the database's lock and in the write's transaction.
+#include <algorithm>
+#include <limits>
+
+#include "chat/db/messagefilter.h"
+#include "chat/db/tdbmessage.h"
+#include "chat/db/tdbtopic.h"
+#include "chat/db/unreadrule.h"
+#include "chat/model/tmessage.h"
+#include "common/ids.h"
+
+namespace lvrx {
+namespace {
+
+using sqlitedb::Row;
+using sqlitedb::Sql;
+
+int32_t clampCount(int64_t count) {
+  return static_cast<int32_t>(std::clamp<int64_t>(count, 0, std::numeric_limits<int32_t>::max()));
+}
+
+std::optional<int64_t> countOf(TChatDb& db, const MessageFilter& filter) {
+  return db.queryValue<int64_t>(filter.select("count(*)"));
+}
+
+// The rows of `level` in the session that count, walked over the index of unread rows alone, so
+// that a recount takes time by what is unread and not by the history.
+std::optional<int64_t> countCounting(TChatDb& db, std::string_view sessionId, const Sql& level) {
+  const std::string table = TChatDb::messageTable(sessionId);
+  const std::string from = "select count(*) from " + table + " indexed by " + table + "_unread";
+  return db.queryValue<int64_t>(Sql(from) + Sql("where sessionId = ? and", sessionId) + level +
+                                "and" + unread::countingCondition(sessionOwner(sessionId)));
+}
+
+// Nothing kept is none.
+MessageTables::UnreadParts storedParts(TChatDb& db, std::string_view sessionId) {
+  MessageTables::UnreadParts parts;
+  db.forEachRow(
+      {"select unread, mentions, clearedUpTo from UnreadParts where sessionId = ?", sessionId},
+      [&](const Row& row) { parts = {row.getInt64(0), row.getInt64(1), row.getInt64(2)}; });
+  return parts;
+}
+
+}  // namespace
+
+// The unread, or the read, top-level messages that mention the session's own address.
+int countMentionRows(TChatDb& db, std::string_view sessionId, bool read) {
+  MessageFilter filter(sessionId);
+  filter.topLevel().mentions(true);
+  if (read) {
+    filter.where(inState(AliveStatus::Live)).where("readed = 1");
+  } else {
+    unread::counting(filter, sessionId);
+  }
+  const std::string own = sessionOwner(sessionId);
+  int count = 0;
+  db.forEachRow(filter.select("atQuarids"),
+                [&](const Row& row) { count += mentionListNames(row.getText(0), own) ? 1 : 0; });
+  return count;
+}
+
+bool recountSession(TChatDb& db, std::string_view sessionId) {
+  const auto guard = db.lock();
+  const MessageTables::UnreadParts parts = storedParts(db, sessionId);
+  const std::optional<int64_t> rows = countCounting(
+      db, sessionId,
+      Sql("parentMsgId is null and (atQuarids is null or rowid > ?)", parts.clearedUpTo));
+  if (!rows) return false;
+  return db.execSql({"update Session set unreadCount = ?, groupAtMsgCount = ? where sessionId = ?",
+                     clampCount(*rows + parts.unread),
+                     clampCount(countMentionRows(db, sessionId) + parts.mentions), sessionId});
+}
+
+bool recountTopic(TChatDb& db, std::string_view sessionId) {
+  const auto guard = db.lock();
+  const std::string topicId = sessionPeer(sessionId);
+  const std::optional<int64_t> rows = countCounting(db, sessionId, {"parentMsgId = ?", topicId});
+  if (!rows) return false;
+  // The replies that the server counts and that are not stored here: the part that the topic list
+  // took, as far as the stored replies do not stand for it now.
+  int64_t part = storedParts(db, sessionId).unread;
+  if (part > 0) {
+    MessageFilter stored(sessionId);
+    stored.under(topicId).live().where({"bodyType <> ?", BodyType::Notice});
+    const std::optional<int64_t> storedReplies = countOf(db, stored);
+    if (!storedReplies) return false;
+    const int64_t listed =
+        db.queryValue<int64_t>({"select replyCount from Topic where sessionId = ?", sessionId})
+            .value_or(0);
+    part = std::min(part, std::max<int64_t>(listed - *storedReplies, 0));
+  }
+  return db.execSql({"update Topic set unreadReplyCount = ? where sessionId = ?",
+                     clampCount(*rows + part), sessionId});
+}
+
+bool MessageTables::recount(std::string_view sessionId) {
+  return recountSession(chatDbOfSession(sessionId), sessionId);
+}
+
+bool MessageTables::recountThread(std::string_view sessionId, std::string_view parentId) {
+  if (parentId.empty()) return true;
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  if (isTopicSessionId(sessionId) && parentId == sessionPeer(sessionId)) {
+    return recountTopic(db, sessionId);
+  }
+  const std::optional<int64_t> rows = countCounting(db, sessionId, {"parentMsgId = ?", parentId});
+  return rows && db.execSql({"update " + TChatDb::messageTable(sessionId) +
+                                 " set unreadReplyCount = ? where msgId = ?",
+                             clampCount(*rows), parentId});
+}
+
+bool MessageTables::recountRow(const TMessage& row) {
+  if (row.parentMsgId.empty()) return recount(row.sessionId);
+  return recountThread(row.sessionId, row.parentMsgId);
+}
+
+bool MessageTables::recountRows(const MessageList& rows) {
+  std::set<std::pair<std::string, std::string>> threads;
+  for (const MessagePtr& row : rows) {
+    if (row) threads.emplace(row->sessionId, row->parentMsgId);
+  }
+  bool recounted = true;
+  for (const auto& [sessionId, parentId] : threads) {
+    recounted &= parentId.empty() ? recount(sessionId) : recountThread(sessionId, parentId);
+  }
+  return recounted;
+}
+
+bool MessageTables::recountSessionRows(std::string_view sessionId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  MessageList threads;
+  MessageFilter replies(sessionId);
+  replies.where("parentMsgId is not null");
+  bool recounted = db.forEachRow(replies.select("distinct parentMsgId"), [&](const Row& row) {
+    threads.push_back(std::make_shared<TMessage>());
+    threads.back()->sessionId = sessionId;
+    threads.back()->parentMsgId = row.getText(0);
+  });
+  return recounted && recountRows(threads) && recount(sessionId);
+}
+
+bool MessageTables::recountWhere(std::string_view myQuarid, const Sql& condition) {
+  TChatDb& db = chatDb(myQuarid);
+  const auto guard = db.lock();
+  MessageList rows;
+  const bool listed =
+      db.forEachRow(TChatDb::selectFromAllShards("sessionId, parentMsgId", condition),
+                    [&](const Row& row) {
+                      rows.push_back(std::make_shared<TMessage>());
+                      rows.back()->sessionId = row.getText(0);
+                      rows.back()->parentMsgId = row.getText(1);
+                    });
+  return listed && recountRows(rows);
+}
+
+MessageTables::UnreadParts MessageTables::unreadParts(std::string_view sessionId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  return storedParts(db, sessionId);
+}
+
+bool MessageTables::setUnreadParts(std::string_view sessionId, const UnreadParts& parts) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  auto transaction = db.beginTransaction();
+  const bool written =
+      db.execSql({"insert or replace into UnreadParts (sessionId, unread, mentions, clearedUpTo)"
+                  " values (?, ?, ?, ?)",
+                  sessionId, std::max<int64_t>(parts.unread, 0),
+                  std::max<int64_t>(parts.mentions, 0), parts.clearedUpTo});
+  const bool recounted =
+      isTopicSessionId(sessionId) ? recountTopic(db, sessionId) : recount(sessionId);
+  return written && recounted && transaction.commit();
+}
+
+bool MessageTables::endServerPart(std::string_view sessionId, bool mentions, const Sql& covered) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  UnreadParts parts = storedParts(db, sessionId);
+  if (mentions) {
+    parts.mentions = 0;
+  } else {
+    parts.unread = 0;
+    // Only the unread rows with mentions are asked of it.
+    MessageFilter mentioning(sessionId);
+    mentioning.topLevel().mentions(true).where("readed is not 1").where(covered);
+    const std::optional<int64_t> newest =
+        db.queryValue<int64_t>(mentioning.select("coalesce(max(rowid), 0)"));
+    if (!newest) return false;
+    parts.clearedUpTo = std::max(parts.clearedUpTo, *newest);
+  }
+  return setUnreadParts(sessionId, parts);
+}
+
+}  // namespace lvrx
