@@ -147,13 +147,16 @@ bool MessageTables::recountWhere(std::string_view myQuarid, const Sql& condition
   TChatDb& db = chatDb(myQuarid);
   const auto guard = db.lock();
   MessageList rows;
-  const bool listed =
-      db.forEachRow(TChatDb::selectFromAllShards("sessionId, parentMsgId", condition),
-                    [&](const Row& row) {
-                      rows.push_back(std::make_shared<TMessage>());
-                      rows.back()->sessionId = row.getText(0);
-                      rows.back()->parentMsgId = row.getText(1);
-                    });
+  bool listed = true;
+  for (int shard = 0; shard < TChatDb::kShardCount; ++shard) {
+    listed &= db.forEachRow(
+        "select sessionId, parentMsgId from " + TChatDb::messageTable(shard) + condition,
+        [&](const Row& row) {
+          rows.push_back(std::make_shared<TMessage>());
+          rows.back()->sessionId = row.getText(0);
+          rows.back()->parentMsgId = row.getText(1);
+        });
+  }
   return listed && recountRows(rows);
 }
 
