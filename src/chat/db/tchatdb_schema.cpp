@@ -123,11 +123,11 @@ constexpr const char* kSchema[] = {
     " gateway text NOT NULL COLLATE NOCASE, eventSeqId int8 NOT NULL,"
     " PRIMARY KEY (sessionId, gateway));",
 
-    // What a session's or a topic's count holds besides its rows that count: the part of the
-    // server's counts that no stored row stands for (messages not stored here), and the rowid up to
-    // which a clear covered the rows with mentions, which keep their read mark for the mention list
-    // and leave the session's count once it is cleared.
-    "CREATE TABLE IF NOT EXISTS UnreadParts( sessionId text NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    // What a count holds besides its rows that count, by what it counts (a session's id, or a
+    // parent's msgId for its thread): the part of the server's counts that no stored row stands for
+    // (messages not stored here), and the rowid up to which a clear covered the rows with mentions,
+    // which keep their read mark for the mention list and leave the session's count once cleared.
+    "CREATE TABLE IF NOT EXISTS UnreadParts( counted text NOT NULL COLLATE NOCASE PRIMARY KEY,"
     " unread int8 NOT NULL DEFAULT 0, mentions int8 NOT NULL DEFAULT 0,"
     " clearedUpTo int8 NOT NULL DEFAULT 0);",
 

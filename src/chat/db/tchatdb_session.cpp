@@ -39,12 +39,12 @@ bool TChatDb::updateSession(std::string_view sessionId,
     LOG_INFO << "updateSession sessionId is null";
     return false;
   }
-  const sqlitedb::ColumnMap known = sqlitedb::pickColumns(
-      columns,
-      {"myQuarid", "talkerQuarid", "title", "titlePinyin", "lastMsgId", "msgTableName", "ext",
-       "draft", "stickMsgId", "avatar"},
-      {"chatType", "status", "lastEventSeqId", "syncMethod", "myCardId",
-       "lastMsgTime", "lastSyncTime"});
+  const sqlitedb::ColumnMap known =
+      sqlitedb::pickColumns(columns,
+                            {"myQuarid", "talkerQuarid", "title", "titlePinyin", "lastMsgId",
+                             "msgTableName", "ext", "draft", "stickMsgId", "avatar"},
+                            {"chatType", "status", "lastEventSeqId", "syncMethod", "myCardId",
+                             "lastMsgTime", "lastSyncTime"});
   return update("Session", known, withId(sessionId)) >= 0;
 }
 

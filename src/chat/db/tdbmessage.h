@@ -116,7 +116,7 @@ class MessageTables : public virtual DbAccess {
   bool recountSessionRows(std::string_view sessionId);
   bool recountWhere(std::string_view myQuarid, const sqlitedb::Sql& condition);
   // What a count holds besides the rows that count. The server's part: what the server counts of a
-  // session, or of a topic, that no stored row stands for, as on a device that has not all of the
+  // session, a thread or a topic, that no stored row stands for, as on a device that has not all of the
   // history. Only the reconcile of a count that the server gave writes it, a fetch of such history
   // moves it into rows, and a clear ends it. And the newest row that a clear covered: the rows
   // with mentions keep their read mark for the mention list, and those up to it have left the
@@ -126,9 +126,11 @@ class MessageTables : public virtual DbAccess {
     int64_t mentions = 0;
     int64_t clearedUpTo = 0;  // A rowid of the session's table.
   };
-  UnreadParts unreadParts(std::string_view sessionId);
+  // Those of the session, or of the thread of `parentId` (a topic's are its session's).
+  UnreadParts unreadParts(std::string_view sessionId, std::string_view parentId = {});
   // Keeps `parts` and recounts, in one transaction.
-  bool setUnreadParts(std::string_view sessionId, const UnreadParts& parts);
+  bool setUnreadParts(std::string_view sessionId, const UnreadParts& parts,
+                      std::string_view parentId = {});
   // A clear of the session's count, or of its mentions: the server's part of it goes, and a clear
   // of the count covers the rows that meet `covered`. Recounts.
   bool endServerPart(std::string_view sessionId, bool mentions,
@@ -188,7 +190,7 @@ class MessageTables : public virtual DbAccess {
   bool forgetFetchedFirst(std::string_view myQuarid, const std::vector<std::string>& msgIds);
 
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
-  // top-level messages that would count but were revoked, burned or deleted here:
+  // top-level messages that would count but were revoked, burned, trashed or deleted here:
   int countWithdrawnUnread(std::string_view sessionId);
   // The ids of the top-level messages that count, in no defined order.
   std::vector<std::string> countingMsgIds(std::string_view sessionId);

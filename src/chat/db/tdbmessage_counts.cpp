@@ -61,8 +61,15 @@ bool MessageTables::markMessagesRead(std::string_view sessionId, std::string_vie
   const auto guard = db.lock();
   auto transaction = db.beginTransaction();
   if (!db.execSql(filter.update({{"readed", true}}))) return false;
-  const bool recounted = parentId.empty() ? endServerPart(sessionId, withMentions)
-                                          : recountThread(sessionId, parentId);
+  // A topic's part goes with its clear (`clearTopicUnreadCount`), a thread's with its reading.
+  bool recounted = false;
+  if (parentId.empty()) {
+    recounted = endServerPart(sessionId, withMentions);
+  } else if (isTopicSessionId(sessionId) && parentId == sessionPeer(sessionId)) {
+    recounted = recountThread(sessionId, parentId);
+  } else {
+    recounted = setUnreadParts(sessionId, {}, parentId);
+  }
   return recounted && transaction.commit();
 }
 

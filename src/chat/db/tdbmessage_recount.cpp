@@ -35,11 +35,12 @@ std::optional<int64_t> countCounting(TChatDb& db, std::string_view sessionId, co
 }
 
 // Nothing kept is none.
-MessageTables::UnreadParts storedParts(TChatDb& db, std::string_view sessionId) {
+MessageTables::UnreadParts storedParts(TChatDb& db, std::string_view key) {
   MessageTables::UnreadParts parts;
-  db.forEachRow(
-      {"select unread, mentions, clearedUpTo from UnreadParts where sessionId = ?", sessionId},
-      [&](const Row& row) { parts = {row.getInt64(0), row.getInt64(1), row.getInt64(2)}; });
+  db.forEachRow({"select unread, mentions, clearedUpTo from UnreadParts where counted = ?", key},
+                [&](const Row& row) {
+                  parts = {row.getInt64(0), row.getInt64(1), row.getInt64(2)};
+                });
   return parts;
 }
 
@@ -68,31 +69,43 @@ bool recountSession(TChatDb& db, std::string_view sessionId) {
       db, sessionId,
       Sql("parentMsgId is null and (atQuarids is null or rowid > ?)", parts.clearedUpTo));
   if (!rows) return false;
-  return db.execSql({"update Session set unreadCount = ?, groupAtMsgCount = ? where sessionId = ?",
-                     clampCount(*rows + parts.unread),
-                     clampCount(countMentionRows(db, sessionId) + parts.mentions), sessionId});
+  const int32_t unread = clampCount(*rows + parts.unread);
+  const int32_t mentions = clampCount(countMentionRows(db, sessionId) + parts.mentions);
+  // A row whose counts hold already is left unwritten.
+  return db.execSql(
+      {"update Session set unreadCount = ?1, groupAtMsgCount = ?2 where sessionId = ?3"
+       " and (unreadCount is not ?1 or groupAtMsgCount is not ?2)",
+       unread, mentions, sessionId});
+}
+
+// A thread's count: its replies that count and what of the server's part (kept under `key`) the
+// stored replies do not stand for, as many as `replyCount`, the server's count of them, holds
+// beyond the live replies stored here, whoever wrote them.
+std::optional<int64_t> countThread(TChatDb& db, std::string_view sessionId,
+                                   std::string_view parentId, std::string_view key,
+                                   const Sql& replyCount) {
+  const std::optional<int64_t> rows = countCounting(db, sessionId, {"parentMsgId = ?", parentId});
+  if (!rows) return std::nullopt;
+  int64_t part = storedParts(db, key).unread;
+  if (part > 0) {
+    MessageFilter stored(sessionId);
+    stored.under(parentId).live().where({"bodyType <> ?", BodyType::Notice});
+    const std::optional<int64_t> storedReplies = countOf(db, stored);
+    if (!storedReplies) return std::nullopt;
+    const int64_t listed = db.queryValue<int64_t>(replyCount).value_or(0);
+    part = std::min(part, std::max<int64_t>(listed - *storedReplies, 0));
+  }
+  return *rows + part;
 }
 
 bool recountTopic(TChatDb& db, std::string_view sessionId) {
   const auto guard = db.lock();
-  const std::string topicId = sessionPeer(sessionId);
-  const std::optional<int64_t> rows = countCounting(db, sessionId, {"parentMsgId = ?", topicId});
-  if (!rows) return false;
-  // The replies that the server counts and that are not stored here: the part that the topic list
-  // took, as far as the stored replies do not stand for it now.
-  int64_t part = storedParts(db, sessionId).unread;
-  if (part > 0) {
-    MessageFilter stored(sessionId);
-    stored.under(topicId).live().where({"bodyType <> ?", BodyType::Notice});
-    const std::optional<int64_t> storedReplies = countOf(db, stored);
-    if (!storedReplies) return false;
-    const int64_t listed =
-        db.queryValue<int64_t>({"select replyCount from Topic where sessionId = ?", sessionId})
-            .value_or(0);
-    part = std::min(part, std::max<int64_t>(listed - *storedReplies, 0));
-  }
-  return db.execSql({"update Topic set unreadReplyCount = ? where sessionId = ?",
-                     clampCount(*rows + part), sessionId});
+  const std::optional<int64_t> count =
+      countThread(db, sessionId, sessionPeer(sessionId), sessionId,
+                  {"select replyCount from Topic where sessionId = ?", sessionId});
+  return count && db.execSql({"update Topic set unreadReplyCount = ?1 where sessionId = ?2"
+                              " and unreadReplyCount is not ?1",
+                              clampCount(*count), sessionId});
 }
 
 bool MessageTables::recount(std::string_view sessionId) {
@@ -106,14 +119,20 @@ bool MessageTables::recountThread(std::string_view sessionId, std::string_view p
   if (isTopicSessionId(sessionId) && parentId == sessionPeer(sessionId)) {
     return recountTopic(db, sessionId);
   }
-  const std::optional<int64_t> rows = countCounting(db, sessionId, {"parentMsgId = ?", parentId});
-  return rows && db.execSql({"update " + TChatDb::messageTable(sessionId) +
-                                 " set unreadReplyCount = ? where msgId = ?",
-                             clampCount(*rows), parentId});
+  const std::string table = TChatDb::messageTable(sessionId);
+  const std::optional<int64_t> count =
+      countThread(db, sessionId, parentId, parentId,
+                  {"select replyCount from " + table + " where msgId = ?", parentId});
+  return count && db.execSql({"update " + table +
+                                  " set unreadReplyCount = ?1 where msgId = ?2"
+                                  " and coalesce(unreadReplyCount, 0) <> ?1",
+                              clampCount(*count), parentId});
 }
 
 bool MessageTables::recountRow(const TMessage& row) {
-  if (row.parentMsgId.empty()) return recount(row.sessionId);
+  // A message that is stored after its replies, as a parent fetched for them, has its thread too.
+  if (row.parentMsgId.empty())
+    return recount(row.sessionId) && recountThread(row.sessionId, row.msgId);
   return recountThread(row.sessionId, row.parentMsgId);
 }
 
@@ -160,23 +179,29 @@ bool MessageTables::recountWhere(std::string_view myQuarid, const Sql& condition
   return listed && recountRows(rows);
 }
 
-MessageTables::UnreadParts MessageTables::unreadParts(std::string_view sessionId) {
+MessageTables::UnreadParts MessageTables::unreadParts(std::string_view sessionId,
+                                                      std::string_view parentId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
-  return storedParts(db, sessionId);
+  return storedParts(db, parentId.empty() ? sessionId : parentId);
 }
 
-bool MessageTables::setUnreadParts(std::string_view sessionId, const UnreadParts& parts) {
+bool MessageTables::setUnreadParts(std::string_view sessionId, const UnreadParts& parts,
+                                   std::string_view parentId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   auto transaction = db.beginTransaction();
   const bool written =
-      db.execSql({"insert or replace into UnreadParts (sessionId, unread, mentions, clearedUpTo)"
+      db.execSql({"insert or replace into UnreadParts (counted, unread, mentions, clearedUpTo)"
                   " values (?, ?, ?, ?)",
-                  sessionId, std::max<int64_t>(parts.unread, 0),
+                  parentId.empty() ? sessionId : parentId, std::max<int64_t>(parts.unread, 0),
                   std::max<int64_t>(parts.mentions, 0), parts.clearedUpTo});
-  const bool recounted =
-      isTopicSessionId(sessionId) ? recountTopic(db, sessionId) : recount(sessionId);
+  bool recounted = false;
+  if (!parentId.empty()) {
+    recounted = recountThread(sessionId, parentId);
+  } else {
+    recounted = isTopicSessionId(sessionId) ? recountTopic(db, sessionId) : recount(sessionId);
+  }
   return written && recounted && transaction.commit();
 }
 

@@ -95,17 +95,17 @@ bool TopicTable::updateTopicSession(std::string_view sessionId,
     LOG_INFO << "updateSession sessionId is null";
     return false;
   }
-  const sqlitedb::ColumnMap columns = sqlitedb::pickColumns(
-      values,
-      {"myQuarid", "proposerQuarid", "receiverQuarids", "ccQuarids", "title", "titlePinyin",
-       "lastMsgId", "content", "ext", "draft", "msgTableName"},
-      {"replyCount", "lastEventSeqId", "lastMsgTime", "bodyType", "seqId",
-       "aliveStatus", "status", "readed", "sessionStatus"});
+  const sqlitedb::ColumnMap columns =
+      sqlitedb::pickColumns(values,
+                            {"myQuarid", "proposerQuarid", "receiverQuarids", "ccQuarids", "title",
+                             "titlePinyin", "lastMsgId", "content", "ext", "draft", "msgTableName"},
+                            {"replyCount", "lastEventSeqId", "lastMsgTime", "bodyType", "seqId",
+                             "aliveStatus", "status", "readed", "sessionStatus"});
   TChatDb& db = chatDbOfSession(sessionId);
   const auto lock = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  return db.update(kTable, columns, whereSession(sessionId)) >= 0 &&
-         recountTopic(db, sessionId) && transaction.commit();
+  return db.update(kTable, columns, whereSession(sessionId)) >= 0 && recountTopic(db, sessionId) &&
+         transaction.commit();
 }
 
 bool TopicTable::setTopicSessionStatusBits(std::string_view sessionId, int32_t bits,

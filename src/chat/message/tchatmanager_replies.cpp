@@ -30,8 +30,8 @@ bool countReceivedReply(const TMessage& reply) {
     parent->lastReplyMsgTime = reply.timestamp;
     parent->lastSyncTimestamp = nowMillis();
     using enum MessageColumn;
-    return db.updateMessageColumns(parent, {ReplyCount, LastReplyMsgId, LastReplyMsgTime,
-                                            LastSyncTimestamp});
+    return db.updateMessageColumns(
+        parent, {ReplyCount, LastReplyMsgId, LastReplyMsgTime, LastSyncTimestamp});
   });
   if (!saved) LOG_ERROR << "failed to save parent message:" << reply.parentMsgId;
   return isLive;

@@ -42,12 +42,27 @@ void storeReplyCounts(const std::string& own, const MessageList& messages,
       if (const MessagePtr row = findStoredMessage(message->sessionId, message->msgId)) {
         message->replyCount = row->replyCount;
       }
-      // The thread's unread count is its stored replies' (`MessageTables::recountThread`).
-      if (counts.contains(message->msgId)) message->replyCount = counts[message->msgId];
+      // What the server counts beyond the replies known here is its part of the thread's unread
+      // count, which the replies stored later stand for (`MessageTables::recountThread`).
+      if (const auto count = counts.find(message->msgId); count != counts.end()) {
+        if (count->second > message->replyCount) {
+          MessageTables::UnreadParts parts = db.unreadParts(message->sessionId, message->msgId);
+          parts.unread += count->second - message->replyCount;
+          if (!db.setUnreadParts(message->sessionId, parts, message->msgId)) return false;
+        }
+        message->replyCount = count->second;
+      }
       message->lastSyncTimestamp = nowMillis();
     }
     using enum MessageColumn;
-    return db.updateMessageListColumns(messages, {ReplyCount, LastSyncTimestamp});
+    if (!db.updateMessageListColumns(messages, {ReplyCount, LastSyncTimestamp})) return false;
+    // The threads' counts, as the write recounted them.
+    for (const MessagePtr& message : messages) {
+      if (const MessagePtr row = findStoredMessage(message->sessionId, message->msgId)) {
+        message->unreadReplyCount = row->unreadReplyCount;
+      }
+    }
+    return true;
   });
 }
 

@@ -97,8 +97,8 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
     }
     const int64_t reconciled = unread::reconcile(count);
     LOG_INFO << "session:" << sessionId << " unread count " << reconciled << " of the server's "
-             << server << ", held " << count.held << ", arrived " << count.arrived
-             << ", withdrawn " << count.withdrawn;
+             << server << ", held " << count.held << ", arrived " << count.arrived << ", withdrawn "
+             << count.withdrawn;
     MessageTables::UnreadParts parts = db.unreadParts(sessionId);
     parts.unread = reconciled - count.held - count.arrived;
     return db.setUnreadParts(sessionId, parts);

@@ -119,8 +119,7 @@ void TChatManagerImpl::markMentionsRead(const std::string& sessionId) {
 
 void TChatManagerImpl::refreshAtMsgCount(const std::string& sessionId) {
   if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-    listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId,
-                                                               session->groupAtMsgCount);
+    listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId, session->groupAtMsgCount);
   }
 }
 

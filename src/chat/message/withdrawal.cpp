@@ -53,19 +53,25 @@ MessagePtr findOrRemember(const std::string& sessionId, const std::string& msgId
 
 void uncountAtParent(const TMessage& reply) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  reportLost(db.inTransaction(sessionOwner(reply.sessionId), [&] {
-    const MessagePtr parent = findStoredMessage(reply.sessionId, reply.parentMsgId);
-    return !parent || !loseReply(*parent) ||
-           db.updateMessageColumns(parent, {MessageColumn::ReplyCount});
-  }), reply);
+  reportLost(db.inTransaction(sessionOwner(reply.sessionId),
+                              [&] {
+                                const MessagePtr parent =
+                                    findStoredMessage(reply.sessionId, reply.parentMsgId);
+                                return !parent || !loseReply(*parent) ||
+                                       db.updateMessageColumns(parent, {MessageColumn::ReplyCount});
+                              }),
+             reply);
 }
 
 void uncountAtTopic(const TMessage& reply) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  reportLost(db.inTransaction(sessionOwner(reply.sessionId), [&] {
-    TopicPtr topic;
-    return !db.getTopic(reply.sessionId, topic) || !loseReply(*topic) || db.saveTopic(topic);
-  }), reply);
+  reportLost(db.inTransaction(sessionOwner(reply.sessionId),
+                              [&] {
+                                TopicPtr topic;
+                                return !db.getTopic(reply.sessionId, topic) || !loseReply(*topic) ||
+                                       db.saveTopic(topic);
+                              }),
+             reply);
 }
 
 }  // namespace lvrx

@@ -50,9 +50,9 @@ class Recount : public MessageDbTest {
   }
 
   bool countedBySql(const TMessage& row) {
-    return chat().hasRows(sqlitedb::Sql("select 1 from " + kTable + " where msgId = ? and",
-                                        row.msgId) +
-                          unread::countingCondition(kMe));
+    return chat().hasRows(
+        sqlitedb::Sql("select 1 from " + kTable + " where msgId = ? and", row.msgId) +
+        unread::countingCondition(kMe));
   }
 
   SessionPtr stored() { return chat().getSession(kSession); }
@@ -75,7 +75,8 @@ TEST_F(Recount, TheRuleAndItsConditionAgreeOnEveryKindOfRow) {
     EXPECT_EQ(unread::counts(*row), countedBySql(*row)) << made->msgId;
     counting += unread::counts(*row) ? 1 : 0;
   }
-  // Another's text, and another's text with a mention, at each level; the mention also counts apart.
+  // Another's text, and another's text with a mention, at each level; the mention also counts
+  // apart.
   EXPECT_EQ(counting, 4);
   EXPECT_EQ(stored()->unreadCount, 2 + 1 /* the parent */);
   EXPECT_EQ(mentionCount(), 1);
@@ -101,7 +102,8 @@ TEST_F(Recount, EveryWriteOfRowsRecounts) {
   } kWrites[] = {
       {"a move to the trash", [&] { return db.moveMessageToTrash(kSession, "a"); }, {2, 1}},
       {"a restore", [&] { return db.restoreMessagesFromTrash(kMe, {"a"}); }, {3, 1}},
-      {"a delete of a reply", [&] { return db.deleteMessage(kSession, "r", true) != nullptr; },
+      {"a delete of a reply",
+       [&] { return db.deleteMessage(kSession, "r", true) != nullptr; },
        {3, 0}},
       {"a stale record saved",
        [&] {

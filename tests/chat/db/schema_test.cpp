@@ -123,8 +123,9 @@ TEST_F(Schema, NewChatFile) {
           "createTime unreadReplyCount replyCount status aliveStatus lastEventSeqId lastMsgTime "
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
-          message + "\nUnannounced|msgId sessionId\nUnreadClear|sessionId gateway eventSeqId"
-            "\nUnreadParts|sessionId unread mentions clearedUpTo");
+          message +
+          "\nUnannounced|msgId sessionId\nUnreadClear|sessionId gateway eventSeqId"
+          "\nUnreadParts|counted unread mentions clearedUpTo");
   EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "22\n110\nwal");
 }
 
