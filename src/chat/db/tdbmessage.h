@@ -116,10 +116,10 @@ class MessageTables : public virtual DbAccess {
   bool recountSessionRows(std::string_view sessionId);
   bool recountWhere(std::string_view myQuarid, const sqlitedb::Sql& condition);
   // What a count holds besides the rows that count. The server's part: what the server counts of a
-  // session, a thread or a topic, that no stored row stands for, as on a device that has not all of the
-  // history. Only the reconcile of a count that the server gave writes it, a fetch of such history
-  // moves it into rows, and a clear ends it. And the newest row that a clear covered: the rows
-  // with mentions keep their read mark for the mention list, and those up to it have left the
+  // session, a thread or a topic, that no stored row stands for, as on a device that has not all of
+  // the history. Only the reconcile of a count that the server gave writes it, a fetch of such
+  // history moves it into rows, and a clear ends it. And the newest row that a clear covered: the
+  // rows with mentions keep their read mark for the mention list, and those up to it have left the
   // session's count.
   struct UnreadParts {
     int64_t unread = 0;
