@@ -665,26 +665,24 @@ for (const [events, kinds] of TABLE) {
 // clear, its count is never above the rows that count, and once the burst is in, every count is
 // the rows'.
 test('single chat, clears against a burst of arrivals: no count above the rows', async (t) => {
-  const ROUNDS = 30;
+  const ROUNDS = 40;
   const row = await setUp(t, SINGLE);
   const { ann, phone } = row;
   await row.send('before the burst');
   const sessionId = row.sessionOf(phone);
   const rowsOf = async () => (await phone.ok('getSessionUnreadCount', { sessionId })).unReadCount;
   const countOf = async () => (await phone.ok('getUnreadCount', { sessionId })).unreadCount;
-  const burst = (async () => {
-    const sent = [];
-    for (let n = 0; n < ROUNDS; n += 1) sent.push(await say(ann, phone, `burst ${n}`));
-    return sent;
-  })();
+  const sending = [];
   for (let round = 0; round < ROUNDS; round += 1) {
+    // Texts on their way as the clear runs.
+    for (const n of [1, 2, 3]) sending.push(say(ann, phone, `round ${round}, text ${n}`));
     await phone.ok('clearUnreadCount', { sessionId });
     // Rows only rise between the two looks, so the count taken first is never above them.
     const count = await countOf();
     const rows = await rowsOf();
     assert.ok(count <= rows, `round ${round}: count ${count} above ${rows} rows`);
   }
-  const sent = await burst;
+  const sent = await Promise.all(sending);
   await waitUntil(() => sent.every((msgId) => hasAnnounced(phone, msgId)), 'the burst announced');
   for (const device of row.devices) {
     const id = row.sessionOf(device);
