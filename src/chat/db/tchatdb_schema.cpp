@@ -39,7 +39,11 @@ constexpr const char* kMessageIndexes[] = {
     "create index if not exists Message%d_checkpoints on Message%d(sessionId, seqId)"
     " where seqId % 1000 = 0",
     "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
-    "create index if not exists Message%d_unread on Message%d(sessionId) where readed is not 1",
+    // The unread rows, with every column that decides whether a row counts: a recount walks the
+    // index alone.
+    "drop index if exists Message%d_unread",
+    "create index if not exists Message%d_counting on Message%d(sessionId, parentMsgId,"
+    " aliveStatus, bodyType, msgType, \"from\", atQuarids) where readed is not 1",
 };
 
 constexpr const char* kSchema[] = {
