@@ -43,7 +43,7 @@ constexpr const char* kMessageIndexes[] = {
     // index alone.
     "drop index if exists Message%d_unread",
     "create index if not exists Message%d_counting on Message%d(sessionId, parentMsgId,"
-    " aliveStatus, bodyType, msgType, \"from\", atQuarids) where readed is not 1",
+    " aliveStatus, bodyType, msgType, \"from\", atQuarids, readed) where readed is not 1",
 };
 
 constexpr const char* kSchema[] = {

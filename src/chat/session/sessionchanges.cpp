@@ -92,9 +92,16 @@ class RowEdit {
     if (!saved) std::for_each(undo_.rbegin(), undo_.rend(), [](const auto& step) { step(); });
     undo_.clear();
     // The counts are the rows', as the save recounted them.
-    if (const SessionPtr row = saved && db_ ? db_->getSession(session_.sessionId) : nullptr) {
-      session_.unreadCount = row->unreadCount;
-      session_.groupAtMsgCount = row->groupAtMsgCount;
+    if (saved && db_) {
+      db_->forEachRow({"select unreadCount, groupAtMsgCount from Session where sessionId = ?",
+                       session_.sessionId},
+                      [&](const sqlitedb::Row& row) {
+                        session_.unreadCount = row.getInt(0);
+                        // A single chat shows no mention count.
+                        if (session_.chatType != ChatType::Single) {
+                          session_.groupAtMsgCount = row.getInt(1);
+                        }
+                      });
     }
     return saved;
   }
