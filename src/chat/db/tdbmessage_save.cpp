@@ -31,7 +31,13 @@ bool storeMessage(TChatDb& db, const TMessage& message) {
       db.hasRows(TChatDb::selectFromAllShards("1", {"where msgId = ?1", message.msgId}));
   // Never a replace: the search also finds nothing when it fails on a damaged shard. The row's
   // values are made for each statement and moved into it, as a content may be tens of megabytes.
-  return (!found && db.insert(table, TChatDb::messageToColumns(message)) > 0) ||
+  // A new row's thread has no replies yet; the recount writes the count from then on.
+  const auto inserted = [&] {
+    sqlitedb::ColumnMap columns = TChatDb::messageToColumns(message);
+    columns["unreadReplyCount"] = 0;
+    return columns;
+  };
+  return (!found && db.insert(table, inserted()) > 0) ||
          db.update(table, TChatDb::messageToColumns(message),
                    withIdIn(message.sessionId, message.msgId)) > 0;
 }
