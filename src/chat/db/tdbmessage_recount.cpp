@@ -65,11 +65,16 @@ int countMentionRows(TChatDb& db, std::string_view sessionId, bool read) {
 bool recountSession(TChatDb& db, std::string_view sessionId) {
   const auto guard = db.lock();
   const MessageTables::UnreadParts parts = storedParts(db, sessionId);
-  const std::optional<int64_t> rows = countCounting(
-      db, sessionId,
-      Sql("parentMsgId is null and (atQuarids is null or rowid > ?)", parts.clearedUpTo));
-  if (!rows) return false;
-  const int32_t unread = clampCount(*rows + parts.unread);
+  const std::optional<int64_t> rows =
+      countCounting(db, sessionId, Sql("parentMsgId is null and atQuarids is null"));
+  // A row with mentions keeps its read mark for the mention list: it counts in the session until a
+  // clear of the session covers it, read on that list or not.
+  MessageFilter mentioning(sessionId);
+  unread::countingOnceUnread(mentioning.topLevel().mentions(true), sessionId)
+      .where({"rowid > ?", parts.clearedUpTo});
+  const std::optional<int64_t> mentionRows = countOf(db, mentioning);
+  if (!rows || !mentionRows) return false;
+  const int32_t unread = clampCount(*rows + *mentionRows + parts.unread);
   const int32_t mentions = clampCount(countMentionRows(db, sessionId) + parts.mentions);
   // A row whose counts hold already is left unwritten.
   return db.execSql(
@@ -213,9 +218,8 @@ bool MessageTables::endServerPart(std::string_view sessionId, bool mentions, con
     parts.mentions = 0;
   } else {
     parts.unread = 0;
-    // Only the unread rows with mentions are asked of it.
     MessageFilter mentioning(sessionId);
-    mentioning.topLevel().mentions(true).where("readed is not 1").where(covered);
+    mentioning.topLevel().mentions(true).where(covered);
     const std::optional<int64_t> newest =
         db.queryValue<int64_t>(mentioning.select("coalesce(max(rowid), 0)"));
     if (!newest) return false;
