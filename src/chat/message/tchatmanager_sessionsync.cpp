@@ -148,8 +148,10 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
   auto [header, body] = makeSessionListRequest(chatType, quarid, filter, target);
   const ListAsked asked{statusChanges_.mark(), GroupTenure::instance().mark()};
   Json::Value reply;
-  const TError result = sendAndRead(client_, header, body, reply, kOverShortLink);
-  if (!result.isSuccess()) {
+  // The result holds the reply's data once more as text, which is not kept for the merge: a last
+  // message can be tens of megabytes.
+  if (TError result = sendAndRead(client_, header, body, reply, kOverShortLink);
+      !result.isSuccess()) {
     LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType)
              << " error:" << result;
     return result;
