@@ -83,11 +83,11 @@ TEST(TextListEvent, ComesInTheSameParts) {
   const std::vector<std::string> texts(3, text);
   const Json::Value head = parseJsonOrNull(R"({"code":0,"desc":""})");
   test::RecordedEvents before;
-  postListInParts(head, "sessionList", texts, [](const std::string& text) { return text; },
-                  [&](Json::Value part) {
-                    before.poster().post(EventShape::TextResponse, "onSyncBatchSession",
-                                         std::move(part));
-                  });
+  postListInParts(
+      head, "sessionList", texts, [](const std::string& text) { return text; },
+      [&](Json::Value part) {
+        before.poster().post(EventShape::TextResponse, "onSyncBatchSession", std::move(part));
+      });
   test::RecordedEvents after;
   std::vector<int> lasts;
   postTextListInParts(after.poster(), "onSyncBatchSession", head, "sessionList", texts,

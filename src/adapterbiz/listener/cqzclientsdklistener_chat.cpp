@@ -97,16 +97,16 @@ void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
   std::vector<std::string> texts;
   texts.reserve(messages.size());
   for (const MessagePtr& message : messages) texts.push_back(messageToJson(*message));
-  postTextListInParts(events_, "onRecvOfflineMsgs", Json::Value(), "msgList", std::move(texts),
-                      [&](bool last) {
-                        return PartDelivery{
-                            last ? announcedOnceHad(messages) : EventReceipt(),
+  postTextListInParts(
+      events_, "onRecvOfflineMsgs", Json::Value(), "msgList", std::move(texts), [&](bool last) {
+        return PartDelivery{last ? announcedOnceHad(messages) : EventReceipt(),
                             [forget = announcedOnceHad(messages), count = messages.size()] {
-                              LOG_ERROR << "onRecvOfflineMsgs too large to hand over, left out: "
-                                        << count << " records, which stay in the history";
+                              LOG_ERROR
+                                  << "onRecvOfflineMsgs too large to hand over, left out: " << count
+                                  << " records, which stay in the history";
                               forget();
                             }};
-                      });
+      });
 }
 
 void CQZClientSDKListener::onRecvMsgAck(const MessagePtr& message, int ack) {

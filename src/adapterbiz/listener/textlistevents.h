@@ -26,8 +26,8 @@ using PartDeliveries = std::function<PartDelivery(bool last)>;
 std::string textListEventToJson(const char* name, const Json::Value& head, const char* key,
                                 std::span<std::string> texts);
 
-// Posts `texts` as postListInParts(head, key, texts, ...) posts them, each part a TextResponse event
-// `name` written by textListEventToJson().
+// Posts `texts` as postListInParts(head, key, texts, ...) posts them, each part a TextResponse
+// event `name` written by textListEventToJson().
 void postTextListInParts(const EventPoster& events, const char* name, const Json::Value& head,
                          const char* key, std::vector<std::string> texts,
                          const PartDeliveries& deliveries = {});

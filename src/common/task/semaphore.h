@@ -40,7 +40,8 @@ class TSemaphore {
   Result result_;
   uint64_t signalCount_ = 0;
   int waiting_ = 0;  // Waits that no signal has ended yet.
-  int unreturned_ = 0;  // Waits that the last signal ended, or would end, and that have not returned.
+  // Waits that the last signal ended, or would end, and that have not returned yet.
+  int unreturned_ = 0;
   bool signalled_ = false;
 };
 
