@@ -30,6 +30,8 @@ namespace {
 
 constexpr int kTopicPageSize = 20;
 constexpr RequestOptions kOverShortLink{.link = LinkChoice::Short};
+// The list is read from the reply's tree: an item's last message can be tens of megabytes.
+constexpr RequestOptions kListOverShortLink{.link = LinkChoice::Short, .dataAsText = false};
 
 // The header's extra data for a request to the group service, which is no group itself.
 constexpr char kAboutDGroups[] = R"({"type":"A000"})";
@@ -154,8 +156,8 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
   auto [header, body] = makeSessionListRequest(chatType, quarid, filter, target);
   const ListAsked asked{statusChanges_.mark(), GroupTenure::instance().mark()};
   Json::Value reply;
-  const TError result = sendAndRead(client_, header, body, reply, kOverShortLink);
-  if (!result.isSuccess()) {
+  if (const TError result = sendAndRead(client_, header, body, reply, kListOverShortLink);
+      !result.isSuccess()) {
     LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType)
              << " error:" << result;
     return result;
