@@ -107,8 +107,8 @@ std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType);
 std::shared_ptr<IVKMSDK> findVKMSDK(const std::string& uid);
 
 // Restores a backup in the place of the store file of `uid` when that is damaged (kErrBadStore or
-// kErrBadNode from initVKMSDK), whatever the login key. The damaged file is kept, renamed as initSpareVKMSDK
-// does. Any other store is left alone, with kErrNoStore.
+// kErrBadNode from initVKMSDK), whatever the login key. The damaged file is kept, renamed as
+// initSpareVKMSDK does. Any other store is left alone, with kErrNoStore.
 int vkmRestoreDamagedCFS(const std::string& uid, const std::string& backupPath);
 
 // The public key, as vkmGetPublicKey gives it, of the backup at `backupPath` of the store of
