@@ -199,6 +199,34 @@ for (const kind of ['c', 'n']) {
   });
 }
 
+// The admin's other device hears of a change to the entry blacklist as the members do, and keeps
+// each member's state as they do.
+for (const kind of ['c', 'n']) {
+  test(`an entry blacklist change of kind ${kind} reaches the admin's other devices`, async (t) => {
+    const world = await World.start(t);
+    const [ann, bob, cat] = await world.loggedIn(...USERS);
+    const phone = await world.secondDevice(ann);
+    await phone.login();
+    const group = await Group.create(world, kind, ann);
+    await group.admit(bob, cat);
+    // The state of cat's row on each device: the requester writes its own, the others that of the
+    // notice.
+    for (const [inBlacklist, own, told] of [
+      [true, 7, 7],
+      [false, 0, 4],
+    ]) {
+      const members = [cat.address];
+      await group.ok(ann, 'setGroupEntryBlackList', { members, inBlacklist: Number(inBlacklist) });
+      for (const device of [bob, phone]) {
+        await group.event(device, 'memberChangedInBlackList', { who: cat.address, inBlacklist });
+      }
+      for (const [device, status] of [[ann, own], [bob, told], [phone, told]]) {
+        assert.equal(group.member(device, cat.address)?.status, status, `${device.folder} ${inBlacklist}`);
+      }
+    }
+  });
+}
+
 test('refreshes, invitations and cards lose nothing that is stored', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn(...USERS.slice(0, 2));

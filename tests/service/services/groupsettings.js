@@ -54,11 +54,12 @@ module.exports = (context) => {
     [{ c: 279, n: 'B117' }, STATUS.blacklisted, { c: 40, n: 'RB017' }],
     [{ c: 280, n: 'B118' }, STATUS.removed, { c: 41, n: 'RB018' }],
   ]) {
-    link.on(request, 'admin', ({ group, actor, body }) => {
-      const told = groups.others(group, actor);
+    // The members as they were, the member concerned among them, and the admin's other devices.
+    link.on(request, 'admin', ({ group, actor, body, request: { connection } }) => {
+      const told = [...groups.others(group, actor), actor];
       for (const quarid of body.blackQuarid ?? []) {
         setMember(group, quarid, { status });
-        link.tell(group, told, types, { quarid, blackList: [quarid] });
+        link.tell(group, told, types, { quarid, blackList: [quarid] }, { except: connection });
       }
     });
   }
