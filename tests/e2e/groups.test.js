@@ -199,10 +199,10 @@ for (const kind of ['c', 'n']) {
   });
 }
 
-// The admin's other device hears of a change to the entry blacklist as the members do, and keeps
-// each member's state as they do.
+// The admin's other device hears of a change to the entry blacklist or the group's card as the
+// members do, and keeps each member's state and the group's name as they do.
 for (const kind of ['c', 'n']) {
-  test(`an entry blacklist change of kind ${kind} reaches the admin's other devices`, async (t) => {
+  test(`an admin's blacklist and card changes in kind ${kind} reach the admin's other devices`, async (t) => {
     const world = await World.start(t);
     const [ann, bob, cat] = await world.loggedIn(...USERS);
     const phone = await world.secondDevice(ann);
@@ -223,6 +223,12 @@ for (const kind of ['c', 'n']) {
       for (const [device, status] of [[ann, own], [bob, told], [phone, told]]) {
         assert.equal(group.member(device, cat.address)?.status, status, `${device.folder} ${inBlacklist}`);
       }
+    }
+    await group.refresh(phone);  // Which stores the group as it was.
+    await group.ok(ann, 'updateGroupCardInfo', { groupName: 'Crew' });
+    for (const device of [bob, phone]) {
+      await group.event(device, 'onReceiveGroupCardUpdated');
+      assert.equal(group.rows(device, 'GroupInfo')[0]?.groupName, 'Crew', device.folder);
     }
   });
 }

@@ -32,13 +32,13 @@ module.exports = (context) => {
     link.tell(group, activeIn(group), { d: 'RA005', n: 'RB012' }, body);
   });
 
-  link.on({ c: 268, d: 'A009', n: 'B10C' }, 'admin', ({ group, actor, body }) => {
+  link.on({ c: 268, d: 'A009', n: 'B10C' }, 'admin', ({ group, actor, body, request }) => {
     const name = body.groupName ?? body.groupChatName ?? body.appName;
     group.remark = body.vCard ?? body.groupRemark ?? body.appRemark;
     if (name) Object.assign(group, { name, extData: body.extData });
     const { adminName } = body;
-    const others = groups.others(group, actor);
-    link.tell(group, others, { c: 16 }, { quarid: actor, adminName, groupName: group.name });
+    // The admin's other devices hear of it as the members do.
+    link.tellAll(group, request, { c: 16 }, { quarid: actor, adminName, groupName: group.name });
     link.tell(group, activeIn(group), { d: 'RA004', n: 'RB013' }, body);
   });
 
