@@ -4,7 +4,9 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { allHear, columnsOf, messageRows, page, reply, say, textOf, unreadOf } = require('./support/chat');
+const { Group } = require('./support/groups');
 const topics = require('./support/topics');
+const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
 
 const [LIVE, REVOKED, BURNED, DELETED] = [0, 1, 2, 4];
@@ -46,7 +48,7 @@ test('both sides and a second device agree on what became of a message', async (
 
     assert.deepEqual(
       [ann, tablet, bob].map((user) => stateOf(user, msgId)),
-      [[REVOKED, ''], [REVOKED, '{}'], [REVOKED, '{}']],
+      [[REVOKED, '{}'], [REVOKED, '{}'], [REVOKED, '{}']],
     );
     assert.deepEqual([await unreadOf(bob, ann), await unreadOf(tablet, bob)], [1, 1]);
     const requests = await service.call('gateway.frames', { space: 1, command: 5 });
@@ -100,9 +102,10 @@ test('both sides and a second device agree on what became of a message', async (
 
     await annDoes('revokeMessage', replies[0], 'onMsgRevoked');
     assert.deepEqual(counters(), [[2, 0], [2, 0], [2, 2]]);
-    // A deleted reply that was read keeps its place in the count.
+    // A deleted reply leaves its parent's count on every device, read there or not: ann's two
+    // devices agree.
     await annDoes('deleteMessage', replies[1], 'onMsgDeleted');
-    assert.deepEqual(counters(), [[1, 0], [2, 0], [1, 1]]);
+    assert.deepEqual(counters(), [[1, 0], [1, 0], [1, 1]]);
 
     const thread = { sessionId: bob.sessionWith(ann), parentMsgId };
     await bob.ok('enterReplySession', thread);
@@ -263,5 +266,154 @@ test('a withdrawal that comes before its message is kept for it', async (t) => {
     assert.deepEqual(stateOf(device, revoked), [REVOKED, '{}']);
     assert.deepEqual(await device.eventsSoFar('onRecvTopicReply', ({ reply }) => reply.msgId === revoked), []);
     assert.deepEqual(await topics.countersOf(device, topicId), [2, 2]);
+  }
+});
+
+test("no stranger's flood of early withdrawals brings a revoked text back", async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob, eve] = await world.loggedIn('ann@one.test', 'bob@one.test', 'eve@one.test');
+  /** Waits until bob has handled what reached him before a text from eve now. */
+  const handled = async () => bob.waitForEvent('onRecvMsg', { msgId: await say(eve, bob, 'behind them') });
+
+  // Ann's text comes late, behind her revoke; the flood comes between the two.
+  async function revokedBehind(flood) {
+    await service.call('messages.options', { hold: true });
+    const msgId = await say(ann, bob, 'regretted secret');
+    await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId });
+    await flood();
+    await service.call('messages.options', { hold: false });
+    await handled();
+    await service.call('events.release', { address: bob.address });
+    await handled();
+    return msgId;
+  }
+  async function expectRevoked(msgId) {
+    assert.deepEqual(stateOf(bob, msgId), [REVOKED, '{}']);
+    const announced = await bob.eventsSoFar('onRecvMsg', { msgId });
+    assert.deepEqual(announced.map((it) => it.aliveStatus), [REVOKED]);
+    assert.deepEqual(messageRows(bob, "content like '%secret%' or content like '%flood%'"), []);
+    assert.equal(await unreadOf(bob, ann), 0);
+    assert.equal((await page(bob, ann)).filter((it) => it.aliveStatus === LIVE).length, 0);
+  }
+
+  await t.test('her texts revoked by a stranger, each behind its revoke', async () => {
+    const msgId = await revokedBehind(async () => {
+      for (let i = 0; i < 1005; i++) {
+        const flood = await say(eve, bob, `flood ${i}`);
+        await eve.ok('revokeMessage', { sessionId: eve.sessionWith(bob), msgId: flood });
+      }
+    });
+    await expectRevoked(msgId);
+  });
+
+  await t.test('revokes of ids that never come, pushed by a stranger', async () => {
+    const msgId = await revokedBehind(() =>
+      service.call('events.publish', {
+        address: bob.address,
+        events: Array.from({ length: 1100 }, (_, i) => ({ eventType: 2, from: 'mallory@one.test', to: bob.address, msgId: `never${i}` })),
+      }),
+    );
+    await expectRevoked(msgId);
+  });
+});
+
+test('a wiped mail leaves nothing of it in any column, nor in the index', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const MAIL = 22;
+  const msgId = await say(ann, bob, 'the secret part', { bodyType: MAIL, ext: { extTitle: 'Zanzibar plan' } });
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  for (const user of [ann, bob]) {
+    await user.ok('updateMessageExt', { sessionId: user.sessionWith(user === ann ? bob : ann), msgId, key: 'body', val: 'the secret part' });
+  }
+  // The index's own rows, read without its tokenizer.
+  const index = (user) =>
+    user.query('select * from Relation_content', `fts_${user.address}.sqlite`).filter((row) => /secret part|Zanzibar/.test(JSON.stringify(row)));
+  for (const user of [ann, bob]) await waitUntil(() => index(user).length > 0, `${user.address} indexes the mail`);
+
+  // The user's delete on one side, its notice on the other.
+  await ann.ok('deleteMessage', { sessionId: ann.sessionWith(bob), msgId });
+  await bob.waitForEvent('onMsgDeleted', { msgId });
+  for (const user of [ann, bob]) {
+    const [row] = messageRows(user, `msgId = '${msgId}'`);
+    assert.equal(row.aliveStatus, DELETED, user.address);
+    assert.doesNotMatch(JSON.stringify(row), /secret|Zanzibar/, user.address);
+    assert.deepEqual([row.content, row.ext], ['{}', '{}'], user.address);
+    await waitUntil(() => index(user).length === 0, `${user.address} drops the mail from the index`);
+  }
+});
+
+test('the sender keeps the text of a burned message across a restart and a login', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const kept = (text) => [BURNED, JSON.stringify({ text })];
+  /** Ann's message to be read once, which bob has; `meanwhile` runs before he burns it. */
+  async function burned(text, meanwhile = async () => {}) {
+    const msgId = await say(ann, bob, text, { msgType: 1 });
+    await bob.waitForEvent('onRecvMsg', { msgId });
+    await meanwhile();
+    await bob.ok('burnMessage', { sessionId: bob.sessionWith(ann), msgId });
+    return msgId;
+  }
+  /** Pages and fetches bring the message again. */
+  async function broughtAgain(msgId) {
+    await page(ann, bob);
+    await ann.ok('getMessage', { sessionId: ann.sessionWith(bob), msgId });
+  }
+
+  await t.test('its notice first', async () => {
+    const msgId = await burned('read once');
+    await ann.waitForEvent('onMsgBurned', { msgId });
+    assert.deepEqual(stateOf(ann, msgId), kept('read once'));
+    await ann.restart();
+    await ann.login();
+    await broughtAgain(msgId);
+    assert.deepEqual(stateOf(ann, msgId), kept('read once'));
+  });
+
+  await t.test('the login pull first', async () => {
+    const msgId = await burned('read while away', () => ann.stop());
+    ann.start();
+    await ann.init();
+    await ann.login();
+    await broughtAgain(msgId);
+    await waitUntil(() => stateOf(ann, msgId)[0] === BURNED, 'the burn reaches ann');
+    assert.deepEqual(stateOf(ann, msgId), kept('read while away'));
+  });
+});
+
+test("the session list's revoked last message is announced once", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const msgId = await say(ann, bob, 'regretted');
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId });
+  await bob.waitForEvent('onMsgRevoked', { msgId });
+  for (let sync = 0; sync < 3; sync++) {
+    await bob.ok('getSessionListFromServer', { quarids: [bob.address], archived: -1 });
+    await bob.waitForEvent('onSyncSessionList');
+  }
+  assert.equal((await bob.eventsSoFar('onMsgRevoked', { msgId })).length, 1);
+});
+
+test('a burn notice of a message not to be read once burns nothing', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const chats = [{ kind: 'single', peer: ann, speak: async () => say(ann, bob, 'ordinary') }];
+  for (const kind of ['c', 'd', 'n']) {
+    const group = await Group.create(world, kind, ann);
+    await group.admit(bob);
+    chats.push({ kind, peer: group, speak: async () => (await group.say(ann, 'ordinary')).msgId });
+  }
+  for (const { kind, peer, speak } of chats) {
+    const msgId = await speak();
+    await bob.waitForEvent('onRecvMsg', { msgId });
+    await service.call('events.publish', { address: bob.address, event: { eventType: 3, from: peer.address, to: bob.address, msgId } });
+    const behind = await say(ann, bob, 'behind it');
+    await bob.waitForEvent('onRecvMsg', { msgId: behind });
+    assert.deepEqual(stateOf(bob, msgId), [LIVE, '{"text":"ordinary"}'], kind);
+    assert.deepEqual(await bob.eventsSoFar('onMsgBurned', { msgId }), [], kind);
   }
 });

@@ -62,6 +62,10 @@ class MessageFilter {
   Sql update(const sqlitedb::ColumnMap& columns) const {
     return sqlitedb::buildUpdateSql(table_, columns, condition_);
   }
+  // `assignments` is the program's own text, as "a = 1, b = c".
+  Sql update(std::string_view assignments) const {
+    return Sql("update " + table_ + " set " + std::string(assignments)) + condition_;
+  }
   Sql remove() const { return "delete from " + table_ + condition_; }
 
  private:

@@ -35,14 +35,35 @@ bool MessageTables::saveToAnnounce(const MessagePtr& message) {
 bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_view msgId,
                                        AliveStatus state) {
   TChatDb& db = chatDbOfSession(sessionId);
-  // A delete outweighs a revoke or a burn, as it does on a stored row.
-  return db.execSql({"insert into EarlyWithdrawal (sessionId, msgId, aliveStatus) values (?, ?, ?)"
-                     " on conflict (sessionId, msgId)"
-                     " do update set aliveStatus = max(aliveStatus, excluded.aliveStatus)",
-                     sessionId, msgId, state}) &&
-         db.execSql({"delete from EarlyWithdrawal where rowid <= (select max(rowid) from"
-                     " EarlyWithdrawal) - ?",
-                     kMaxEarlyWithdrawals});
+  std::optional<AliveStatus> known;
+  if (!db.forEachRow({"select aliveStatus from EarlyWithdrawal where sessionId = ? and msgId = ?",
+                      sessionId, msgId},
+                     [&](const Row& row) { known = static_cast<AliveStatus>(row.getInt(0)); })) {
+    return false;
+  }
+  // The weightier of two withdrawals holds, as it does on a stored row. Kept anew, it is the
+  // newest.
+  if (!db.execSql({"insert or replace into EarlyWithdrawal (sessionId, msgId, aliveStatus)"
+                   " values (?, ?, ?)",
+                   sessionId, msgId, known ? weightier(*known, state) : state})) {
+    return false;
+  }
+  const auto countOf = [&](const Sql& query) { return db.queryValue<int64_t>(query).value_or(0); };
+  if (countOf({"select count(*) from EarlyWithdrawal where sessionId = ?", sessionId}) >
+          kMaxEarlyWithdrawalsPerSession &&
+      !db.execSql({"delete from EarlyWithdrawal where rowid ="
+                   " (select min(rowid) from EarlyWithdrawal where sessionId = ?)",
+                   sessionId})) {
+    return false;
+  }
+  if (countOf("select count(*) from EarlyWithdrawal") <= kMaxEarlyWithdrawals) return true;
+  // The fullest session gives up its oldest tenth of the bound at once, so that a flood seldom
+  // pays for finding it.
+  return db.execSql(
+      {"delete from EarlyWithdrawal where rowid in (select rowid from EarlyWithdrawal"
+       " where sessionId = (select sessionId from EarlyWithdrawal group by sessionId"
+       " order by count(*) desc limit 1) order by rowid limit ?)",
+       kMaxEarlyWithdrawals / 10});
 }
 
 MessageTables::Withdrawal MessageTables::takeWithdrawal(TMessage& message) {

@@ -1,6 +1,7 @@
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
-#include "chat/db/unreadrule.h"
+#include "chat/db/tdbtopic.h"
+#include "chat/db/withdrawalrule.h"
 
 namespace lvrx {
 namespace {
@@ -10,21 +11,12 @@ using sqlitedb::Sql;
 
 ColumnMap toState(AliveStatus state) { return {{"aliveStatus", state}}; }
 
-ColumnMap toDeleted(bool wipe) {
-  if (!wipe) return toState(AliveStatus::Trashed);
-  return {{"aliveStatus", AliveStatus::Deleted}, {"content", "{}"}};
+// What the user's delete leaves of the row (`applyWithdrawal`).
+ColumnMap toDeleted(TMessage message) {
+  applyWithdrawal(message, AliveStatus::Deleted, WithdrawnBy::User);
+  return {{"aliveStatus", message.aliveStatus}, {"content", message.content}, {"ext", message.ext}};
 }
 
-void uncountReply(TChatDb& db, std::string_view sessionId, const TMessage& reply) {
-  const bool ofTopic = reply.chatType == ChatType::Topic;
-  const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(sessionId);
-  const Sql parent =
-      ofTopic ? Sql("sessionId = ?", sessionId) : Sql("msgId = ?", reply.parentMsgId);
-  std::string counters = "replyCount = replyCount - 1";
-  // What the reply raised of its thread's unread count goes with it.
-  if (unread::counts(reply)) counters += ", unreadReplyCount = max(unreadReplyCount - 1, 0)";
-  db.execSql("update " + table + " set " + counters + " where replyCount > 0 and" + parent);
-}
 
 // The Session row may name a newer message that the server reported and that is not stored here.
 bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msgId) {
@@ -88,11 +80,12 @@ auto forgetting(TChatDb& db, bool all = false) {
   };
 }
 
-// Moves the trashed rows that meet one of `conditions` out of the trash, for good.
+// Moves the trashed rows that meet one of `conditions` out of the trash, for good: deleted, as the
+// rule leaves a deleted row.
 bool deleteTrashed(TChatDb& db, const std::vector<Sql>& conditions, bool all) {
   const auto write = [&](const std::string& table, const Sql& condition) {
-    const Sql trashed = condition + "and" + inState(AliveStatus::Trashed);
-    return db.update(table, toState(AliveStatus::Deleted), trashed) >= 0;
+    return db.execSql(Sql("update " + table + " set " + std::string(deletedRowColumns())) +
+                      condition + "and" + inState(AliveStatus::Trashed));
   };
   return writeShards(db, conditions, write, forgetting(db, all));
 }
@@ -111,27 +104,44 @@ MessagePtr MessageTables::deleteMessage(std::string_view sessionId, std::string_
   const bool wasLast = isLastMessage(db, sessionId, msgId);
   const std::string table = TChatDb::messageTable(sessionId);
   const Sql row("where msgId = ?", msgId);
-  if (!(wipe ? db.update(table, toDeleted(wipe), row) >= 0 : moveToTrash(db, table, row)))
+  if (!(wipe ? db.update(table, toDeleted(*message), row) >= 0 : moveToTrash(db, table, row)))
     return nullptr;
-  if (!message->parentMsgId.empty() && message->aliveStatus == AliveStatus::Live)
-    uncountReply(db, sessionId, *message);
+  if (!takeReplyOffThread(*message)) return nullptr;
   if (wasLast && !db.refreshSessionLastMsg(sessionId))
     db.updateSession(sessionId, {{"lastMsgId", ""}});
+  if (!recountRow(*message)) return nullptr;
   return transaction.commit() ? message : nullptr;
+}
+
+bool MessageTables::takeReplyOffThread(const TMessage& reply) {
+  if (!leavesThread(reply)) return true;
+  TChatDb& db = chatDbOfSession(reply.sessionId);
+  const bool ofTopic = reply.chatType == ChatType::Topic;
+  const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(reply.sessionId);
+  const Sql thread = ofTopic ? Sql("sessionId = ?", reply.sessionId)
+                             : Sql("msgId = ?", reply.parentMsgId);
+  const auto guard = db.lock();
+  // The thread's unread count follows from its replies, and its server part from `replyCount`.
+  return db.execSql("update " + table + " set replyCount = replyCount - 1 where replyCount > 0 and" +
+                    thread) &&
+         (ofTopic ? recountTopic(db, reply.sessionId)
+                  : recountThread(reply.sessionId, reply.parentMsgId));
 }
 
 bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe) {
   MessageFilter filter(sessionId);
-  if (wipe) {
-    filter.where("not" + inState(AliveStatus::Placeholder));
-    return chatDbOfSession(sessionId).execSql(filter.update(toDeleted(wipe)));
-  }
-  filter.live();
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
+  if (wipe) {
+    filter.where("not" + inState(AliveStatus::Placeholder));
+    return db.execSql(filter.update(deletedRowColumns())) && recountSessionRows(sessionId) &&
+           transaction.commit();
+  }
+  filter.live();
   return db.execSql(Sql(kRememberState) + filter.select(kWithdrawnRows) + kIfWithdrawn) &&
-         db.execSql(filter.update(toDeleted(wipe))) && transaction.commit();
+         db.execSql(filter.update(toState(AliveStatus::Trashed))) && recountSessionRows(sessionId) &&
+         transaction.commit();
 }
 
 bool MessageTables::removeSessionMessages(std::string_view sessionId) {
@@ -148,26 +158,17 @@ bool MessageTables::removeSessionMessagesUntil(std::string_view sessionId, int64
   sqlitedb::Transaction transaction = db.beginTransaction();
   MessageFilter removed(sessionId);
   removed.where({"timestamp <= ?", time});
-  // What the rows gave the session goes with them: what they raised of its count and of its
-  // mentions, and its last message when that is one of them. A count that the server gave may hold
-  // messages not stored here; those stay counted.
-  MessageFilter counted = removed;
-  unread::counting(counted.topLevel(), sessionId);
-  const int uncounted = db.queryValue<int>(counted.select("count(*)")).value_or(0);
+  // What the rows gave the session goes with them: their part of its counts, and its last message
+  // when that is one of them. A count that the server gave may hold messages not stored here; those
+  // stay counted.
   const bool lastGoes = db.hasRows(removed.select(
       "1", {"and msgId = (select lastMsgId from Session where sessionId = ?)", sessionId}));
   if (!rememberAnnounced(sessionId) || !db.execSql(removed.remove())) return false;
-  if (uncounted > 0 &&
-      !db.execSql({"update Session set unreadCount = max(unreadCount - ?, 0) where sessionId = ?",
-                   uncounted, sessionId})) {
-    return false;
-  }
   if (lastGoes && !db.refreshSessionLastMsg(sessionId) &&
       !db.updateSession(sessionId, {{"lastMsgId", ""}})) {
     return false;
   }
-  refreshGroupAtMsgCount(sessionId);
-  return transaction.commit();
+  return recountSessionRows(sessionId) && transaction.commit();
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {
@@ -176,17 +177,21 @@ bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_v
   const Sql row("where msgId = ?", msgId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  return rememberWithdrawn(db, table, row + Sql(kMayBeTrashed)) &&
+  const MessagePtr message = db.getMessage(sessionId, msgId);
+  return message && rememberWithdrawn(db, table, row + Sql(kMayBeTrashed)) &&
          db.update(table, toState(AliveStatus::Trashed), row + Sql(kMayBeTrashed)) > 0 &&
-         transaction.commit();
+         recountRow(*message) && transaction.commit();
 }
 
 bool MessageTables::moveMessagesToTrash(std::string_view myQuarid,
                                         const std::set<std::string>& msgIds) {
   TChatDb& db = chatDb(myQuarid);
-  return writeShards(db, withIds(msgIds), [&](const std::string& table, const Sql& condition) {
-    return moveToTrash(db, table, condition);
-  });
+  return writeShards(
+      db, withIds(msgIds),
+      [&](const std::string& table, const Sql& condition) {
+        return moveToTrash(db, table, condition);
+      },
+      [&](const Sql& condition) { return recountWhere(myQuarid, condition); });
 }
 
 bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid,
@@ -198,7 +203,10 @@ bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid,
                       " where Trash.msgId = " +
                       table + ".msgId), 0)" + condition + "and" + inState(AliveStatus::Trashed));
   };
-  return writeShards(db, withIds(msgIds), restore, forgetting(db));
+  const auto forget = forgetting(db);
+  return writeShards(db, withIds(msgIds), restore, [&](const Sql& condition) {
+    return recountWhere(myQuarid, condition) && forget(condition);
+  });
 }
 
 bool MessageTables::deleteTrashMessages(std::string_view myQuarid,

@@ -15,29 +15,22 @@
 namespace lvrx {
 namespace {
 
-// A fetched copy may have been read from the row before a change that the row now holds, so of its
-// states only those that nothing undoes are taken: a trash move may have been restored meanwhile.
+// A fetched copy may have been read from the row before a change that the row now holds, so the row
+// takes only the number, the send status and a withdrawal that the server reports, as the rule
+// says.
 MessagePtr mergeWithRow(const MessagePtr& fetched) {
   const MessagePtr row = findStoredMessage(fetched->sessionId, fetched->msgId);
   if (!row) return fetched;
   row->seqId = fetched->seqId;
   if (fetched->status == SendStatus::Sent) row->status = SendStatus::Sent;
-  if (!isTakenBack(fetched->aliveStatus)) return row;
-
+  const AliveStatus state = fetched->aliveStatus;
+  const bool nowRevoked = state == AliveStatus::Revoked && row->aliveStatus == AliveStatus::Live;
   // A revoke or a burn reaches a message in the trash too, which stays there until it is restored.
-  const bool inTrash = staysInTrash(*row, fetched->aliveStatus);
-  if (inTrash && !LVRXDBImpl::getInstance().withdrawInTrash(row->sessionId, row->msgId,
-                                                            fetched->aliveStatus)) {
+  if (staysInTrash(*row, state) &&
+      !LVRXDBImpl::getInstance().withdrawInTrash(row->sessionId, row->msgId, state)) {
     return row;
   }
-  if (row->aliveStatus == AliveStatus::Live || row->aliveStatus == fetched->aliveStatus ||
-      inTrash) {
-    if (!inTrash) row->aliveStatus = fetched->aliveStatus;
-    row->from = fetched->from;  // Who revoked it.
-    row->content = fetched->content;
-    // An empty ext would not be written.
-    if (fetched->ext.empty() && !row->ext.empty()) row->ext = "{}";
-  }
+  if (applyWithdrawal(*row, state) && nowRevoked) row->from = fetched->from;  // Who revoked it.
   return row;
 }
 

@@ -307,9 +307,9 @@ class TChatManagerImpl final : public IChatManager {
   TError onMessageBurned(const Header& header, const Event& event);
   TError onMessageDeleted(const Header& header, const Event& event);
   void deleteMessageByNotice(const std::string& sessionId, const std::string& msgId);
-  void uncountUnread(const TMessage& message);
-  // Takes a message burned here or on another device off the count it was in, as it was `before`.
-  void uncountBurned(const TMessage& before);
+  // Takes a reply withdrawn here or on another device off its thread's replies, as it was
+  // `before` (`uncountReply`). Unread counts follow from the rows, which the withdrawal recounted.
+  void uncountWithdrawn(const TMessage& before);
 
   TError onRecvReply(const Header& header, const Event& event, bool offline);
   TError onRecvSingleChatReply(const Header& header, const Event& event, bool offline);

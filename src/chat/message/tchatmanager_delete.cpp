@@ -6,7 +6,7 @@
 #include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
-#include "chat/message/withdrawal.h"
+#include "chat/message/withdrawalsteps.h"
 #include "chat/model/clientconfig.h"
 #include "tlog/log.h"
 
@@ -107,9 +107,7 @@ bool TChatManagerImpl::deleteLocally(const TMessage& message, bool wipe) {
   // whichever of the two withdraws the row first takes it off the count.
   const MessagePtr before = db_.deleteMessage(message.sessionId, message.msgId, wipe);
   if (!before) return false;
-  // The other devices uncount an unread message when they hear of the delete; so does this one.
-  // The database takes a reply off its parent's counters itself.
-  if (before->parentMsgId.empty() && !isWithdrawn(*before)) uncountUnread(*before);
+  // The database takes a reply off its parent's replies, and recounts, itself.
   updateAtMsgCountForMessage(message);
   return true;
 }

@@ -1,11 +1,10 @@
 // Events about messages and sessions that exist already.
 #include "chat/db/tdbimpl.h"
-#include "chat/db/unreadrule.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatevents.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
-#include "chat/message/withdrawal.h"
+#include "chat/message/withdrawalsteps.h"
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "tlog/log.h"
@@ -26,14 +25,6 @@ TError findSubject(const std::string& handler, const std::string& own, const Jso
           handler + ", can't find message, sessionId:" + sessionId + " msgId:" + msgId};
 }
 
-void uncountRevokedReply(const TMessage& reply) {
-  if (reply.chatType != ChatType::Topic) {
-    uncountAtParent(reply);
-  } else if (unread::counts(reply)) {
-    uncountAtTopic(reply);
-  }
-}
-
 }  // namespace
 
 TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& event) {
@@ -41,19 +32,17 @@ TError TChatManagerImpl::onRevokeMessage(const Header& header, const Event& even
   const TError found =
       findSubject("onRevokeMessage", header.receiver, event, AliveStatus::Revoked, message);
   if (!found.isSuccess()) return found;
-  if (message->aliveStatus == AliveStatus::Revoked) {
+  const Withdrawn withdrawn =
+      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Revoked);
+  if (!withdrawn.before) return {kErrMessageNotSaved, ""};
+  if (!withdrawn.changed) {
     LOG_WARNING << "duplicated revoke notification packetId:" << header.packetId;
     return {};
   }
-  const MessagePtr before =
-      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Revoked);
-  if (!before) return {kErrMessageNotSaved, ""};
-
-  if (!isWithdrawn(*before)) {
-    before->parentMsgId.empty() ? uncountUnread(*before) : uncountRevokedReply(*before);
-  }
-  updateAtMsgCountForMessage(*before);
-  listeners_.post (&IChatListener::onMsgRevoked)(before->sessionId, before->msgId);
+  const TMessage& before = *withdrawn.before;
+  uncountWithdrawn(before);
+  updateAtMsgCountForMessage(before);
+  listeners_.post (&IChatListener::onMsgRevoked)(before.sessionId, before.msgId);
   return {};
 }
 
@@ -62,17 +51,22 @@ TError TChatManagerImpl::onMessageBurned(const Header& header, const Event& even
   const TError found =
       findSubject("onMessageBurned", header.receiver, event, AliveStatus::Burned, message);
   if (!found.isSuccess()) return found;
-  if (message->aliveStatus == AliveStatus::Burned) {
+  // Only a message to be read once burns, by a notice as by the command.
+  if (message->msgType != MsgType::BurnAfterReading) {
+    LOG_WARNING << "burn notification of a message not to be read once, packetId:"
+                << header.packetId;
+    return {kErrMessageNotFound, "not a burn message"};
+  }
+  // The reader's other devices forget the text, as the one that burned it did.
+  const Withdrawn withdrawn =
+      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned);
+  if (!withdrawn.before) return {kErrMessageNotSaved, ""};
+  if (!withdrawn.changed) {
     LOG_WARNING << "duplicated burned notification packetId:" << header.packetId;
     return {};
   }
-  // The reader's other devices forget the text, as the one that burned it did.
-  const MessagePtr before =
-      withdrawMessage(message->sessionId, message->msgId, AliveStatus::Burned);
-  if (!before) return {kErrMessageNotSaved, ""};
-
-  uncountBurned(*before);
-  listeners_.post (&IChatListener::onMsgBurned)(before->sessionId, before->msgId);
+  uncountWithdrawn(*withdrawn.before);
+  listeners_.post (&IChatListener::onMsgBurned)(message->sessionId, message->msgId);
   return {};
 }
 
@@ -88,26 +82,16 @@ TError TChatManagerImpl::onMessageDeleted(const Header& header, const Event& eve
 void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
                                              const std::string& msgId) {
   if (!findOrRemember(sessionId, msgId, AliveStatus::Deleted)) return;
-  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted);
+  // A delete is applied again: it announces again, but takes nothing off twice.
+  const MessagePtr before = withdrawMessage(sessionId, msgId, AliveStatus::Deleted).before;
   if (!before) return;
-  if (!isWithdrawn(*before) && unread::counts(*before)) {
-    before->parentMsgId.empty() ? uncountUnread(*before) : uncountAtParent(*before);
-  }
+  uncountWithdrawn(*before);
   updateAtMsgCountForMessage(*before);
   listeners_.post (&IChatListener::onMsgDeleted)(sessionId, msgId);
 }
 
-void TChatManagerImpl::uncountBurned(const TMessage& before) {
-  if (isWithdrawn(before)) return;
-  before.parentMsgId.empty() ? uncountUnread(before) : uncountAtParent(before);
-}
-
-void TChatManagerImpl::uncountUnread(const TMessage& message) {
-  // The row as it was before it was withdrawn: it raised the count if, and only if, it counts.
-  if (!unread::counts(message)) return;
-  if (const SessionPtr session = TSessionManager::findSession(message.sessionId)) {
-    addToUnreadCount(*session, -1);
-  }
+void TChatManagerImpl::uncountWithdrawn(const TMessage& before) {
+  if (!before.parentMsgId.empty()) uncountReply(before);
 }
 
 TError TChatManagerImpl::onSessionArchiveChanged(const Header& header, const Event& event,

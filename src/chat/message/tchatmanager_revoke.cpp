@@ -5,7 +5,7 @@
 #include "chat/message/chatrequests.h"
 #include "chat/message/messagestore.h"
 #include "chat/message/tchatmanager.h"
-#include "chat/message/withdrawal.h"
+#include "chat/message/withdrawalsteps.h"
 
 namespace lvrx {
 namespace {
@@ -67,16 +67,14 @@ TError TChatManagerImpl::revokeMessage(const std::string& sessionId, const std::
   const TError result = askBothSides(client_, makeRevokeRequest(parties, *message),
                                      message->chatType, message->from, message->from);
   if (!result.isSuccess()) return result;
-  const MessagePtr before =
-      withdrawMessage(sessionId, msgId, AliveStatus::Revoked, WithdrawnBy::User, "");
+  const Withdrawn withdrawn =
+      withdrawMessage(sessionId, msgId, AliveStatus::Revoked, WithdrawnBy::User);
   lock.unlock();
-  if (!before) return messageNotSaved();
+  if (!withdrawn.before) return messageNotSaved();
+  if (!withdrawn.changed) return {};
 
-  if (!before->parentMsgId.empty() && !isWithdrawn(*before)) {
-    const auto uncount = before->chatType == ChatType::Topic ? uncountAtTopic : uncountAtParent;
-    uncount(*before);
-  }
-  updateAtMsgCountForMessage(*before);
+  uncountWithdrawn(*withdrawn.before);
+  updateAtMsgCountForMessage(*withdrawn.before);
   return {};
 }
 
@@ -97,10 +95,10 @@ TError TChatManagerImpl::burnMessage(const std::string& sessionId, const std::st
   const TError result = askBothSides(client_, request, message->chatType, message->to, parties.own);
   if (!result.isSuccess()) return result;
 
-  const MessagePtr before =
+  const Withdrawn withdrawn =
       withdrawMessage(sessionId, msgId, AliveStatus::Burned, WithdrawnBy::User);
-  if (!before) return messageNotSaved();
-  uncountBurned(*before);
+  if (!withdrawn.before) return messageNotSaved();
+  if (withdrawn.changed) uncountWithdrawn(*withdrawn.before);
   return {};
 }
 

@@ -131,12 +131,18 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
       isForReceiverOnly(*message)) {
     message->aliveStatus = AliveStatus::Deleted;
   }
+  const auto isRevoked = [&] {
+    const MessagePtr row = findStoredMessage(message->sessionId, message->msgId);
+    return row && row->aliveStatus == AliveStatus::Revoked;
+  };
+  // Each sync brings the last message again, but its revoke is news once.
+  const bool wasRevoked = isRevoked();
   MessageList fresh;
   if (!storeFetched({message}, &fresh)) {
     LOG_ERROR << "addMessage failed for messageId " << message->msgId;
   }
   announceFetched(fresh);
-  if (message->aliveStatus == AliveStatus::Revoked) {
+  if (!wasRevoked && isRevoked()) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }
   updateContactLater(message);

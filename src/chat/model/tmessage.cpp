@@ -54,11 +54,6 @@ std::string TMessage::toPayloadJsonWithChatType(ChatType payloadChatType) const 
   return styledJson(payload);
 }
 
-void TMessage::clearBody() {
-  content.clear();
-  if (bodyType == BodyType::Mail) ext.clear();
-}
-
 namespace {
 
 void readPayload(const Json::Value& payload, MessagePtr& message) {

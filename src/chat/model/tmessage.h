@@ -24,9 +24,6 @@ struct TMessage {
   std::string toPayloadJson() const;
   std::string toPayloadJsonWithChatType(ChatType payloadChatType) const;
 
-  // Empties the body of a revoked, burned or deleted message: `content`, and `ext` of a mail.
-  void clearBody();
-
   // Compares the message and its states; not its keys, mentions, replies or sync marks.
   bool operator==(const TMessage& other) const;
 

@@ -181,7 +181,6 @@ void TopicManagerImpl::noteIncomingReply(const TMessage& reply, bool count, TTop
   topic.lastMsgTime = reply.timestamp;
   if (!count) return;
   raiseCounter(topic.replyCount);
-  if (unread::counts(reply)) raiseCounter(topic.unreadReplyCount);
 }
 
 void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid,
@@ -210,12 +209,7 @@ void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid
     }
     const TopicPtr topic = findTopic(sessionId);
     isTopicListed = topic && topic->aliveStatus == AliveStatus::Live;
-    if (isTopicListed && reply->aliveStatus == AliveStatus::Live) {
-      const bool wasUnread = unread::counts(*reply);
-      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
-    }
-    reply->content = kWipedReplyContent;
-    return withdrawReply(reply, state);
+    return withdrawReply(reply, state, WithdrawnBy::Notice);
   });
   if (!applied.isSuccess() || !isTopicListed) return;
   listeners_.post(state == AliveStatus::Deleted

@@ -22,13 +22,7 @@ TError withdrawOnRequest(const std::string& sessionId, const std::string& msgId,
                          AliveStatus state) {
   return inTopicTransaction(sessionId, [&] {
     const MessagePtr reply = findReply(sessionId, msgId);
-    if (!reply) return false;
-    if (reply->aliveStatus == AliveStatus::Live && findTopic(sessionId)) {
-      const bool wasUnread = unread::counts(*reply);
-      changeTopic(sessionId, [&](TTopic& changed) { uncountReply(changed, wasUnread); });
-    }
-    if (state == AliveStatus::Revoked) reply->content = kWipedReplyContent;
-    return withdrawReply(reply, state);
+    return reply && withdrawReply(reply, state, WithdrawnBy::User);
   });
 }
 

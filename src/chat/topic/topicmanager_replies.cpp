@@ -77,11 +77,7 @@ bool storeFetchedReply(MessagePtr& reply, MessageList& fresh) {
     reply = std::move(stored);
   }
   reply->status = SendStatus::Sent;
-  const AliveStatus state = reply->aliveStatus;
-  if (state == AliveStatus::Revoked || state == AliveStatus::Burned ||
-      state == AliveStatus::Deleted) {
-    reply->clearBody();
-  }
+  applyWithdrawal(*reply, reply->aliveStatus);
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   if (!isFirst || isUnlisted(reply)) return db.saveMessage(reply);
   // Else its note would stay with no row of this session: the id is another session's.

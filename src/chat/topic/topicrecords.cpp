@@ -86,16 +86,11 @@ void raiseCounter(int32_t& counter, int64_t amount) {
   counter = static_cast<int32_t>(std::min(counter + amount, kHighest));
 }
 
-void uncountReply(TTopic& topic, bool wasUnread) {
-  if (topic.replyCount <= 0) return;
-  if (wasUnread && topic.unreadReplyCount > 0) --topic.unreadReplyCount;
-  --topic.replyCount;
-}
-
-bool withdrawReply(const MessagePtr& reply, AliveStatus state) {
+bool withdrawReply(const MessagePtr& reply, AliveStatus state, WithdrawnBy by) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  if (reply->aliveStatus != AliveStatus::Deleted) reply->aliveStatus = state;
-  if (!db.saveMessage(reply)) return false;
+  const TMessage before = *reply;
+  if (!applyWithdrawal(*reply, state, by)) return true;
+  if (!db.saveMessage(reply) || !db.takeReplyOffThread(before)) return false;
   db.refreshTopicLastMessage(reply->sessionId);
   return true;
 }

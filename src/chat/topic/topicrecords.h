@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "chat/db/withdrawalrule.h"
 #include "chat/model/tmessage.h"
 #include "chat/model/ttopic.h"
 #include "common/terror.h"
 
 namespace lvrx {
-
-// The content of a reply that was taken back.
-inline constexpr char kWipedReplyContent[] = "{}";
 
 // False, with a log line, for an address. The sender chooses a topic's id, and the session of such
 // a topic would be the chat with that address.
@@ -53,11 +51,9 @@ int64_t settledSeqId(int64_t stored, const Json::Value& item);
 // Raises a counter, stopping at the highest value: the gateway may have set it to anything.
 void raiseCounter(int32_t& counter, int64_t amount = 1);
 
-// Takes a live reply off the count, and off the unread count when it was unread there.
-void uncountReply(TTopic& topic, bool wasUnread);
-
-// Stores the reply as revoked or deleted; one that is deleted stays so.
-bool withdrawReply(const MessagePtr& reply, AliveStatus state);
+// Stores what the withdrawal `state` leaves of the stored `reply` (`applyWithdrawal`), and takes it
+// off its topic's counters when it leaves them (`takeReplyOffThread`). False when a write failed.
+bool withdrawReply(const MessagePtr& reply, AliveStatus state, WithdrawnBy by);
 
 // Everybody in the topic but `author`: the receivers, the cc addresses, then the proposer.
 std::vector<std::string> otherParticipants(const TTopic& topic, const std::string& author);

@@ -53,9 +53,10 @@ class ReceivedMessage : public test::DbTest {
     return parseMessage(client, kMe, peer, item, message, type, key).code;
   }
 
-  void storeMailFromBob() {
+  void storeMailFromBob(MsgType type = MsgType::Normal) {
     auto stored = std::make_shared<TMessage>(kMe, kBob, ChatType::Single, "secret");
     stored->msgId = "m";
+    stored->msgType = type;
     stored->from = kBob;
     stored->bodyType = BodyType::Mail;
     stored->ext = R"({"body":"secret"})";
@@ -113,14 +114,15 @@ TEST_F(ReceivedMessage, NobodySpeaksUnderAnotherName) {
 }
 
 TEST_F(ReceivedMessage, AStoredMessageLosesItsTextWhenTheItemTakesItBack) {
-  storeMailFromBob();
+  storeMailFromBob(MsgType::BurnAfterReading);
   Json::Value item = itemFrom(kBob, payloadOf(kBob, kMe));
   for (const int status : {0, 1, 2, 4}) {
     item["status"] = status;
     EXPECT_EQ(parse(kBob, item), kAlreadyStored);
     EXPECT_EQ(toNumber(message->aliveStatus), status);
-    EXPECT_EQ(message->content.empty(), status != 0);
-    EXPECT_EQ(message->ext.empty(), status >= 2);
+    // Both the text and the mail's ext go, in one erased form.
+    const std::string body = status == 0 ? R"(secret{"body":"secret"})" : "{}{}";
+    EXPECT_EQ(message->content + message->ext, body) << status;
     EXPECT_EQ(message->seqId, 7);
   }
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "chat/db/messagefixture.h"
+#include "chat/db/withdrawalrule.h"
 #include "common/text.h"
 
 namespace lvrx::test {
@@ -49,7 +50,9 @@ TEST_F(Messages, EveryColumnSurvivesARestart) {
   EXPECT_FALSE(db.getMessage(kSession, "id"));
   ASSERT_TRUE(db.saveMessage(read));
   restart();
-  EXPECT_EQ(chatSql("select * from " + kTable), row);
+  // A thread's unread count is its replies', which a save does not take from the record.
+  EXPECT_EQ(chatSql("select * from " + kTable), replaceAll(row, "|7|8|", "|7|0|"));
+  read->unreadReplyCount = 0;
   EXPECT_EQ(*db.getMessage(kSession, "id"), *read);
 }
 
@@ -225,6 +228,22 @@ TEST_F(Messages, DeletingASessionRevivesNothing) {
   EXPECT_EQ(stored("aliveStatus || content"), "4{} 4{} 4{} 4{} 4{} 5text of 5 0text of other");
 }
 
+// A wipe leaves no text of a mail, by the user's delete of one message or of a whole session.
+TEST_F(Messages, AWipeErasesAMailsExtToo) {
+  for (const bool whole : {false, true}) {
+    const MessagePtr mail = message(whole ? "mail of the session" : "one mail");
+    mail->bodyType = BodyType::Mail;
+    mail->ext = R"({"body":"the secret part"})";
+    ASSERT_TRUE(db.saveMessage(mail));
+    EXPECT_TRUE(whole ? db.deleteSessionMessages(kSession, true)
+                      : db.deleteMessage(kSession, mail->msgId, true) != nullptr);
+    EXPECT_EQ(chatSql("select aliveStatus || content || ext from " + kTable + " where msgId = '" +
+                      mail->msgId + "'"),
+              "4{}{}")
+        << whole;
+  }
+}
+
 TEST_F(Messages, TheTrashSpansAllTables) {
   MessageList messages;
   std::set<std::string> ids;
@@ -249,6 +268,8 @@ TEST_F(Messages, TheTrashSpansAllTables) {
   EXPECT_TRUE(db.clearTrash(kMe));
   EXPECT_EQ(std::tuple(state("m1"), state("m2"), state("m3")),
             std::tuple(AliveStatus::Live, AliveStatus::Deleted, AliveStatus::Deleted));
+  // Deleted for good, they keep no text.
+  EXPECT_EQ(db.findMessage(kMe, "m2")->content + db.findMessage(kMe, "m3")->content, "{}{}");
 
   EXPECT_TRUE(db.moveMessageToTrash(kSession + "1", "m1"));
   EXPECT_FALSE(db.moveMessageToTrash(kSession, "absent"));
@@ -281,6 +302,71 @@ TEST_F(Messages, NothingSucceedsWithoutATableOrADatabase) {
     EXPECT_FALSE(db.getTrashMessageIds(sessionOwner(sessionId), trash));
     EXPECT_EQ(db.getMaxSeqId(sessionId), -1);
   }
+}
+
+// A withdrawal that comes before its message leaves of it what it would have left of the stored
+// row, and of two such the weightier holds.
+TEST_F(Messages, AWithdrawalThatComesFirstEndsAsOneThatComesAfter) {
+  constexpr AliveStatus kWithdrawals[] = {AliveStatus::Revoked, AliveStatus::Burned,
+                                          AliveStatus::Deleted};
+  int made = 0;
+  for (const std::string& from : {kMe, std::string("ab@example.com")}) {
+    for (const AliveStatus first : kWithdrawals) {
+      for (const AliveStatus second : kWithdrawals) {
+        const MessagePtr early = message("m" + std::to_string(++made));
+        early->from = from;
+        early->msgType = MsgType::BurnAfterReading;
+        early->bodyType = BodyType::Mail;
+        early->ext = R"({"body":"the secret part"})";
+        TMessage expected = *early;
+        applyWithdrawal(expected, first);
+        applyWithdrawal(expected, second);
+
+        ASSERT_TRUE(db.rememberWithdrawal(kSession, early->msgId, first));
+        ASSERT_TRUE(db.rememberWithdrawal(kSession, early->msgId, second));
+        ASSERT_TRUE(db.saveToAnnounce(early));
+        const MessagePtr row = db.getMessage(kSession, early->msgId);
+        const auto why = ::testing::Message()
+                         << toNumber(first) << " then " << toNumber(second) << " of " << from;
+        EXPECT_EQ(row->aliveStatus, expected.aliveStatus) << why;
+        EXPECT_EQ(row->content + row->ext, expected.content + expected.ext) << why;
+      }
+    }
+  }
+  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal"), "0");
+}
+
+// The ids are the senders' choice: a flood in one session evicts only its own, and what all
+// sessions keep stays bounded.
+TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
+  ASSERT_TRUE(db.rememberWithdrawal(kSession, "kept", AliveStatus::Revoked));
+  const auto flood = [&](const std::string& sessionId, int count) {
+    return db.inTransaction(kMe, [&] {
+      for (int n = 0; n < count; ++n) {
+        if (!db.rememberWithdrawal(sessionId, sessionId + std::to_string(n), AliveStatus::Revoked))
+          return false;
+      }
+      return true;
+    });
+  };
+  constexpr int kPerSession = MessageTables::kMaxEarlyWithdrawalsPerSession;
+  ASSERT_TRUE(flood(kOtherShardSession, kPerSession + 5));
+  const auto keptOf = [&](const std::string& sessionId) {
+    return chatSql("select count(*) from EarlyWithdrawal where sessionId = '" + sessionId + "'");
+  };
+  EXPECT_EQ(keptOf(kOtherShardSession), std::to_string(kPerSession));
+  EXPECT_EQ(
+      chatSql("select count(*) from EarlyWithdrawal where msgId = '" + kOtherShardSession + "4'"),
+      "0")
+      << "the oldest go";
+
+  const int sessions = MessageTables::kMaxEarlyWithdrawals / kPerSession;
+  for (int n = 1; n <= sessions; ++n) {
+    ASSERT_TRUE(flood(kMe + ":flood" + std::to_string(n) + "@example.com", kPerSession));
+  }
+  EXPECT_LE(std::stoi(chatSql("select count(*) from EarlyWithdrawal")),
+            MessageTables::kMaxEarlyWithdrawals);
+  EXPECT_EQ(keptOf(kSession), "1");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <future>
 
+#include "chat/db/withdrawalrule.h"
 #include "chat/message/chatfixture.h"
 #include "chat/message/messagestore.h"
 #include "common/clock.h"
@@ -73,13 +74,16 @@ TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
   EXPECT_EQ(row()->seqId, 2000u);
 
   const MessagePtr mail = store(3000, 20, BodyType::Mail);
+  mail->msgType = MsgType::BurnAfterReading;  // Only such a message burns.
+  ASSERT_TRUE(db.saveMessage(mail));
   db.mergeMessageExt(sessionId, mail->msgId, R"({"body":"secret"})");
   mail->aliveStatus = AliveStatus::Burned;
-  mail->clearBody();
+  mail->content.clear();
+  mail->ext.clear();
   ASSERT_TRUE(storeFetched({mail}));
   const MessagePtr burned = db.getMessage(sessionId, mail->msgId);
   EXPECT_EQ(burned->aliveStatus, AliveStatus::Burned);
-  EXPECT_EQ(burned->content + burned->ext, "{}");
+  EXPECT_EQ(burned->content + burned->ext, "{}{}");
 
   // A copy read while the message lay in the trash, stored after it was restored.
   const MessagePtr restored = store(4000, 30);
@@ -100,9 +104,9 @@ TEST_F(ChatMessages, AFetchedCopyUndoesNothingButCanTakeAMessageBack) {
     const MessagePtr message = db.getMessage(sessionId, trashed->msgId);
     return std::pair(message->aliveStatus, message->content);
   };
-  EXPECT_EQ(stateOf(), std::pair(AliveStatus::Trashed, std::string()));
+  EXPECT_EQ(stateOf(), std::pair(AliveStatus::Trashed, std::string(kErasedContent)));
   ASSERT_TRUE(db.restoreMessagesFromTrash(own, {trashed->msgId}));
-  EXPECT_EQ(stateOf(), std::pair(AliveStatus::Revoked, std::string()));
+  EXPECT_EQ(stateOf(), std::pair(AliveStatus::Revoked, std::string(kErasedContent)));
 }
 
 // A push may take the row as soon as the fetch lets go of it: the note that its arrival counts is

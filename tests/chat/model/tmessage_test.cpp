@@ -106,17 +106,6 @@ TEST(Message, FillDefaultsCompletesOnlyWhatIsMissing) {
   EXPECT_EQ(bare.sessionId, "ann@one.test:bob@one.test");
 }
 
-TEST(Message, ClearingAMailAlsoClearsItsExt) {
-  for (const auto& [type, ext] : {std::pair{BodyType::Text, "{}"}, {BodyType::Mail, ""}}) {
-    TMessage message = sampleMessage();
-    message.bodyType = type;
-    message.ext = "{}";
-    message.clearBody();
-    EXPECT_EQ(message.content, "");
-    EXPECT_EQ(message.ext, ext);
-  }
-}
-
 static_assert(toLocalSeqId(7) == 7000 && toServerSeqId(7500) == 7 && toServerSeqId(-1500) == -1);
 static_assert(isServerSeqId(7000) && isLocalSeqId(7500));
 static_assert(toLocalSeqId(INT64_MAX) == -1000, "an overflow would not be a constant");
