@@ -31,20 +31,12 @@ bool storeMessage(TChatDb& db, const TMessage& message) {
       db.hasRows(TChatDb::selectFromAllShards("1", {"where msgId = ?1", message.msgId}));
   // Never a replace: the search also finds nothing when it fails on a damaged shard. The row's
   // values are made for each statement and moved into it, as a content may be tens of megabytes.
-  // A new row's thread has no replies yet; the recount writes the count from then on.
-  const auto inserted = [&] {
-    sqlitedb::ColumnMap columns = TChatDb::messageToColumns(message);
-    columns["unreadReplyCount"] = 0;
-    return columns;
-  };
-  return (!found && db.insert(table, inserted()) > 0) ||
+  return (!found && db.insert(table, TChatDb::messageToColumns(message)) > 0) ||
          db.update(table, TChatDb::messageToColumns(message),
                    withIdIn(message.sessionId, message.msgId)) > 0;
 }
 
-}  // namespace
-
-bool MessageTables::storeMessages(TChatDb& db, const MessageList& messages) {
+bool storeMessages(TChatDb& db, const MessageList& messages) {
   sqlitedb::Transaction transaction = db.beginTransaction();
   bool allStored = true;
   std::set<std::string_view> sessionIds;
@@ -53,8 +45,10 @@ bool MessageTables::storeMessages(TChatDb& db, const MessageList& messages) {
     sessionIds.insert(message->sessionId);
   }
   for (const std::string_view sessionId : sessionIds) db.refreshSessionLastMsg(sessionId);
-  return recountRows(messages) && transaction.commit() && allStored;
+  return transaction.commit() && allStored;
 }
+
+}  // namespace
 
 bool MessageTables::saveMessage(const MessagePtr& message) {
   if (!message) return false;
@@ -63,24 +57,16 @@ bool MessageTables::saveMessage(const MessagePtr& message) {
   const auto guard = db.lock();
   if (!storeMessage(db, *message)) return false;
   db.refreshSessionLastMsg(message->sessionId);
-  return recountRow(*message);
+  return true;
 }
 
 bool MessageTables::saveMessageList(const MessageList& messages) {
-  return forEachAccount(messages, ownerOf, [this](TChatDb& db, const MessageList& own) {
-    return storeMessages(db, own);
-  });
-}
-
-bool MessageTables::updateMessageRow(const TMessage& message, const ColumnMap& columns) {
-  TChatDb& db = chatDbOfSession(message.sessionId);
-  const auto guard = db.lock();
-  sqlitedb::Transaction transaction = db.beginTransaction();
-  return updateRow(db, message, columns) > 0 && recountRow(message) && transaction.commit();
+  return forEachAccount(messages, ownerOf, storeMessages);
 }
 
 bool MessageTables::updateMessage(const MessagePtr& message) {
-  return message && updateMessageRow(*message, TChatDb::messageToColumns(*message));
+  return message && updateRow(chatDbOfSession(message->sessionId), *message,
+                              TChatDb::messageToColumns(*message)) > 0;
 }
 
 bool MessageTables::updateMessageStatus(const MessagePtr& message) {
@@ -89,15 +75,15 @@ bool MessageTables::updateMessageStatus(const MessagePtr& message) {
 
 bool MessageTables::updateMessageColumns(const MessagePtr& message,
                                          const std::set<MessageColumn>& columns) {
-  return message &&
-         updateMessageRow(*message, TChatDb::messageToSelectedColumns(*message, columns));
+  return message && updateRow(chatDbOfSession(message->sessionId), *message,
+                              TChatDb::messageToSelectedColumns(*message, columns)) > 0;
 }
 
 bool MessageTables::updateMessageListColumns(const MessageList& messages,
                                              const std::set<MessageColumn>& columns) {
   return writeByAccount(messages, ownerOf, [&](TChatDb& db, const TMessage& message) {
     const ColumnMap values = TChatDb::messageToSelectedColumns(message, columns);
-    return values.empty() || (updateRow(db, message, values) >= 0 && recountRow(message));
+    return values.empty() || updateRow(db, message, values) >= 0;
   });
 }
 

@@ -72,15 +72,12 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
   const std::string group = readString(event, "groupQuarid");
   const std::string sessionId =
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
-  if (!TSessionManager::findSession(sessionId)) return {};
+  const SessionPtr session = TSessionManager::findSession(sessionId);
+  if (!session) return {};
   const int64_t eventSeqId = readInt64(event, "eventSeqId");
-  if (!db_.clearUnread(sessionId, {eventSeqId, header.targetAddress})) {
-    return {kErrSessionNotSaved, "unread clear not stored"};
-  }
-  // The session as the clear left it.
-  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-    listeners_.post (&IChatListener::onSyncUnreadCount)({session});
-  }
+  setParams(*session,
+            {.unreadCount = db_.clearUnread(sessionId, {eventSeqId, header.targetAddress})});
+  listeners_.post (&IChatListener::onSyncUnreadCount)({session});
   return {};
 }
 

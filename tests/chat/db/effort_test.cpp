@@ -11,8 +11,7 @@ class Effort : public MessageDbTest {
  protected:
   static inline const std::string kTopic = kMe + ":topic";
 
-  // Adds `count` read messages to the session and as many read replies to the topic. What is
-  // unread is counted by its rows; what is read is history.
+  // Adds `count` read messages to the session and as many replies to the topic.
   void lengthenHistory(int count) {
     MessageList messages;
     for (int i = 0; i < count; ++i) {
@@ -20,7 +19,6 @@ class Effort : public MessageDbTest {
       messages.back()->readed = true;
       messages.push_back(message(nextId(), length_, kTopic));
       messages.back()->parentMsgId = "topic";
-      messages.back()->readed = true;
     }
     ASSERT_TRUE(db.saveMessageList(messages));
   }
