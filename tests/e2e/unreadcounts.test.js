@@ -417,6 +417,18 @@ const EVENTS = {
     await row.send('after the clear');
   },
 
+  // A gateway gives one text a number far ahead of its others; the phone is off while two more
+  // come, numbered as before, and its login pull brings them.
+  async 'a text numbered far ahead, then two while the phone was off'(row) {
+    const { world, phone } = row;
+    await world.service.call('events.misnumber', { address: phone.address, eventSeqId: 1e12 });
+    await row.send('numbered far ahead');
+    await row.stop(phone);
+    const missed = [await row.send('while the phone was off'), await row.send('and another')];
+    await row.start(phone);
+    await waitUntil(() => missed.every((msgId) => hasAnnounced(phone, msgId)), 'the pull');
+  },
+
   async 'a restart'(row) {
     const { phone } = row;
     await row.send('one');
@@ -577,6 +589,7 @@ const KINDS = [SINGLE, 'c', 'd', 'n'];
 const KINDS_OF = {
   'a burn here': [SINGLE],
   'a burn here, and a restart': [SINGLE],
+  'a text numbered far ahead, then two while the phone was off': [SINGLE],
   'a clear and a revoke pulled past a page that never came, and a restart': [SINGLE],
   'a clear and a revoke pulled past a page that never came, and a reconnect': [SINGLE],
 };

@@ -10,6 +10,8 @@ namespace {
 
 // Far more than a pull covers, which skips ahead when it is a few hundred events behind.
 constexpr size_t kRememberedClaims = 2000;
+// A push numbered this far past what its gateway has given so far breaks the gateway's order.
+constexpr int64_t kFarAhead = 1'000'000;
 
 bool readStoredIds(const EventSource& source, PerStream<int64_t>& ids) {
   return LVRXDBImpl::getInstance().getDomainEventSeqIds(source.account, source.gateway, ids.general,
@@ -89,6 +91,13 @@ void EventCursors::finishPush(const EventSource& source, EventStream stream, int
     return;
   }
   Cursor& cursor = cursorOf(source);
+  // Such a push is handled, but no cursor moves to it: the events numbered before it would never
+  // be pulled, and nor would any that follows it in the gateway's own order.
+  const int64_t given = std::max(cursor.received[stream], cursor.pushed[stream]);
+  if (seqId > given + kFarAhead) {
+    advance(source, stream, 0);
+    return;
+  }
   cursor.pushed[stream] = std::max(cursor.pushed[stream], seqId);
   const bool missedNone = cursor.closedGaps == gapsOf(source.account) ||
                           (seqId > 0 && seqId - 1 == cursor.received[stream]);

@@ -13,6 +13,9 @@
 //   events.publish {address, event | events, ...options}  Answers the last "eventSeqId".
 //   events.log     {address, gateway}                     What is kept, topic events last.
 //   events.release {address}                              Pushes the held events, in order.
+//   events.misnumber {address, eventSeqId}                The next event for the address carries
+//                                                         this number, as from a gateway whose
+//                                                         numbers jumped; its log goes on as before.
 
 const SYNC_SPACE = 3;
 const PULL_COMMANDS = { general: 9, topic: 10 };
@@ -34,7 +37,8 @@ module.exports = (context) => {
   function publish(address, event, options = {}) {
     const { except, push = true, hold, header, gateway: at = router.gatewayOf(address) } = options;
     const log = logsOf(address, at)[streamOf(event)];
-    const payload = { ...event, eventSeqId: log.length + 1 };
+    const payload = { ...event, eventSeqId: misnumbered.get(address) ?? log.length + 1 };
+    misnumbered.delete(address);
     log.push(payload);
     const packet = { targetAddress: context.endpoints[at], ...header, payload };
     if (hold) held.push({ address, packet, except });
@@ -42,6 +46,7 @@ module.exports = (context) => {
     return payload.eventSeqId;
   }
   const held = [];
+  const misnumbered = new Map();
 
   for (const [stream, command] of Object.entries(PULL_COMMANDS)) {
     gateway.on(SYNC_SPACE, command, ({ sender, gateway: at, json: { query } }) => {
@@ -61,6 +66,9 @@ module.exports = (context) => {
     for (const each of mine) gateway.push(each.address, each.packet, each.except);
     return mine.length;
   });
+  context.control('events.misnumber', ({ address, eventSeqId }) =>
+    void misnumbered.set(address, eventSeqId),
+  );
   context.control('events.log', ({ address, gateway: at }) =>
     Object.values(logsOf(address, at)).flat(),
   );
