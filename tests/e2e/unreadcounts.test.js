@@ -429,6 +429,32 @@ const EVENTS = {
     await waitUntil(() => missed.every((msgId) => hasAnnounced(phone, msgId)), 'the pull');
   },
 
+  // The phone hears the tablet's clear with a number above those of the texts after it: far ahead
+  // of the gateway's others, or a little ahead, as from a gateway whose numbers then went back.
+  ...Object.fromEntries(
+    [
+      ['far ahead', () => 1e12],
+      ['a little ahead', (given) => given + 50],
+    ].map(([ahead, numberOf]) => [
+      `a clear here numbered ${ahead} of the texts after it, and a restart`,
+      async (row) => {
+        const { world, phone, tablet, record } = row;
+        await row.send('one');
+        const given = (await world.service.call('events.log', { address: phone.address })).length;
+        const eventSeqId = numberOf(given);
+        await world.service.call('events.misnumber', { address: phone.address, eventSeqId });
+        await tablet.ok('clearUnreadCount', { sessionId: row.sessionOf(tablet) });
+        await phone.waitForEvent('onSyncUnreadCount', { myQuarid: phone.address });
+        record.readAll(row.devices);
+        await row.send('after the clear');
+        await row.send('and another');
+        await row.expectCounts('after the clear');
+        await row.stop(phone);
+        await row.start(phone);
+      },
+    ]),
+  ),
+
   async 'a restart'(row) {
     const { phone } = row;
     await row.send('one');
@@ -590,6 +616,8 @@ const KINDS_OF = {
   'a burn here': [SINGLE],
   'a burn here, and a restart': [SINGLE],
   'a text numbered far ahead, then two while the phone was off': [SINGLE],
+  'a clear here numbered far ahead of the texts after it, and a restart': [SINGLE],
+  'a clear here numbered a little ahead of the texts after it, and a restart': [SINGLE],
   'a clear and a revoke pulled past a page that never came, and a restart': [SINGLE],
   'a clear and a revoke pulled past a page that never came, and a reconnect': [SINGLE],
 };

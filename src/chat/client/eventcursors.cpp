@@ -10,8 +10,6 @@ namespace {
 
 // Far more than a pull covers, which skips ahead when it is a few hundred events behind.
 constexpr size_t kRememberedClaims = 2000;
-// A push numbered this far past what its gateway has given so far breaks the gateway's order.
-constexpr int64_t kFarAhead = 1'000'000;
 
 bool readStoredIds(const EventSource& source, PerStream<int64_t>& ids) {
   return LVRXDBImpl::getInstance().getDomainEventSeqIds(source.account, source.gateway, ids.general,
@@ -91,10 +89,11 @@ void EventCursors::finishPush(const EventSource& source, EventStream stream, int
     return;
   }
   Cursor& cursor = cursorOf(source);
-  // Such a push is handled, but no cursor moves to it: the events numbered before it would never
-  // be pulled, and nor would any that follows it in the gateway's own order.
+  // A push numbered far past what the gateway has given so far is handled, but no cursor moves to
+  // it: the events numbered before it would never be pulled, nor any that follows it in the
+  // gateway's own order.
   const int64_t given = std::max(cursor.received[stream], cursor.pushed[stream]);
-  if (seqId > given + kFarAhead) {
+  if (seqId > given + kEventNumberReach) {
     advance(source, stream, 0);
     return;
   }

@@ -55,7 +55,8 @@ class EventCursors {
   // Forgets a claim, so that the next pull handles the event again.
   void release(const EventSource& source, EventStream stream, int64_t seqId);
 
-  // Every push that is queued must be finished. Its id counts only when it `isInStream`.
+  // Every push that is queued must be finished. Its id counts only when it `isInStream`, and not
+  // when it is far past what the gateway has given so far (`kEventNumberReach`).
   void queuePush(const EventSource& source, EventStream stream, int64_t seqId);
   void finishPush(const EventSource& source, EventStream stream, int64_t seqId, bool isInStream);
 

@@ -19,6 +19,12 @@ bool DomainEventTable::getDomainEventSeqIds(std::string_view myQuarid, std::stri
       lastSeqId, lastTopicEventSeqId);
 }
 
+int64_t DomainEventTable::eventCursor(std::string_view myQuarid, std::string_view domain) {
+  int64_t lastSeqId = 0;
+  int64_t lastTopicEventSeqId = 0;
+  return getDomainEventSeqIds(myQuarid, domain, lastSeqId, lastTopicEventSeqId) ? lastSeqId : 0;
+}
+
 bool DomainEventTable::saveDomainEventSeqIds(std::string_view myQuarid, std::string_view domain,
                                              int64_t lastSeqId, int64_t lastTopicEventSeqId) {
   const sqlitedb::ColumnMap row{

@@ -74,9 +74,14 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) return {};
+  // A number far past what the gateway has given breaks its order, and cannot tell which later
+  // arrivals the clear covers: it covers what is stored now, and nothing that comes after.
   const int64_t eventSeqId = readInt64(event, "eventSeqId");
-  setParams(*session,
-            {.unreadCount = db_.clearUnread(sessionId, {eventSeqId, header.targetAddress})});
+  const int64_t cursor = db_.eventCursor(header.receiver, header.targetAddress);
+  const unread::ClearEvent clear = eventSeqId > cursor + kEventNumberReach
+                                       ? unread::ClearEvent{}
+                                       : unread::ClearEvent{eventSeqId, header.targetAddress};
+  setParams(*session, {.unreadCount = db_.clearUnread(sessionId, clear)});
   listeners_.post (&IChatListener::onSyncUnreadCount)({session});
   return {};
 }

@@ -5,8 +5,23 @@
 #include "chat/model/tcontact.h"
 #include "chat/session/sessionrow.h"
 #include "chat/session/tsessionmanager.h"
+#include "common/ids.h"
 
 namespace lvrx {
+
+namespace {
+
+// Whether a clear heard here before covers the message. A number that the gateway's cursor has
+// passed breaks the gateway's order (its numbers went back): such a message came after every
+// clear that is held, whatever their numbers.
+bool coveredByEarlierClear(const TMessage& message) {
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  if (!unread::clearable(message)) return false;
+  const int64_t cursor = db.eventCursor(sessionOwner(message.sessionId), message.arrivalGateway);
+  return message.arrivalEventSeqId > cursor && db.clearedBefore(message);
+}
+
+}  // namespace
 
 unread::Moment arrivalMoment(const TMessage& message, bool isOpen) {
   const std::string& sessionId = message.sessionId;
@@ -18,7 +33,7 @@ unread::Moment arrivalMoment(const TMessage& message, bool isOpen) {
   }
   return {.sessionOpen = isOpen,
           .senderBlacklisted = hasStatus(status, kStatusBlacklisted),
-          .clearedBefore = LVRXDBImpl::getInstance().clearedBefore(message)};
+          .clearedBefore = coveredByEarlierClear(message)};
 }
 
 bool settleArrival(TMessage& message, bool isOpen) {
