@@ -56,4 +56,10 @@ void EventPoster::post(EventShape shape, const char* name, Json::Value data, Eve
   sink_->TakeEvent(eventToJson(shape, name, std::move(data)), std::move(receipt), std::move(loss));
 }
 
+void EventPoster::postWritten(const char* name, const Json::Value& logged, std::string event,
+                              EventReceipt receipt, EventLoss loss) const {
+  logEvent(name, logged);
+  sink_->TakeEvent(std::move(event), std::move(receipt), std::move(loss));
+}
+
 }  // namespace lvrx

@@ -30,6 +30,11 @@ class EventPoster {
   void post(EventShape shape, const char* name, Json::Value data, EventReceipt receipt = {},
             EventLoss loss = {}) const;
 
+  // A TextResponse event whose text is written already; `logged` is the data as far as post() logs
+  // it.
+  void postWritten(const char* name, const Json::Value& logged, std::string event,
+                   EventReceipt receipt = {}, EventLoss loss = {}) const;
+
   // An event that is nothing but its data.
   void postUnnamed(const Json::Value& data) const { sink_->TakeEvent(styledJson(data), {}, {}); }
 

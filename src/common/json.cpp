@@ -37,6 +37,20 @@ int replyCode(const Json::Value& code) {
   return text >> number ? number : kErrBadReply;
 }
 
+// The code and message of a reply; `data` is its data unless the result says that it lacks them.
+TError readServerStatus(const Json::Value& reply, bool requireData, const Json::Value*& data) {
+  TError result(replyCode(member(reply, "code")), readString(reply, "message"));
+  data = findMember(reply, "data");
+  if (result.code >= kServerOk && result.code <= kLastServerOk) {
+    if (requireData && !(data && isContainer(*data))) {
+      data = nullptr;
+      return {kErrJson, "can not find 'data' field"};
+    }
+    result.code = kOk;
+  }
+  return result;
+}
+
 }  // namespace
 
 TError parseJson(std::string_view text, Json::Value& value) {
@@ -62,16 +76,15 @@ Json::Value parseJsonOrNull(std::string_view text) {
 }
 
 TError parseServerResult(const Json::Value& reply, bool requireData) {
-  TError result(replyCode(member(reply, "code")), readString(reply, "message"));
-  const Json::Value* data = findMember(reply, "data");
-  if (result.code >= kServerOk && result.code <= kLastServerOk) {
-    if (requireData && !(data && isContainer(*data))) {
-      return {kErrJson, "can not find 'data' field"};
-    }
-    result.code = kOk;
-  }
+  const Json::Value* data = nullptr;
+  TError result = readServerStatus(reply, requireData, data);
   if (data) result.data = writeCompactJson(*data);
   return result;
+}
+
+TError parseServerStatus(const Json::Value& reply, bool requireData) {
+  const Json::Value* data = nullptr;
+  return readServerStatus(reply, requireData, data);
 }
 
 bool hasMember(const Json::Value& object, std::string_view key) {

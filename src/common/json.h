@@ -82,6 +82,9 @@ std::string jsonToCompactText(const Json::Value& value);
 // The "code" (2xx becomes 0; 400 when unusable), "message" and "data" of a gateway reply. With
 // `requireData`, a success whose "data" is neither object nor array becomes code 4.
 TError parseServerResult(const Json::Value& reply, bool requireData = false);
+// The same without "data", which the result of parseServerResult() holds as text: a reply can be
+// tens of megabytes, and its text several times that while it is written.
+TError parseServerStatus(const Json::Value& reply, bool requireData = false);
 
 // False also when `object` is no object.
 bool hasMember(const Json::Value& object, std::string_view key);

@@ -27,7 +27,7 @@ constexpr ControlReply kControlReplies[] = {
 bool isRefusal(std::string_view payload) {
   // Most payloads can be ruled out without being parsed on the receive thread.
   if (!contains(payload, "403") && !contains(payload, "406")) return false;
-  const int code = parseServerResult(parseJsonOrNull(payload)).code;
+  const int code = parseServerStatus(parseJsonOrNull(payload)).code;
   return code == kErrForbidden || code == kErrNotAcceptable;
 }
 

@@ -219,6 +219,9 @@ TEST(ServerResult, ReadsCodeMessageAndData) {
     EXPECT_THAT(std::tie(result.code, result.desc, result.data),
                 testing::FieldsAre(code, desc, data))
         << reply;
+    const TError status = parseServerStatus(parseJsonOrNull(reply), requireData);
+    EXPECT_THAT(std::tie(status.code, status.desc, status.data), testing::FieldsAre(code, desc, ""))
+        << reply;
   }
 }
 

@@ -78,6 +78,25 @@ test('the reference gives every code that the engine declares, each in a header'
   assert.deepEqual([...new Set(declared)].filter((code) => !listed.has(code)).sort(), []);
 });
 
+// What the stand-in refuses with reaches the app as the command's code, so each is in the tables.
+test('the reference gives every code that the stand-in service refuses with', () => {
+  const folder = path.join('tests', 'service', 'services');
+  const refused = fs.readdirSync(path.join(ROOT, folder)).flatMap((file) => {
+    const text = read(folder, file);
+    const named = new Map();
+    for (const [, name, code] of text.matchAll(/const ([A-Z_]+) = (\d+);/g)) named.set(name, Number(code));
+    for (const [, names, codes] of text.matchAll(/const \[([A-Z_, ]+)\] = \[([\d, ]+)\];/g)) {
+      const values = codes.split(',').map(Number);
+      names.split(',').forEach((name, at) => named.set(name.trim(), values[at]));
+    }
+    const codes = captures(text, /\bfail\((\d+|[A-Z_]+),/g);
+    return codes.map((code) => (/^\d+$/.test(code) ? Number(code) : named.get(code)));
+  });
+  assert.ok(refused.length > 0 && refused.every(Number.isInteger), JSON.stringify(refused));
+  const listed = listedCodes();
+  assert.deepEqual([...new Set(refused)].filter((code) => !listed.has(code)).sort(), []);
+});
+
 /** The codes that the tables of codes list, ranges spelled out. */
 function listedCodes() {
   const listed = new Set();
@@ -189,6 +208,29 @@ test('an account reaches a second device by backup, restore and login; the codes
   const listed = listedCodes();
   const failures = [...met, code, said].filter((each) => each !== 0);
   assert.deepEqual([...new Set(failures)].filter((each) => !listed.has(each)), []);
+});
+
+test("a group's refusals are as the tables give them, and a group that is gone leaves the list", async (t) => {
+  const world = await World.start(t);
+  const [ann, bob, carl] = await world.loggedIn('ann@one.test', 'bob@one.test', 'carl@two.test');
+  const group = await Group.create(world, 'n', ann);
+  await group.admit(bob);
+  const answer = async (user, name, params) => {
+    const { code, desc } = await group.cmd(user, name, params);
+    return { code, desc };
+  };
+  const accept = { accepted: 1, inviteeName: 'Bob' };
+  assert.deepEqual(await answer(bob, 'replyJoinGroupInvitation', accept), { code: 465, desc: 'a member already' });
+  assert.deepEqual(await answer(carl, 'replyJoinGroupInvitation', accept), { code: 403, desc: 'not invited' });
+  const again = { creatorQuarid: ann.address, groupName: 'Team', creatorName: 'Ann' };
+  assert.deepEqual(await answer(ann, 'registerGroup', again), { code: 409, desc: 'address is taken' });
+  await group.ok(ann, 'disbandGroup', { name: 'Ann' });
+  const gone = { code: 552, desc: 'no such group' };
+  assert.deepEqual(await answer(bob, 'getGroupInfoFromServerWithoutMember', { status: -1 }), gone);
+  const { groupList = [] } = await bob.cmd('getGroupListFromLocal', { quarids: [bob.address] });
+  assert.deepEqual(groupList.map(({ groupQuarid }) => groupQuarid), []);
+  const listed = listedCodes();
+  assert.deepEqual([465, 403, 409, 552].filter((code) => !listed.has(code)), []);
 });
 
 test('a session read reaches the other device; a thread, a topic and a page of mentions stay where they were read', async (t) => {

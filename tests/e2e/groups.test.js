@@ -5,6 +5,7 @@ const assert = require('node:assert/strict');
 const { execFileSync } = require('node:child_process');
 const { createHash } = require('node:crypto');
 const { test } = require('node:test');
+const { allHeard, announcedAs } = require('./support/announced');
 const { Group, nameOf } = require('./support/groups');
 const { waitUntil } = require('./support/wait');
 const { World } = require('./support/world');
@@ -37,7 +38,9 @@ for (const kind of ['c', 'd', 'n']) {
       const { code, msgId } = await group.say(speaker, said[i]);
       assert.equal(code, 0);
       for (const user of users.filter((other) => other !== speaker)) {
-        const heard = await group.event(user, 'onRecvMsg', { msgId });
+        // A member who has just joined may fetch a text before its push comes, and hears it as history.
+        await allHeard([user], msgId);
+        const heard = announcedAs(user, msgId);
         assert.deepEqual([heard.from, ...textsOf([heard])], [speaker.address, said[i]]);
       }
     }

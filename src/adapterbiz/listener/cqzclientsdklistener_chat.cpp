@@ -3,6 +3,7 @@
 #include "adapterbiz/json/resultjson.h"
 #include "adapterbiz/listener/announcereceipt.h"
 #include "adapterbiz/listener/cqzclientsdklistener.h"
+#include "adapterbiz/listener/textlistevents.h"
 #include "business/upload/tfilenetmanager.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/model/tmessage.h"
@@ -34,11 +35,11 @@ Json::Value sessionWithAvatar(const TSession& session) {
 
 // Each session as its JSON text.
 void postSessionTexts(const EventPoster& events, const char* name, const SessionList& sessions,
-                      Json::Value head) {
-  postListInParts(
-      head, "sessionList", sessions,
-      [](const SessionPtr& session) { return sessionToJson(*session, {}); },
-      [&](Json::Value part) { events.post(TextResponse, name, std::move(part)); });
+                      const Json::Value& head) {
+  std::vector<std::string> texts;
+  texts.reserve(sessions.size());
+  for (const SessionPtr& session : sessions) texts.push_back(sessionToJson(*session, {}));
+  postTextListInParts(events, name, head, "sessionList", std::move(texts));
 }
 
 }  // namespace
@@ -93,19 +94,18 @@ void CQZClientSDKListener::onRecvOfflineMsgs(const MessageList& messages) {
   // A list in parts is announced once its last part is taken. It announces what an earlier try
   // left noted, so a part that can never be handed over is given up, or it would hold back every
   // later announcement of every process.
-  postListInParts(
-      Json::Value(), "msgList", messages,
-      [](const MessagePtr& message) { return messageToJson(*message); },
-      [&](Json::Value part) {
-        const bool last =
-            !part.isMember(kListPartsKey) || part[kListPartKey] == part[kListPartsKey];
-        events_.post(TextResponse, "onRecvOfflineMsgs", std::move(part),
-                     last ? announcedOnceHad(messages) : EventReceipt(),
-                     [forget = announcedOnceHad(messages), count = messages.size()] {
-                       LOG_ERROR << "onRecvOfflineMsgs too large to hand over, left out: " << count
-                                 << " records, which stay in the history";
-                       forget();
-                     });
+  std::vector<std::string> texts;
+  texts.reserve(messages.size());
+  for (const MessagePtr& message : messages) texts.push_back(messageToJson(*message));
+  postTextListInParts(
+      events_, "onRecvOfflineMsgs", Json::Value(), "msgList", std::move(texts), [&](bool last) {
+        return PartDelivery{last ? announcedOnceHad(messages) : EventReceipt(),
+                            [forget = announcedOnceHad(messages), count = messages.size()] {
+                              LOG_ERROR
+                                  << "onRecvOfflineMsgs too large to hand over, left out: " << count
+                                  << " records, which stay in the history";
+                              forget();
+                            }};
       });
 }
 

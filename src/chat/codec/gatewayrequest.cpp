@@ -65,7 +65,9 @@ TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view pa
   // The text is let go of before the result takes the reply's data as text once more: a page of
   // messages can be tens of megabytes.
   std::string().swap(text);
-  return parsed.isSuccess() ? parseServerResult(reply, options.requireData) : parsed;
+  if (!parsed.isSuccess()) return parsed;
+  return options.dataAsText ? parseServerResult(reply, options.requireData)
+                            : parseServerStatus(reply, options.requireData);
 }
 
 TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,

@@ -34,6 +34,8 @@ struct RequestOptions {
   std::optional<std::chrono::milliseconds> timeout;  // The default time-out when not given.
   LinkChoice link = LinkChoice::ByGateway;
   bool requireData = false;  // See parseServerResult.
+  // Whether the result holds the reply's data as text too: parseServerResult or parseServerStatus.
+  bool dataAsText = true;
 };
 
 struct GatewayRequest {

@@ -1,8 +1,12 @@
 #include "chat/codec/receivedmessage.h"
 
+#include <optional>
+
 #include "chat/codec/eventclass.h"
 #include "chat/db/tdbimpl.h"
 #include "chat/db/withdrawalrule.h"
+#include "chat/ftsdb/shortenedjson.h"
+#include "chat/model/leadingpart.h"
 #include "chat/model/tmessage.h"
 #include "common/encoding.h"
 #include "common/ids.h"
@@ -84,7 +88,9 @@ class ItemReader {
   // Adds what a row does not hold.
   TError completeStored() {
     if (TError error = openFrame(); !error.isSuccess()) return error;
-    message_.isEmail = readBool(parseJsonOrNull(payload_), "isEmail");
+    // Its texts are not needed, and can be tens of megabytes.
+    const std::optional<std::string> shortened = shortenLongTexts(payload_, kLeadingTextBytes);
+    message_.isEmail = readBool(parseJsonOrNull(shortened ? *shortened : payload_), "isEmail");
     return {kAlreadyStored, ""};
   }
 
@@ -113,8 +119,18 @@ class ItemReader {
     return isSealedForOwner() ? TError() : openGroupPacket(sharedKey);
   }
 
+  // carried() without a copy where it is a text: the frame can be tens of megabytes.
+  std::string_view carriedView(std::string& converted) const {
+    for (const char* key : {"message", "msg"}) {
+      if (const std::string_view text = readStringView(item_, key); !text.empty()) return text;
+      if (converted = readString(item_, key); !converted.empty()) return converted;
+    }
+    return {};
+  }
+
   TError openFrame() {
-    if (!TLinkManager::parsePacket(base64UrlDecode(carried()), frame_, payload_)) {
+    std::string converted;
+    if (!TLinkManager::parsePacket(base64UrlDecode(carriedView(converted)), frame_, payload_)) {
       return {kErrBadPacket, "onRecvOnlineNotification lvrx parsePacket failed:"};
     }
     message_.suspicious = readInt(parseJsonOrNull(frame_.extraData), "suspicious");

@@ -72,12 +72,15 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
   const std::string group = readString(event, "groupQuarid");
   const std::string sessionId =
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
-  const SessionPtr session = TSessionManager::findSession(sessionId);
-  if (!session) return {};
+  if (!TSessionManager::findSession(sessionId)) return {};
   const int64_t eventSeqId = readInt64(event, "eventSeqId");
-  setParams(*session,
-            {.unreadCount = db_.clearUnread(sessionId, {eventSeqId, header.targetAddress})});
-  listeners_.post (&IChatListener::onSyncUnreadCount)({session});
+  if (!db_.clearUnread(sessionId, {eventSeqId, header.targetAddress})) {
+    return {kErrSessionNotSaved, "unread clear not stored"};
+  }
+  // The session as the clear left it.
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+    listeners_.post (&IChatListener::onSyncUnreadCount)({session});
+  }
   return {};
 }
 

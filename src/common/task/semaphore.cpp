@@ -1,23 +1,33 @@
 #include "common/task/semaphore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace lvrx {
 
-TSemaphore::Result TSemaphore::wait(int milliseconds) {
+TSemaphore::Result TSemaphore::wait(int milliseconds) { return await(milliseconds, false); }
+
+TSemaphore::Result TSemaphore::take(int milliseconds) { return await(milliseconds, true); }
+
+TSemaphore::Result TSemaphore::await(int milliseconds, bool take) {
   std::unique_lock lock(mutex_);
-  if (std::exchange(signalled_, false)) return result_;
+  const auto ended = [&] {
+    // A signal that came meanwhile is kept for a later wait, which is then the last.
+    if (--unreturned_ != 0 || !take || signalled_) return result_;
+    return Result{result_.status, std::move(result_.resp)};
+  };
+  if (std::exchange(signalled_, false)) return ended();
 
   ++waiting_;
-  const auto ended = [&, before = signalCount_] { return signalCount_ != before; };
+  const auto signalled = [&, before = signalCount_] { return signalCount_ != before; };
   if (milliseconds <= 0) {
-    changed_.wait(lock, ended);
-  } else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), ended)) {
+    changed_.wait(lock, signalled);
+  } else if (!changed_.wait_for(lock, std::chrono::milliseconds(milliseconds), signalled)) {
     --waiting_;
     return {Status::Timeout, result_.resp};
   }
-  return result_;
+  return ended();
 }
 
 void TSemaphore::notify(std::string response) {
@@ -33,6 +43,7 @@ void TSemaphore::cancel() {
 
 void TSemaphore::signal(Status status) {
   result_.status = status;
+  unreturned_ = std::max(waiting_, 1);
   signalled_ = std::exchange(waiting_, 0) == 0;
   ++signalCount_;
   changed_.notify_all();
@@ -58,7 +69,7 @@ void TSemaphoreTracker::setWaiter(const std::string& key, bool on) {
 TSemaphore::Result TSemaphoreTracker::waitFor(const std::string& key, int milliseconds) {
   const std::shared_ptr<Table> table = table_;
   const std::shared_ptr<TSemaphore> semaphore = findOrAdd(key);
-  TSemaphore::Result result = semaphore->wait(milliseconds);
+  TSemaphore::Result result = semaphore->take(milliseconds);
 
   // Meanwhile the key may have been registered anew for another request.
   const std::lock_guard lock(table->mutex);

@@ -24,11 +24,15 @@ class TSemaphore {
 
   // 0 or less waits without limit.
   Result wait(int milliseconds);
+  // As wait(), but the last of the waits that a notify ends is handed its text rather than a copy,
+  // and the semaphore keeps no text: a reply can be tens of megabytes.
+  Result take(int milliseconds);
 
   void notify(std::string response);
   void cancel();
 
  private:
+  Result await(int milliseconds, bool take);
   void signal(Status status);
 
   std::mutex mutex_;
@@ -36,6 +40,8 @@ class TSemaphore {
   Result result_;
   uint64_t signalCount_ = 0;
   int waiting_ = 0;  // Waits that no signal has ended yet.
+  // Waits that the last signal ended, or would end, and that have not returned yet.
+  int unreturned_ = 0;
   bool signalled_ = false;
 };
 
@@ -49,7 +55,7 @@ class TSemaphoreTracker {
   // Registers or removes a key. Register before sending: the reply may come before waitFor().
   void setWaiter(const std::string& key, bool on);
 
-  // Registers the key if need be, waits as TSemaphore::wait() does, and removes the key.
+  // Registers the key if need be, waits as TSemaphore::take() does, and removes the key.
   TSemaphore::Result waitFor(const std::string& key, int milliseconds);
 
   // False, and nothing is kept, when the key is not registered. Every packet is offered here, so

@@ -28,6 +28,22 @@ TEST(Semaphore, ASignalEndsOneWaitOnly) {
             " [TSemaphore::Result] status: TIMEOUT resp:early");
 }
 
+// A reply can be tens of megabytes: the wait that ends with it gets the notified text itself.
+TEST(Semaphore, TakeHandsTheTextOver) {
+  TSemaphore semaphore;
+  std::string reply(1 << 20, 'r');
+  const char* const bytes = reply.data();
+  semaphore.notify(std::move(reply));
+  const TSemaphore::Result taken = semaphore.take(0);
+  EXPECT_EQ(taken.status, Success);
+  EXPECT_EQ(taken.resp.data(), bytes);
+  EXPECT_THAT(semaphore.wait(1), FieldsAre(Timeout, ""));  // Nor is a copy kept.
+
+  semaphore.notify("shared");
+  auto first = std::async(std::launch::async, [&] { return semaphore.take(0); });
+  EXPECT_THAT(first.get(), FieldsAre(Success, "shared"));
+}
+
 TEST(SemaphoreTracker, KeepsAnEarlyReplyOnlyForARegisteredKey) {
   TSemaphoreTracker tracker;
   tracker.setWaiter("known", true);
