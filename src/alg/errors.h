@@ -21,6 +21,12 @@ inline constexpr int kErrWrongLoginKey = 10000015;
 inline constexpr int kErrRestoreKey = 10000017;
 inline constexpr int kErrTipTooLong = 10000019;
 inline constexpr int kErrNoDescription = 10000020;
+inline constexpr int kErrBadNode = 10000021;  // A piece of the private key does not decode.
+
+// Whether `code` tells that the store file is damaged, which the login key is not to blame for.
+inline constexpr bool isDamagedStoreCode(int code) {
+  return code == kErrBadStore || code == kErrBadNode;
+}
 
 inline constexpr int kErrInvalidKey = 10001001;
 inline constexpr int kErrEnvelope = 10001002;

@@ -71,14 +71,14 @@ bool decryptAs(const std::string& owner, std::string_view payload, std::string& 
 
 TError ownKeyStoreFailure(const char* otherwise) {
   const int code = vkm::vkmGetLastError();
-  if (code == vkm::kErrBadStore) return {code, "the key store is damaged; restore a backup"};
+  if (vkm::isDamagedStoreCode(code)) return {code, "the key store is damaged; restore a backup"};
   return {code == vkm::kOk ? kErrFailed : code, otherwise};
 }
 
 TError packetSign(const QZLVRXHeader& header, std::string_view payload, std::string& signature) {
   const auto store = ownStore(header.sender);
   if (!store) LOG_WARNING << "packetSign IVKMSDK is NULL CAN'T signature:";
-  if (!store && vkm::vkmGetLastError() == vkm::kErrBadStore) return ownKeyStoreFailure();
+  if (!store && vkm::isDamagedStoreCode(vkm::vkmGetLastError())) return ownKeyStoreFailure();
   if (!store || store->vkmSignature(signedText(header, payload), signature) != vkm::kOk) {
     return {kErrFailed, "sign error"};
   }

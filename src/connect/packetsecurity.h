@@ -15,8 +15,9 @@
 
 namespace lvrx {
 
-// What an app is told just after an own key store failed to open: 10000004 "the key store is
-// damaged; restore a backup" whatever the login key, else the library's code (never 0) with
+// What an app is told just after an own key store failed to open: 10000004 (or 10000021 for a
+// piece of the private key that does not decode) with "the key store is damaged; restore a
+// backup" whatever the login key, else the library's code (never 0) with
 // `otherwise`.
 TError ownKeyStoreFailure(const char* otherwise = "the key store does not open");
 

@@ -66,7 +66,10 @@ int readPrivateKey(const NodeTree& tree, std::string& text) {
     const CfsNode* node = filledLeaf(tree, name);
     if (!node) return kErrBadStore;
     const auto piece = tree.decodeNode(*node);
-    if (!piece) return damaged("vkm decode the data failed");
+    if (!piece) {
+      vkmlog::log("vkm decode the data failed");
+      return kErrBadNode;
+    }
     text += *piece;
   }
   return kOk;
@@ -107,15 +110,14 @@ int readKeyInfo(std::string_view buffer, const std::string& storeName, KeyInfo& 
   // The file's cipher notices no damage, so what the store holds about itself must: each node's
   // tag, the digest of the nodes, and the signature that the key pair made when it was new.
   const NodeTree tree(storeName, std::move(nodes));
-  if (!tree.decodesAll()) return damaged("a node of the store does not decode");
-  if (!isWholeCfs(buffer)) return damaged("the nodes of the store do not match its header");
-
   KeyInfo read{.texts = {.publicKey = textOf(tree, kPublicKeyNode)},
                .createdTime = textOf(tree, kTimeNode)};
   if (read.texts.publicKey.empty() || !parseType(textOf(tree, kTypeNode), read.type)) {
     return kErrBadStore;
   }
   if (const int code = readPrivateKey(tree, read.texts.privateKey)) return code;
+  if (!tree.decodesAll()) return damaged("a node of the store does not decode");
+  if (!isWholeCfs(buffer)) return damaged("the nodes of the store do not match its header");
   parseKeys(read);
   if (!read.isConsistent() || !isSignedByItsKey(read, cfsHeaderOf(buffer))) {
     return damaged("the keys of the store are not those that it was made with");

@@ -25,9 +25,10 @@ struct KeyInfo {
 int createKeyInfo(int type, std::string_view description, const std::string& storeName,
                   KeyInfo& info, std::string& buffer);
 
-// Reads a plain store buffer. Besides the codes of parseCfs, kErrBadStore for any damage: a missing
-// node, a type that is no number, a node that does not decode or does not match the header's
-// digest, or keys that are no pair or did not make the header's signature.
+// Reads a plain store buffer. Besides the codes of parseCfs: kErrBadNode for a piece of the private
+// key that does not decode, and kErrBadStore for any other damage: a missing node, a type that is
+// no number, a node that does not decode or does not match the header's digest, or keys that are
+// no pair or did not make the header's signature.
 int readKeyInfo(std::string_view buffer, const std::string& storeName, KeyInfo& info);
 
 // Empty if the store has none.

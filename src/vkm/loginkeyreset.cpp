@@ -4,6 +4,7 @@
 #include "common/settings.h"
 #include "vkm/cfsformat.h"
 #include "vkm/keyderivation.h"
+#include "vkm/keyinfo.h"
 #include "vkm/library.h"
 #include "vkm/safefile.h"
 #include "vkm/storecondition.h"
@@ -15,7 +16,14 @@ namespace {
 
 constexpr size_t kMaxBatchSize = 50;
 
-// Writes the user's store, if there is one, to its copy under the new key.
+// The code of the damage that a store which opens holds inside, or kOk.
+int damageInside(std::string_view buffer, const std::string& uid) {
+  KeyInfo unused;
+  return readKeyInfo(buffer, storeNameOf(uid), unused);
+}
+
+// Writes the user's store, if there is one, to its copy under the new key. A damaged store is
+// never rewritten.
 int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_view newKey,
                   StoreReplacement& replacement) {
   vkmlog::log("vkmBatchResetLoginKey uid :", uid);
@@ -33,17 +41,19 @@ int resetStoreKey(const std::string& uid, std::string_view oldKey, std::string_v
   if (const int code = openStoreFile(path, storeKeyOf(oldKey, uid), buffer, kErrWrongLoginKey)) {
     return fail(code);
   }
+  if (const int code = damageInside(buffer, uid)) return fail(code, "the store is damaged:", path);
   vkmlog::log("current safe file:", path);
   const bool written = normalTosafe(buffer, replacement.add(path), storeKeyOf(newKey, uid));
   return written ? kOk : fail(kErrWriteFailed);
 }
 
-// A listed store that the old key does not open was out of reach before the reset already; it
-// stays as it is rather than block the reset.
+// A listed store that the old key does not open, or that is damaged inside, was out of reach
+// before the reset already; it stays as it is rather than block the reset.
 int resetListedStoreKey(const std::string& uid, std::string_view oldKey, std::string_view newKey,
                         StoreReplacement& replacement) {
   const std::string path = storeFilePath(storeNameOf(uid), library().folder);
-  if (!readStoreFile(path, storeKeyOf(oldKey, uid))) {
+  const auto buffer = readStoreFile(path, storeKeyOf(oldKey, uid));
+  if (!buffer || damageInside(*buffer, uid) != kOk) {
     vkmlog::log("vkmBatchResetLoginKey the old key does not open, ignore it, uid:", uid);
     return kOk;
   }

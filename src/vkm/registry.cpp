@@ -70,7 +70,7 @@ int openInstance(const std::string& uid, const std::optional<NewStore>& ifMissin
   if (code == kErrStoreLocked && unfinishedStoreReplacement(folder)) {
     return fail(kErrWriteFailed, "the store of ", uid, " waits for a key reset to be settled");
   }
-  if (code == kErrBadStore && ifMissing && ifMissing->spare) {
+  if (isDamagedStoreCode(code) && ifMissing && ifMissing->spare) {
     code = setAsideDamagedStore(*store, uid);
     if (code == kOk) code = store->vkmOpenCFS(key, ifMissing);
   }

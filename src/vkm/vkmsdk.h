@@ -88,7 +88,8 @@ int vkmGetLastError();
 
 // The one instance of `uid`. If there is no store file, this CREATES one with a new key pair of
 // `keyType` and the `description` (at most 63 bytes). Null on failure: see vkmGetLastError, which
-// tells kErrStoreLocked (the login key does not open the file) from kErrBadStore (it is damaged),
+// tells kErrStoreLocked (the login key does not open the file) from kErrBadStore or kErrBadNode
+// (it is damaged: isDamagedStoreCode),
 // and gives kErrWriteFailed in place of kErrStoreLocked while a reset of the login key that
 // could not be settled leaves the stores under two keys.
 // The shared public store is spare, as for initSpareVKMSDK.
@@ -105,9 +106,9 @@ std::shared_ptr<IVKMSDK> initSpareVKMSDK(const std::string& uid, int keyType);
 // Use it whenever `uid` comes from the network.
 std::shared_ptr<IVKMSDK> findVKMSDK(const std::string& uid);
 
-// Restores a backup in the place of the store file of `uid` when that is damaged (kErrBadStore
-// from initVKMSDK), whatever the login key. The damaged file is kept, renamed as initSpareVKMSDK
-// does. Any other store is left alone, with kErrNoStore.
+// Restores a backup in the place of the store file of `uid` when that is damaged (kErrBadStore or
+// kErrBadNode from initVKMSDK), whatever the login key. The damaged file is kept, renamed as
+// initSpareVKMSDK does. Any other store is left alone, with kErrNoStore.
 int vkmRestoreDamagedCFS(const std::string& uid, const std::string& backupPath);
 
 // The public key, as vkmGetPublicKey gives it, of the backup at `backupPath` of the store of

@@ -97,7 +97,7 @@ bool vkst::isDamaged(std::string_view key) const {
   KeyInfo unused;
   switch (examineStoreFile(path_, key, buffer)) {
     case StoreCondition::Opens:
-      return readKeyInfo(buffer, storeName_, unused) == kErrBadStore;
+      return isDamagedStoreCode(readKeyInfo(buffer, storeName_, unused));
     case StoreCondition::WrongKey:
       return false;
     case StoreCondition::Damaged:

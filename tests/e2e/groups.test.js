@@ -202,6 +202,40 @@ for (const kind of ['c', 'n']) {
   });
 }
 
+// The admin's other device hears of a change to the entry blacklist or the group's card as the
+// members do, and keeps each member's state and the group's name as they do.
+for (const kind of ['c', 'n']) {
+  test(`an admin's blacklist and card changes in kind ${kind} reach the admin's other devices`, async (t) => {
+    const world = await World.start(t);
+    const [ann, bob, cat] = await world.loggedIn(...USERS);
+    const phone = await world.secondDevice(ann);
+    await phone.login();
+    const group = await Group.create(world, kind, ann);
+    await group.admit(bob, cat);
+    // The state of cat's row on each device: the requester writes its own, the others that of the
+    // notice.
+    for (const [inBlacklist, own, told] of [
+      [true, 7, 7],
+      [false, 0, 4],
+    ]) {
+      const members = [cat.address];
+      await group.ok(ann, 'setGroupEntryBlackList', { members, inBlacklist: Number(inBlacklist) });
+      for (const device of [bob, phone]) {
+        await group.event(device, 'memberChangedInBlackList', { who: cat.address, inBlacklist });
+      }
+      for (const [device, status] of [[ann, own], [bob, told], [phone, told]]) {
+        assert.equal(group.member(device, cat.address)?.status, status, `${device.folder} ${inBlacklist}`);
+      }
+    }
+    await group.refresh(phone);  // Which stores the group as it was.
+    await group.ok(ann, 'updateGroupCardInfo', { groupName: 'Crew' });
+    for (const device of [bob, phone]) {
+      await group.event(device, 'onReceiveGroupCardUpdated');
+      assert.equal(group.rows(device, 'GroupInfo')[0]?.groupName, 'Crew', device.folder);
+    }
+  });
+}
+
 test('refreshes, invitations and cards lose nothing that is stored', async (t) => {
   const world = await World.start(t);
   const [ann, bob] = await world.loggedIn(...USERS.slice(0, 2));

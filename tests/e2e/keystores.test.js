@@ -172,7 +172,7 @@ test(`a backup killed at any moment leaves no copy of the keys behind (seed ${SE
   }
 });
 
-/** Each turns a store file's bytes into damaged ones. */
+/** Each turns a store file's bytes into damaged ones; a code other than 10000004 follows. */
 const DAMAGES = [
   ['truncated', (bytes) => bytes.subarray(0, 100)],
   ['cut in half', (bytes) => bytes.subarray(0, bytes.length / 2)],
@@ -187,6 +187,12 @@ const DAMAGES = [
     flipped[2152 + 4264 * 8 + 2141] ^= 4;
     return flipped;
   }],
+  // The garbled block marks the first piece of the private key as encrypted, which no tag confirms.
+  ['a bit flipped in the encrypted flag of a piece of the private key', (bytes) => {
+    const flipped = Buffer.from(bytes);
+    flipped[2152 + 4264 * 4 + 4257] ^= 4;
+    return flipped;
+  }, 10000021],
 ];
 
 /**
@@ -290,10 +296,13 @@ test('a login-key reset is refused while the store of an account is damaged, and
   const bytes = fs.readFileSync(file);
   const reset = { oldKey: bob.config.key.login, newKey: 'the other login key' };
   const stores = () => [...entriesIn(bob.sdkDir)].filter(([name]) => /\.cfs|keyreset/.test(name));
-  for (const [what, damage] of [
+  const damagedInside = DAMAGES.slice(-2).map(([what, damage, code]) => [what, () => fs.writeFileSync(file, damage(bytes)), code]);
+  for (const [what, damage, code = 10000004] of [
     ['cut in half', () => fs.writeFileSync(file, bytes.subarray(0, bytes.length / 2))],
     ['a link that leads nowhere', () => fs.symlinkSync(path.join(bob.folder, 'nowhere'), file)],
     ['a link to the host store', () => fs.symlinkSync(bob.storeFile(HOST_STORE), file)],
+    // Stores that open under the old key, but whose own checks fail.
+    ...damagedInside,
   ]) {
     fs.rmSync(file);
     damage();
@@ -301,7 +310,7 @@ test('a login-key reset is refused while the store of an account is damaged, and
     bob.start();
     await bob.init();
     const answer = await bob.cmd('resetLoginKey', reset);
-    assert.deepEqual(answer, { code: 10000004, desc: 'the key store is damaged; restore a backup' }, what);
+    assert.deepEqual(answer, { code, desc: 'the key store is damaged; restore a backup' }, what);
     await bob.stop();
     assert.deepEqual(stores(), before, what);
   }
@@ -314,13 +323,13 @@ test('a damaged account store is reported as damaged, left as it is, and restore
   await user.stop();
   const file = user.storeFile(address);
   const original = fs.readFileSync(file);
-  const damagedAnswer = { code: 10000004, desc: 'the key store is damaged; restore a backup' };
   let damaged;
-  for (const [what, damage] of DAMAGES) {
+  for (const [what, damage, code = 10000004] of DAMAGES) {
+    const damagedAnswer = { code, desc: 'the key store is damaged; restore a backup' };
     damaged = damage(original);
     fs.writeFileSync(file, damaged);
     await user.restart();
-    assert.equal((await user.cmd('getEccPubKey', { quarid: address })).code, 10000004, what);
+    assert.equal((await user.cmd('getEccPubKey', { quarid: address })).code, code, what);
     assert.deepEqual(await user.cmd('backupVkm', backup), damagedAnswer, what);
     assert.deepEqual(await user.cmd('login', { quarid: address }), damagedAnswer, what);
     assert.deepEqual(await user.cmd('registerQuarid', { quarid: address }), damagedAnswer, what);
@@ -395,8 +404,10 @@ test('a key store with a bit flipped anywhere is told as damaged, or still holds
       assert.equal((await bob.ok('eccDecryptData', { quarid, data: envelope })).param1, data, what);
     } else {
       assert.notEqual(what, 'no flip', JSON.stringify(login));
-      assert.deepEqual(login, damagedAnswer, what);
-      assert.equal((await bob.cmd('getEccPubKey', { quarid })).code, 10000004, what);
+      // A piece of the private key that does not decode has a code of its own.
+      assert.ok([10000004, 10000021].includes(login.code), `${what}: ${JSON.stringify(login)}`);
+      assert.deepEqual(login, { ...damagedAnswer, code: login.code }, what);
+      assert.equal((await bob.cmd('getEccPubKey', { quarid })).code, login.code, what);
     }
     await bob.stop();
     assert.deepEqual(fs.readFileSync(file), bytes, what);

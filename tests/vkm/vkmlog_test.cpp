@@ -109,7 +109,7 @@ TEST_F(Secrets, NeverReachTheLogOrStandardOutput) {
   const int code = reopen(kAda);
   const std::string printed = testing::internal::GetCapturedStdout();
 
-  EXPECT_EQ(code, kErrBadStore);
+  EXPECT_EQ(code, kErrBadNode);
   EXPECT_THAT(printed, testing::ContainsRegex(
                            " \\[[0-9]+][0-9-]{10} [0-9:]{8} \\[[0-9]+]  KEY size is 32\r\n"));
   const std::string secrets[] = {

@@ -144,7 +144,7 @@ Answer restoreVkm(const Request& request) {
   if (address.empty()) return refuseRestore("qurid is null");
 
   const auto store = openStore(address, request.getStringParam("pwd"));
-  if (!store && vkm::vkmGetLastError() != vkm::kErrBadStore) {
+  if (!store && !vkm::isDamagedStoreCode(vkm::vkmGetLastError())) {
     return TError(vkm::vkmGetLastError(), "restoreVkm failed");
   }
   if (TError refused = checkRestoredKey(address, path); !refused.isSuccess()) return refused;

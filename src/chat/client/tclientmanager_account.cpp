@@ -28,7 +28,7 @@ TError TClientManagerImpl::login(const std::string& quarid, bool force) {
   LOG_INFO << "TClientManagerImpl::login quarid:" << quarid;
   const std::string address = accountAddress(quarid);
   const bool keyOpens = vkm::initVKMSDK(address, vkm::kKeyTypeP521) != nullptr;
-  if (!keyOpens && vkm::vkmGetLastError() == vkm::kErrBadStore) return ownKeyStoreFailure();
+  if (!keyOpens && vkm::isDamagedStoreCode(vkm::vkmGetLastError())) return ownKeyStoreFailure();
 
   std::string gateway;
   if (TError found = checkTargetLink(*this, address, gateway); !found.isSuccess()) return found;

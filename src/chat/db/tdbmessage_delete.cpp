@@ -17,7 +17,6 @@ ColumnMap toDeleted(TMessage message) {
   return {{"aliveStatus", message.aliveStatus}, {"content", message.content}, {"ext", message.ext}};
 }
 
-
 // The Session row may name a newer message that the server reported and that is not stored here.
 bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msgId) {
   const auto named =
@@ -118,12 +117,12 @@ bool MessageTables::takeReplyOffThread(const TMessage& reply) {
   TChatDb& db = chatDbOfSession(reply.sessionId);
   const bool ofTopic = reply.chatType == ChatType::Topic;
   const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(reply.sessionId);
-  const Sql thread = ofTopic ? Sql("sessionId = ?", reply.sessionId)
-                             : Sql("msgId = ?", reply.parentMsgId);
+  const Sql thread =
+      ofTopic ? Sql("sessionId = ?", reply.sessionId) : Sql("msgId = ?", reply.parentMsgId);
   const auto guard = db.lock();
   // The thread's unread count follows from its replies, and its server part from `replyCount`.
-  return db.execSql("update " + table + " set replyCount = replyCount - 1 where replyCount > 0 and" +
-                    thread) &&
+  return db.execSql("update " + table +
+                    " set replyCount = replyCount - 1 where replyCount > 0 and" + thread) &&
          (ofTopic ? recountTopic(db, reply.sessionId)
                   : recountThread(reply.sessionId, reply.parentMsgId));
 }
@@ -140,8 +139,8 @@ bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe)
   }
   filter.live();
   return db.execSql(Sql(kRememberState) + filter.select(kWithdrawnRows) + kIfWithdrawn) &&
-         db.execSql(filter.update(toState(AliveStatus::Trashed))) && recountSessionRows(sessionId) &&
-         transaction.commit();
+         db.execSql(filter.update(toState(AliveStatus::Trashed))) &&
+         recountSessionRows(sessionId) && transaction.commit();
 }
 
 bool MessageTables::removeSessionMessages(std::string_view sessionId) {

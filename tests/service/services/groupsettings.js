@@ -32,13 +32,13 @@ module.exports = (context) => {
     link.tell(group, activeIn(group), { d: 'RA005', n: 'RB012' }, body);
   });
 
-  link.on({ c: 268, d: 'A009', n: 'B10C' }, 'admin', ({ group, actor, body }) => {
+  link.on({ c: 268, d: 'A009', n: 'B10C' }, 'admin', ({ group, actor, body, request }) => {
     const name = body.groupName ?? body.groupChatName ?? body.appName;
     group.remark = body.vCard ?? body.groupRemark ?? body.appRemark;
     if (name) Object.assign(group, { name, extData: body.extData });
     const { adminName } = body;
-    const others = groups.others(group, actor);
-    link.tell(group, others, { c: 16 }, { quarid: actor, adminName, groupName: group.name });
+    // The admin's other devices hear of it as the members do.
+    link.tellAll(group, request, { c: 16 }, { quarid: actor, adminName, groupName: group.name });
     link.tell(group, activeIn(group), { d: 'RA004', n: 'RB013' }, body);
   });
 
@@ -54,11 +54,12 @@ module.exports = (context) => {
     [{ c: 279, n: 'B117' }, STATUS.blacklisted, { c: 40, n: 'RB017' }],
     [{ c: 280, n: 'B118' }, STATUS.removed, { c: 41, n: 'RB018' }],
   ]) {
-    link.on(request, 'admin', ({ group, actor, body }) => {
-      const told = groups.others(group, actor);
+    // The members as they were, the member concerned among them, and the admin's other devices.
+    link.on(request, 'admin', ({ group, actor, body, request: { connection } }) => {
+      const told = [...groups.others(group, actor), actor];
       for (const quarid of body.blackQuarid ?? []) {
         setMember(group, quarid, { status });
-        link.tell(group, told, types, { quarid, blackList: [quarid] });
+        link.tell(group, told, types, { quarid, blackList: [quarid] }, { except: connection });
       }
     });
   }
