@@ -315,6 +315,20 @@ test("no stranger's flood of early withdrawals brings a revoked text back", asyn
     );
     await expectRevoked(msgId);
   });
+
+  // More senders, each no fuller than ann, than an account keeps: their names sort after hers.
+  await t.test('revokes of ids that never come, one from each of many strangers', async () => {
+    const strangers = 20001;
+    const msgId = await revokedBehind(async () => {
+      for (let first = 0; first < strangers; first += 2000) {
+        const events = Array.from({ length: Math.min(2000, strangers - first) }, (_, i) => ({
+          eventType: 2, from: `zed${first + i}@one.test`, to: bob.address, msgId: `never${first + i}`,
+        }));
+        await service.call('events.publish', { address: bob.address, events });
+      }
+    });
+    await expectRevoked(msgId);
+  });
 });
 
 test('a wiped mail leaves nothing of it in any column, nor in the index', async (t) => {

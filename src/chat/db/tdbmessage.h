@@ -118,7 +118,8 @@ class MessageTables : public virtual DbAccess {
   // applies it to the message when it comes, and notes the message only if it is still listed.
   // The ids are the senders' choice, so what is kept is bounded, and no session's traffic evicts
   // another's: a session keeps its newest kMaxEarlyWithdrawalsPerSession, and when an account holds
-  // more than kMaxEarlyWithdrawals, a tenth of that many of its fullest session's oldest go.
+  // more than kMaxEarlyWithdrawals, a tenth of that many of its fullest session's oldest go (of
+  // sessions that hold as many, the one written last).
   static constexpr int kMaxEarlyWithdrawalsPerSession = 2000;
   static constexpr int kMaxEarlyWithdrawals = 20000;
   bool rememberWithdrawal(std::string_view sessionId, std::string_view msgId, AliveStatus state);

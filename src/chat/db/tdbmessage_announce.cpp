@@ -58,11 +58,13 @@ bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_v
   }
   if (countOf("select count(*) from EarlyWithdrawal") <= kMaxEarlyWithdrawals) return true;
   // The fullest session gives up its oldest tenth of the bound at once, so that a flood seldom
-  // pays for finding it.
+  // pays for finding it. Of sessions that hold as many, the one written last gives them up, not
+  // the one whose name sorts first: names and sessions are a stranger's to choose, and a flood of
+  // small sessions then forgets its own rather than what came before it.
   return db.execSql(
       {"delete from EarlyWithdrawal where rowid in (select rowid from EarlyWithdrawal"
        " where sessionId = (select sessionId from EarlyWithdrawal group by sessionId"
-       " order by count(*) desc limit 1) order by rowid limit ?)",
+       " order by count(*) desc, max(rowid) desc limit 1) order by rowid limit ?)",
        kMaxEarlyWithdrawals / 10});
 }
 

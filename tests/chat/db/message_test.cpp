@@ -367,5 +367,22 @@ TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
   EXPECT_EQ(keptOf(kSession), "1");
 }
 
+// Sessions cost a stranger little, and their names are his choice: a flood of many small sessions,
+// each no fuller than another's, goes before the withdrawal that it follows.
+TEST_F(Messages, NoFloodOfSmallSessionsEvictsAnEarlierEarlyWithdrawal) {
+  ASSERT_TRUE(db.rememberWithdrawal(kSession, "kept", AliveStatus::Revoked));
+  ASSERT_TRUE(db.inTransaction(kMe, [&] {
+    for (int n = 0; n <= MessageTables::kMaxEarlyWithdrawals; ++n) {
+      const std::string sessionId = kMe + ":z" + std::to_string(n) + "@example.com";
+      if (!db.rememberWithdrawal(sessionId, "never", AliveStatus::Revoked)) return false;
+    }
+    return true;
+  }));
+  EXPECT_LE(std::stoi(chatSql("select count(*) from EarlyWithdrawal")),
+            MessageTables::kMaxEarlyWithdrawals);
+  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal where sessionId = '" + kSession + "'"),
+            "1");
+}
+
 }  // namespace
 }  // namespace lvrx::test
