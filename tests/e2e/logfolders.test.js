@@ -19,11 +19,15 @@ const LOG_BYTES = 16 * 1024;
 const MOST_ROUNDS = 40;
 const EACH_ROUND = 10;
 
-/** The bytes of the files in `folder` whose names begin with `prefix`, and their names. */
+/**
+ * The bytes of the files in `folder` whose names begin with `prefix`, and their names. The engine
+ * may drop a part between the listing and its look at the part's size: a part gone holds nothing.
+ */
 function logsIn(folder, prefix) {
-  const names = fs.readdirSync(folder).filter((name) => name.startsWith(prefix));
-  const files = names.map((name) => path.join(folder, name));
-  const bytes = files.reduce((sum, file) => sum + fs.statSync(file).size, 0);
+  const listed = fs.readdirSync(folder).filter((name) => name.startsWith(prefix));
+  const sizes = listed.map((name) => fs.statSync(path.join(folder, name), { throwIfNoEntry: false })?.size);
+  const names = listed.filter((_, i) => sizes[i] !== undefined);
+  const bytes = sizes.reduce((sum, size) => sum + (size ?? 0), 0);
   return { bytes, names };
 }
 
