@@ -70,8 +70,9 @@ test('what another device read is read here too', async (t) => {
   assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [1, 1]);
   assert.equal(await lastRead(bob, sessionId), later[2]);
 
-  // The server's count sets the badge, but names no message, so it marks none read: here it says
-  // 1 of the 3 that came meanwhile, as it would if a read or a message crossed the count's answer.
+  // The server's count names no message, so it marks none read: here it says 1 of the 3 that came
+  // meanwhile, as it would if a read or a message crossed the count's answer. The count is the
+  // rows that count: a server's count below them takes none away.
   await bob.stop();
   for (const text of ['eight', 'nine']) await say(ann, bob, text);
   const counted = { code: 200, data: [{ from: ann.address, unread: 1 }] };
@@ -79,7 +80,7 @@ test('what another device read is read here too', async (t) => {
   bob.start();
   await bob.init();
   await bob.login();
-  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [3, 1]);
+  assert.deepEqual([await unreadRows(bob, sessionId), await unreadOf(bob, ann)], [3, 3]);
   assert.equal(await lastRead(bob, sessionId), later[2]);
 });
 

@@ -6,7 +6,7 @@
 const assert = require('node:assert/strict');
 const { test } = require('node:test');
 const { announcedIds, hasAnnounced } = require('./support/announced');
-const { reply, say } = require('./support/chat');
+const { messageRows, reply, say } = require('./support/chat');
 const { Group } = require('./support/groups');
 const topics = require('./support/topics');
 const { waitUntil } = require('./support/wait');
@@ -455,6 +455,20 @@ const EVENTS = {
     ]),
   ),
 
+  // The phone moves one of four unread texts to the trash; it counts nowhere there, after a
+  // restart too.
+  async 'an unread text trashed here, and a restart'(row) {
+    const { phone, record } = row;
+    const texts = [];
+    for (const text of ['one', 'two', 'three', 'four']) texts.push(await row.send(text));
+    const sessionId = row.sessionOf(phone);
+    await phone.ok('setMessageToTrashCan', { sessionId, messageId: texts[1] });
+    record.read(texts[1], [phone]);
+    await row.expectCounts('trashed');
+    await row.stop(phone);
+    await row.start(phone);
+  },
+
   async 'a restart'(row) {
     const { phone } = row;
     await row.send('one');
@@ -614,6 +628,7 @@ const KINDS = [SINGLE, 'c', 'd', 'n'];
 // time-out, and one kind of chat shows what its pages bring.
 const KINDS_OF = {
   'a burn here': [SINGLE],
+  'an unread text trashed here, and a restart': [SINGLE],
   'a burn here, and a restart': [SINGLE],
   'a text numbered far ahead, then two while the phone was off': [SINGLE],
   'a clear here numbered far ahead of the texts after it, and a restart': [SINGLE],
@@ -630,6 +645,20 @@ const TOPIC_EVENTS = {
       (event) => [event, EVENTS[event]],
     ),
   ),
+
+  // The tablet replies while the phone is off; the phone lists the topics and logs in. The reply
+  // is the account's own, and counts on neither device.
+  async 'an own reply from the other device, listed before the login'(row) {
+    const { phone, tablet, topicId } = row;
+    await row.stop(phone);
+    const msgId = await topics.reply(tablet, topicId, 'on my way');
+    phone.start();
+    await phone.init();
+    await phone.ok('getTopicMessageListFromServer', { quarid: phone.address });
+    await phone.login();
+    await waitUntil(() => messageRows(phone, `msgId = '${msgId}'`).length === 1, 'the reply');
+    assert.deepEqual(await topics.countersOf(phone, topicId), [1, 0]);
+  },
 
   // The reply's push comes late: the phone has paged it in before.
   async 'a reply paged in before its push'(row) {
@@ -674,6 +703,41 @@ for (const [events, kinds] of TABLE) {
     }
   }
 }
+
+// The phone clears ann's chat again and again while a burst of her texts arrives: right after a
+// clear, its count is never above the rows that count, and once the burst is in, every count is
+// the rows'.
+test('single chat, clears against a burst of arrivals: no count above the rows', async (t) => {
+  const ROUNDS = 40;
+  const row = await setUp(t, SINGLE);
+  const { ann, phone } = row;
+  await row.send('before the burst');
+  const sessionId = row.sessionOf(phone);
+  const rowsOf = async () => (await phone.ok('getSessionUnreadCount', { sessionId })).unReadCount;
+  const countOf = async () => (await phone.ok('getUnreadCount', { sessionId })).unreadCount;
+  const sending = [];
+  for (let round = 0; round < ROUNDS; round += 1) {
+    // Texts on their way as the clear runs.
+    for (const n of [1, 2, 3]) sending.push(say(ann, phone, `round ${round}, text ${n}`));
+    await phone.ok('clearUnreadCount', { sessionId });
+    // Rows only rise between the two looks, so the count taken first is never above them.
+    const count = await countOf();
+    const rows = await rowsOf();
+    assert.ok(count <= rows, `round ${round}: count ${count} above ${rows} rows`);
+  }
+  const sent = await Promise.all(sending);
+  await waitUntil(() => sent.every((msgId) => hasAnnounced(phone, msgId)), 'the burst announced');
+  for (const device of row.devices) {
+    const id = row.sessionOf(device);
+    const agree = async () => {
+      const counts = await countsOf(device, id);
+      return Object.values(counts).every((count) => count === counts.getSessionUnreadCount);
+    };
+    await waitUntil(agree).catch(() => {});
+    const counts = await countsOf(device, id);
+    assert.deepEqual(counts, allEqual(counts, counts.getSessionUnreadCount), device.name);
+  }
+});
 
 // Replies count in their thread: at the parent message, or at the topic, whose count the account's
 // total includes. Each device's thread count against the drive's record, as above.

@@ -102,7 +102,8 @@ test('both sides and a second device agree on what became of a message', async (
 
     await annDoes('revokeMessage', replies[0], 'onMsgRevoked');
     assert.deepEqual(counters(), [[2, 0], [2, 0], [2, 2]]);
-    // A deleted reply leaves the count on every device, whether it was read or not.
+    // A deleted reply leaves its parent's count on every device, read there or not: ann's two
+    // devices agree.
     await annDoes('deleteMessage', replies[1], 'onMsgDeleted');
     assert.deepEqual(counters(), [[1, 0], [1, 0], [1, 1]]);
 

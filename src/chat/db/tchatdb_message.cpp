@@ -36,7 +36,7 @@ constexpr Column<TMessage> kMessageColumns[] = {
     field<&TMessage::lastReplyMsgId>("lastReplyMsgId", Write::IfSet),
     field<&TMessage::lastReplyMsgTime>("lastReplyMsgTime", Write::IfPositive),
     field<&TMessage::replyCount>("replyCount"),
-    field<&TMessage::unreadReplyCount>("unreadReplyCount"),
+    field<&TMessage::unreadReplyCount>("unreadReplyCount", Write::Never),
     field<&TMessage::atQuarids>("atQuarids", Write::IfSet),
     field<&TMessage::lastSyncTimestamp>("lastSyncTimestamp", Write::IfPositive),
     field<&TMessage::nickName>("nickName", Write::IfSet),

@@ -39,7 +39,11 @@ constexpr const char* kMessageIndexes[] = {
     "create index if not exists Message%d_checkpoints on Message%d(sessionId, seqId)"
     " where seqId % 1000 = 0",
     "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
-    "create index if not exists Message%d_unread on Message%d(sessionId) where readed is not 1",
+    // The unread rows, with every column that decides whether a row counts: a recount walks the
+    // index alone.
+    "drop index if exists Message%d_unread",
+    "create index if not exists Message%d_counting on Message%d(sessionId, parentMsgId,"
+    " aliveStatus, bodyType, msgType, \"from\", atQuarids, readed) where readed is not 1",
 };
 
 constexpr const char* kSchema[] = {
@@ -122,6 +126,14 @@ constexpr const char* kSchema[] = {
     "CREATE TABLE IF NOT EXISTS UnreadClear( sessionId text NOT NULL COLLATE NOCASE,"
     " gateway text NOT NULL COLLATE NOCASE, eventSeqId int8 NOT NULL,"
     " PRIMARY KEY (sessionId, gateway));",
+
+    // What a count holds besides its rows that count, by what it counts (a session's id, or a
+    // parent's msgId for its thread): the part of the server's counts that no stored row stands for
+    // (messages not stored here), and the rowid up to which a clear covered the rows with mentions,
+    // which keep their read mark for the mention list and leave the session's count once cleared.
+    "CREATE TABLE IF NOT EXISTS UnreadParts( counted text NOT NULL COLLATE NOCASE PRIMARY KEY,"
+    " unread int8 NOT NULL DEFAULT 0, mentions int8 NOT NULL DEFAULT 0,"
+    " clearedUpTo int8 NOT NULL DEFAULT 0);",
 
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
     // when one does, the message counts as unread after all. A note that outlives a complete pull

@@ -1,4 +1,5 @@
 #include "chat/db/tchatdb.h"
+#include "chat/db/tdbmessage.h"
 #include "chat/model/tmessage.h"
 #include "chat/model/tsession.h"
 #include "tdb/columns.h"
@@ -18,7 +19,11 @@ bool TChatDb::saveSession(TSession& session, bool fillLastMsg) {
     session.lastMsgId = last->msgId;
     session.lastMsgTime = last->timestamp;
   }
-  return insertOrReplace("Session", sessionToColumns(session)) > 0;
+  // The counts that the record holds are the rows', which give them again.
+  const auto guard = lock();
+  auto transaction = beginTransaction();
+  return insertOrReplace("Session", sessionToColumns(session)) > 0 &&
+         recountSession(*this, session.sessionId) && transaction.commit();
 }
 
 bool TChatDb::saveSessionList(const SessionList& sessions, bool fillLastMsg) {
@@ -34,12 +39,12 @@ bool TChatDb::updateSession(std::string_view sessionId,
     LOG_INFO << "updateSession sessionId is null";
     return false;
   }
-  const sqlitedb::ColumnMap known = sqlitedb::pickColumns(
-      columns,
-      {"myQuarid", "talkerQuarid", "title", "titlePinyin", "lastMsgId", "msgTableName", "ext",
-       "draft", "stickMsgId", "avatar", "groupAtMsgCount"},
-      {"chatType", "unreadCount", "status", "lastEventSeqId", "syncMethod", "myCardId",
-       "lastMsgTime", "lastSyncTime"});
+  const sqlitedb::ColumnMap known =
+      sqlitedb::pickColumns(columns,
+                            {"myQuarid", "talkerQuarid", "title", "titlePinyin", "lastMsgId",
+                             "msgTableName", "ext", "draft", "stickMsgId", "avatar"},
+                            {"chatType", "status", "lastEventSeqId", "syncMethod", "myCardId",
+                             "lastMsgTime", "lastSyncTime"});
   return update("Session", known, withId(sessionId)) >= 0;
 }
 

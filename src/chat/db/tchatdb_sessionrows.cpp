@@ -26,7 +26,7 @@ constexpr Column<TSession> kSessionColumns[] = {
     field<&TSession::titlePinyin>("titlePinyin"),
     field<&TSession::lastMsgId>("lastMsgId"),
     field<&TSession::lastMsgTime>("lastMsgTime"),
-    field<&TSession::unreadCount>("unreadCount"),
+    field<&TSession::unreadCount>("unreadCount", Write::Never),
     field<&TSession::msgTableName>("msgTableName"),
     field<&TSession::status>("status"),
     {"lastEventSeqId"},
@@ -35,7 +35,7 @@ constexpr Column<TSession> kSessionColumns[] = {
     field<&TSession::ext>("ext"),
     field<&TSession::draft>("draft"),
     field<&TSession::stickMsgId>("stickMsgId"),
-    field<&TSession::groupAtMsgCount>("groupAtMsgCount"),
+    field<&TSession::groupAtMsgCount>("groupAtMsgCount", Write::Never),
     field<&TSession::avatar>("avatar", Write::IfSet),
     field<&TSession::lastSyncTime>("lastSyncTime", Write::Never),
 };

@@ -28,6 +28,11 @@ struct NotedMessage {
   std::string msgId;
 };
 
+// The session's top-level rows, unread or read, that mention the account.
+int countMentionRows(TChatDb& db, std::string_view sessionId, bool read = false);
+// The Session row's `unreadCount` and `groupAtMsgCount` from the rows (`MessageTables::recount`).
+bool recountSession(TChatDb& db, std::string_view sessionId);
+
 // An account's messages. The words used below:
 //   live          not in the trash, deleted or a placeholder; `includeAll` lifts that filter.
 //   parentId      empty keeps the top-level messages, otherwise the replies of that message.
@@ -93,10 +98,46 @@ class MessageTables : public virtual DbAccess {
   int countMentionMessages(std::string_view sessionId);
   // Those of them that were read here.
   int countReadMentionMessages(std::string_view sessionId);
-  // Stores that count as the session's `groupAtMsgCount` and gives it.
-  int refreshGroupAtMsgCount(std::string_view sessionId);
 
-  // Read marks and checkpoints.
+  // The counts that follow from the rows, and their one writer. A session's `unreadCount` is its
+  // top-level rows that count (`unread::counts`) and its `groupAtMsgCount` those of them that
+  // mention the account, each plus the server's part; a parent's `unreadReplyCount` is its replies
+  // that count, and a topic's its replies that count plus the part of the server's that the stored
+  // replies do not stand for. Every write of rows recounts what they count in, under the
+  // database's lock and within its own transaction, so a count never drifts from its rows. False
+  // when the count could not be read or written.
+  bool recount(std::string_view sessionId);
+  bool recountThread(std::string_view sessionId, std::string_view parentId);
+  // What `row`, or each of `rows`, counts in: its session, or its thread.
+  bool recountRow(const TMessage& row);
+  bool recountRows(const MessageList& rows);
+  // Every count of the session, its threads' too; those of the rows that meet `condition` (it
+  // begins with "where") in any of the account's tables.
+  bool recountSessionRows(std::string_view sessionId);
+  bool recountWhere(std::string_view myQuarid, const sqlitedb::Sql& condition);
+  // What a count holds besides the rows that count. The server's part: what the server counts of a
+  // session, a thread or a topic, that no stored row stands for, as on a device that has not all of
+  // the history. Only the reconcile of a count that the server gave writes it, a fetch of such
+  // history moves it into rows, and a clear ends it. And the newest row that a clear covered: the
+  // rows with mentions keep their read mark for the mention list, and those up to it have left the
+  // session's count.
+  struct UnreadParts {
+    int64_t unread = 0;
+    int64_t mentions = 0;
+    int64_t clearedUpTo = 0;  // A rowid of the session's table.
+  };
+  // Those of the session, or of the thread of `parentId` (a topic's are its session's).
+  UnreadParts unreadParts(std::string_view sessionId, std::string_view parentId = {});
+  // Keeps `parts` and recounts, in one transaction.
+  bool setUnreadParts(std::string_view sessionId, const UnreadParts& parts,
+                      std::string_view parentId = {});
+  // A clear of the session's count, or of its mentions: the server's part of it goes, and a clear
+  // of the count covers the rows that meet `covered`. Recounts.
+  bool endServerPart(std::string_view sessionId, bool mentions,
+                     const sqlitedb::Sql& covered = sqlitedb::Sql("1"));
+
+  // Read marks and checkpoints. Marking read recounts in the same transaction; a clear of the
+  // top level or of the mentions ends the server's part of that count too.
   bool markMessagesRead(std::string_view sessionId, std::string_view parentId, bool withMentions);
   // Appends the checkpoints in any state from `lowest` to `highest`, ascending.
   bool getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
@@ -153,7 +194,7 @@ class MessageTables : public virtual DbAccess {
   bool forgetFetchedFirst(std::string_view myQuarid, const std::vector<std::string>& msgIds);
 
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
-  // top-level messages that would count but were revoked, burned or deleted here:
+  // top-level messages that would count but were revoked, burned, trashed or deleted here:
   int countWithdrawnUnread(std::string_view sessionId);
   // The ids of the top-level messages that count, in no defined order.
   std::vector<std::string> countingMsgIds(std::string_view sessionId);
@@ -164,9 +205,9 @@ class MessageTables : public virtual DbAccess {
   // Answers their ids.
   std::vector<std::string> countHistoryInCount(std::string_view sessionId);
   // A clear that `clear` told of (`unread::coveredByClear`): marks the top-level messages without
-  // mentions that it covers read, keeps the clear for those that come later, and answers how many
-  // top-level messages that it does not cover count.
-  int clearUnread(std::string_view sessionId, const unread::ClearEvent& clear);
+  // mentions that it covers read, keeps the clear for those that come later, and recounts, in one
+  // transaction. False, with nothing written, on failure.
+  bool clearUnread(std::string_view sessionId, const unread::ClearEvent& clear);
   // Whether a clear kept here covers the event that brings `message` (`unread::Moment`).
   bool clearedBefore(const TMessage& message);
 
@@ -202,8 +243,8 @@ class MessageTables : public virtual DbAccess {
   // null when there is no such message or the delete was not written.
   MessagePtr deleteMessage(std::string_view sessionId, std::string_view msgId, bool wipe);
   // The one writer of what a withdrawal takes off a reply's thread, its parent message or its
-  // topic: `reply` is the row as it was before (`leavesThread`, `takeReplyOff`). False when it
-  // failed.
+  // topic: `reply` is the row as it was before (`leavesThread`). Lowers its `replyCount` and
+  // recounts the thread. False when it failed.
   bool takeReplyOffThread(const TMessage& reply);
   // Moves the live messages to the trash, or wipes all but placeholders. Corrects nothing else.
   bool deleteSessionMessages(std::string_view sessionId, bool wipe);
@@ -227,6 +268,9 @@ class MessageTables : public virtual DbAccess {
 
  private:
   bool rememberAnnounced(std::string_view sessionId);
+  // One transaction that also recounts.
+  bool storeMessages(TChatDb& db, const MessageList& messages);
+  bool updateMessageRow(const TMessage& message, const sqlitedb::ColumnMap& columns);
 
   std::mutex forgottenMutex_;
   std::condition_variable forgotten_;  // Notified after each forgetUnannounced.

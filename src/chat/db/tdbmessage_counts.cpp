@@ -31,22 +31,6 @@ MessageFilter countingMessages(std::string_view sessionId) {
   return filter;
 }
 
-// The unread, or the read, top-level messages that mention the session's own address.
-int countMentions(TChatDb& db, std::string_view sessionId, bool read = false) {
-  MessageFilter filter(sessionId);
-  filter.topLevel().mentions(true);
-  if (read) {
-    filter.where(inState(AliveStatus::Live)).where("readed = 1");
-  } else {
-    unread::counting(filter, sessionId);
-  }
-  const std::string own = sessionOwner(sessionId);
-  int count = 0;
-  db.forEachRow(filter.select("atQuarids"),
-                [&](const Row& row) { count += mentionListNames(row.getText(0), own) ? 1 : 0; });
-  return count;
-}
-
 }  // namespace
 
 int MessageTables::getReplyCount(std::string_view sessionId, std::string_view parentId) {
@@ -62,26 +46,31 @@ bool MessageTables::getReplyCountBySender(std::string_view sessionId, std::strin
 }
 
 int MessageTables::countMentionMessages(std::string_view sessionId) {
-  return countMentions(chatDbOfSession(sessionId), sessionId);
+  return countMentionRows(chatDbOfSession(sessionId), sessionId);
 }
 
 int MessageTables::countReadMentionMessages(std::string_view sessionId) {
-  return countMentions(chatDbOfSession(sessionId), sessionId, /*read=*/true);
-}
-
-int MessageTables::refreshGroupAtMsgCount(std::string_view sessionId) {
-  TChatDb& db = chatDbOfSession(sessionId);
-  const auto guard = db.lock();
-  const int count = countMentions(db, sessionId);
-  db.updateSession(sessionId, {{"groupAtMsgCount", std::to_string(count)}});
-  return count;
+  return countMentionRows(chatDbOfSession(sessionId), sessionId, /*read=*/true);
 }
 
 bool MessageTables::markMessagesRead(std::string_view sessionId, std::string_view parentId,
                                      bool withMentions) {
   MessageFilter filter(sessionId);
   filter.under(parentId).mentions(withMentions).where(kUnread);
-  return chatDbOfSession(sessionId).execSql(filter.update({{"readed", true}}));
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  auto transaction = db.beginTransaction();
+  if (!db.execSql(filter.update({{"readed", true}}))) return false;
+  // A topic's part goes with its clear (`clearTopicUnreadCount`), a thread's with its reading.
+  bool recounted = false;
+  if (parentId.empty()) {
+    recounted = endServerPart(sessionId, withMentions);
+  } else if (isTopicSessionId(sessionId) && parentId == sessionPeer(sessionId)) {
+    recounted = recountThread(sessionId, parentId);
+  } else {
+    recounted = setUnreadParts(sessionId, {}, parentId);
+  }
+  return recounted && transaction.commit();
 }
 
 bool MessageTables::getCheckpointSeqIds(std::string_view sessionId, int64_t lowest, int64_t highest,
@@ -166,48 +155,46 @@ std::set<std::string> MessageTables::countingMsgIdsOfAccount(std::string_view my
 std::vector<std::string> MessageTables::countHistoryInCount(std::string_view sessionId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
-  const int count =
-      db.queryValue<int>({"select unreadCount from Session where sessionId = ?", sessionId})
-          .value_or(0);
-  const int counting =
-      db.queryValue<int>(countingMessages(sessionId).select("count(*)")).value_or(0);
-  if (count <= counting) return {};
+  UnreadParts parts = unreadParts(sessionId);
+  if (parts.unread <= 0) return {};
   MessageFilter history(sessionId);
   unread::countingOnceUnread(history.topLevel(), sessionId)
       .where("readed = 1")
       .where("msgId in (select msgId from FetchedFirst)");
   std::vector<std::string> msgIds;
   db.queryList(
-      history.select("msgId", {"order by seqId desc, timestamp desc limit ?", count - counting}),
+      history.select("msgId", {"order by seqId desc, timestamp desc limit ?", parts.unread}),
       [](const Row& row) { return row.getText(0); }, msgIds);
   if (msgIds.empty()) return {};
   MessageFilter chosen(sessionId);
   chosen.where("msgId in" + Sql::list(msgIds));
+  // The rows stand for that much of the server's part now.
+  parts.unread -= std::ssize(msgIds);
   auto transaction = db.beginTransaction();
   if (db.execSql(chosen.update({{"readed", false}})) &&
       db.execSql("delete from FetchedFirst where msgId in" + Sql::list(msgIds)) &&
-      transaction.commit()) {
+      setUnreadParts(sessionId, parts) && transaction.commit()) {
     return msgIds;
   }
   return {};
 }
 
-int MessageTables::clearUnread(std::string_view sessionId, const unread::ClearEvent& clear) {
+bool MessageTables::clearUnread(std::string_view sessionId, const unread::ClearEvent& clear) {
   TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  auto transaction = db.beginTransaction();
   const Sql covered = unread::coveredByClear(clear);
   MessageFilter cleared(sessionId);
   cleared.topLevel().mentions(false).where(kUnread).where(covered);
-  db.execSql(cleared.update({{"readed", true}}));
-  if (clear.eventSeqId > 0 && !clear.gateway.empty()) {
-    db.execSql(
-        {"insert into UnreadClear(sessionId, gateway, eventSeqId) values (?, ?, ?)"
-         " on conflict (sessionId, gateway) do update"
-         " set eventSeqId = max(eventSeqId, excluded.eventSeqId)",
-         sessionId, clear.gateway, clear.eventSeqId});
+  if (!db.execSql(cleared.update({{"readed", true}}))) return false;
+  if (clear.eventSeqId > 0 && !clear.gateway.empty() &&
+      !db.execSql({"insert into UnreadClear(sessionId, gateway, eventSeqId) values (?, ?, ?)"
+                   " on conflict (sessionId, gateway) do update"
+                   " set eventSeqId = max(eventSeqId, excluded.eventSeqId)",
+                   sessionId, clear.gateway, clear.eventSeqId})) {
+    return false;
   }
-  MessageFilter left = countingMessages(sessionId);
-  left.where("not (" + covered + ")");
-  return db.queryValue<int>(left.select("count(*)")).value_or(0);
+  return endServerPart(sessionId, /*mentions=*/false, covered) && transaction.commit();
 }
 
 bool MessageTables::clearedBefore(const TMessage& message) {

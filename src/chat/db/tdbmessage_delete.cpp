@@ -1,8 +1,6 @@
-#include <optional>
-
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
-#include "chat/db/unreadrule.h"
+#include "chat/db/tdbtopic.h"
 #include "chat/db/withdrawalrule.h"
 
 namespace lvrx {
@@ -18,12 +16,6 @@ ColumnMap toDeleted(TMessage message) {
   applyWithdrawal(message, AliveStatus::Deleted, WithdrawnBy::User);
   return {{"aliveStatus", message.aliveStatus}, {"content", message.content}, {"ext", message.ext}};
 }
-
-// The counters of a reply's thread, as its row holds them.
-struct ThreadCounters {
-  int replyCount = 0;
-  int unreadReplyCount = 0;
-};
 
 // The Session row may name a newer message that the server reported and that is not stored here.
 bool isLastMessage(TChatDb& db, std::string_view sessionId, std::string_view msgId) {
@@ -116,6 +108,7 @@ MessagePtr MessageTables::deleteMessage(std::string_view sessionId, std::string_
   if (!takeReplyOffThread(*message)) return nullptr;
   if (wasLast && !db.refreshSessionLastMsg(sessionId))
     db.updateSession(sessionId, {{"lastMsgId", ""}});
+  if (!recountRow(*message)) return nullptr;
   return transaction.commit() ? message : nullptr;
 }
 
@@ -124,35 +117,30 @@ bool MessageTables::takeReplyOffThread(const TMessage& reply) {
   TChatDb& db = chatDbOfSession(reply.sessionId);
   const bool ofTopic = reply.chatType == ChatType::Topic;
   const std::string table = ofTopic ? "Topic" : TChatDb::messageTable(reply.sessionId);
-  const Sql thread = ofTopic ? Sql("where sessionId = ?", reply.sessionId)
-                             : Sql("where msgId = ?", reply.parentMsgId);
-  std::optional<ThreadCounters> counters;
+  const Sql thread =
+      ofTopic ? Sql("sessionId = ?", reply.sessionId) : Sql("msgId = ?", reply.parentMsgId);
   const auto guard = db.lock();
-  if (!db.forEachRow("select replyCount, unreadReplyCount from " + table + thread,
-                     [&](const sqlitedb::Row& row) {
-                       counters = ThreadCounters{row.getInt(0), row.getInt(1)};
-                     })) {
-    return false;
-  }
-  if (!counters || !takeReplyOff(*counters, unread::counts(reply))) return true;
-  return db.update(table,
-                   {{"replyCount", counters->replyCount},
-                    {"unreadReplyCount", counters->unreadReplyCount}},
-                   thread) >= 0;
+  // The thread's unread count follows from its replies, and its server part from `replyCount`.
+  return db.execSql("update " + table +
+                    " set replyCount = replyCount - 1 where replyCount > 0 and" + thread) &&
+         (ofTopic ? recountTopic(db, reply.sessionId)
+                  : recountThread(reply.sessionId, reply.parentMsgId));
 }
 
 bool MessageTables::deleteSessionMessages(std::string_view sessionId, bool wipe) {
   MessageFilter filter(sessionId);
-  if (wipe) {
-    filter.where("not" + inState(AliveStatus::Placeholder));
-    return chatDbOfSession(sessionId).execSql(filter.update(deletedRowColumns()));
-  }
-  filter.live();
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
+  if (wipe) {
+    filter.where("not" + inState(AliveStatus::Placeholder));
+    return db.execSql(filter.update(deletedRowColumns())) && recountSessionRows(sessionId) &&
+           transaction.commit();
+  }
+  filter.live();
   return db.execSql(Sql(kRememberState) + filter.select(kWithdrawnRows) + kIfWithdrawn) &&
-         db.execSql(filter.update(toState(AliveStatus::Trashed))) && transaction.commit();
+         db.execSql(filter.update(toState(AliveStatus::Trashed))) &&
+         recountSessionRows(sessionId) && transaction.commit();
 }
 
 bool MessageTables::removeSessionMessages(std::string_view sessionId) {
@@ -169,26 +157,17 @@ bool MessageTables::removeSessionMessagesUntil(std::string_view sessionId, int64
   sqlitedb::Transaction transaction = db.beginTransaction();
   MessageFilter removed(sessionId);
   removed.where({"timestamp <= ?", time});
-  // What the rows gave the session goes with them: what they raised of its count and of its
-  // mentions, and its last message when that is one of them. A count that the server gave may hold
-  // messages not stored here; those stay counted.
-  MessageFilter counted = removed;
-  unread::counting(counted.topLevel(), sessionId);
-  const int uncounted = db.queryValue<int>(counted.select("count(*)")).value_or(0);
+  // What the rows gave the session goes with them: their part of its counts, and its last message
+  // when that is one of them. A count that the server gave may hold messages not stored here; those
+  // stay counted.
   const bool lastGoes = db.hasRows(removed.select(
       "1", {"and msgId = (select lastMsgId from Session where sessionId = ?)", sessionId}));
   if (!rememberAnnounced(sessionId) || !db.execSql(removed.remove())) return false;
-  if (uncounted > 0 &&
-      !db.execSql({"update Session set unreadCount = max(unreadCount - ?, 0) where sessionId = ?",
-                   uncounted, sessionId})) {
-    return false;
-  }
   if (lastGoes && !db.refreshSessionLastMsg(sessionId) &&
       !db.updateSession(sessionId, {{"lastMsgId", ""}})) {
     return false;
   }
-  refreshGroupAtMsgCount(sessionId);
-  return transaction.commit();
+  return recountSessionRows(sessionId) && transaction.commit();
 }
 
 bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_view msgId) {
@@ -197,17 +176,21 @@ bool MessageTables::moveMessageToTrash(std::string_view sessionId, std::string_v
   const Sql row("where msgId = ?", msgId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  return rememberWithdrawn(db, table, row + Sql(kMayBeTrashed)) &&
+  const MessagePtr message = db.getMessage(sessionId, msgId);
+  return message && rememberWithdrawn(db, table, row + Sql(kMayBeTrashed)) &&
          db.update(table, toState(AliveStatus::Trashed), row + Sql(kMayBeTrashed)) > 0 &&
-         transaction.commit();
+         recountRow(*message) && transaction.commit();
 }
 
 bool MessageTables::moveMessagesToTrash(std::string_view myQuarid,
                                         const std::set<std::string>& msgIds) {
   TChatDb& db = chatDb(myQuarid);
-  return writeShards(db, withIds(msgIds), [&](const std::string& table, const Sql& condition) {
-    return moveToTrash(db, table, condition);
-  });
+  return writeShards(
+      db, withIds(msgIds),
+      [&](const std::string& table, const Sql& condition) {
+        return moveToTrash(db, table, condition);
+      },
+      [&](const Sql& condition) { return recountWhere(myQuarid, condition); });
 }
 
 bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid,
@@ -219,7 +202,10 @@ bool MessageTables::restoreMessagesFromTrash(std::string_view myQuarid,
                       " where Trash.msgId = " +
                       table + ".msgId), 0)" + condition + "and" + inState(AliveStatus::Trashed));
   };
-  return writeShards(db, withIds(msgIds), restore, forgetting(db));
+  const auto forget = forgetting(db);
+  return writeShards(db, withIds(msgIds), restore, [&](const Sql& condition) {
+    return recountWhere(myQuarid, condition) && forget(condition);
+  });
 }
 
 bool MessageTables::deleteTrashMessages(std::string_view myQuarid,

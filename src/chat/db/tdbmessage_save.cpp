@@ -31,12 +31,20 @@ bool storeMessage(TChatDb& db, const TMessage& message) {
       db.hasRows(TChatDb::selectFromAllShards("1", {"where msgId = ?1", message.msgId}));
   // Never a replace: the search also finds nothing when it fails on a damaged shard. The row's
   // values are made for each statement and moved into it, as a content may be tens of megabytes.
-  return (!found && db.insert(table, TChatDb::messageToColumns(message)) > 0) ||
+  // A new row's thread has no replies yet; the recount writes the count from then on.
+  const auto inserted = [&] {
+    sqlitedb::ColumnMap columns = TChatDb::messageToColumns(message);
+    columns["unreadReplyCount"] = 0;
+    return columns;
+  };
+  return (!found && db.insert(table, inserted()) > 0) ||
          db.update(table, TChatDb::messageToColumns(message),
                    withIdIn(message.sessionId, message.msgId)) > 0;
 }
 
-bool storeMessages(TChatDb& db, const MessageList& messages) {
+}  // namespace
+
+bool MessageTables::storeMessages(TChatDb& db, const MessageList& messages) {
   sqlitedb::Transaction transaction = db.beginTransaction();
   bool allStored = true;
   std::set<std::string_view> sessionIds;
@@ -45,10 +53,8 @@ bool storeMessages(TChatDb& db, const MessageList& messages) {
     sessionIds.insert(message->sessionId);
   }
   for (const std::string_view sessionId : sessionIds) db.refreshSessionLastMsg(sessionId);
-  return transaction.commit() && allStored;
+  return recountRows(messages) && transaction.commit() && allStored;
 }
-
-}  // namespace
 
 bool MessageTables::saveMessage(const MessagePtr& message) {
   if (!message) return false;
@@ -57,16 +63,24 @@ bool MessageTables::saveMessage(const MessagePtr& message) {
   const auto guard = db.lock();
   if (!storeMessage(db, *message)) return false;
   db.refreshSessionLastMsg(message->sessionId);
-  return true;
+  return recountRow(*message);
 }
 
 bool MessageTables::saveMessageList(const MessageList& messages) {
-  return forEachAccount(messages, ownerOf, storeMessages);
+  return forEachAccount(messages, ownerOf, [this](TChatDb& db, const MessageList& own) {
+    return storeMessages(db, own);
+  });
+}
+
+bool MessageTables::updateMessageRow(const TMessage& message, const ColumnMap& columns) {
+  TChatDb& db = chatDbOfSession(message.sessionId);
+  const auto guard = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  return updateRow(db, message, columns) > 0 && recountRow(message) && transaction.commit();
 }
 
 bool MessageTables::updateMessage(const MessagePtr& message) {
-  return message && updateRow(chatDbOfSession(message->sessionId), *message,
-                              TChatDb::messageToColumns(*message)) > 0;
+  return message && updateMessageRow(*message, TChatDb::messageToColumns(*message));
 }
 
 bool MessageTables::updateMessageStatus(const MessagePtr& message) {
@@ -75,15 +89,15 @@ bool MessageTables::updateMessageStatus(const MessagePtr& message) {
 
 bool MessageTables::updateMessageColumns(const MessagePtr& message,
                                          const std::set<MessageColumn>& columns) {
-  return message && updateRow(chatDbOfSession(message->sessionId), *message,
-                              TChatDb::messageToSelectedColumns(*message, columns)) > 0;
+  return message &&
+         updateMessageRow(*message, TChatDb::messageToSelectedColumns(*message, columns));
 }
 
 bool MessageTables::updateMessageListColumns(const MessageList& messages,
                                              const std::set<MessageColumn>& columns) {
   return writeByAccount(messages, ownerOf, [&](TChatDb& db, const TMessage& message) {
     const ColumnMap values = TChatDb::messageToSelectedColumns(message, columns);
-    return values.empty() || updateRow(db, message, values) >= 0;
+    return values.empty() || (updateRow(db, message, values) >= 0 && recountRow(message));
   });
 }
 

@@ -25,7 +25,7 @@ constexpr sqlitedb::Column<TTopic> kColumns[] = {
     field<&TTopic::title>("title", Write::IfSet),
     field<&TTopic::titlePinyin>("titlePinyin", Write::IfSet),
     field<&TTopic::createTime>("createTime", Write::IfPositive),
-    field<&TTopic::unreadReplyCount>("unreadReplyCount"),
+    field<&TTopic::unreadReplyCount>("unreadReplyCount", Write::Never),
     field<&TTopic::replyCount>("replyCount"),
     field<&TTopic::status>("status"),
     field<&TTopic::aliveStatus>("aliveStatus"),
@@ -68,8 +68,10 @@ sqlitedb::ColumnMap topicToColumns(const TTopic& topic) {
 bool writeTopic(TChatDb& db, const TTopic& topic) {
   const sqlitedb::ColumnMap columns = topicToColumns(topic);
   const auto lock = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
   const int updated = db.update(kTable, columns, whereSession(topic.sessionId));
-  return updated > 0 || (updated == 0 && db.insert(kTable, columns) > 0);
+  return (updated > 0 || (updated == 0 && db.insert(kTable, columns) > 0)) &&
+         recountTopic(db, topic.sessionId) && transaction.commit();
 }
 
 }  // namespace
@@ -93,13 +95,17 @@ bool TopicTable::updateTopicSession(std::string_view sessionId,
     LOG_INFO << "updateSession sessionId is null";
     return false;
   }
-  const sqlitedb::ColumnMap columns = sqlitedb::pickColumns(
-      values,
-      {"myQuarid", "proposerQuarid", "receiverQuarids", "ccQuarids", "title", "titlePinyin",
-       "lastMsgId", "content", "ext", "draft", "msgTableName"},
-      {"unreadReplyCount", "replyCount", "lastEventSeqId", "lastMsgTime", "bodyType", "seqId",
-       "aliveStatus", "status", "readed", "sessionStatus"});
-  return chatDbOfSession(sessionId).update(kTable, columns, whereSession(sessionId)) >= 0;
+  const sqlitedb::ColumnMap columns =
+      sqlitedb::pickColumns(values,
+                            {"myQuarid", "proposerQuarid", "receiverQuarids", "ccQuarids", "title",
+                             "titlePinyin", "lastMsgId", "content", "ext", "draft", "msgTableName"},
+                            {"replyCount", "lastEventSeqId", "lastMsgTime", "bodyType", "seqId",
+                             "aliveStatus", "status", "readed", "sessionStatus"});
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto lock = db.lock();
+  sqlitedb::Transaction transaction = db.beginTransaction();
+  return db.update(kTable, columns, whereSession(sessionId)) >= 0 && recountTopic(db, sessionId) &&
+         transaction.commit();
 }
 
 bool TopicTable::setTopicSessionStatusBits(std::string_view sessionId, int32_t bits,

@@ -11,6 +11,13 @@
 
 namespace lvrx {
 
+class TChatDb;
+
+// The topic's `unreadReplyCount`: its replies that count (`unread::counts`) and the part of the
+// server's count that the topic list took and that the stored replies do not stand for. The one
+// writer of that count; every write of the topic or of its replies runs it in its transaction.
+bool recountTopic(TChatDb& db, std::string_view sessionId);
+
 // An account's topics and their sessions. Replies are messages of the topic's session. Edits and
 // deletions are true also when the topic is not stored; reads are false when they find nothing.
 // To change a counter, read and save the topic inside `inTransaction`.

@@ -54,9 +54,11 @@ MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessio
 }
 
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {
-  // A burn says that the message was read, which the server may not have taken from its count.
+  // A burn says that the message was read, which the server may not have taken from its count; a
+  // move to the trash is this device's alone.
   const Sql state = "(" + inState(AliveStatus::Revoked) + "or" + inState(AliveStatus::Burned) +
-                    "or" + inState(AliveStatus::Deleted) + ")";
+                    "or" + inState(AliveStatus::Trashed) + "or" + inState(AliveStatus::Deleted) +
+                    ")";
   return filter.where(state + "and" + unreadOfOthers(sessionOwner(sessionId)));
 }
 

@@ -1,15 +1,14 @@
 // What is unread. This file alone decides whether a message counts in its session's unread count,
-// and how a count that the server took is reconciled with the rows stored here. The session's
-// count as it rises and falls, the counter commands, the session list and every event that carries
-// a count follow it.
+// and how a count that the server took is reconciled with the rows stored here. The counts, which
+// `MessageTables::recount` alone writes from the rows, the counter commands, the session list and
+// every event that carries a count follow it.
 //
 // A stored message counts while it is live, unread, not the account's own, and neither a command
 // nor a notice. The same holds for a thread's replies, and for a topic's, in the count of their
 // thread. Whether it counts when it arrives also depends on the moment: the session may be
 // open on the screen, or blacklisted. That is decided once, on arrival, and kept in the row: a
 // message that arrives uncounted is stored read. So whether a row counts follows from the row
-// alone, after a restart too, and a revoke, a burn or a delete lowers a count only by what it
-// raised.
+// alone, after a restart too, and a count is the number of its rows that count.
 #pragma once
 
 #include <cstdint>
@@ -68,10 +67,11 @@ sqlitedb::Sql coveredByClear(const ClearEvent& clear);
 bool clearable(const TMessage& message);
 
 // A count from the server may hold messages that are not stored here, as on a device that logs in
-// for the first time, or behind a gap that a pull left. When a fetch stores them, they are history
-// and stored read; so the newest of those that would count, as many as the session's count holds
-// beyond the rows that count here, are unread after all (`MessageTables::countHistoryInCount`), and
-// no later arrival counts them again. Then every count agrees once the rows are here.
+// for the first time, or behind a gap that a pull left: that part is kept apart from the rows
+// (`MessageTables::UnreadParts`). When a fetch stores them, they are history and stored read; so
+// the newest of those that would count, as many as that part holds, are unread after all and the
+// part shrinks by them (`MessageTables::countHistoryInCount`), and no later arrival counts them
+// again. Then every count agrees once the rows are here.
 
 // The counting top-level messages of each session of the account, taken when a count request
 // leaves: the server's answer may include each of them, and may or may not include what arrives

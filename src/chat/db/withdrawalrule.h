@@ -40,13 +40,4 @@ std::string_view deletedRowColumns();
 // device.
 bool leavesThread(const TMessage& reply);
 
-// Takes a reply that was live off its thread (a parent message or a topic), and off the thread's
-// unread count when `counted`; neither falls below 0. False when the thread had no replies.
-bool takeReplyOff(auto& thread, bool counted) {
-  if (thread.replyCount <= 0) return false;
-  if (counted && thread.unreadReplyCount > 0) --thread.unreadReplyCount;
-  --thread.replyCount;
-  return true;
-}
-
 }  // namespace lvrx

@@ -307,9 +307,8 @@ class TChatManagerImpl final : public IChatManager {
   TError onMessageBurned(const Header& header, const Event& event);
   TError onMessageDeleted(const Header& header, const Event& event);
   void deleteMessageByNotice(const std::string& sessionId, const std::string& msgId);
-  void uncountUnread(const TMessage& message);
-  // Takes a message withdrawn here or on another device off what it counted in, as it was
-  // `before`: a reply off its thread (`uncountReply`), a top-level message off the unread count.
+  // Takes a reply withdrawn here or on another device off its thread's replies, as it was
+  // `before` (`uncountReply`). Unread counts follow from the rows, which the withdrawal recounted.
   void uncountWithdrawn(const TMessage& before);
 
   TError onRecvReply(const Header& header, const Event& event, bool offline);

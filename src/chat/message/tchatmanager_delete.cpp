@@ -107,9 +107,7 @@ bool TChatManagerImpl::deleteLocally(const TMessage& message, bool wipe) {
   // whichever of the two withdraws the row first takes it off the count.
   const MessagePtr before = db_.deleteMessage(message.sessionId, message.msgId, wipe);
   if (!before) return false;
-  // The other devices uncount an unread message when they hear of the delete; so does this one.
-  // The delete took a reply off its thread in its own transaction.
-  if (before->parentMsgId.empty()) uncountWithdrawn(*before);
+  // The database takes a reply off its parent's replies, and recounts, itself.
   updateAtMsgCountForMessage(message);
   return true;
 }

@@ -72,8 +72,7 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
   const std::string group = readString(event, "groupQuarid");
   const std::string sessionId =
       group.empty() ? peerSessionOf(header.receiver, event) : makeSessionId(header.receiver, group);
-  const SessionPtr session = TSessionManager::findSession(sessionId);
-  if (!session) return {};
+  if (!TSessionManager::findSession(sessionId)) return {};
   // A number far past what the gateway has given breaks its order, and cannot tell which later
   // arrivals the clear covers: it covers what is stored now, and nothing that comes after.
   const int64_t eventSeqId = readInt64(event, "eventSeqId");
@@ -81,8 +80,13 @@ TError TChatManagerImpl::onUnreadClear(const Header& header, const Event& event)
   const unread::ClearEvent clear = eventSeqId > cursor + kEventNumberReach
                                        ? unread::ClearEvent{}
                                        : unread::ClearEvent{eventSeqId, header.targetAddress};
-  setParams(*session, {.unreadCount = db_.clearUnread(sessionId, clear)});
-  listeners_.post (&IChatListener::onSyncUnreadCount)({session});
+  if (!db_.clearUnread(sessionId, clear)) {
+    return {kErrSessionNotSaved, "unread clear not stored"};
+  }
+  // The session as the clear left it.
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+    listeners_.post (&IChatListener::onSyncUnreadCount)({session});
+  }
   return {};
 }
 

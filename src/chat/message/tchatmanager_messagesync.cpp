@@ -73,7 +73,6 @@ MessagePtr readPageItem(IClient& client, const SessionParties& parties,
     message->sessionId = query.sessionId;
     message->chatType = query.chatType;
     if (message->msgId != query.parentMsgId) message->parentMsgId = query.parentMsgId;
-    message->unreadReplyCount = message->replyCount;
   } else if (code != kAlreadyStored) {
     return nullptr;
   }

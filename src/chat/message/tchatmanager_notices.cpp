@@ -1,6 +1,5 @@
 // Events about messages and sessions that exist already.
 #include "chat/db/tdbimpl.h"
-#include "chat/db/unreadrule.h"
 #include "chat/message/chaterrors.h"
 #include "chat/message/chatevents.h"
 #include "chat/message/messagestore.h"
@@ -92,16 +91,7 @@ void TChatManagerImpl::deleteMessageByNotice(const std::string& sessionId,
 }
 
 void TChatManagerImpl::uncountWithdrawn(const TMessage& before) {
-  if (!before.parentMsgId.empty()) return uncountReply(before);
-  if (!isWithdrawn(before)) uncountUnread(before);
-}
-
-void TChatManagerImpl::uncountUnread(const TMessage& message) {
-  // The row as it was before it was withdrawn: it raised the count if, and only if, it counts.
-  if (!unread::counts(message)) return;
-  if (const SessionPtr session = TSessionManager::findSession(message.sessionId)) {
-    addToUnreadCount(*session, -1);
-  }
+  if (!before.parentMsgId.empty()) uncountReply(before);
 }
 
 TError TChatManagerImpl::onSessionArchiveChanged(const Header& header, const Event& event,

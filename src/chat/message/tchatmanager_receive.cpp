@@ -288,12 +288,14 @@ void TChatManagerImpl::countLateArrival(const MessagePtr& stored, const TMessage
   arrival.arrivalEventSeqId = event.arrivalEventSeqId;
   arrival.arrivalGateway = event.arrivalGateway;
   if (!settleArrival(arrival, isOnScreen(arrival.sessionId))) return;
-  addToUnreadCount(*session, 1);
   stored->readed = false;
   stored->arrivalEventSeqId = event.arrivalEventSeqId;
   stored->arrivalGateway = event.arrivalGateway;
-  storeColumns(stored, {MessageColumn::Readed, MessageColumn::ArrivalEventSeqId,
-                        MessageColumn::ArrivalGateway});
+  // The write recounts the session.
+  if (!storeColumns(stored, {MessageColumn::Readed, MessageColumn::ArrivalEventSeqId,
+                             MessageColumn::ArrivalGateway})) {
+    LOG_ERROR << "late arrival of " << stored->msgId << " not stored";
+  }
 }
 
 bool TChatManagerImpl::isOnScreen(const std::string& sessionId) const {

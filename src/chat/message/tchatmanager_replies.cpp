@@ -26,15 +26,12 @@ bool countReceivedReply(const TMessage& reply) {
     if (!isLive) return true;
     // A parent that was fetched after the reply was sent includes it.
     if (parent->lastReplyMsgId != reply.msgId) ++parent->replyCount;
-    if (unread::counts(reply) && parent->unreadReplyCount < parent->replyCount) {
-      ++parent->unreadReplyCount;
-    }
     parent->lastReplyMsgId = reply.msgId;
     parent->lastReplyMsgTime = reply.timestamp;
     parent->lastSyncTimestamp = nowMillis();
     using enum MessageColumn;
-    return db.updateMessageColumns(parent, {ReplyCount, UnreadReplyCount, LastReplyMsgId,
-                                            LastReplyMsgTime, LastSyncTimestamp});
+    return db.updateMessageColumns(
+        parent, {ReplyCount, LastReplyMsgId, LastReplyMsgTime, LastSyncTimestamp});
   });
   if (!saved) LOG_ERROR << "failed to save parent message:" << reply.parentMsgId;
   return isLive;

@@ -29,15 +29,6 @@ GatewayRequest makeCountRequest(const SessionParties& parties, ChatType chatType
                             makeQueryReplyCountRequest(own, peer, messages, group), kBriefRequest);
 }
 
-void takeReplyCount(TMessage& message, int count) {
-  if (count > message.replyCount) {
-    message.unreadReplyCount += count - message.replyCount;
-  } else if (count < message.replyCount) {
-    message.unreadReplyCount = std::min(message.unreadReplyCount, count);
-  }
-  message.replyCount = count;
-}
-
 void storeReplyCounts(const std::string& own, const MessageList& messages,
                       const Json::Value& items) {
   std::map<std::string, int> counts;
@@ -50,13 +41,28 @@ void storeReplyCounts(const std::string& own, const MessageList& messages,
       // Replies may have arrived or been read since the page was loaded.
       if (const MessagePtr row = findStoredMessage(message->sessionId, message->msgId)) {
         message->replyCount = row->replyCount;
-        message->unreadReplyCount = row->unreadReplyCount;
       }
-      if (counts.contains(message->msgId)) takeReplyCount(*message, counts[message->msgId]);
+      // What the server counts beyond the replies known here is its part of the thread's unread
+      // count, which the replies stored later stand for (`MessageTables::recountThread`).
+      if (const auto count = counts.find(message->msgId); count != counts.end()) {
+        if (count->second > message->replyCount) {
+          MessageTables::UnreadParts parts = db.unreadParts(message->sessionId, message->msgId);
+          parts.unread += count->second - message->replyCount;
+          if (!db.setUnreadParts(message->sessionId, parts, message->msgId)) return false;
+        }
+        message->replyCount = count->second;
+      }
       message->lastSyncTimestamp = nowMillis();
     }
     using enum MessageColumn;
-    return db.updateMessageListColumns(messages, {ReplyCount, UnreadReplyCount, LastSyncTimestamp});
+    if (!db.updateMessageListColumns(messages, {ReplyCount, LastSyncTimestamp})) return false;
+    // The threads' counts, as the write recounted them.
+    for (const MessagePtr& message : messages) {
+      if (const MessagePtr row = findStoredMessage(message->sessionId, message->msgId)) {
+        message->unreadReplyCount = row->unreadReplyCount;
+      }
+    }
+    return true;
   });
 }
 

@@ -88,18 +88,24 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
     return true;
   }
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
-  unread::ServerCount count{.server = server,
-                            .withdrawn = db.countWithdrawnUnread(sessionId),
-                            .blacklisted = hasStatus(session->status, kStatusBlacklisted)};
-  for (const std::string& msgId : db.countingMsgIds(sessionId)) {
-    ++(mark.contains(msgId) ? count.held : count.arrived);
-  }
-  const int64_t reconciled = unread::reconcile(count);
-  LOG_INFO << "session:" << sessionId << " unread count " << reconciled << " of the server's "
-           << server << ", held " << count.held << ", arrived " << count.arrived << ", withdrawn "
-           << count.withdrawn;
-  setParams(*session, {.unreadCount = static_cast<int32_t>(
-                           std::min<int64_t>(reconciled, std::numeric_limits<int32_t>::max()))});
+  // What counts here is read and the server's part written in one step, so that no arrival comes
+  // between them.
+  const bool stored = db.inTransaction(quarid, [&] {
+    unread::ServerCount count{.server = server,
+                              .withdrawn = db.countWithdrawnUnread(sessionId),
+                              .blacklisted = hasStatus(session->status, kStatusBlacklisted)};
+    for (const std::string& msgId : db.countingMsgIds(sessionId)) {
+      ++(mark.contains(msgId) ? count.held : count.arrived);
+    }
+    const int64_t reconciled = unread::reconcile(count);
+    LOG_INFO << "session:" << sessionId << " unread count " << reconciled << " of the server's "
+             << server << ", held " << count.held << ", arrived " << count.arrived << ", withdrawn "
+             << count.withdrawn;
+    MessageTables::UnreadParts parts = db.unreadParts(sessionId);
+    parts.unread = reconciled - count.held - count.arrived;
+    return db.setUnreadParts(sessionId, parts);
+  });
+  if (!stored) LOG_ERROR << "session:" << sessionId << " unread count not stored";
   db.countHistoryInCount(sessionId);
   return true;
 }

@@ -94,14 +94,17 @@ TError TChatManagerImpl::syncGroupAtMsgCountFromServer(const std::string& sessio
   if (!result.isSuccess()) return result;
 
   // The server does not hear of the mentions read on the mention page, and may count them still;
-  // it does know of those that have not reached this device.
-  const int notReadHere =
+  // it does know of those that have not reached this device, which are its part of the count.
+  const int64_t notReadHere =
       readInt(member(reply, "data"), "msgCount") - db_.countReadMentionMessages(sessionId);
-  const int count = std::max(db_.countMentionMessages(sessionId), notReadHere);
-  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
-    setParams(*session, {.groupAtMsgCount = count});
-  }
-  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId, count);
+  if (!TSessionManager::findSession(sessionId)) return {};
+  const bool stored = db_.inTransaction(sessionOwner(sessionId), [&] {
+    MessageTables::UnreadParts parts = db_.unreadParts(sessionId);
+    parts.mentions = std::max<int64_t>(notReadHere - db_.countMentionMessages(sessionId), 0);
+    return db_.setUnreadParts(sessionId, parts);
+  });
+  if (!stored) return {kErrSessionNotSaved, "mention count not stored"};
+  refreshAtMsgCount(sessionId);
   return {};
 }
 

@@ -40,18 +40,15 @@ TError TChatManagerImpl::clearUnreadCount(const std::string& sessionId) {
                : TError(kErrSessionNotSaved, "read marks not stored");
   };
   if (isTopicSessionId(sessionId)) {
-    client_.getTopicManager().clearTopicUnreadCount(sessionId);
-    return markRead();
+    if (TError marked = markRead(); !marked.isSuccess()) return marked;
+    return client_.getTopicManager().clearTopicUnreadCount(sessionId);
   }
   const SessionPtr session = TSessionManager::findSession(sessionId);
   if (!session) {
     LOG_ERROR << "getSession failed for sessionId " << sessionId;
     return {kErrNoSuchSession, ""};
   }
-  // What is read here is stored before the other devices hear of it.
-  if (!setParams(*session, {.unreadCount = 0})) {
-    return {kErrSessionNotSaved, "unread count not stored"};
-  }
+  // What is read here is stored, with the count that follows, before the other devices hear of it.
   if (TError marked = markRead(); !marked.isSuccess()) return marked;
   return reportRead(client_, *session);
 }
@@ -95,10 +92,11 @@ void TChatManagerImpl::cleanReplyUnreadCount(const std::string& sessionId,
     LOG_ERROR << "get message failed for sessionId " << sessionId << " and msgId " << parentMsgId;
     return;
   }
-  parent->unreadReplyCount = 0;
   parent->replyCount = db_.getReplyCount(sessionId, parentMsgId);
-  db_.updateMessageColumns(parent, {MessageColumn::ReplyCount, MessageColumn::UnreadReplyCount});
-  db_.markMessagesRead(sessionId, parentMsgId, mentions);
+  if (!db_.updateMessageColumns(parent, {MessageColumn::ReplyCount}) ||
+      !db_.markMessagesRead(sessionId, parentMsgId, mentions)) {
+    LOG_ERROR << "read marks of the thread of " << parentMsgId << " not stored";
+  }
 }
 
 void TChatManagerImpl::enterAtSession(const std::string& sessionId) {
@@ -112,13 +110,17 @@ void TChatManagerImpl::quitAtSession(const std::string& sessionId) {
 }
 
 void TChatManagerImpl::markMentionsRead(const std::string& sessionId) {
-  db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true);
+  if (!db_.markMessagesRead(sessionId, /*parentId=*/{}, /*withMentions=*/true)) {
+    LOG_ERROR << "read marks of the mentions of " << sessionId << " not stored";
+    return;
+  }
   refreshAtMsgCount(sessionId);
 }
 
 void TChatManagerImpl::refreshAtMsgCount(const std::string& sessionId) {
-  listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId,
-                                                             db_.refreshGroupAtMsgCount(sessionId));
+  if (const SessionPtr session = TSessionManager::findSession(sessionId)) {
+    listeners_.post (&IChatListener::onGroupAtMsgCountChanged)(sessionId, session->groupAtMsgCount);
+  }
 }
 
 void TChatManagerImpl::updateAtMsgCountForMessage(const TMessage& message) {

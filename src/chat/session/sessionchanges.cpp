@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <limits>
 #include <vector>
 
 #include "chat/api/iclient.h"
@@ -52,12 +51,6 @@ class RowEdit {
     set("titlePinyin", &TSession::titlePinyin, textToPinyin(title));
   }
 
-  void addToUnreadCount(int32_t amount) {
-    const int64_t count = std::clamp<int64_t>(int64_t{stored().unreadCount} + amount, 0,
-                                              std::numeric_limits<int32_t>::max());
-    set("unreadCount", &TSession::unreadCount, static_cast<int32_t>(count));
-  }
-
   void mergeExt(const Json::Value& object) {
     Json::Value ext = parseJsonOrNull(stored().ext);
     if (!ext.isObject()) ext = Json::objectValue;
@@ -99,6 +92,18 @@ class RowEdit {
   bool keepIf(bool saved) {
     if (!saved) std::for_each(undo_.rbegin(), undo_.rend(), [](const auto& step) { step(); });
     undo_.clear();
+    // The counts are the rows', as the save recounted them.
+    if (saved && db_) {
+      db_->forEachRow({"select unreadCount, groupAtMsgCount from Session where sessionId = ?",
+                       session_.sessionId},
+                      [&](const sqlitedb::Row& row) {
+                        session_.unreadCount = row.getInt(0);
+                        // A single chat shows no mention count.
+                        if (session_.chatType != ChatType::Single) {
+                          session_.groupAtMsgCount = row.getInt(1);
+                        }
+                      });
+    }
     return saved;
   }
 };
@@ -169,8 +174,6 @@ bool setParams(TSession& session, const SessionParams& params) {
     if (value >= 0) edit.set(column, field, value);
   };
   setUnlessNegative("status", &TSession::status, params.status);
-  setUnlessNegative("unreadCount", &TSession::unreadCount, params.unreadCount);
-  setUnlessNegative("groupAtMsgCount", &TSession::groupAtMsgCount, params.groupAtMsgCount);
   setUnlessNegative("lastSyncTime", &TSession::lastSyncTime, params.lastSyncTime);
   if (edit.save()) return true;
   LOG_ERROR << "updateSession failed";
@@ -189,12 +192,6 @@ bool saveColumns(TSession& session, const std::map<std::string, std::string>& co
   if (const auto draft = columns.find("draft"); draft != columns.end())
     session.draft = draft->second;
   return TSessionManager::updateSessionRow(session.sessionId, columns);
-}
-
-void addToUnreadCount(TSession& session, int32_t amount) {
-  RowEdit edit(session);
-  edit.addToUnreadCount(amount);
-  edit.save();
 }
 
 TError setStatus(IClient& client, TSession& session, int32_t status, int32_t bits) {
@@ -253,8 +250,8 @@ bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* c
   const bool unread = message.parentMsgId.empty() && unread::counts(message);
   const PeerUpdate peer = carried ? readPeerUpdate(client, session, *carried) : PeerUpdate();
 
+  // The row that was stored has recounted the session's count.
   RowEdit edit(session);
-  if (unread) edit.addToUnreadCount(1);
   if (!peer.name.empty() && peer.name != edit.stored().title) edit.setTitle(peer.name);
   if (!peer.avatar.empty()) edit.set("avatar", &TSession::avatar, peer.avatar);
   if (peer.ext.isObject()) edit.mergeExt(peer.ext);

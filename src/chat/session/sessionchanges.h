@@ -18,7 +18,8 @@ class IClient;
 struct QZLVRXHeader;
 
 // An empty text or a negative number leaves the field as it is:
-//   setParams(session, {.unreadCount = 0});
+//   setParams(session, {.lastSyncTime = now});
+// The counts are not among them: the rows give those (`MessageTables::recount`).
 struct SessionParams {
   std::string title;
   std::string lastMsgId;  // These two are taken only when the time is later than the session's.
@@ -26,8 +27,6 @@ struct SessionParams {
   int32_t status = -1;  // Goes into the Session row, also when the peer is a contact.
   std::optional<std::string> stickMsgId;  // Here the empty text is a value: it unpins.
   std::string avatar;
-  int32_t unreadCount = -1;
-  int32_t groupAtMsgCount = -1;
   int64_t lastSyncTime = -1;
 };
 
@@ -44,9 +43,6 @@ bool setPin(TSession& session, const std::string& msgId);
 
 // Writes the columns as they are. Of the record, only `draft` follows.
 bool saveColumns(TSession& session, const std::map<std::string, std::string>& columns);
-
-// Adds to the stored count in one step; it never falls below 0.
-void addToUnreadCount(TSession& session, int32_t amount);
 
 // When the peer is a contact, the bits are kept there, which asks the server and so blocks. The
 // result is that of the contact's change; otherwise kErrSessionNotSaved when the row could not be
@@ -65,9 +61,9 @@ bool mergeExt(TSession& session, const Json::Value& object);
 // False when a single session was marked so already. Other sessions ignore the mark.
 bool setEmail(TSession& session, bool isEmail);
 
-// Counts a received message that is stored as `settleArrival` left it (chat/session/arrival.h),
-// if the row counts; takes the peer's name and avatar from the header of the `carried` frame,
-// which may be null, and refreshes the last message. True when it was counted.
+// Takes a received message that is stored as `settleArrival` left it (chat/session/arrival.h)
+// into its session, whose count its row gave already: the peer's name and avatar from the header
+// of the `carried` frame, which may be null, and the last message. True when the row counts.
 bool onIncomingMessage(IClient& client, TSession& session, const QZLVRXHeader* carried,
                        const TMessage& message, bool isOffline);
 

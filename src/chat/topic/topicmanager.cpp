@@ -111,9 +111,15 @@ TError TopicManagerImpl::getTopicParticipants(const std::string& sessionId,
 
 TError TopicManagerImpl::clearTopicUnreadCount(const std::string& sessionId) {
   if (!findTopic(sessionId)) return {kErrNoSuchTopic, ""};
-  LVRXDBImpl::getInstance().markMessagesRead(sessionId, sessionPeer(sessionId),
-                                             /*withMentions=*/false);
-  return storeResult(changeTopic(sessionId, [](TTopic& topic) { topic.unreadReplyCount = 0; }));
+  // The replies are read, those with mentions too, and what the server counts beyond them goes;
+  // each recounts the topic.
+  LVRXDBImpl& db = LVRXDBImpl::getInstance();
+  const bool cleared = db.inTransaction(sessionOwner(sessionId), [&] {
+    return db.markMessagesRead(sessionId, sessionPeer(sessionId), /*withMentions=*/false) &&
+           db.markMessagesRead(sessionId, sessionPeer(sessionId), /*withMentions=*/true) &&
+           db.endServerPart(sessionId, /*mentions=*/false);
+  });
+  return cleared ? TError() : TError(kErrNoSuchTopic, "read marks not stored");
 }
 
 void TopicManagerImpl::enterTopicSession(const std::string& sessionId) {

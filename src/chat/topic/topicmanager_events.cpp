@@ -181,7 +181,6 @@ void TopicManagerImpl::noteIncomingReply(const TMessage& reply, bool count, TTop
   topic.lastMsgTime = reply.timestamp;
   if (!count) return;
   raiseCounter(topic.replyCount);
-  if (unread::counts(reply)) raiseCounter(topic.unreadReplyCount);
 }
 
 void TopicManagerImpl::handleTopicReplyRevokOrDelete(const std::string& myQuarid,

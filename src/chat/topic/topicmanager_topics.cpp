@@ -15,6 +15,7 @@
 #include "chat/topic/topicrecords.h"
 #include "common/ids.h"
 #include "common/json.h"
+#include "tlog/log.h"
 
 namespace lvrx {
 namespace {
@@ -206,10 +207,18 @@ TopicPtr TopicManagerImpl::mergeListedTopic(const std::string& sessionId, const 
 }
 
 // The gateway's count includes the post itself.
+// What it counts beyond the replies known here is the server's part of the topic's unread count,
+// which the replies that come later stand for as they are stored (`recountTopic`), whoever wrote
+// them.
 void TopicManagerImpl::takeReplyCount(const Json::Value& item, TTopic& topic) {
   const int32_t replyCount = std::max(readInt(item, "msgCount"), 1) - 1;
   if (replyCount > topic.replyCount && !isOpenTopic(topic.sessionId)) {
-    raiseCounter(topic.unreadReplyCount, int64_t{replyCount} - topic.replyCount);
+    LVRXDBImpl& db = LVRXDBImpl::getInstance();
+    MessageTables::UnreadParts parts = db.unreadParts(topic.sessionId);
+    parts.unread += int64_t{replyCount} - topic.replyCount;
+    if (!db.setUnreadParts(topic.sessionId, parts)) {
+      LOG_ERROR << "unread count of topic " << topic.sessionId << " not stored";
+    }
   }
   topic.replyCount = replyCount;
 

@@ -90,7 +90,7 @@ bool withdrawReply(const MessagePtr& reply, AliveStatus state, WithdrawnBy by) {
   LVRXDBImpl& db = LVRXDBImpl::getInstance();
   const TMessage before = *reply;
   if (!applyWithdrawal(*reply, state, by)) return true;
-  if (!db.takeReplyOffThread(before) || !db.saveMessage(reply)) return false;
+  if (!db.saveMessage(reply) || !db.takeReplyOffThread(before)) return false;
   db.refreshTopicLastMessage(reply->sessionId);
   return true;
 }

@@ -11,7 +11,8 @@ class Effort : public MessageDbTest {
  protected:
   static inline const std::string kTopic = kMe + ":topic";
 
-  // Adds `count` read messages to the session and as many replies to the topic.
+  // Adds `count` read messages to the session and as many read replies to the topic. What is
+  // unread is counted by its rows; what is read is history.
   void lengthenHistory(int count) {
     MessageList messages;
     for (int i = 0; i < count; ++i) {
@@ -19,6 +20,7 @@ class Effort : public MessageDbTest {
       messages.back()->readed = true;
       messages.push_back(message(nextId(), length_, kTopic));
       messages.back()->parentMsgId = "topic";
+      messages.back()->readed = true;
     }
     ASSERT_TRUE(db.saveMessageList(messages));
   }

@@ -202,7 +202,7 @@ TEST_F(MessagePages, CountsAndCheckpoints) {
   expect(db.countMentionMessages(kSession),
          "select count(*) from M where aliveStatus = 0 and not readed and" + kViews[1].sql +
              "and ',' || replace(lower(atQuarids), ' ', '') || ',' like '%," + kMe + ",%'");
-  EXPECT_EQ(db.refreshGroupAtMsgCount(kSession), db.countMentionMessages(kSession));
+  EXPECT_TRUE(db.recount(kSession));
   expect(db.countMentionMessages(kSession), "select groupAtMsgCount from Session");
 
   for (const View& view : kViews) {

@@ -67,11 +67,14 @@ void downgrade(const std::string& path, const Additions& additions, int version)
                        sqliteShell(path,
                                    "select 'drop index ' || name || ';' from sqlite_master where "
                                    "name like '%userOrder%' or sql like '% is not null'");
-  // Older files order pages by an index without the time, and have no checkpoint index.
+  // Older files order pages by an index without the time, have no checkpoint index, and index
+  // their unread rows by session alone.
   for (int shard = 0; shard < TChatDb::kShardCount && &additions == &kChatAdditions; ++shard) {
     const std::string table = TChatDb::messageTable(shard);
     script += "drop index " + table + "_seq_time; drop index " + table +
               "_checkpoints; create index " + table + "_seq on " + table + "(sessionId, seqId);";
+    script += "drop index " + table + "_counting; create index " + table + "_unread on " + table +
+              "(sessionId) where readed is not 1;";
   }
   for (auto added = additions.lower_bound(version); added != additions.end(); ++added) {
     const auto& [table, columns] = added->second;
@@ -123,7 +126,9 @@ TEST_F(Schema, NewChatFile) {
           "createTime unreadReplyCount replyCount status aliveStatus lastEventSeqId lastMsgTime "
           "lastMsgId content bodyType ext seqId readed sessionStatus draft msgTableName\n"
           "Trash" +
-          message + "\nUnannounced|msgId sessionId\nUnreadClear|sessionId gateway eventSeqId");
+          message +
+          "\nUnannounced|msgId sessionId\nUnreadClear|sessionId gateway eventSeqId"
+          "\nUnreadParts|counted unread mentions clearedUpTo");
   EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "22\n110\nwal");
 }
 

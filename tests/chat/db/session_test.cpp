@@ -10,6 +10,11 @@ class Sessions : public MessageDbTest {
             const std::map<std::string, std::string>& columns = {}) {
     ASSERT_TRUE(chat().saveSessionList({session(kMe + ":" + peer, type)}, false));
     chat().updateSession(kMe + ":" + peer, columns);
+    // The rows give the count; a file of an older version may hold any.
+    if (const auto count = columns.find("unreadCount"); count != columns.end()) {
+      chatSql("update Session set unreadCount = " + count->second + " where sessionId = '" + kMe +
+              ":" + peer + "'");
+    }
   }
   SessionPtr get(const std::string& peer) { return chat().getSession(kMe + ":" + peer); }
 
@@ -42,13 +47,13 @@ TEST_F(Sessions, ARowSurvivesARestart) {
   EXPECT_EQ(saved->msgTableName, kTable);
 
   restart();
+  // The counts are the rows', and the session has none: the record's are not written.
   EXPECT_EQ(chatSql("select * from Session"),
-            kSession + "|" + kMe + "|4|ab@example.com|It's \"你\"|ni|m|1700000000123|3|" + kTable +
-                "|1026|NULL|NULL|NULL|{}|+8613|007|4|NULL|0");
+            kSession + "|" + kMe + "|4|ab@example.com|It's \"你\"|ni|m|1700000000123|0|" + kTable +
+                "|1026|NULL|NULL|NULL|{}|+8613|007|0|NULL|0");
   const SessionPtr read = chat().getSession(kSession);
-  EXPECT_EQ(
-      std::tie(read->title, read->lastMsgTime, read->status, read->draft, read->groupAtMsgCount),
-      std::tie(saved->title, saved->lastMsgTime, kStatusVip, saved->draft, saved->groupAtMsgCount));
+  EXPECT_EQ(std::tie(read->title, read->lastMsgTime, read->status, read->draft),
+            std::tie(saved->title, saved->lastMsgTime, kStatusVip, saved->draft));
 
   ASSERT_TRUE(db.saveMessage(message("newest", 9)));
   ASSERT_TRUE(chat().saveSessionList({saved}, true));
@@ -58,14 +63,18 @@ TEST_F(Sessions, ARowSurvivesARestart) {
 }
 
 TEST_F(Sessions, AnUpdateWritesOnlyKnownColumns) {
-  save("a", ChatType::Single, {{"unreadCount", "7"}});
+  save("a", ChatType::Single, {{"lastEventSeqId", "7"}});
   const std::string id = kMe + ":a";
-  EXPECT_TRUE(chat().updateSession(id, {{"unreadCount", "many"},
+  // The counts are the rows', which no update writes.
+  EXPECT_TRUE(chat().updateSession(id, {{"lastEventSeqId", "many"},
+                                        {"unreadCount", "9"},
+                                        {"groupAtMsgCount", "9"},
                                         {"lastSyncTime", "1700000000123ms"},
                                         {"draft", "1e999"},
                                         {"sessionId", "x"}}));
-  EXPECT_EQ(chatSql("select sessionId, unreadCount, lastSyncTime, draft from Session"),
-            id + "|0|1700000000123|1e999");
+  EXPECT_EQ(chatSql("select sessionId, lastEventSeqId, unreadCount, groupAtMsgCount, lastSyncTime,"
+                    " draft from Session"),
+            id + "|0|0|0|1700000000123|1e999");
   EXPECT_FALSE(chat().updateSession(id, {{"status = 1, title", "x"}}));
   EXPECT_FALSE(chat().updateSession("", {{"title", "x"}}));
   EXPECT_TRUE(chat().updateSession("unknown", {{"title", "x"}}));

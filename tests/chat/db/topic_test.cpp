@@ -17,11 +17,12 @@ class Topics : public DbTest {
     return shared(fields);
   }
 
-  void saveReply(int64_t seqId, AliveStatus state, BodyType type = BodyType::Text) {
+  void saveReply(int64_t seqId, AliveStatus state, BodyType type = BodyType::Text,
+                 const std::string& topicId = "t") {
     auto reply = std::make_shared<TMessage>();
-    reply->sessionId = kSession;
-    reply->parentMsgId = "t";
-    reply->msgId = "r" + std::to_string(seqId);
+    reply->sessionId = kMe + ":" + topicId;
+    reply->parentMsgId = topicId;
+    reply->msgId = "r" + (topicId == "t" ? "" : topicId + ".") + std::to_string(seqId);
     reply->seqId = reply->timestamp = seqId;
     reply->aliveStatus = state;
     reply->bodyType = type;
@@ -60,7 +61,8 @@ TEST_F(Topics, ASaveWritesTheCountersButClearsNothingElse) {
   ASSERT_TRUE(db.deleteTopic(kSession, /*removeRow=*/true));
   read->msgTableName.clear();
   ASSERT_TRUE(db.saveTopic(read));
-  EXPECT_EQ(chatSql("select * from Topic"), row("4|5|2|3"));
+  // The unread count is the replies' that count, and the topic has none.
+  EXPECT_EQ(chatSql("select * from Topic"), row("0|5|2|3"));
 
   EXPECT_FALSE(db.saveTopicList({topic("t", {.sessionStatus = 0}), shared<TTopic>({"no owner"})}));
   EXPECT_EQ(chatSql("select * from Topic"), row("0|0|0|0"));
@@ -68,13 +70,14 @@ TEST_F(Topics, ASaveWritesTheCountersButClearsNothingElse) {
   EXPECT_FALSE(db.updateTopicSession(kSession, {{"createTime", "1"}}));
   EXPECT_TRUE(db.updateTopicSession(kSession, {{"draft", ""}, {"unreadReplyCount", "9"}}));
   EXPECT_TRUE(db.mergeTopicExt(kSession, R"({"a": 1})"));
-  EXPECT_EQ(chatSql("select draft, unreadReplyCount, ext ->> 'a' from Topic"), "|9|1");
+  EXPECT_EQ(chatSql("select draft, unreadReplyCount, ext ->> 'a' from Topic"), "|0|1");
 }
 
 TEST_F(Topics, PagesSkipTrashedTopicsButCheckpointsCountThem) {
   for (const int64_t seqId : {3000, 999, 1000, 2500, 2000, 4000}) {
-    ASSERT_TRUE(
-        db.saveTopic(topic(std::to_string(seqId), {.unreadReplyCount = 2, .seqId = seqId})));
+    const std::string id = std::to_string(seqId);
+    ASSERT_TRUE(db.saveTopic(topic(id, {.seqId = seqId})));
+    for (const int64_t reply : {1, 2}) saveReply(reply, AliveStatus::Live, BodyType::Text, id);
   }
   ASSERT_TRUE(db.deleteTopic(kMe + ":2000", /*removeRow=*/false));
   const auto page = [&](int64_t anchor, int limit, bool older) {

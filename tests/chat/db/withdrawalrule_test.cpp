@@ -136,14 +136,6 @@ TEST(WithdrawalRule, ALiveReplyLeavesItsThreadOnce) {
     reply.aliveStatus = state;
     EXPECT_FALSE(leavesThread(reply)) << toNumber(state);
   }
-  struct {
-    int replyCount = 1;
-    int unreadReplyCount = 1;
-  } thread;
-  EXPECT_TRUE(takeReplyOff(thread, /*counted=*/false));
-  EXPECT_EQ(std::pair(thread.replyCount, thread.unreadReplyCount), std::pair(0, 1));
-  EXPECT_FALSE(takeReplyOff(thread, /*counted=*/true));
-  EXPECT_EQ(std::pair(thread.replyCount, thread.unreadReplyCount), std::pair(0, 1));
 }
 
 }  // namespace

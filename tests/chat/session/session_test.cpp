@@ -3,6 +3,7 @@
 
 #include "business/upload/tfiledbmanager.h"
 #include "chat/api/iclient.h"
+#include "chat/db/tdbimpl.h"
 #include "chat/model/tcontact.h"
 #include "chat/model/tmessage.h"
 #include "chat/session/arrival.h"
@@ -32,10 +33,13 @@ class Sessions : public test::DbTest {
     Json::Value extraData;
     extraData["sessionExtData"] = extData;
     const QZLVRXHeader carried{.extraData = writeCompactJson(extraData)};
-    TMessage arrival = message;
-    arrival.sessionId = session.sessionId;  // As the receiving manager sets it, and decides it.
-    settleArrival(arrival, /*isOpen=*/false);
-    onIncomingMessage(client, session, &carried, arrival, /*isOffline=*/false);
+    const auto arrival = std::make_shared<TMessage>(message);
+    arrival->msgId = TMessage().msgId;
+    arrival->sessionId = session.sessionId;  // As the receiving manager sets it, and decides it.
+    settleArrival(*arrival, /*isOpen=*/false);
+    // The row gives the count, as the receiving manager stores it first.
+    ASSERT_TRUE(LVRXDBImpl::getInstance().saveMessage(arrival));
+    onIncomingMessage(client, session, &carried, *arrival, /*isOffline=*/false);
   }
 
   IClient& client = IClient::getInstance();
@@ -79,12 +83,15 @@ TEST_F(Sessions, AStaleCopyUndoesNothing) {
   setParams(*stale, {.lastMsgId = "old", .lastMsgTime = 100});
   receive(*stale, fromBob, R"({"name":"张三"})");
   EXPECT_EQ(
-      chatSql("select unreadCount, draft, lastMsgId, stickMsgId, titlePinyin, ext from Session"),
-      R"(2|half a thought|new|pin|zhang san|{"colour":"red","isEmail":false,"name":"\u5f20\u4e09"})");
+      chatSql("select unreadCount, draft, lastMsgId <> 'old', stickMsgId, titlePinyin, ext"
+              " from Session"),
+      R"(2|half a thought|1|pin|zhang san|{"colour":"red","isEmail":false,"name":"\u5f20\u4e09"})");
 
-  setParams(*stale, {.title = "李四", .stickMsgId = "", .unreadCount = 0});
-  addToUnreadCount(*stale, -1);
-  EXPECT_EQ(chatSql("select unreadCount, stickMsgId, titlePinyin from Session"), "0||li si");
+  // The record's count is no value to write: the rows give it.
+  stale->unreadCount = 0;
+  setParams(*stale, {.title = "李四", .stickMsgId = ""});
+  EXPECT_EQ(chatSql("select unreadCount, stickMsgId, titlePinyin from Session"), "2||li si");
+  EXPECT_EQ(stale->unreadCount, 2);
 }
 
 TEST_F(Sessions, ThreadsThatMeetInANewSessionCountEveryMessage) {

@@ -1,0 +1,201 @@
+#include <sqlite3.h>
+
+#include "chat/db/messagefixture.h"
+#include "chat/db/unreadrule.h"
+#include "chat/model/ttopic.h"
+
+namespace lvrx::test {
+namespace {
+
+using unread::Moment;
+
+class Recount : public MessageDbTest {
+ protected:
+  void SetUp() override {
+    MessageDbTest::SetUp();
+    ASSERT_TRUE(chat().saveSessionList({session(kSession)}, false));
+  }
+
+  // A message of every kind, as its arrival stores it (`unread::countsOnArrival`).
+  MessageList everyKind(const std::string& parentId = {}) {
+    const struct {
+      const char* why;
+      void (*make)(TMessage&);
+      Moment moment;
+    } kKinds[] = {
+        {"anothers", [](TMessage&) {}, {}},
+        {"own, in another case", [](TMessage& m) { m.from = "ME@Example.com"; }, {}},
+        {"a notice", [](TMessage& m) { m.msgType = MsgType::Notification; }, {}},
+        {"a command", [](TMessage& m) { m.bodyType = BodyType::Command; }, {}},
+        {"revoked", [](TMessage& m) { m.aliveStatus = AliveStatus::Revoked; }, {}},
+        {"burned", [](TMessage& m) { m.aliveStatus = AliveStatus::Burned; }, {}},
+        {"trashed", [](TMessage& m) { m.aliveStatus = AliveStatus::Trashed; }, {}},
+        {"deleted", [](TMessage& m) { m.aliveStatus = AliveStatus::Deleted; }, {}},
+        {"a placeholder", [](TMessage& m) { m.aliveStatus = AliveStatus::Placeholder; }, {}},
+        {"read", [](TMessage& m) { m.readed = true; }, {}},
+        {"from a blacklisted sender", [](TMessage&) {}, {.senderBlacklisted = true}},
+        {"in an open session", [](TMessage&) {}, {.sessionOpen = true}},
+        {"covered by a clear heard before", [](TMessage&) {}, {.clearedBefore = true}},
+        {"with a mention", [](TMessage& m) { m.atQuarids = kMe; }, {}},
+    };
+    MessageList made;
+    for (const auto& [why, make, moment] : kKinds) {
+      made.push_back(message(parentId + why, std::ssize(made) + 1));
+      made.back()->from = "bob@example.com";
+      made.back()->parentMsgId = parentId;
+      make(*made.back());
+      if (!unread::countsOnArrival(*made.back(), moment)) made.back()->readed = true;
+    }
+    return made;
+  }
+
+  bool countedBySql(const TMessage& row) {
+    return chat().hasRows(
+        sqlitedb::Sql("select 1 from " + kTable + " where msgId = ? and", row.msgId) +
+        unread::countingCondition(kMe));
+  }
+
+  SessionPtr stored() { return chat().getSession(kSession); }
+  // A single chat's record shows no mention count; the row keeps it.
+  int mentionCount() { return std::stoi(chatSql("select groupAtMsgCount from Session")); }
+};
+
+// The rule in C++ and its condition in SQL agree on every kind of row, and the session's count and
+// its thread's are the rows that count.
+TEST_F(Recount, TheRuleAndItsConditionAgreeOnEveryKindOfRow) {
+  ASSERT_TRUE(db.saveMessage(message("parent")));
+  MessageList rows = everyKind();
+  const MessageList replies = everyKind("parent");
+  rows.insert(rows.end(), replies.begin(), replies.end());
+  ASSERT_TRUE(db.saveMessageList(rows));
+  int counting = 0;
+  for (const MessagePtr& made : rows) {
+    const MessagePtr row = db.getMessage(kSession, made->msgId);
+    ASSERT_TRUE(row) << made->msgId;
+    EXPECT_EQ(unread::counts(*row), countedBySql(*row)) << made->msgId;
+    counting += unread::counts(*row) ? 1 : 0;
+  }
+  // Another's text, and another's text with a mention, at each level; the mention also counts
+  // apart.
+  EXPECT_EQ(counting, 4);
+  EXPECT_EQ(stored()->unreadCount, 2 + 1 /* the parent */);
+  EXPECT_EQ(mentionCount(), 1);
+  EXPECT_EQ(db.getMessage(kSession, "parent")->unreadReplyCount, 2);
+}
+
+// Whatever a write does to the rows, the counts follow, and a record's count is never written.
+TEST_F(Recount, EveryWriteOfRowsRecounts) {
+  const auto counts = [&] {
+    return std::pair(stored()->unreadCount, db.getMessage(kSession, "p")->unreadReplyCount);
+  };
+  const auto reply = [](const std::string& id) {
+    MessagePtr made = message(id, 2);
+    made->parentMsgId = "p";
+    return made;
+  };
+  ASSERT_TRUE(db.saveMessageList({message("p"), message("a"), message("b"), reply("r")}));
+  EXPECT_EQ(counts(), std::pair(3, 1));
+  const struct {
+    const char* why;
+    std::function<bool()> write;
+    std::pair<int, int> expected;
+  } kWrites[] = {
+      {"a move to the trash", [&] { return db.moveMessageToTrash(kSession, "a"); }, {2, 1}},
+      {"a restore", [&] { return db.restoreMessagesFromTrash(kMe, {"a"}); }, {3, 1}},
+      {"a delete of a reply",
+       [&] { return db.deleteMessage(kSession, "r", true) != nullptr; },
+       {3, 0}},
+      {"a stale record saved",
+       [&] {
+         MessagePtr stale = message("b");
+         stale->unreadReplyCount = 9;
+         return db.saveMessage(stale);
+       },
+       {3, 0}},
+      {"a read mark", [&] { return db.markMessagesRead(kSession, "", false); }, {0, 0}},
+      {"a session saved from a record",
+       [&] {
+         SessionPtr record = session(kSession);
+         record->unreadCount = 7;
+         return chat().saveSessionList({record}, false);
+       },
+       {0, 0}},
+  };
+  for (const auto& [why, write, expected] : kWrites) {
+    EXPECT_TRUE(write()) << why;
+    EXPECT_EQ(counts(), expected) << why;
+  }
+}
+
+// The server's part holds what no row stands for; a clear ends it, and history that a fetch brings
+// moves it into rows.
+TEST_F(Recount, TheServersPartIsKeptApartFromTheRows) {
+  ASSERT_TRUE(db.saveMessage(message("here")));
+  ASSERT_TRUE(db.setUnreadParts(kSession, {.unread = 2, .mentions = 1}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(3, 1));
+
+  MessagePtr history = message("history", 0);
+  history->readed = true;
+  ASSERT_TRUE(db.saveMessage(history) && db.noteFetchedFirst({history}));
+  EXPECT_EQ(db.countHistoryInCount(kSession), std::vector<std::string>{"history"});
+  EXPECT_EQ(db.unreadParts(kSession).unread, 1);
+  EXPECT_EQ(stored()->unreadCount, 3);
+
+  ASSERT_TRUE(db.clearUnread(kSession, {}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(0, 1));
+  ASSERT_TRUE(db.markMessagesRead(kSession, "", /*withMentions=*/true));
+  EXPECT_EQ(mentionCount(), 0);
+}
+
+// A clear leaves the rows with mentions unread for their own list, and the session's count
+// without them; one that comes after the clear counts again.
+TEST_F(Recount, AClearCoversTheMentionsStoredBeforeIt) {
+  MessagePtr mention = message("mention");
+  mention->atQuarids = kMe;
+  ASSERT_TRUE(db.saveMessageList({message("plain"), mention}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(2, 1));
+  ASSERT_TRUE(db.clearUnread(kSession, {}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(0, 1));
+  MessagePtr later = message("later", 2);
+  later->atQuarids = kMe;
+  ASSERT_TRUE(db.saveMessage(later));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(1, 2));
+}
+
+// A topic's count is its replies' that count, and the part of the server's count that the stored
+// replies do not stand for, whoever wrote them.
+TEST_F(Recount, ATopicCountsWhatItsStoredRepliesDoNotStandFor) {
+  const std::string topicSession = kMe + ":t";
+  const auto unreadOfTopic = [&] {
+    TopicPtr topic;
+    EXPECT_TRUE(db.getTopic(topicSession, topic));
+    return topic->unreadReplyCount;
+  };
+  auto topic = std::make_shared<TTopic>();
+  topic->sessionId = topicSession;
+  topic->myQuarid = kMe;
+  topic->replyCount = 1;
+  ASSERT_TRUE(db.saveTopic(topic));
+  ASSERT_TRUE(db.setUnreadParts(topicSession, {.unread = 1}));
+  EXPECT_EQ(unreadOfTopic(), 1);
+  MessagePtr own = message("own reply", 1, topicSession);
+  own->parentMsgId = "t";
+  own->from = kMe;
+  ASSERT_TRUE(db.saveMessage(own));
+  EXPECT_EQ(unreadOfTopic(), 0);
+}
+
+// A write that fails is reported, and leaves the count as it was.
+TEST_F(Recount, AFailedWriteIsReported) {
+  ASSERT_TRUE(db.saveMessage(message("unread")));
+  sqlite3_exec(db.getDbHandle(kMe), "pragma query_only = 1", nullptr, nullptr, nullptr);
+  EXPECT_FALSE(db.clearUnread(kSession, {}));
+  EXPECT_FALSE(db.markMessagesRead(kSession, "", false));
+  EXPECT_FALSE(db.setUnreadParts(kSession, {.unread = 5}));
+  sqlite3_exec(db.getDbHandle(kMe), "pragma query_only = 0", nullptr, nullptr, nullptr);
+  EXPECT_EQ(stored()->unreadCount, 1);
+  EXPECT_EQ(chatSql("select count(*) from " + kTable + " where readed is not 1"), "1");
+}
+
+}  // namespace
+}  // namespace lvrx::test
