@@ -40,10 +40,12 @@ constexpr const char* kMessageIndexes[] = {
     " where seqId % 1000 = 0",
     "create index if not exists Message%d_trash on Message%d(timestamp) where aliveStatus = 3",
     // The unread rows, with every column that decides whether a row counts: a recount walks the
-    // index alone.
+    // index alone. The mentions come right after the state, so that the rows with mentions and
+    // those without are ranges apart, and counting one does not walk the other.
     "drop index if exists Message%d_unread",
-    "create index if not exists Message%d_counting on Message%d(sessionId, parentMsgId,"
-    " aliveStatus, bodyType, msgType, \"from\", atQuarids, readed) where readed is not 1",
+    "drop index if exists Message%d_counting",
+    "create index if not exists Message%d_counts on Message%d(sessionId, parentMsgId,"
+    " aliveStatus, atQuarids, bodyType, msgType, \"from\", readed) where readed is not 1",
 };
 
 constexpr const char* kSchema[] = {

@@ -29,7 +29,7 @@ std::optional<int64_t> countOf(TChatDb& db, const MessageFilter& filter) {
 // that a recount takes time by what is unread and not by the history.
 std::optional<int64_t> countCounting(TChatDb& db, std::string_view sessionId, const Sql& level) {
   const std::string table = TChatDb::messageTable(sessionId);
-  const std::string from = "select count(*) from " + table + " indexed by " + table + "_counting";
+  const std::string from = "select count(*) from " + table + " indexed by " + table + "_counts";
   return db.queryValue<int64_t>(Sql(from) + Sql("where sessionId = ? and", sessionId) + level +
                                 "and" + unread::countingCondition(sessionOwner(sessionId)));
 }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <string_view>
+
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
 
@@ -21,6 +24,17 @@ Sql withIdIn(std::string_view sessionId, std::string_view msgId) {
 int updateRow(TChatDb& db, const TMessage& message, const ColumnMap& columns) {
   if (message.msgId.empty()) return -1;
   return db.update(TChatDb::messageTable(message.sessionId), columns, withId(message.msgId));
+}
+
+// Whether writing `columns` may change a count of the row's session or thread: they are the
+// columns that the recount reads. A write of others (a status, a delivery mark, a content) leaves
+// every count as it was, and is not recounted.
+bool changesCounts(const ColumnMap& columns) {
+  static constexpr std::string_view kCounted[] = {
+      "sessionId", "from",        "msgId",       "msgType",    "bodyType",
+      "readed",    "aliveStatus", "parentMsgId", "replyCount", "atQuarids"};
+  return std::ranges::any_of(kCounted,
+                             [&](std::string_view name) { return columns.contains(name); });
 }
 
 // The caller holds the database's lock.
@@ -76,7 +90,8 @@ bool MessageTables::updateMessageRow(const TMessage& message, const ColumnMap& c
   TChatDb& db = chatDbOfSession(message.sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  return updateRow(db, message, columns) > 0 && recountRow(message) && transaction.commit();
+  return updateRow(db, message, columns) > 0 && (!changesCounts(columns) || recountRow(message)) &&
+         transaction.commit();
 }
 
 bool MessageTables::updateMessage(const MessagePtr& message) {
@@ -97,7 +112,8 @@ bool MessageTables::updateMessageListColumns(const MessageList& messages,
                                              const std::set<MessageColumn>& columns) {
   return writeByAccount(messages, ownerOf, [&](TChatDb& db, const TMessage& message) {
     const ColumnMap values = TChatDb::messageToSelectedColumns(message, columns);
-    return values.empty() || (updateRow(db, message, values) >= 0 && recountRow(message));
+    return values.empty() ||
+           (updateRow(db, message, values) >= 0 && (!changesCounts(values) || recountRow(message)));
   });
 }
 

@@ -73,7 +73,7 @@ void downgrade(const std::string& path, const Additions& additions, int version)
     const std::string table = TChatDb::messageTable(shard);
     script += "drop index " + table + "_seq_time; drop index " + table +
               "_checkpoints; create index " + table + "_seq on " + table + "(sessionId, seqId);";
-    script += "drop index " + table + "_counting; create index " + table + "_unread on " + table +
+    script += "drop index " + table + "_counts; create index " + table + "_unread on " + table +
               "(sessionId) where readed is not 1;";
   }
   for (auto added = additions.lower_bound(version); added != additions.end(); ++added) {
