@@ -11,7 +11,6 @@
 namespace lvrx {
 namespace {
 
-constexpr std::string_view kSessionSeparator = ":";
 constexpr int kRandomRange = 32768;
 
 template <size_t kCount>

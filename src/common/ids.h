@@ -5,6 +5,8 @@
 
 namespace lvrx {
 
+inline constexpr std::string_view kSessionSeparator = ":";
+
 // "own:peer"; "" when either is empty.
 std::string makeSessionId(std::string_view own, std::string_view peer);
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -108,5 +109,11 @@ Sql likeContaining(std::string_view keyword);
 
 // `text` with every single quote doubled.
 std::string escapeSql(std::string_view text);
+
+// The statement with each `?` outside quotes replaced by its value as an SQL literal, a text quoted
+// as sqlite3's "%Q" quotes it: for statements that cannot take parameters, as a trigger's body.
+// None when the placeholders and values do not pair up, a placeholder is numbered, or a text holds
+// a NUL.
+std::optional<std::string> inlined(const Sql& sql);
 
 }  // namespace sqlitedb

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -89,9 +90,19 @@ class TChatDb final : public sqlitedb::CQZDBBase {
   // Over the sessions that are not muted.
   int getTotalUnreadCount(std::string_view myQuarid);
 
+  // How many of the session's rows count (`unread::counts`) at a level: its top-level rows without
+  // mentions for an empty `parentId`, else the replies to `parentId`. The file keeps this tally
+  // itself, by triggers in the statement that writes a row, so that reading it walks no rows. None
+  // on failure.
+  std::optional<int64_t> countingRows(std::string_view sessionId, std::string_view parentId);
+
  private:
   bool createTable() override;
   bool onUpgrade(int oldVersion, int newVersion) override;
+  // The tally of `countingRows` and the triggers that keep it. A file that lacks any of them, as
+  // one written before there was a tally, gets them all and a tally counted from its rows, in the
+  // transaction of `createTable`.
+  bool createTally();
   static sqlitedb::ColumnMap sessionToColumns(const TSession& session);
   bool saveSession(TSession& session, bool fillLastMsg);
   void onReset(const std::string& myQuarid);

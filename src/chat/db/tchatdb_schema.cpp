@@ -184,7 +184,7 @@ bool TChatDb::createTable() {
          execSchemaSql("delete from Trash where coalesce(aliveStatus, 0) not in (1, 2)") &&
          std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); }) &&
          declareAsText("Session", {"draft", "stickMsgId"}) &&
-         declareAsText("GroupInfo", {"stickMsgId"});
+         declareAsText("GroupInfo", {"stickMsgId"}) && createTally();
 }
 
 }  // namespace lvrx

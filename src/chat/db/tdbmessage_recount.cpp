@@ -1,6 +1,8 @@
 // The one writer of the counts that follow from the rows: a session's `unreadCount` and
 // `groupAtMsgCount`, a parent's `unreadReplyCount` and a topic's. Every write of a row that may
-// change them ends by recounting, under the database's lock and in the write's transaction.
+// change them ends by recounting, under the database's lock and in the write's transaction. The
+// rows that count are read from the file's tally of them (`TChatDb::countingRows`), the few with
+// mentions from the rows.
 #include <algorithm>
 #include <limits>
 
@@ -23,15 +25,6 @@ int32_t clampCount(int64_t count) {
 
 std::optional<int64_t> countOf(TChatDb& db, const MessageFilter& filter) {
   return db.queryValue<int64_t>(filter.select("count(*)"));
-}
-
-// The rows of `level` in the session that count, walked over the index of unread rows alone, so
-// that a recount takes time by what is unread and not by the history.
-std::optional<int64_t> countCounting(TChatDb& db, std::string_view sessionId, const Sql& level) {
-  const std::string table = TChatDb::messageTable(sessionId);
-  const std::string from = "select count(*) from " + table + " indexed by " + table + "_counts";
-  return db.queryValue<int64_t>(Sql(from) + Sql("where sessionId = ? and", sessionId) + level +
-                                "and" + unread::countingCondition(sessionOwner(sessionId)));
 }
 
 // Nothing kept is none.
@@ -65,8 +58,7 @@ int countMentionRows(TChatDb& db, std::string_view sessionId, bool read) {
 bool recountSession(TChatDb& db, std::string_view sessionId) {
   const auto guard = db.lock();
   const MessageTables::UnreadParts parts = storedParts(db, sessionId);
-  const std::optional<int64_t> rows =
-      countCounting(db, sessionId, Sql("parentMsgId is null and atQuarids is null"));
+  const std::optional<int64_t> rows = db.countingRows(sessionId, "");
   // A row with mentions keeps its read mark for the mention list: it counts in the session until a
   // clear of the session covers it, read on that list or not.
   MessageFilter mentioning(sessionId);
@@ -89,7 +81,7 @@ bool recountSession(TChatDb& db, std::string_view sessionId) {
 std::optional<int64_t> countThread(TChatDb& db, std::string_view sessionId,
                                    std::string_view parentId, std::string_view key,
                                    const Sql& replyCount) {
-  const std::optional<int64_t> rows = countCounting(db, sessionId, {"parentMsgId = ?", parentId});
+  const std::optional<int64_t> rows = db.countingRows(sessionId, parentId);
   if (!rows) return std::nullopt;
   int64_t part = storedParts(db, key).unread;
   if (part > 0) {

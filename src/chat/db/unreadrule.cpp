@@ -15,15 +15,36 @@ bool wouldCount(const TMessage& row) {
          row.msgType != MsgType::Notification;
 }
 
-// The test of `wouldCount` but for the read mark, for the rows of the account `own`.
-Sql ofOthers(std::string_view own) {
-  return notOwn(own) +
-         Sql("and bodyType <> ? and msgType <> ?", BodyType::Command, MsgType::Notification);
+// A column of the row that a condition tests: of the statement's table for `row` "", else of the
+// row that a trigger calls `row`.
+std::string column(std::string_view row, std::string_view name) {
+  return row.empty() ? std::string(name) : std::string(row).append(".").append(name);
 }
+
+// The rows that the account whose address `own` gives did not write.
+Sql notOwnIn(std::string_view row, const Sql& own) {
+  return Sql(column(row, R"("from")") + " <>") + own + "collate nocase";
+}
+
+// The test of `wouldCount` but for the read mark.
+Sql ofOthers(std::string_view row, const Sql& own) {
+  return notOwnIn(row, own) +
+         Sql("and " + column(row, "bodyType") + " <> ? and " + column(row, "msgType") + " <> ?",
+             BodyType::Command, MsgType::Notification);
+}
+Sql ofOthers(std::string_view own) { return ofOthers("", Sql("?", own)); }
 
 // The test of `wouldCount`. "readed is not 1" is the condition of the partial index on unread rows,
 // word for word.
-Sql unreadOfOthers(std::string_view own) { return Sql("readed is not 1 and") + ofOthers(own); }
+Sql unreadOfOthers(std::string_view row, const Sql& own) {
+  return Sql(column(row, "readed") + " is not 1 and") + ofOthers(row, own);
+}
+Sql unreadOfOthers(std::string_view own) { return unreadOfOthers("", Sql("?", own)); }
+
+Sql countingIn(std::string_view row, const Sql& own) {
+  return Sql(column(row, "aliveStatus") + " = " + std::to_string(toNumber(AliveStatus::Live))) +
+         "and" + unreadOfOthers(row, own);
+}
 
 }  // namespace
 
@@ -39,10 +60,15 @@ bool countsOnArrival(const TMessage& message, const Moment& moment) {
 }
 
 // The column compares without case too; this says so where the rule is.
-Sql notOwn(std::string_view own) { return {R"("from" <> ? collate nocase)", own}; }
+Sql notOwn(std::string_view own) { return notOwnIn("", Sql("?", own)); }
 
-Sql countingCondition(std::string_view own) {
-  return inState(AliveStatus::Live) + "and" + unreadOfOthers(own);
+Sql countingCondition(std::string_view own) { return countingIn("", Sql("?", own)); }
+
+std::optional<std::string> countingConditionOfRow(std::string_view row) {
+  // `sessionOwner`: what comes before the first separator, "" without one.
+  const std::string sessionId = column(row, "sessionId");
+  const Sql own("substr(" + sessionId + ", 1, instr(" + sessionId + ", ?) - 1)", kSessionSeparator);
+  return sqlitedb::inlined(countingIn(row, own));
 }
 
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {

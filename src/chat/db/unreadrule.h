@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -40,6 +41,11 @@ bool countsOnArrival(const TMessage& message, const Moment& moment);
 
 // The test of `counts` in SQL, for the rows of the account `own`.
 sqlitedb::Sql countingCondition(std::string_view own);
+// The same test as a text without parameters, for the row that a trigger calls `row` ("NEW" or
+// "OLD"), or with `row` "" for each row of a statement's table, whatever its session: the account's
+// own address is then the owner part of the row's session id, as `isOwn` takes it. None only when
+// the text cannot be made.
+std::optional<std::string> countingConditionOfRow(std::string_view row);
 // The test of `isOwn` turned round: rows that the account `own` did not write.
 sqlitedb::Sql notOwn(std::string_view own);
 // Narrows `filter` to the rows that count, or to those that would but were revoked, burned or

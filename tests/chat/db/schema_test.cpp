@@ -75,7 +75,11 @@ void downgrade(const std::string& path, const Additions& additions, int version)
               "_checkpoints; create index " + table + "_seq on " + table + "(sessionId, seqId);";
     script += "drop index " + table + "_counts; create index " + table + "_unread on " + table +
               "(sessionId) where readed is not 1;";
+    for (const char* trigger : {"insert", "delete", "leave", "enter"})
+      script += "drop trigger " + table + "_tally_" + trigger + ";";
   }
+  // Nor do they tally their counting rows.
+  if (&additions == &kChatAdditions) script += "drop table CountingRows;";
   for (auto added = additions.lower_bound(version); added != additions.end(); ++added) {
     const auto& [table, columns] = added->second;
     for (int shard = 0; shard < (table == "Message" ? TChatDb::kShardCount : 1); ++shard) {
@@ -108,6 +112,7 @@ TEST_F(Schema, NewChatFile) {
       "Contact|quarid type myQuarid cardContent myCardId pubKey isEmail status src "
       "latestCardContent ext name namePinyin avatar title org srcUrl cardEdited userOrder "
       "detailUrl\n"
+      "CountingRows|sessionId level rowCount\n"
       "Department|deptName deptId deptOrder\n"
       "EarlyWithdrawal|sessionId msgId aliveStatus\n"
       "FetchedFirst|msgId\n"
@@ -157,24 +162,30 @@ TEST_F(Schema, OldChatFilesAreUpgraded) {
       "('idle', 'x', 1, 0, ''), ('used', 'G@x', 1, 5, '007');"
       "insert into GroupInfo(groupQuarid) values ('g@x');"
       "insert into Message9(msgId, bodyType, readed) values ('mail', 22, 0), ('text', 1, 0);"
+      "insert into Message3(sessionId, \"from\", msgId, msgType, bodyType, readed, aliveStatus,"
+      " parentMsgId) values ('me@x:bo@x', 'bo@x', 'top', 0, 1, 0, 0, null),"
+      " ('me@x:bo@x', 'bo@x', 'reply', 0, 1, 0, 0, 'top'), ('me@x:bo@x', 'me@x', 'own', 0, 1, 0,"
+      " 0, null);"
       "insert into Contact(quarid, src, status) values ('hidden', 1, 4097), ('org', 1, 0), ('own', "
       "0, 0);";
+  // The tally of counting rows is made from the rows, the replies' only where the file has threads.
   const std::string data =
       "select (select count(*) from Session), (select group_concat(msgId || readed) from Message9),"
-      " (select group_concat(quarid) from Contact), stickMsgId from GroupInfo";
+      " (select group_concat(quarid) from Contact), stickMsgId,"
+      " (select group_concat(level || '=' || rowCount) from CountingRows) from GroupInfo";
   const struct {
     int version;
     std::string device;
     std::string data;
   } kCases[] = {
-      {1, "win32", "1|text1|org|NULL"},
-      {9, "android", "1|mail1,text1|org|007"},
-      {12, "linux", "2|text1|org|007"},
-      {13, "linux", "2|mail1,text1|org|007"},
-      {14, "linux", "2|mail1,text1|org|007"},
-      {16, "linux", "2|mail1,text1|org,own|007"},
-      {19, "linux", "2|mail0,text0|org,own|007"},
-      {25, "linux", "2|mail0,text0|hidden,org,own|NULL"},
+      {1, "win32", "1|text1|org|NULL|NULL"},
+      {9, "android", "1|mail1,text1|org|007|NULL"},
+      {12, "linux", "2|text1|org|007|NULL"},
+      {13, "linux", "2|mail1,text1|org|007|NULL"},
+      {14, "linux", "2|mail1,text1|org|007|NULL"},
+      {16, "linux", "2|mail1,text1|org,own|007|NULL"},
+      {19, "linux", "2|mail0,text0|org,own|007|=1,top=1"},
+      {25, "linux", "2|mail0,text0|hidden,org,own|NULL|=1,top=1"},
   };
   for (const auto& old : kCases) {
     SCOPED_TRACE(old.version);
