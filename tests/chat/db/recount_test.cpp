@@ -1,5 +1,8 @@
 #include <sqlite3.h>
 
+#include <map>
+#include <set>
+
 #include "chat/db/messagefixture.h"
 #include "chat/db/unreadrule.h"
 #include "chat/model/ttopic.h"
@@ -54,6 +57,35 @@ class Recount : public MessageDbTest {
         sqlitedb::Sql("select 1 from " + kTable + " where msgId = ? and", row.msgId) +
         unread::countingCondition(kMe));
   }
+  // By the condition of the tally's triggers, which takes the own address from the session id.
+  bool countedByTally(const TMessage& row) {
+    return chat().hasRows(sqlitedb::Sql("select 1 from " + kTable + " where msgId = ? and " +
+                                            unread::countingConditionOfRow("").value(),
+                                        row.msgId));
+  }
+
+  // What the tally should hold, by `unread::counts` over every stored row, against what it holds:
+  // "session|level|rows" for each level that a row counts in.
+  std::pair<std::set<std::string>, std::set<std::string>> tallies() {
+    std::map<std::pair<std::string, std::string>, int> expected;
+    for (int shard = 0; shard < TChatDb::kShardCount; ++shard) {
+      MessageList rows;
+      chat().queryMessageList("select * from " + TChatDb::messageTable(shard), rows);
+      for (const MessagePtr& row : rows) {
+        const bool topLevel = row->parentMsgId.empty() && row->atQuarids.empty();
+        if (unread::counts(*row) && (topLevel || !row->parentMsgId.empty()))
+          ++expected[{row->sessionId, row->parentMsgId}];
+      }
+    }
+    std::set<std::string> want, have;
+    for (const auto& [level, rows] : expected)
+      want.insert(level.first + "|" + level.second + "|" + std::to_string(rows));
+    chat().forEachRow("select sessionId, level, rowCount from CountingRows",
+                      [&](const sqlitedb::Row& row) {
+                        have.insert(row.getText(0) + "|" + row.getText(1) + "|" + row.getText(2));
+                      });
+    return {want, have};
+  }
 
   SessionPtr stored() { return chat().getSession(kSession); }
   // A single chat's record shows no mention count; the row keeps it.
@@ -73,6 +105,7 @@ TEST_F(Recount, TheRuleAndItsConditionAgreeOnEveryKindOfRow) {
     const MessagePtr row = db.getMessage(kSession, made->msgId);
     ASSERT_TRUE(row) << made->msgId;
     EXPECT_EQ(unread::counts(*row), countedBySql(*row)) << made->msgId;
+    EXPECT_EQ(unread::counts(*row), countedByTally(*row)) << made->msgId;
     counting += unread::counts(*row) ? 1 : 0;
   }
   // Another's text, and another's text with a mention, at each level; the mention also counts
@@ -125,6 +158,91 @@ TEST_F(Recount, EveryWriteOfRowsRecounts) {
     EXPECT_TRUE(write()) << why;
     EXPECT_EQ(counts(), expected) << why;
   }
+}
+
+// Whatever path writes a row, the tally that the recount reads is the number of rows that count, in
+// each session and thread; rows of another session in the same table keep to theirs.
+TEST_F(Recount, TheTallyIsItsRowsAfterEveryKindOfWrite) {
+  const auto reply = [](const std::string& id, const std::string& parent,
+                        const std::string& sessionId = kSession) {
+    MessagePtr made = message(id, 3, sessionId);
+    made->parentMsgId = parent;
+    return made;
+  };
+  const auto others = [](MessageList rows) {
+    for (const MessagePtr& row : rows) row->from = "bob@example.com";
+    return rows;
+  };
+  ASSERT_TRUE(db.saveMessage(message("p")) && db.saveMessage(message("q")));
+  MessageList kinds = everyKind();
+  const MessageList replies = everyKind("p");
+  kinds.insert(kinds.end(), replies.begin(), replies.end());
+  const struct {
+    const char* why;
+    std::function<bool()> write;
+  } kWrites[] = {
+      {"rows of every kind", [&] { return db.saveMessageList(kinds); }},
+      {"rows of a session in the same table and in another",
+       [&] {
+         return db.saveMessageList(
+             others({message("n1", 1, kSameShardSession), reply("n2", "p", kSameShardSession),
+                     message("n3", 1, kOtherShardSession)}));
+       }},
+      {"a lone save", [&] { return db.saveMessage(others({reply("r1", "p")})[0]); }},
+      {"a row saved again, read",
+       [&] {
+         MessagePtr again = db.getMessage(kSession, "anothers");
+         again->readed = true;
+         return db.saveMessage(again);
+       }},
+      {"a read mark taken back",
+       [&] {
+         MessagePtr row = db.getMessage(kSession, "anothers");
+         row->readed = false;
+         return db.updateMessageColumns(row, {MessageColumn::Readed});
+       }},
+      {"a revoke",
+       [&] {
+         MessagePtr row = db.getMessage(kSession, "panothers");
+         row->aliveStatus = AliveStatus::Revoked;
+         return db.updateMessageColumns(row, {MessageColumn::AliveStatus});
+       }},
+      {"a reply moved to another thread",
+       [&] {
+         MessagePtr row = db.getMessage(kSession, "r1");
+         row->parentMsgId = "q";
+         return db.updateMessageListColumns({row}, {MessageColumn::ParentMsgId});
+       }},
+      {"a text that comes to mention the account",
+       [&] {
+         MessagePtr row = db.getMessage(kSameShardSession, "n1");
+         row->atQuarids = kMe;
+         return db.updateMessage(row);
+       }},
+      {"a status alone", [&] { return db.markTimedOutMessagesFailed(kSession, 100); }},
+      {"a move to the trash", [&] { return db.moveMessageToTrash(kSession, "anothers"); }},
+      {"a restore", [&] { return db.restoreMessagesFromTrash(kMe, {"anothers"}); }},
+      {"a delete", [&] { return db.deleteMessage(kSession, "r1", true) != nullptr; }},
+      {"a new id", [&] { return db.changeMessageId(*db.getMessage(kSession, "p"), "p2"); }},
+      {"a thread read", [&] { return db.markMessagesRead(kSession, "p", false); }},
+      {"a clear", [&] { return db.clearUnread(kSession, {}); }},
+      {"new arrivals",
+       [&] {
+         return db.saveMessageList(others({message("m1"), reply("m2", "q")}));
+       }},
+      {"the session's history moved to the trash",
+       [&] { return db.deleteSessionMessages(kSession, false); }},
+      {"the trash emptied", [&] { return db.clearTrash(kMe); }},
+      {"the rows of a session removed",
+       [&] { return db.removeSessionMessages(kSameShardSession); }},
+  };
+  for (const auto& [why, write] : kWrites) {
+    ASSERT_TRUE(write()) << why;
+    const auto [want, have] = tallies();
+    EXPECT_EQ(have, want) << why;
+  }
+  // The steps above had rows to count and to stop counting.
+  EXPECT_THAT(tallies().second, testing::ElementsAre(kOtherShardSession + "||1"));
 }
 
 // The server's part holds what no row stands for; a clear ends it, and history that a fetch brings
