@@ -47,6 +47,26 @@ TEST_F(TableBase, KeepsEveryByteOfAValue) {
   }
 }
 
+// A statement that takes no parameters gets each value as a literal that means the same as the
+// bound value, whatever the text holds; what cannot be made so is refused.
+TEST_F(TableBase, InlinesValuesAsTheLiteralsOfWhatIsBound) {
+  for (const std::string& text : {std::string(), std::string("'\"?%你好'); drop table Note; --")}) {
+    ASSERT_EQ(db.replace("Note", {{"id", INT64_MIN}, {"ext", text}}), 1);
+    const std::optional<std::string> query = inlined(
+        {"select 1 from Note where ext = ? and id = ? and typeof(?) = 'integer' and '?' = '?'",
+         text, INT64_MIN, INT64_MIN});
+    ASSERT_TRUE(query) << text;
+    EXPECT_TRUE(db.hasRows(*query)) << *query;
+  }
+  EXPECT_EQ(inlined(Sql("select ?, ?", std::vector<ColumnValue>{ColumnValue(), 0.5})),
+            "select NULL, 0.5");
+  const Sql kRefused[] = {{"select ?, ?", 1},
+                          {"select ?", 1, 2},
+                          {"select ?1", 1},
+                          {"select ?", std::string("a\0b", 3)}};
+  for (const Sql& refused : kRefused) EXPECT_FALSE(inlined(refused)) << refused.text();
+}
+
 TEST_F(TableBase, TellsFailureFromNoRow) {
   ASSERT_TRUE(db.add(1) && db.add(7));
   EXPECT_FALSE(db.add(1));
