@@ -89,6 +89,26 @@ int MessageTables::countWithdrawnUnread(std::string_view sessionId) {
   return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
 }
 
+int MessageTables::countStoredRead(std::string_view sessionId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  const std::string row = TChatDb::messageTable(sessionId) + ".";
+  const Sql coveredByKeptClear(
+      "exists (select 1 from UnreadClear where sessionId = ? and gateway = " + row +
+          "arrivalGateway and eventSeqId >= coalesce(" + row + "arrivalEventSeqId, 0))",
+      sessionId);
+  MessageFilter filter(sessionId);
+  // An event brought it, after the last clear here and past every clear heard of its gateway; a
+  // fetch's history has no event, and one stored first waits for its own (countHistoryInCount).
+  unread::countingOnceUnread(filter.topLevel(), sessionId)
+      .where("readed = 1")
+      .where({"rowid > ?", unreadParts(sessionId).readUpTo})
+      .where("arrivalGateway is not null")
+      .where("msgId not in (select msgId from FetchedFirst)")
+      .where("not" + coveredByKeptClear);
+  return db.queryValue<int>(filter.select("count(*)")).value_or(0);
+}
+
 std::vector<std::string> MessageTables::countingMsgIds(std::string_view sessionId) {
   std::vector<std::string> msgIds;
   chatDbOfSession(sessionId).queryList(
@@ -157,10 +177,16 @@ std::vector<std::string> MessageTables::countHistoryInCount(std::string_view ses
   const auto guard = db.lock();
   UnreadParts parts = unreadParts(sessionId);
   if (parts.unread <= 0) return {};
+  // Rows that came back keep no event of their own: one that an event brought again was stored as
+  // it came, read only if it did not count.
+  const Sql cameBack(
+      "arrivalGateway is null and seqId <= coalesce((select seqId from AnnouncedUpTo"
+      " where sessionId = ? and parentMsgId = '' and mentions = (atQuarids is not null)), 0)",
+      sessionId);
   MessageFilter history(sessionId);
   unread::countingOnceUnread(history.topLevel(), sessionId)
       .where("readed = 1")
-      .where("msgId in (select msgId from FetchedFirst)");
+      .where("(msgId in (select msgId from FetchedFirst) or" + cameBack + ")");
   std::vector<std::string> msgIds;
   db.queryList(
       history.select("msgId", {"order by seqId desc, timestamp desc limit ?", parts.unread}),

@@ -80,7 +80,9 @@ int64_t reconcile(const ServerCount& count) {
   const int64_t crossed = std::min(beyond, count.arrived);
   beyond -= crossed;
   const int64_t withdrawn = std::min(beyond, count.withdrawn);
-  const int64_t reconciled = count.server - crossed - withdrawn + count.arrived;
+  beyond -= withdrawn;
+  const int64_t storedRead = std::min(beyond, count.storedRead);
+  const int64_t reconciled = count.server - crossed - withdrawn - storedRead + count.arrived;
   return count.blacklisted ? std::min(reconciled, count.held + count.arrived) : reconciled;
 }
 
