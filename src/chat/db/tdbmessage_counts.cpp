@@ -92,21 +92,24 @@ int MessageTables::countWithdrawnUnread(std::string_view sessionId) {
 int MessageTables::countStoredRead(std::string_view sessionId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
-  const std::string row = TChatDb::messageTable(sessionId) + ".";
+  const std::string table = TChatDb::messageTable(sessionId);
+  const int64_t readUpTo = unreadParts(sessionId).readUpTo;
+  // What was stored since the last clear is walked by rowid, not the session's whole history.
+  const Sql rows = readUpTo > 0
+                       ? Sql("from " + table + " not indexed where rowid > ? and", readUpTo)
+                       : Sql("from " + table + " where");
   const Sql coveredByKeptClear(
-      "exists (select 1 from UnreadClear where sessionId = ? and gateway = " + row +
-          "arrivalGateway and eventSeqId >= coalesce(" + row + "arrivalEventSeqId, 0))",
+      "exists (select 1 from UnreadClear where sessionId = ? and gateway = " + table +
+          ".arrivalGateway and eventSeqId >= coalesce(" + table + ".arrivalEventSeqId, 0))",
       sessionId);
-  MessageFilter filter(sessionId);
   // An event brought it, after the last clear here and past every clear heard of its gateway; a
   // fetch's history has no event, and one stored first waits for its own (countHistoryInCount).
-  unread::countingOnceUnread(filter.topLevel(), sessionId)
-      .where("readed = 1")
-      .where({"rowid > ?", unreadParts(sessionId).readUpTo})
-      .where("arrivalGateway is not null")
-      .where("msgId not in (select msgId from FetchedFirst)")
-      .where("not" + coveredByKeptClear);
-  return db.queryValue<int>(filter.select("count(*)")).value_or(0);
+  const Sql query =
+      "select count(*)" + rows + Sql("sessionId = ? and parentMsgId is null and", sessionId) +
+      unread::countingOnceUnreadCondition(sessionOwner(sessionId)) +
+      "and readed = 1 and arrivalGateway is not null" +
+      "and msgId not in (select msgId from FetchedFirst) and not" + coveredByKeptClear;
+  return db.queryValue<int>(query).value_or(0);
 }
 
 std::vector<std::string> MessageTables::countingMsgIds(std::string_view sessionId) {

@@ -49,8 +49,12 @@ MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
   return filter.where(countingCondition(sessionOwner(sessionId)));
 }
 
+Sql countingOnceUnreadCondition(std::string_view own) {
+  return inState(AliveStatus::Live) + "and" + ofOthers(own);
+}
+
 MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId) {
-  return filter.where(inState(AliveStatus::Live) + "and" + ofOthers(sessionOwner(sessionId)));
+  return filter.where(countingOnceUnreadCondition(sessionOwner(sessionId)));
 }
 
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {

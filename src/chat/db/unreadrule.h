@@ -46,8 +46,10 @@ sqlitedb::Sql notOwn(std::string_view own);
 // deleted here. The level (top-level messages or a thread's replies) is the caller's choice.
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
-// Narrows `filter` to the rows that would count if they were unread.
+// Narrows `filter` to the rows that would count if they were unread; the test alone, for the rows
+// of the account `own`.
 MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId);
+sqlitedb::Sql countingOnceUnreadCondition(std::string_view own);
 
 // The event that told of a clear of a session's count.
 struct ClearEvent {

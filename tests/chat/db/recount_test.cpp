@@ -197,6 +197,7 @@ TEST_F(Recount, RowsStoredReadAsTheyCameStandForTheServersCount) {
     return made;
   };
   ASSERT_TRUE(db.saveMessage(arrived("read before the clear", 1)));
+  EXPECT_EQ(db.countStoredRead(kSession), 1);
   ASSERT_TRUE(db.markMessagesRead(kSession, "", /*withMentions=*/false));
   MessagePtr history = message("history", 2);
   history->readed = true;
