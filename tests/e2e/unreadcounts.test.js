@@ -615,36 +615,6 @@ const GROUP_EVENTS = {
     assert.deepEqual([...times].filter(([, count]) => count > 1), [], 'announced again');
   },
 
-  // Ann says a text while the phone is out of the group, which neither device is to hear. The
-  // tablet logs in once the phone is back; with a kill, it dies once its login has asked for the
-  // counts, and logs in again.
-  ...Object.fromEntries(
-    [false, true].map((kill) => [
-      `a leave, a text while away and a rejoin while the tablet was off${kill ? ', killed mid-login' : ''}`,
-      async (row) => {
-        const { world, group, ann, tablet } = row;
-        await row.stop(tablet);
-        const out = () =>
-          group.rows(row.phone, 'Session').every((session) => (session.status & 4096) !== 0);
-        await leaveAndRejoin(row, async () => {
-          await waitUntil(out, 'the phone out');
-          assert.equal((await group.say(ann, 'while the phone was away')).code, 0);
-        });
-        if (kill) {
-          const asked = { ...COUNT_REQUEST, sender: tablet.address };
-          const seen = (await world.service.call('gateway.frames', asked)).length;
-          tablet.start();
-          await tablet.init();
-          await tablet.ok('login', { quarid: tablet.address });
-          await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
-          await tablet.kill();
-        }
-        await row.start(tablet);
-        await expectInGroup(row, true);
-      },
-    ]),
-  ),
-
   // A device that logs in for the first time after the rejoin replays the departure, which takes
   // what came before it from the rows, and so from the count. Where its count requests fail, no
   // count from the server covers what the replay leaves.
@@ -739,10 +709,39 @@ const CLEAR_EVENTS = Object.fromEntries(
   ]),
 );
 
-// A D-group behind another gateway, whose texts reach each member as copies of their own.
-const AWAY_EVENTS = Object.fromEntries(
-  Object.entries(GROUP_EVENTS).filter(([event]) => event.startsWith('a leave, a text while away')),
-);
+// What happens to a D-group behind another gateway: its texts reach each member as copies by the
+// account's own gateway, and who left and came back by the group's.
+const AWAY_EVENTS = {
+  // Ann says a text while the phone is out of the group, which neither device is to hear. The
+  // tablet logs in once the phone is back; with a kill, it dies once its login has asked for the
+  // counts, and logs in again.
+  ...Object.fromEntries(
+    [false, true].map((kill) => [
+      `a leave, a text while away and a rejoin while the tablet was off${kill ? ', killed mid-login' : ''}`,
+      async (row) => {
+        const { world, group, ann, tablet } = row;
+        await row.stop(tablet);
+        const out = () =>
+          group.rows(row.phone, 'Session').every((session) => (session.status & 4096) !== 0);
+        await leaveAndRejoin(row, async () => {
+          await waitUntil(out, 'the phone out');
+          assert.equal((await group.say(ann, 'while the phone was away')).code, 0);
+        });
+        if (kill) {
+          const asked = { ...COUNT_REQUEST, sender: tablet.address };
+          const seen = (await world.service.call('gateway.frames', asked)).length;
+          tablet.start();
+          await tablet.init();
+          await tablet.ok('login', { quarid: tablet.address });
+          await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
+          await tablet.kill();
+        }
+        await row.start(tablet);
+        await expectInGroup(row, true);
+      },
+    ]),
+  ),
+};
 
 const TABLE = [
   [EVENTS, KINDS],
