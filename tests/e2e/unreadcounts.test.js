@@ -48,16 +48,24 @@ class Record {
   }
 }
 
-/** Every count that an app may show for the session, and the session list's. */
+/**
+ * Every count that an app may show for the session, and the session list's. A command that fails,
+ * as while a device replays its way back into a group that it has no session of for a moment, gives
+ * its answer in place of a count.
+ */
 async function countsOf(device, sessionId) {
   const quarid = device.address;
   const { sessionList = [] } = await device.cmd('getSessionList', { quarid });
+  const count = async (name, params, member) => {
+    const answer = await device.cmd(name, params);
+    return answer?.code === 0 ? answer[member] : JSON.stringify(answer);
+  };
   return {
     sessionList: sessionList.find((session) => session.sessionId === sessionId)?.unreadCount ?? 0,
-    getUnreadCount: (await device.ok('getUnreadCount', { sessionId })).unreadCount,
-    getSessionUnreadCount: (await device.ok('getSessionUnreadCount', { sessionId })).unReadCount,
-    getTotalUnreadCount: (await device.ok('getTotalUnreadCount', { quarid })).totalUnreadCount,
-    getQuaridUnreadCount: (await device.ok('getQuaridUnreadCount', { quarid })).count,
+    getUnreadCount: await count('getUnreadCount', { sessionId }, 'unreadCount'),
+    getSessionUnreadCount: await count('getSessionUnreadCount', { sessionId }, 'unReadCount'),
+    getTotalUnreadCount: await count('getTotalUnreadCount', { quarid }, 'totalUnreadCount'),
+    getQuaridUnreadCount: await count('getQuaridUnreadCount', { quarid }, 'count'),
   };
 }
 
@@ -264,6 +272,23 @@ const EVENTS = {
     const ignored = await row.send('while blacklisted');
     record.read(ignored, blacklistedOn);
     await row.expectCounts('blacklisted');
+    await row.stop(phone);
+    await row.start(phone);
+  },
+
+  // The phone stored what came under the blacklist read, and the server, which knows nothing of
+  // the blacklist, still counts it: once the blacklist is lifted, a restart's count request must
+  // not count those texts again.
+  async 'a blacklisted sender, the blacklist lifted, and a restart'(row) {
+    const { phone, record } = row;
+    await row.send('before');
+    const sessionId = row.sessionOf(phone);
+    await phone.ok('setSessionBlackListStatus', { sessionId, isBlacklist: 1 });
+    for (const text of ['while blacklisted', 'and another']) {
+      record.read(await row.send(text), [phone]);
+    }
+    await phone.ok('setSessionBlackListStatus', { sessionId, isBlacklist: 0 });
+    await row.expectCounts('the blacklist lifted');
     await row.stop(phone);
     await row.start(phone);
   },
@@ -635,6 +660,7 @@ const KINDS_OF = {
   'a clear here numbered a little ahead of the texts after it, and a restart': [SINGLE],
   'a clear and a revoke pulled past a page that never came, and a restart': [SINGLE],
   'a clear and a revoke pulled past a page that never came, and a reconnect': [SINGLE],
+  'a blacklisted sender, the blacklist lifted, and a restart': [SINGLE],
 };
 const GROUP_KINDS = KINDS.filter((kind) => kind !== SINGLE);
 
@@ -683,12 +709,47 @@ const CLEAR_EVENTS = Object.fromEntries(
   ]),
 );
 
+// What happens to a D-group behind another gateway: its texts reach each member as copies by the
+// account's own gateway, and who left and came back by the group's.
+const AWAY_EVENTS = {
+  // Ann says a text while the phone is out of the group, which neither device is to hear. The
+  // tablet logs in once the phone is back; with a kill, it dies once its login has asked for the
+  // counts, and logs in again.
+  ...Object.fromEntries(
+    [false, true].map((kill) => [
+      `a leave, a text while away and a rejoin while the tablet was off${kill ? ', killed mid-login' : ''}`,
+      async (row) => {
+        const { world, group, ann, tablet } = row;
+        await row.stop(tablet);
+        const out = () =>
+          group.rows(row.phone, 'Session').every((session) => (session.status & 4096) !== 0);
+        await leaveAndRejoin(row, async () => {
+          await waitUntil(out, 'the phone out');
+          assert.equal((await group.say(ann, 'while the phone was away')).code, 0);
+        });
+        if (kill) {
+          const asked = { ...COUNT_REQUEST, sender: tablet.address };
+          const seen = (await world.service.call('gateway.frames', asked)).length;
+          tablet.start();
+          await tablet.init();
+          await tablet.ok('login', { quarid: tablet.address });
+          await world.service.call('gateway.frames.wait', { ...asked, count: seen + 1 });
+          await tablet.kill();
+        }
+        await row.start(tablet);
+        await expectInGroup(row, true);
+      },
+    ]),
+  ),
+};
+
 const TABLE = [
   [EVENTS, KINDS],
   [TOPIC_EVENTS, [TOPIC]],
   [CLEAR_EVENTS, ['c', 'n'].map((kind) => `${kind}${BEHIND}two.test`)],
   [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
   [GROUP_EVENTS, GROUP_KINDS],
+  [AWAY_EVENTS, [`d${BEHIND}two.test`]],
 ];
 
 for (const [events, kinds] of TABLE) {

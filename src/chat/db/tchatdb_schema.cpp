@@ -131,11 +131,12 @@ constexpr const char* kSchema[] = {
 
     // What a count holds besides its rows that count, by what it counts (a session's id, or a
     // parent's msgId for its thread): the part of the server's counts that no stored row stands for
-    // (messages not stored here), and the rowid up to which a clear covered the rows with mentions,
-    // which keep their read mark for the mention list and leave the session's count once cleared.
+    // (messages not stored here), the rowid up to which a clear covered the rows with mentions,
+    // which keep their read mark for the mention list and leave the session's count once cleared,
+    // and the newest rowid of the session's table when the last clear of its count was made.
     "CREATE TABLE IF NOT EXISTS UnreadParts( counted text NOT NULL COLLATE NOCASE PRIMARY KEY,"
     " unread int8 NOT NULL DEFAULT 0, mentions int8 NOT NULL DEFAULT 0,"
-    " clearedUpTo int8 NOT NULL DEFAULT 0);",
+    " clearedUpTo int8 NOT NULL DEFAULT 0, readUpTo int8 NOT NULL DEFAULT 0);",
 
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
     // when one does, the message counts as unread after all. A note that outlives a complete pull

@@ -120,11 +120,14 @@ class MessageTables : public virtual DbAccess {
   // the history. Only the reconcile of a count that the server gave writes it, a fetch of such
   // history moves it into rows, and a clear ends it. And the newest row that a clear covered: the
   // rows with mentions keep their read mark for the mention list, and those up to it have left the
-  // session's count.
+  // session's count. And the newest row of the session's table when its count was last cleared: a
+  // read row stored after it was read by no clear, so the server may still count it
+  // (`countStoredRead`).
   struct UnreadParts {
     int64_t unread = 0;
     int64_t mentions = 0;
     int64_t clearedUpTo = 0;  // A rowid of the session's table.
+    int64_t readUpTo = 0;     // A rowid of the session's table.
   };
   // Those of the session, or of the thread of `parentId` (a topic's are its session's).
   UnreadParts unreadParts(std::string_view sessionId, std::string_view parentId = {});
@@ -196,13 +199,18 @@ class MessageTables : public virtual DbAccess {
   // Unread counts follow `unread::counts` (chat/db/unreadrule.h), the checkpoints' above too. The
   // top-level messages that would count but were revoked, burned, trashed or deleted here:
   int countWithdrawnUnread(std::string_view sessionId);
+  // The top-level messages that would count but were stored read as they came (blacklisted, on the
+  // screen) and that no clear here has covered since: the server, which knows of neither, may count
+  // them, and they stand for those messages in its count.
+  int countStoredRead(std::string_view sessionId);
   // The ids of the top-level messages that count, in no defined order.
   std::vector<std::string> countingMsgIds(std::string_view sessionId);
   // Those of every session of the account.
   std::set<std::string> countingMsgIdsOfAccount(std::string_view myQuarid);
-  // Marks unread the newest top-level messages that a fetch stored first and that would count, as
-  // many as the session's count holds beyond the top-level messages that count (unreadrule.h).
-  // Answers their ids.
+  // Marks unread the newest top-level messages that a fetch stored as history and that would count,
+  // as many as the session's count holds beyond the top-level messages that count (unreadrule.h):
+  // those that it stored first, and those that came back after their rows were removed (as by a
+  // departure that a later device replays), whose read marks went with the rows. Answers their ids.
   std::vector<std::string> countHistoryInCount(std::string_view sessionId);
   // A clear that `clear` told of (`unread::coveredByClear`): marks the top-level messages without
   // mentions that it covers read, keeps the clear for those that come later, and recounts, in one

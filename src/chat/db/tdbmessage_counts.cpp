@@ -89,6 +89,29 @@ int MessageTables::countWithdrawnUnread(std::string_view sessionId) {
   return chatDbOfSession(sessionId).queryValue<int>(filter.select("count(*)")).value_or(0);
 }
 
+int MessageTables::countStoredRead(std::string_view sessionId) {
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  const std::string table = TChatDb::messageTable(sessionId);
+  const int64_t readUpTo = unreadParts(sessionId).readUpTo;
+  // What was stored since the last clear is walked by rowid, not the session's whole history.
+  const Sql rows = readUpTo > 0
+                       ? Sql("from " + table + " not indexed where rowid > ? and", readUpTo)
+                       : Sql("from " + table + " where");
+  const Sql coveredByKeptClear(
+      "exists (select 1 from UnreadClear where sessionId = ? and gateway = " + table +
+          ".arrivalGateway and eventSeqId >= coalesce(" + table + ".arrivalEventSeqId, 0))",
+      sessionId);
+  // An event brought it, after the last clear here and past every clear heard of its gateway; a
+  // fetch's history has no event, and one stored first waits for its own (countHistoryInCount).
+  const Sql query =
+      "select count(*)" + rows + Sql("sessionId = ? and parentMsgId is null and", sessionId) +
+      unread::countingOnceUnreadCondition(sessionOwner(sessionId)) +
+      "and readed = 1 and arrivalGateway is not null" +
+      "and msgId not in (select msgId from FetchedFirst) and not" + coveredByKeptClear;
+  return db.queryValue<int>(query).value_or(0);
+}
+
 std::vector<std::string> MessageTables::countingMsgIds(std::string_view sessionId) {
   std::vector<std::string> msgIds;
   chatDbOfSession(sessionId).queryList(
@@ -157,10 +180,16 @@ std::vector<std::string> MessageTables::countHistoryInCount(std::string_view ses
   const auto guard = db.lock();
   UnreadParts parts = unreadParts(sessionId);
   if (parts.unread <= 0) return {};
+  // Rows that came back keep no event of their own: one that an event brought again was stored as
+  // it came, read only if it did not count.
+  const Sql cameBack(
+      "arrivalGateway is null and seqId <= coalesce((select seqId from AnnouncedUpTo"
+      " where sessionId = ? and parentMsgId = '' and mentions = (atQuarids is not null)), 0)",
+      sessionId);
   MessageFilter history(sessionId);
   unread::countingOnceUnread(history.topLevel(), sessionId)
       .where("readed = 1")
-      .where("msgId in (select msgId from FetchedFirst)");
+      .where("(msgId in (select msgId from FetchedFirst) or" + cameBack + ")");
   std::vector<std::string> msgIds;
   db.queryList(
       history.select("msgId", {"order by seqId desc, timestamp desc limit ?", parts.unread}),

@@ -30,10 +30,11 @@ std::optional<int64_t> countOf(TChatDb& db, const MessageFilter& filter) {
 // Nothing kept is none.
 MessageTables::UnreadParts storedParts(TChatDb& db, std::string_view key) {
   MessageTables::UnreadParts parts;
-  db.forEachRow({"select unread, mentions, clearedUpTo from UnreadParts where counted = ?", key},
-                [&](const Row& row) {
-                  parts = {row.getInt64(0), row.getInt64(1), row.getInt64(2)};
-                });
+  db.forEachRow(
+      {"select unread, mentions, clearedUpTo, readUpTo from UnreadParts where counted = ?", key},
+      [&](const Row& row) {
+        parts = {row.getInt64(0), row.getInt64(1), row.getInt64(2), row.getInt64(3)};
+      });
   return parts;
 }
 
@@ -189,10 +190,10 @@ bool MessageTables::setUnreadParts(std::string_view sessionId, const UnreadParts
   const auto guard = db.lock();
   auto transaction = db.beginTransaction();
   const bool written =
-      db.execSql({"insert or replace into UnreadParts (counted, unread, mentions, clearedUpTo)"
-                  " values (?, ?, ?, ?)",
+      db.execSql({"insert or replace into UnreadParts"
+                  " (counted, unread, mentions, clearedUpTo, readUpTo) values (?, ?, ?, ?, ?)",
                   parentId.empty() ? sessionId : parentId, std::max<int64_t>(parts.unread, 0),
-                  std::max<int64_t>(parts.mentions, 0), parts.clearedUpTo});
+                  std::max<int64_t>(parts.mentions, 0), parts.clearedUpTo, parts.readUpTo});
   bool recounted = false;
   if (!parentId.empty()) {
     recounted = recountThread(sessionId, parentId);
@@ -214,8 +215,12 @@ bool MessageTables::endServerPart(std::string_view sessionId, bool mentions, con
     mentioning.topLevel().mentions(true).where(covered);
     const std::optional<int64_t> newest =
         db.queryValue<int64_t>(mentioning.select("coalesce(max(rowid), 0)"));
-    if (!newest) return false;
+    // Every row stored so far is at or below the newest of the table, which is found at once.
+    const std::optional<int64_t> newestRead = db.queryValue<int64_t>(
+        "select coalesce(max(rowid), 0) from " + TChatDb::messageTable(sessionId));
+    if (!newest || !newestRead) return false;
     parts.clearedUpTo = std::max(parts.clearedUpTo, *newest);
+    parts.readUpTo = std::max(parts.readUpTo, *newestRead);
   }
   return setUnreadParts(sessionId, parts);
 }

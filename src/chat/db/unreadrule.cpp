@@ -75,8 +75,12 @@ MessageFilter& counting(MessageFilter& filter, std::string_view sessionId) {
   return filter.where(countingCondition(sessionOwner(sessionId)));
 }
 
+Sql countingOnceUnreadCondition(std::string_view own) {
+  return inState(AliveStatus::Live) + "and" + ofOthers(own);
+}
+
 MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId) {
-  return filter.where(inState(AliveStatus::Live) + "and" + ofOthers(sessionOwner(sessionId)));
+  return filter.where(countingOnceUnreadCondition(sessionOwner(sessionId)));
 }
 
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId) {
@@ -106,7 +110,9 @@ int64_t reconcile(const ServerCount& count) {
   const int64_t crossed = std::min(beyond, count.arrived);
   beyond -= crossed;
   const int64_t withdrawn = std::min(beyond, count.withdrawn);
-  const int64_t reconciled = count.server - crossed - withdrawn + count.arrived;
+  beyond -= withdrawn;
+  const int64_t storedRead = std::min(beyond, count.storedRead);
+  const int64_t reconciled = count.server - crossed - withdrawn - storedRead + count.arrived;
   return count.blacklisted ? std::min(reconciled, count.held + count.arrived) : reconciled;
 }
 

@@ -52,8 +52,10 @@ sqlitedb::Sql notOwn(std::string_view own);
 // deleted here. The level (top-level messages or a thread's replies) is the caller's choice.
 MessageFilter& counting(MessageFilter& filter, std::string_view sessionId);
 MessageFilter& withdrawnUnread(MessageFilter& filter, std::string_view sessionId);
-// Narrows `filter` to the rows that would count if they were unread.
+// Narrows `filter` to the rows that would count if they were unread; the test alone, for the rows
+// of the account `own`.
 MessageFilter& countingOnceUnread(MessageFilter& filter, std::string_view sessionId);
+sqlitedb::Sql countingOnceUnreadCondition(std::string_view own);
 
 // The event that told of a clear of a session's count.
 struct ClearEvent {
@@ -77,7 +79,9 @@ bool clearable(const TMessage& message);
 // (`MessageTables::UnreadParts`). When a fetch stores them, they are history and stored read; so
 // the newest of those that would count, as many as that part holds, are unread after all and the
 // part shrinks by them (`MessageTables::countHistoryInCount`), and no later arrival counts them
-// again. Then every count agrees once the rows are here.
+// again. Rows that a fetch brings back after they were removed here, as a departure replayed on a
+// later device removes what it then held, are history too: their read marks went with the rows.
+// Then every count agrees once the rows are here.
 
 // The counting top-level messages of each session of the account, taken when a count request
 // leaves: the server's answer may include each of them, and may or may not include what arrives
@@ -90,13 +94,17 @@ struct ServerCount {
   int64_t held = 0;       // Rows that counted when the request left, and count still.
   int64_t arrived = 0;    // Rows that count now and did not when the request left.
   int64_t withdrawn = 0;  // Unread rows withdrawn here, which the server may not know of.
+  // Rows stored read as they came, blacklisted or on the screen, that no clear covered since: the
+  // server, which knows of neither, may count them.
+  int64_t storedRead = 0;
   // The session is blacklisted here, which the server does not know: what arrives is stored read.
   bool blacklisted = false;
 };
 
 // The session's count. What the server counts beyond the rows held here is taken first for the
 // arrivals that crossed the request, which are counted once whether or not the server had them,
-// then for the rows withdrawn here, and the rest for messages not stored here yet. What the server
+// then for the rows withdrawn here, then for the rows stored read as they came, which stand for
+// their messages and stay read, and the rest for messages not stored here yet. What the server
 // counts below the rows held here, another device has read. A number alone cannot tell an arrival
 // that the server had not counted yet from a message not stored here: with both, the count is one
 // too low for each such arrival. A blacklisted session counts nothing beyond its rows here: what

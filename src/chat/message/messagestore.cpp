@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <tuple>
+#include <utility>
 
 #include "chat/codec/richtext.h"
 #include "chat/db/tdbimpl.h"
@@ -34,9 +36,10 @@ MessagePtr mergeWithRow(const MessagePtr& fetched) {
   return row;
 }
 
-// Of the history that a fetch stored, what its session's count holds is unread.
-void markWhatTheCountHolds(LVRXDBImpl& db, const MessageList& added) {
-  std::set<std::string> sessionIds;
+// Of the history that a fetch stored, what its session's count holds is unread: of what it stored
+// first (`added`), and of what came back (in `sessionIds`), which is not announced again.
+void markWhatTheCountHolds(LVRXDBImpl& db, const MessageList& added,
+                           std::set<std::string> sessionIds) {
   for (const MessagePtr& message : added) {
     if (message->parentMsgId.empty()) sessionIds.insert(message->sessionId);
   }
@@ -95,6 +98,7 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
   if (!chatDb) return false;
   const auto guard = chatDb->lock();
   MessageList added;
+  std::set<std::string> cameBack;
   // By view: session, parent and whether it mentions.
   std::map<std::tuple<std::string, std::string, bool>, int64_t> announcedUpTo;
   const auto announcedBefore = [&](const TMessage& message) {
@@ -116,14 +120,18 @@ bool storeFetched(const MessageList& messages, MessageList* fresh) {
       // thread's replies keep their marks, since a fetched parent counts them all as unread.
       if (message->parentMsgId.empty()) message->readed = true;
       // What came back after its rows were removed, as after a leave, was announced then.
-      if (!isListed(*message) || announcedBefore(*message)) continue;
+      if (!isListed(*message)) continue;
+      if (announcedBefore(*message)) {
+        if (message->parentMsgId.empty()) cameBack.insert(message->sessionId);
+        continue;
+      }
       if (fresh && !db.noteUnannounced(*message)) return false;
       added.push_back(message);
     }
     return db.saveMessageList(rows) && (!fresh || added.empty() || db.noteFetchedFirst(added));
   });
   if (!stored) return false;
-  markWhatTheCountHolds(db, added);
+  markWhatTheCountHolds(db, added, std::move(cameBack));
   if (fresh) fresh->insert(fresh->end(), added.begin(), added.end());
   return true;
 }

@@ -93,6 +93,7 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
   const bool stored = db.inTransaction(quarid, [&] {
     unread::ServerCount count{.server = server,
                               .withdrawn = db.countWithdrawnUnread(sessionId),
+                              .storedRead = db.countStoredRead(sessionId),
                               .blacklisted = hasStatus(session->status, kStatusBlacklisted)};
     for (const std::string& msgId : db.countingMsgIds(sessionId)) {
       ++(mark.contains(msgId) ? count.held : count.arrived);
@@ -100,7 +101,7 @@ bool applyUnreadCount(const std::string& quarid, const Json::Value& item,
     const int64_t reconciled = unread::reconcile(count);
     LOG_INFO << "session:" << sessionId << " unread count " << reconciled << " of the server's "
              << server << ", held " << count.held << ", arrived " << count.arrived << ", withdrawn "
-             << count.withdrawn;
+             << count.withdrawn << ", stored read " << count.storedRead;
     MessageTables::UnreadParts parts = db.unreadParts(sessionId);
     parts.unread = reconciled - count.held - count.arrived;
     return db.setUnreadParts(sessionId, parts);

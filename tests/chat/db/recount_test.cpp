@@ -303,6 +303,53 @@ TEST_F(Recount, ATopicCountsWhatItsStoredRepliesDoNotStandFor) {
   EXPECT_EQ(unreadOfTopic(), 0);
 }
 
+// A row that an event brought and that was stored read, as from a blacklisted sender, stands for
+// its message in the server's count until a clear covers it; history and rows that a clear covered
+// do not, and neither does a row that a clear heard before its event covers.
+TEST_F(Recount, RowsStoredReadAsTheyCameStandForTheServersCount) {
+  const auto arrived = [](const std::string& msgId, int64_t eventSeqId) {
+    MessagePtr made = message(msgId, eventSeqId);
+    made->readed = true;
+    made->arrivalEventSeqId = eventSeqId;
+    made->arrivalGateway = "gateway";
+    return made;
+  };
+  ASSERT_TRUE(db.saveMessage(arrived("read before the clear", 1)));
+  EXPECT_EQ(db.countStoredRead(kSession), 1);
+  ASSERT_TRUE(db.markMessagesRead(kSession, "", /*withMentions=*/false));
+  MessagePtr history = message("history", 2);
+  history->readed = true;
+  MessagePtr fetchedFirst = arrived("fetched first", 3);
+  ASSERT_TRUE(db.saveMessageList({history, fetchedFirst, arrived("blacklisted", 4)}));
+  ASSERT_TRUE(db.noteFetchedFirst({fetchedFirst}));
+  EXPECT_EQ(db.countStoredRead(kSession), 1);
+
+  ASSERT_TRUE(db.clearUnread(kSession, {.eventSeqId = 5, .gateway = "gateway"}));
+  EXPECT_EQ(db.countStoredRead(kSession), 0);
+  // Stored after the clear was heard, by an event that it covers.
+  ASSERT_TRUE(db.saveMessageList({arrived("covered", 5), arrived("after the clear", 6)}));
+  EXPECT_EQ(db.countStoredRead(kSession), 1);
+}
+
+// History that comes back after its rows were removed, as a departure replayed on a later device
+// takes them, lost its read marks with them: what the server's part holds of it is unread again.
+// A row that an event brought back is stored as it came.
+TEST_F(Recount, HistoryThatCameBackTakesTheServersPart) {
+  ASSERT_TRUE(db.saveMessageList({message("older", 1), message("newer", 2)}));
+  ASSERT_TRUE(db.removeSessionMessages(kSession));
+  MessagePtr older = message("older", 1);
+  older->readed = true;
+  MessagePtr newer = message("newer", 2);
+  newer->readed = true;
+  newer->arrivalEventSeqId = 7;
+  newer->arrivalGateway = "gateway";
+  ASSERT_TRUE(db.saveMessageList({older, newer}));
+  ASSERT_TRUE(db.setUnreadParts(kSession, {.unread = 2}));
+  EXPECT_EQ(db.countHistoryInCount(kSession), std::vector<std::string>{"older"});
+  EXPECT_EQ(db.unreadParts(kSession).unread, 1);
+  EXPECT_EQ(stored()->unreadCount, 2);
+}
+
 // A write that fails is reported, and leaves the count as it was.
 TEST_F(Recount, AFailedWriteIsReported) {
   ASSERT_TRUE(db.saveMessage(message("unread")));

@@ -133,7 +133,7 @@ TEST_F(Schema, NewChatFile) {
           "Trash" +
           message +
           "\nUnannounced|msgId sessionId\nUnreadClear|sessionId gateway eventSeqId"
-          "\nUnreadParts|counted unread mentions clearedUpTo");
+          "\nUnreadParts|counted unread mentions clearedUpTo readUpTo");
   EXPECT_EQ(chatSql(kVersion + kIndexCount + "pragma journal_mode"), "22\n110\nwal");
 }
 
