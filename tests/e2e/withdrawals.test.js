@@ -406,6 +406,24 @@ test('the sender keeps the text of a burned message across a restart and a login
     await waitUntil(() => stateOf(ann, msgId)[0] === BURNED, 'the burn reaches ann');
     assert.deepEqual(stateOf(ann, msgId), kept('read while away'));
   });
+
+  // Her login's pull misses the burn's notice once, so a page brings the burn before the pull that
+  // fills the hole brings its notice.
+  await t.test('a page first', async () => {
+    const msgId = await burned('read before its notice', () => ann.stop());
+    await world.service.call('gateway.fault', { kind: 'drop', match: { space: 3, command: 9, sender: ann.address } });
+    ann.start();
+    await ann.init();
+    await ann.cmd('login', { quarid: ann.address });
+    await waitUntil(async () => {
+      await page(ann, bob);
+      return stateOf(ann, msgId)[0] === BURNED;
+    }, 'a page brings the burn');
+    assert.deepEqual(stateOf(ann, msgId), kept('read before its notice'));
+    await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5, code: 0 }, 150_000);
+    await broughtAgain(msgId);
+    assert.deepEqual(stateOf(ann, msgId), kept('read before its notice'));
+  });
 });
 
 test("the session list's revoked last message is announced once", async (t) => {
