@@ -276,60 +276,72 @@ test("no stranger's flood of early withdrawals brings a revoked text back", asyn
   /** Waits until bob has handled what reached him before a text from eve now. */
   const handled = async () => bob.waitForEvent('onRecvMsg', { msgId: await say(eve, bob, 'behind them') });
 
-  // Ann's text comes late, behind her revoke; the flood comes between the two.
-  async function revokedBehind(flood) {
+  // Ann's texts come late, behind her revokes; the flood comes between the two, or before both.
+  async function revokedBehind(flood, { texts = 1, floodFirst = false } = {}) {
     await service.call('messages.options', { hold: true });
-    const msgId = await say(ann, bob, 'regretted secret');
-    await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId });
-    await flood();
+    if (floodFirst) await flood();
+    const msgIds = [];
+    for (let i = 0; i < texts; i++) msgIds.push(await say(ann, bob, 'regretted secret'));
+    for (const msgId of msgIds) await ann.ok('revokeMessage', { sessionId: ann.sessionWith(bob), msgId });
+    if (!floodFirst) await flood();
     await service.call('messages.options', { hold: false });
     await handled();
     await service.call('events.release', { address: bob.address });
     await handled();
-    return msgId;
+    return msgIds;
   }
-  async function expectRevoked(msgId) {
-    assert.deepEqual(stateOf(bob, msgId), [REVOKED, '{}']);
-    const announced = await bob.eventsSoFar('onRecvMsg', { msgId });
-    assert.deepEqual(announced.map((it) => it.aliveStatus), [REVOKED]);
+  async function expectRevoked(msgIds) {
+    for (const msgId of msgIds) {
+      assert.deepEqual(stateOf(bob, msgId), [REVOKED, '{}']);
+      const announced = await bob.eventsSoFar('onRecvMsg', { msgId });
+      assert.deepEqual(announced.map((it) => it.aliveStatus), [REVOKED]);
+    }
     assert.deepEqual(messageRows(bob, "content like '%secret%' or content like '%flood%'"), []);
     assert.equal(await unreadOf(bob, ann), 0);
     assert.equal((await page(bob, ann)).filter((it) => it.aliveStatus === LIVE).length, 0);
   }
 
   await t.test('her texts revoked by a stranger, each behind its revoke', async () => {
-    const msgId = await revokedBehind(async () => {
+    const msgIds = await revokedBehind(async () => {
       for (let i = 0; i < 1005; i++) {
         const flood = await say(eve, bob, `flood ${i}`);
         await eve.ok('revokeMessage', { sessionId: eve.sessionWith(bob), msgId: flood });
       }
     });
-    await expectRevoked(msgId);
+    await expectRevoked(msgIds);
   });
 
   await t.test('revokes of ids that never come, pushed by a stranger', async () => {
-    const msgId = await revokedBehind(() =>
+    const msgIds = await revokedBehind(() =>
       service.call('events.publish', {
         address: bob.address,
         events: Array.from({ length: 1100 }, (_, i) => ({ eventType: 2, from: 'mallory@one.test', to: bob.address, msgId: `never${i}` })),
       }),
     );
-    await expectRevoked(msgId);
+    await expectRevoked(msgIds);
   });
 
-  // More senders, each no fuller than ann, than an account keeps: their names sort after hers.
-  await t.test('revokes of ids that never come, one from each of many strangers', async () => {
-    const strangers = 20001;
-    const msgId = await revokedBehind(async () => {
-      for (let first = 0; first < strangers; first += 2000) {
-        const events = Array.from({ length: Math.min(2000, strangers - first) }, (_, i) => ({
-          eventType: 2, from: `zed${first + i}@one.test`, to: bob.address, msgId: `never${first + i}`,
-        }));
-        await service.call('events.publish', { address: bob.address, events });
-      }
+  // Tens of thousands of senders, each no fuller than ann, after her revokes or before them; their
+  // names sort after hers.
+  const floods = [
+    { why: 'after hers', texts: 1, floodFirst: false },
+    { why: 'before hers', texts: 1, floodFirst: true },
+    { why: 'after two of hers', texts: 2, floodFirst: false },
+  ];
+  for (const [n, { why, ...order }] of floods.entries()) {
+    await t.test(`revokes of ids that never come, one from each of many strangers, ${why}`, async () => {
+      const strangers = 20001;
+      const msgIds = await revokedBehind(async () => {
+        for (let first = 0; first < strangers; first += 2000) {
+          const events = Array.from({ length: Math.min(2000, strangers - first) }, (_, i) => ({
+            eventType: 2, from: `zed${n}x${first + i}@one.test`, to: bob.address, msgId: `never${first + i}`,
+          }));
+          await service.call('events.publish', { address: bob.address, events });
+        }
+      }, order);
+      await expectRevoked(msgIds);
     });
-    await expectRevoked(msgId);
-  });
+  }
 });
 
 test('a wiped mail leaves nothing of it in any column, nor in the index', async (t) => {
@@ -394,6 +406,24 @@ test('the sender keeps the text of a burned message across a restart and a login
     await broughtAgain(msgId);
     await waitUntil(() => stateOf(ann, msgId)[0] === BURNED, 'the burn reaches ann');
     assert.deepEqual(stateOf(ann, msgId), kept('read while away'));
+  });
+
+  // Her login's pull misses the burn's notice once, so a page brings the burn before the pull that
+  // fills the hole brings its notice.
+  await t.test('a page first', async () => {
+    const msgId = await burned('read before its notice', () => ann.stop());
+    await world.service.call('gateway.fault', { kind: 'drop', match: { space: 3, command: 9, sender: ann.address } });
+    ann.start();
+    await ann.init();
+    await ann.cmd('login', { quarid: ann.address });
+    await waitUntil(async () => {
+      await page(ann, bob);
+      return stateOf(ann, msgId)[0] === BURNED;
+    }, 'a page brings the burn');
+    assert.deepEqual(stateOf(ann, msgId), kept('read before its notice'));
+    await ann.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 5, code: 0 }, 150_000);
+    await broughtAgain(msgId);
+    assert.deepEqual(stateOf(ann, msgId), kept('read before its notice'));
   });
 });
 

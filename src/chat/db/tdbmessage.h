@@ -160,12 +160,10 @@ class MessageTables : public virtual DbAccess {
   bool saveToAnnounce(const MessagePtr& message);
   // A withdrawal (revoked, burned or deleted) of a message that is not stored yet. saveToAnnounce
   // applies it to the message when it comes, and notes the message only if it is still listed.
-  // The ids are the senders' choice, so what is kept is bounded, and no session's traffic evicts
-  // another's: a session keeps its newest kMaxEarlyWithdrawalsPerSession, and when an account holds
-  // more than kMaxEarlyWithdrawals, a tenth of that many of its fullest session's oldest go (of
-  // sessions that hold as many, the one written last).
+  // The ids are the senders' choice, so what a session keeps is bounded, and no session's traffic
+  // evicts another's: a session keeps its newest kMaxEarlyWithdrawalsPerSession, and nothing else
+  // is taken, whatever other sessions hold.
   static constexpr int kMaxEarlyWithdrawalsPerSession = 2000;
-  static constexpr int kMaxEarlyWithdrawals = 20000;
   bool rememberWithdrawal(std::string_view sessionId, std::string_view msgId, AliveStatus state);
   // Gives `message` what its remembered withdrawal, if any, leaves of it (`applyWithdrawal`), and
   // forgets that. Run it in the transaction that stores the message: on failure the caller's

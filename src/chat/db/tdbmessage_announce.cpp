@@ -48,24 +48,16 @@ bool MessageTables::rememberWithdrawal(std::string_view sessionId, std::string_v
                    sessionId, msgId, known ? weightier(*known, state) : state})) {
     return false;
   }
-  const auto countOf = [&](const Sql& query) { return db.queryValue<int64_t>(query).value_or(0); };
-  if (countOf({"select count(*) from EarlyWithdrawal where sessionId = ?", sessionId}) >
-          kMaxEarlyWithdrawalsPerSession &&
-      !db.execSql({"delete from EarlyWithdrawal where rowid ="
-                   " (select min(rowid) from EarlyWithdrawal where sessionId = ?)",
-                   sessionId})) {
-    return false;
-  }
-  if (countOf("select count(*) from EarlyWithdrawal") <= kMaxEarlyWithdrawals) return true;
-  // The fullest session gives up its oldest tenth of the bound at once, so that a flood seldom
-  // pays for finding it. Of sessions that hold as many, the one written last gives them up, not
-  // the one whose name sorts first: names and sessions are a stranger's to choose, and a flood of
-  // small sessions then forgets its own rather than what came before it.
-  return db.execSql(
-      {"delete from EarlyWithdrawal where rowid in (select rowid from EarlyWithdrawal"
-       " where sessionId = (select sessionId from EarlyWithdrawal group by sessionId"
-       " order by count(*) desc, max(rowid) desc limit 1) order by rowid limit ?)",
-       kMaxEarlyWithdrawals / 10});
+  // Each session gives up only its own oldest. An account-wide bound would have to take some
+  // session's withdrawal whenever it is passed, and senders, sessions and ids are a stranger's to
+  // choose: a flood of sessions each holding fewer, sent before or after, would pick the one that
+  // is not his.
+  const auto kept = db.queryValue<int64_t>(
+      {"select count(*) from EarlyWithdrawal where sessionId = ?", sessionId});
+  return kept.value_or(0) <= kMaxEarlyWithdrawalsPerSession ||
+         db.execSql({"delete from EarlyWithdrawal where rowid ="
+                     " (select min(rowid) from EarlyWithdrawal where sessionId = ?)",
+                     sessionId});
 }
 
 MessageTables::Withdrawal MessageTables::takeWithdrawal(TMessage& message) {

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <tuple>
 
 #include "chat/db/messagefixture.h"
 #include "chat/db/withdrawalrule.h"
@@ -336,8 +337,8 @@ TEST_F(Messages, AWithdrawalThatComesFirstEndsAsOneThatComesAfter) {
   EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal"), "0");
 }
 
-// The ids are the senders' choice: a flood in one session evicts only its own, and what all
-// sessions keep stays bounded.
+// The ids are the senders' choice: a flood in one session evicts only its own, and what each
+// session keeps stays bounded.
 TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
   ASSERT_TRUE(db.rememberWithdrawal(kSession, "kept", AliveStatus::Revoked));
   const auto flood = [&](const std::string& sessionId, int count) {
@@ -360,30 +361,51 @@ TEST_F(Messages, NoSessionsFloodEvictsAnothersEarlyWithdrawal) {
       "0")
       << "the oldest go";
 
-  const int sessions = MessageTables::kMaxEarlyWithdrawals / kPerSession;
-  for (int n = 1; n <= sessions; ++n) {
-    ASSERT_TRUE(flood(kMe + ":flood" + std::to_string(n) + "@example.com", kPerSession));
+  for (int n = 1; n <= 10; ++n) {
+    const std::string sessionId = kMe + ":flood" + std::to_string(n) + "@example.com";
+    ASSERT_TRUE(flood(sessionId, kPerSession + 1));
+    EXPECT_EQ(keptOf(sessionId), std::to_string(kPerSession));
   }
-  EXPECT_LE(std::stoi(chatSql("select count(*) from EarlyWithdrawal")),
-            MessageTables::kMaxEarlyWithdrawals);
   EXPECT_EQ(keptOf(kSession), "1");
 }
 
-// Sessions cost a stranger little, and their names are his choice: a flood of many small sessions,
-// each no fuller than another's, goes before the withdrawal that it follows.
-TEST_F(Messages, NoFloodOfSmallSessionsEvictsAnEarlierEarlyWithdrawal) {
-  ASSERT_TRUE(db.rememberWithdrawal(kSession, "kept", AliveStatus::Revoked));
-  ASSERT_TRUE(db.inTransaction(kMe, [&] {
-    for (int n = 0; n <= MessageTables::kMaxEarlyWithdrawals; ++n) {
-      const std::string sessionId = kMe + ":z" + std::to_string(n) + "@example.com";
-      if (!db.rememberWithdrawal(sessionId, "never", AliveStatus::Revoked)) return false;
+// Sessions cost a stranger little, and their names are his choice: however many small sessions,
+// each no fuller than another's, come before or after, no withdrawal of another session goes.
+TEST_F(Messages, NoFloodOfSmallSessionsEvictsAnotherSessionsEarlyWithdrawal) {
+  constexpr int kStrangers = 20001;
+  const auto flood = [&](const std::string& tag) {
+    return db.inTransaction(kMe, [&] {
+      for (int n = 0; n < kStrangers; ++n) {
+        const std::string sessionId = kMe + ":" + tag + std::to_string(n) + "@example.com";
+        if (!db.rememberWithdrawal(sessionId, "never", AliveStatus::Revoked)) return false;
+      }
+      return true;
+    });
+  };
+  // Each row's withdrawals are one session's, which the stranger does not write to.
+  const auto keep = [&](const std::string& sessionId, int count) {
+    for (int n = 0; n < count; ++n) {
+      if (!db.rememberWithdrawal(sessionId, "kept" + std::to_string(n), AliveStatus::Revoked)) {
+        return false;
+      }
     }
     return true;
-  }));
-  EXPECT_LE(std::stoi(chatSql("select count(*) from EarlyWithdrawal")),
-            MessageTables::kMaxEarlyWithdrawals);
-  EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal where sessionId = '" + kSession + "'"),
-            "1");
+  };
+  for (const auto& [tag, count, floodFirst] :
+       {std::tuple{"a", 1, false}, {"b", 1, true}, {"c", 2, false}, {"d", 2, true}}) {
+    const std::string sessionId = kMe + ":" + tag + "@one.example";
+    const std::string stranger = tag + std::string("z");
+    if (floodFirst) {
+      ASSERT_TRUE(flood(stranger));
+    }
+    ASSERT_TRUE(keep(sessionId, count));
+    if (!floodFirst) {
+      ASSERT_TRUE(flood(stranger));
+    }
+    EXPECT_EQ(chatSql("select count(*) from EarlyWithdrawal where sessionId = '" + sessionId + "'"),
+              std::to_string(count))
+        << count << (floodFirst ? " after the flood" : " before the flood");
+  }
 }
 
 }  // namespace

@@ -34,15 +34,34 @@ const STILL_RUNNING_MS = 8_000;
 
 function noteDescriptor() {
   if (!process.env.NODE_TEST_CONTEXT) return 2;
+  const runners = `/proc/${process.ppid}/fd/2`;
   let fd;
   try {
-    fd = fs.openSync(`/proc/${process.ppid}/fd/2`, 'a');
+    fd = fs.openSync(runners, 'a');
   } catch {
-    return 2; // A socket, say, which cannot be opened again.
+    // A socket, say, which cannot be opened again, or another user's pipe or terminal.
+    return controllingTerminal(runners) ?? 2;
   }
   if (!fs.fstatSync(fd).isFile()) return fd;
   fs.closeSync(fd);
   return 2;
+}
+
+// A terminal that this user may not open by its name, such as root's after an interactive `su`, is
+// still the session's controlling terminal, which /dev/tty opens for every process in the session.
+function controllingTerminal(runners) {
+  try {
+    const terminal = fs.statSync(runners);
+    const stat = fs.readFileSync('/proc/self/stat', 'utf8');
+    // After the process's name: its state, parent, group, session and controlling terminal.
+    const [, , , , controlling] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (terminal.isCharacterDevice() && Number(controlling) === terminal.rdev) {
+      return fs.openSync('/dev/tty', 'a');
+    }
+  } catch {
+    // No controlling terminal.
+  }
+  return undefined;
 }
 
 const BEAT_SOURCE = `
