@@ -800,6 +800,52 @@ test('single chat, clears against a burst of arrivals: no count above the rows',
   }
 });
 
+// A file whose stored counts are not its rows', as an older release or a crash between a row's
+// write and its count's left it: opening it sets every count to its rows, before any login could.
+test('counts written wrong into the file: opening it counts the rows again', async (t) => {
+  const world = await World.start(t);
+  const [ann, phone] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  const topicId = await topics.post(ann, 'lunch?', { to: [phone] });
+  await phone.waitForEvent('onRecvNewTopicMessage', { message: { msgId: topicId } });
+  const parent = await say(ann, phone, 'tell me');
+  const replies = [await reply(ann, phone, parent, 'one'), await reply(ann, phone, parent, 'two')];
+  await topics.reply(ann, topicId, 'at noon');
+  const last = await say(ann, phone, 'and then');
+  for (const msgId of [...replies, last]) await phone.waitForEvent('onRecvMsg', { msgId });
+
+  const [sessionId, topicSession] = [phone.sessionWith(ann), phone.sessionWith(topicId)];
+  const threadCount = async () => {
+    const { msgList = [] } = await phone.cmd('getMessageList', { sessionId, pageSize: 20 });
+    return msgList.map((text) => JSON.parse(text)).find((m) => m.msgId === parent)?.unreadReplyCount;
+  };
+  const everyCount = async () => ({
+    session: await countsOf(phone, sessionId),
+    thread: await threadCount(),
+    topic: await topicCountsOf(phone, topicSession),
+  });
+  const settled = async () => {
+    const { session, thread, topic } = await everyCount();
+    return session.getSessionUnreadCount === 2 && thread === 2 && topic.unreadReplyCount === 1;
+  };
+  await waitUntil(settled, 'the texts counted');
+  const counted = await everyCount();
+  assert.deepEqual([counted.session.sessionList, counted.session.getUnreadCount], [2, 2]);
+
+  await phone.stop();
+  const parents = Array.from(
+    { length: 10 },
+    (_, shard) => `update Message${shard} set unreadReplyCount = 5 where msgId = '${parent}';`,
+  );
+  phone.query(`update Session set unreadCount = 11, groupAtMsgCount = 3
+                 where sessionId in ('${sessionId}', '${topicSession}');
+               update Topic set unreadReplyCount = 7 where sessionId = '${topicSession}';
+               ${parents.join('')}`);
+  phone.start();
+  await phone.init();
+  await phone.ok('initDB', { quarid: phone.address });
+  assert.deepEqual(await everyCount(), counted);
+});
+
 // Replies count in their thread: at the parent message, or at the topic, whose count the account's
 // total includes. Each device's thread count against the drive's record, as above.
 const BLACKLISTED = 8;

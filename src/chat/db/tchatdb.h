@@ -103,6 +103,10 @@ class TChatDb final : public sqlitedb::CQZDBBase {
   // one written before there was a tally, gets them all and a tally counted from its rows, in the
   // transaction of `createTable`.
   bool createTally();
+  // Recounts every session, topic and thread from the tally, in the transaction of `createTable`:
+  // a file that an older release wrote, or that a crash left between a row's write and its
+  // recount, may hold counts that its rows do not. A count that holds is left unwritten.
+  bool recountAll();
   static sqlitedb::ColumnMap sessionToColumns(const TSession& session);
   bool saveSession(TSession& session, bool fillLastMsg);
   void onReset(const std::string& myQuarid);

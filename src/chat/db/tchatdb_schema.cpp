@@ -181,11 +181,16 @@ bool TChatDb::createTable() {
   // Older releases copied whole rows there while they listed the trash, and a crash left them,
   // texts included, also of messages burned or deleted since.
   // Older files declared the text columns below "string", whose numeric affinity stores "007" as 7.
-  return createMessageTable("Trash") &&
-         execSchemaSql("delete from Trash where coalesce(aliveStatus, 0) not in (1, 2)") &&
-         std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); }) &&
-         declareAsText("Session", {"draft", "stickMsgId"}) &&
-         declareAsText("GroupInfo", {"stickMsgId"}) && createTally();
+  if (!createMessageTable("Trash") ||
+      !execSchemaSql("delete from Trash where coalesce(aliveStatus, 0) not in (1, 2)") ||
+      !std::ranges::all_of(kSchema, [&](const char* sql) { return execSchemaSql(sql); }) ||
+      !declareAsText("Session", {"draft", "stickMsgId"}) ||
+      !declareAsText("GroupInfo", {"stickMsgId"}) || !createTally()) {
+    return false;
+  }
+  // Counts that stay wrong are no reason to refuse the file: the next write of a row recounts.
+  if (!recountAll()) LOG_WARNING << sqlitedb::kLogPrefix << "counts not recounted on opening";
+  return true;
 }
 
 }  // namespace lvrx

@@ -5,6 +5,9 @@
 // mentions from the rows.
 #include <algorithm>
 #include <limits>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "chat/db/messagefilter.h"
 #include "chat/db/tdbmessage.h"
@@ -110,9 +113,9 @@ bool MessageTables::recount(std::string_view sessionId) {
   return recountSession(chatDbOfSession(sessionId), sessionId);
 }
 
-bool MessageTables::recountThread(std::string_view sessionId, std::string_view parentId) {
+// The thread of `parentId`, a message's or a topic's.
+bool recountParent(TChatDb& db, std::string_view sessionId, std::string_view parentId) {
   if (parentId.empty()) return true;
-  TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   if (isTopicSessionId(sessionId) && parentId == sessionPeer(sessionId)) {
     return recountTopic(db, sessionId);
@@ -125,6 +128,38 @@ bool MessageTables::recountThread(std::string_view sessionId, std::string_view p
                                   " set unreadReplyCount = ?1 where msgId = ?2"
                                   " and coalesce(unreadReplyCount, 0) <> ?1",
                               clampCount(*count), parentId});
+}
+
+bool MessageTables::recountThread(std::string_view sessionId, std::string_view parentId) {
+  return recountParent(chatDbOfSession(sessionId), sessionId, parentId);
+}
+
+bool TChatDb::recountAll() {
+  std::vector<std::string> sessions, topics;
+  std::vector<std::pair<std::string, std::string>> threads;
+  const auto text = [](std::vector<std::string>& into) {
+    return [&into](const Row& row) { into.push_back(row.getText(0)); };
+  };
+  bool listed = forEachRow("select sessionId from Session", text(sessions)) &&
+                forEachRow("select sessionId from Topic", text(topics));
+  for (int shard = 0; shard < kShardCount; ++shard) {
+    // A parent's count may stand for replies that are gone.
+    const std::string table = messageTable(shard);
+    listed &=
+        forEachRow("select sessionId, parentMsgId from " + table +
+                       " where parentMsgId <> '' union select sessionId, msgId from " + table +
+                       " where unreadReplyCount > 0",
+                   [&](const Row& row) { threads.emplace_back(row.getText(0), row.getText(1)); });
+  }
+  bool recounted = listed;
+  for (const std::string& sessionId : sessions) recounted &= recountSession(*this, sessionId);
+  for (const std::string& sessionId : topics) recounted &= recountTopic(*this, sessionId);
+  for (const auto& [sessionId, parentId] : threads) {
+    // A topic's replies are its own thread, recounted above.
+    if (!isTopicSessionId(sessionId) || parentId != sessionPeer(sessionId))
+      recounted &= recountParent(*this, sessionId, parentId);
+  }
+  return recounted;
 }
 
 bool MessageTables::recountRow(const TMessage& row) {
