@@ -29,11 +29,11 @@ bool belongsToList(ChatType list, ChatType message) {
 }  // namespace
 
 void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string& quarid,
-                                           const Json::Value& items, ListAsked asked) {
+                                           Json::Value items, ListAsked asked) {
   bool newContactUnread = false;
   std::vector<std::string> untitledDGroups;
   SessionList batch;
-  for (const Json::Value& item : items) {
+  for (Json::Value& item : items) {
     const SessionPtr session = mergeServerSession(chatType, quarid, item, asked, newContactUnread);
     if (!session) continue;
     if (session->chatType == ChatType::DGroup && session->title.empty()) {
@@ -54,7 +54,7 @@ void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string&
 }
 
 SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::string& quarid,
-                                                const Json::Value& item, ListAsked asked,
+                                                Json::Value& item, ListAsked asked,
                                                 bool& newContactUnread) {
   std::string peer = readString(item, "to");
   if (peer.empty()) peer = readString(item, "appQuarid");
@@ -71,10 +71,9 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
   const SessionPtr session =
       TSessionManager::getSession(client_, sessionId, chatType, /*status=*/0, /*create=*/true);
   MessagePtr last;
-  if (!session || !parseServerSession(client_, *session, item, last).isSuccess() || !last ||
-      !belongsToList(chatType, last->chatType)) {
-    return nullptr;
-  }
+  const bool parsed = session && parseServerSession(client_, *session, item, last).isSuccess();
+  item = Json::Value();
+  if (!parsed || !last || !belongsToList(chatType, last->chatType)) return nullptr;
   storeLastMessage(chatType, last);
 
   const bool lacksAvatar = fillTitleAndAvatar(*session, last);

@@ -156,7 +156,9 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
              << " error:" << result;
     return result;
   }
-  mergeServerSessions(chatType, quarid, readArray(reply, "data"), asked);
+  Json::Value items;
+  if (member(reply, "data").isArray()) items.swap(reply["data"]);
+  mergeServerSessions(chatType, quarid, std::move(items), asked);
   LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType);
   return {};
 }
