@@ -76,15 +76,6 @@ std::string base64UrlDecode(std::string_view text) {
   return bytes;
 }
 
-size_t base64UrlDecodedSize(std::string_view text) {
-  size_t digits = 0;
-  while (digits < text.size() &&
-         kBase64Values[static_cast<unsigned char>(text[digits])] != kNoDigit) {
-    ++digits;
-  }
-  return digits * 6 / 8;
-}
-
 std::string urlEncode(std::string_view text) {
   std::string encoded;
   for (const char& c : text) {

@@ -17,9 +17,6 @@ std::string base64UrlEncode(std::string_view bytes);
 // Reads both alphabets, padded or not. Never fails: it stops at the first other character.
 std::string base64UrlDecode(std::string_view text);
 
-// The size of what base64UrlDecode(text) gives, without decoding it.
-size_t base64UrlDecodedSize(std::string_view text);
-
 // The number of characters whose decoding holds the first `bytes` bytes of the whole.
 constexpr size_t base64CharsFor(size_t bytes) { return (bytes * 4 + 2) / 3; }
 

@@ -50,8 +50,7 @@ bool TLinkManager::parseEncodedPacketHeader(std::string_view text, QZLVRXHeader&
       FramePrefix::read(base64UrlDecode(text.substr(0, base64CharsFor(FramePrefix::kSize))));
   if (!prefix) return false;
   const size_t leading = base64CharsFor(FramePrefix::kSize + prefix->headerLength);
-  return lvrx::parseLeadingHeader(base64UrlDecode(text.substr(0, leading)),
-                                  base64UrlDecodedSize(text), header);
+  return lvrx::parseLeadingHeader(base64UrlDecode(text.substr(0, leading)), header);
 }
 
 void TLinkManagerImpl::netChanged(NetworkType type) {

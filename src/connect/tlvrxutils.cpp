@@ -147,9 +147,9 @@ bool parsePacket(std::string_view bytes, QZLVRXHeader& header, std::string& payl
   return true;
 }
 
-bool parseLeadingHeader(std::string_view leading, uint64_t frameSize, QZLVRXHeader& header) {
+bool parseLeadingHeader(std::string_view leading, QZLVRXHeader& header) {
   const auto prefix = FramePrefix::read(leading);
-  if (!prefix || !prefix->isConsistent() || prefix->frameSize() > frameSize ||
+  if (!prefix || !prefix->isConsistent() ||
       FramePrefix::kSize + prefix->headerLength > leading.size()) {
     return false;
   }

@@ -130,18 +130,30 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
       isForReceiverOnly(*message)) {
     message->aliveStatus = AliveStatus::Deleted;
   }
-  const auto isRevoked = [&] {
-    const MessagePtr row = findStoredMessage(message->sessionId, message->msgId);
-    return row && row->aliveStatus == AliveStatus::Revoked;
+  // The row's state alone: its content can be tens of megabytes.
+  const auto storedState = [&]() -> MessagePtr {
+    MessagePtr row =
+        LVRXDBImpl::getInstance().getMessageWithoutContent(message->sessionId, message->msgId);
+    return row && equalsIgnoreCase(row->sessionId, message->sessionId) ? row : nullptr;
   };
-  // Each sync brings the last message again, but its revoke is news once.
-  const bool wasRevoked = isRevoked();
+  const MessagePtr before = storedState();
+  // Each sync brings the last message again. A row that has its number, its send status and its
+  // state already would be written as it is, so it is left alone.
+  if (before && before->seqId == message->seqId && before->status == SendStatus::Sent &&
+      before->aliveStatus == message->aliveStatus) {
+    updateContactLater(message);
+    return;
+  }
   MessageList fresh;
   if (!storeFetched({message}, &fresh)) {
     LOG_ERROR << "addMessage failed for messageId " << message->msgId;
   }
   announceFetched(fresh);
-  if (!wasRevoked && isRevoked()) {
+  // Its revoke is news once.
+  const auto isRevoked = [](const MessagePtr& row) {
+    return row && row->aliveStatus == AliveStatus::Revoked;
+  };
+  if (!isRevoked(before) && isRevoked(storedState())) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }
   updateContactLater(message);

@@ -52,6 +52,14 @@ TEST_F(Messages, EveryColumnSurvivesARestart) {
   restart();
   EXPECT_EQ(chatSql("select * from " + kTable), row);
   EXPECT_EQ(*db.getMessage(kSession, "id"), *read);
+
+  // Read without its content, the row is the same in every other column.
+  const MessagePtr outline = db.getMessageWithoutContent(kSession, "id");
+  ASSERT_TRUE(outline);
+  EXPECT_EQ(outline->content, "");
+  outline->content = read->content;
+  EXPECT_EQ(*outline, *read);
+  EXPECT_FALSE(db.getMessageWithoutContent(kSession, "other"));
 }
 
 TEST_F(Messages, UpdatesNeverClearAnOptionalColumn) {
