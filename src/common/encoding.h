@@ -17,6 +17,9 @@ std::string base64UrlEncode(std::string_view bytes);
 // Reads both alphabets, padded or not. Never fails: it stops at the first other character.
 std::string base64UrlDecode(std::string_view text);
 
+// The number of characters whose decoding holds the first `bytes` bytes of the whole.
+constexpr size_t base64CharsFor(size_t bytes) { return (bytes * 4 + 2) / 3; }
+
 // Letters, digits and "-_.~" stay, a space becomes "+", every other byte "%XX".
 std::string urlEncode(std::string_view text);
 

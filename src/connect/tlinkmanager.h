@@ -44,6 +44,10 @@ class TLinkManager {
 
   // Reads a frame that arrived inside another packet; see lvrx::parsePacket.
   static bool parsePacket(std::string_view frame, QZLVRXHeader& header, std::string& payload);
+  // Reads the header alone of a frame carried as base64url text, of which it decodes only the
+  // leading part that holds the header; the text may be that part alone. See
+  // lvrx::parseLeadingHeader.
+  static bool parseEncodedPacketHeader(std::string_view text, QZLVRXHeader& header);
 
   virtual ~TLinkManager() = default;
 

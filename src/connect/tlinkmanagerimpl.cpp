@@ -1,9 +1,11 @@
 #include "connect/tlinkmanagerimpl.h"
 
+#include "common/encoding.h"
 #include "connect/connectionsession.h"
 #include "connect/framereader.h"
 #include "connect/linkerrors.h"
 #include "connect/packetsecurity.h"
+#include "connect/tlvrxutils.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -41,6 +43,14 @@ TLinkManager& TLinkManager::getInstance() {
 
 bool TLinkManager::parsePacket(std::string_view frame, QZLVRXHeader& header, std::string& payload) {
   return lvrx::parsePacket(frame, header, payload);
+}
+
+bool TLinkManager::parseEncodedPacketHeader(std::string_view text, QZLVRXHeader& header) {
+  const auto prefix =
+      FramePrefix::read(base64UrlDecode(text.substr(0, base64CharsFor(FramePrefix::kSize))));
+  if (!prefix) return false;
+  const size_t leading = base64CharsFor(FramePrefix::kSize + prefix->headerLength);
+  return lvrx::parseLeadingHeader(base64UrlDecode(text.substr(0, leading)), header);
 }
 
 void TLinkManagerImpl::netChanged(NetworkType type) {

@@ -147,6 +147,17 @@ bool parsePacket(std::string_view bytes, QZLVRXHeader& header, std::string& payl
   return true;
 }
 
+bool parseLeadingHeader(std::string_view leading, QZLVRXHeader& header) {
+  const auto prefix = FramePrefix::read(leading);
+  if (!prefix || !prefix->isConsistent() ||
+      FramePrefix::kSize + prefix->headerLength > leading.size()) {
+    return false;
+  }
+  std::string signature;
+  return parseHeader({*prefix, leading.substr(FramePrefix::kSize, prefix->headerLength), {}},
+                     header, signature);
+}
+
 bool parseHeader(const Frame& frame, QZLVRXHeader& header, std::string& signature) {
   wire::LVRXHeader message;
   if (!parse(frame.header, message)) return false;

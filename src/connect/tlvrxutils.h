@@ -41,6 +41,11 @@ TError genLogoutData(const std::string& targetAddress, const std::string& quarid
 // came, and the signature is not examined.
 bool parsePacket(std::string_view bytes, QZLVRXHeader& header, std::string& payload);
 
+// Reads the prefix and the header of a frame that begins with `leading`, which need hold no more of
+// it. False when the lengths are impossible or the header does not parse; the frame's length is
+// not compared with what `leading` holds.
+bool parseLeadingHeader(std::string_view leading, QZLVRXHeader& header);
+
 // Fills `header` from the frame's prefix and protobuf header.
 bool parseHeader(const Frame& frame, QZLVRXHeader& header, std::string& signature);
 

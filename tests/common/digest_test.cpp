@@ -50,6 +50,11 @@ TEST(Encoding, Base64) {
     EXPECT_EQ(base64UrlEncode(bytes), runCommand({"basenc", "--base64url", "-w0"}, bytes).output);
     EXPECT_EQ(base64UrlDecode(base64Encode(bytes)), bytes);
     EXPECT_EQ(base64UrlDecode(base64UrlEncode(bytes)), bytes);
+    const std::string text = base64UrlEncode(bytes);
+    for (const size_t leading : {size_t{0}, size_t{1}, size / 2, size}) {
+      EXPECT_EQ(base64UrlDecode(text.substr(0, base64CharsFor(leading))).substr(0, leading),
+                bytes.substr(0, leading));
+    }
   }
   EXPECT_EQ(base64UrlDecode("-_8"), "\xFB\xFF");
   EXPECT_EQ(base64UrlDecode("YWI*YWI"), "ab");

@@ -7,6 +7,7 @@
 #include "connect/lvrxevents.h"
 #include "connect/packetsecurity.h"
 #include "connect/strategies.h"
+#include "connect/tlinkmanager.h"
 #include "connect/tlvrxutils.h"
 #include "linkfixture.h"
 
@@ -99,6 +100,36 @@ TEST(FrameCodec, ParsesExactlyOneFrame) {
 
   EXPECT_FALSE(parsePacket(*joinFrame({1, 1}, "\x3A\x02\xC3\x28", ""), header, payload));
   EXPECT_EQ(hexEncode(genPingData()), "000000080000000100020000");
+}
+
+// A frame carried as text has its header read from the leading part alone, which is all that the
+// text need hold; one cut in its prefix or its header is refused.
+TEST(FrameCodec, ReadsTheHeaderOfAFrameCarriedAsText) {
+  const std::string frame = gatewayFrame(
+      {3, 0x3000}, {.packetId = "p", .extraData = R"({"suspicious":1})"}, std::string(100000, 'x'));
+  QZLVRXHeader whole;
+  std::string payload;
+  ASSERT_TRUE(parsePacket(frame, whole, payload));
+  QZLVRXHeader header;
+  ASSERT_TRUE(TLinkManager::parseEncodedPacketHeader(base64UrlEncode(frame), header));
+  EXPECT_EQ(header, whole);
+  EXPECT_TRUE(TLinkManager::parseEncodedPacketHeader(base64UrlEncode(frame + "more"), header));
+
+  const size_t headerEnd = FramePrefix::kSize + FramePrefix::read(frame)->headerLength;
+  for (const size_t size : {size_t{0}, size_t{11}, size_t{12}, headerEnd - 1}) {
+    EXPECT_FALSE(
+        TLinkManager::parseEncodedPacketHeader(base64UrlEncode(frame.substr(0, size)), header))
+        << size;
+  }
+  for (const size_t size : {headerEnd, headerEnd + 1, frame.size() - 1}) {
+    header = {};
+    ASSERT_TRUE(
+        TLinkManager::parseEncodedPacketHeader(base64UrlEncode(frame.substr(0, size)), header))
+        << size;
+    EXPECT_EQ(header, whole) << size;
+  }
+  const std::string impossible = framePrefix(8, 1) + std::string(64, '\0');
+  EXPECT_FALSE(TLinkManager::parseEncodedPacketHeader(base64UrlEncode(impossible), header));
 }
 
 TEST(AutoBuffer, GrowsShiftsAndClamps) {

@@ -301,3 +301,38 @@ test('a long text arrives whole and is found by its words, whichever way it come
     await waitUntil(found, `${word} found`);
   }
 });
+
+test('a long last message of the session list is stored whole where it was not, and left whole where it was', async (t) => {
+  const world = await World.start(t);
+  const [ann, bob] = await world.loggedIn('ann@one.test', 'bob@one.test');
+  // Its frame's text is far longer than the part that the list is first read with.
+  const text = `first ${'z'.repeat(MIB)} last`;
+  const msgId = await say(ann, bob, text);
+  await bob.waitForEvent('onRecvMsg', { msgId });
+  const sessionId = bob.sessionWith(ann);
+  const shards = Array.from({ length: 10 }, (_, shard) => `select msgId, content from Message${shard}`);
+  const storedText = (device) => {
+    const [row] = device.query(`select content from (${shards.join(' union all ')}) where msgId = '${msgId}'`);
+    return row && JSON.parse(row.content).text;
+  };
+  const listed = async (device) => {
+    const { sessionList = [] } = await device.ok('getSessionList', { quarid: bob.address });
+    return sessionList.find((session) => session.sessionId === sessionId)?.lastMsgId;
+  };
+
+  const tablet = await world.secondDevice(bob);
+  await tablet.login();
+  await waitUntil(() => storedText(tablet) === text, 'the new device stores the text whole');
+  assert.equal(await listed(tablet), msgId);
+
+  for (let sync = 0; sync < 2; sync++) {
+    await bob.ok('getSessionListFromServer', { quarids: [bob.address], archived: -1 });
+    await bob.waitForEvent('onSyncSessionList');
+  }
+  await bob.restart();
+  await bob.login();
+  await bob.waitForEvent('onSyncSessionList');
+  assert.equal(storedText(bob), text);
+  assert.equal(await listed(bob), msgId);
+  assert.equal((await bob.eventsSoFar('onRecvMsg', { msgId })).length, 0, 'nothing is announced again');
+});

@@ -1,6 +1,7 @@
 #include "chat/codec/gatewayrequest.h"
 
 #include "chat/codec/requestheader.h"
+#include "chat/ftsdb/shortenedjson.h"
 #include "common/json.h"
 #include "connect/pendingreply.h"
 #include "connect/tlinkmanager.h"
@@ -68,6 +69,22 @@ TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view pa
   if (!parsed.isSuccess()) return parsed;
   return options.dataAsText ? parseServerResult(reply, options.requireData)
                             : parseServerStatus(reply, options.requireData);
+}
+
+TError sendAndReadCut(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                      size_t kept, Json::Value& reply, std::string& whole,
+                      const RequestOptions& options, SourceLocation origin) {
+  whole.clear();
+  std::string text;
+  if (TError answered = sendAndWait(host, header, payload, text, options, origin);
+      !answered.isSuccess()) {
+    return answered;
+  }
+  const std::optional<std::string> cut = shortenLongTexts(text, kept);
+  const TError parsed = parseJson(cut ? *cut : text, reply);
+  if (cut) whole = std::move(text);
+  if (!parsed.isSuccess()) return parsed;
+  return parseServerStatus(reply, options.requireData);
 }
 
 TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,

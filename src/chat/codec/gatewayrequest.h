@@ -62,6 +62,14 @@ TError sendAndRead(IRequestHost& host, QZLVRXHeader& header, std::string_view pa
                    Json::Value& reply, const RequestOptions& options = {},
                    SourceLocation origin = SourceLocation::current());
 
+// sendAndRead for a caller that needs most of the reply's long texts only in part: `reply` is the
+// reply with each text longer than `kept` units cut (see shortenLongTexts), judged with
+// parseServerStatus. When a text was cut, `whole` is the reply's text, else it is empty.
+TError sendAndReadCut(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
+                      size_t kept, Json::Value& reply, std::string& whole,
+                      const RequestOptions& options = {},
+                      SourceLocation origin = SourceLocation::current());
+
 // The same, but the reply is left as text and not judged.
 TError sendAndWait(IRequestHost& host, QZLVRXHeader& header, std::string_view payload,
                    std::string& reply, const RequestOptions& options = {},

@@ -86,7 +86,15 @@ class ItemReader {
   }
 
   // Adds what a row does not hold.
-  TError completeStored() {
+  TError completeStored(FromStoredFrame fromStored) {
+    if (fromStored == FromStoredFrame::HeaderOnly) {
+      std::string converted;
+      if (!TLinkManager::parseEncodedPacketHeader(carriedView(converted), frame_)) {
+        return {kErrBadPacket, "stored message's frame unreadable"};
+      }
+      takeFrameHeader();
+      return {kAlreadyStored, ""};
+    }
     if (TError error = openFrame(); !error.isSuccess()) return error;
     // Its texts are not needed, and can be tens of megabytes.
     const std::optional<std::string> shortened = shortenLongTexts(payload_, kLeadingTextBytes);
@@ -133,12 +141,16 @@ class ItemReader {
     if (!TLinkManager::parsePacket(base64UrlDecode(carriedView(converted)), frame_, payload_)) {
       return {kErrBadPacket, "onRecvOnlineNotification lvrx parsePacket failed:"};
     }
+    takeFrameHeader();
+    return {};
+  }
+
+  void takeFrameHeader() {
     message_.suspicious = readInt(parseJsonOrNull(frame_.extraData), "suspicious");
     if (isSealedForOwner()) {
       message_.senderKey = frame_.senderPK;
       message_.receiverKey = frame_.receiverPK;
     }
-    return {};
   }
 
   // A packet that holds nothing decryptable stays the payload, and reads as an empty message.
@@ -243,11 +255,11 @@ class ItemReader {
 
 TError parseMessage(IClient& client, const std::string& own, const std::string& peer,
                     const Json::Value& item, MessagePtr& message, ChatType chatType,
-                    const std::string& sharedKey) {
+                    const std::string& sharedKey, FromStoredFrame fromStored) {
   const bool isStored = identify(makeSessionId(own, peer), item, message);
   if (isStored && isSettled(*message, chatType)) return {kAlreadyStored, ""};
   ItemReader reader(client, item, chatType, *message);
-  return isStored ? reader.completeStored() : reader.readNew(sharedKey);
+  return isStored ? reader.completeStored(fromStored) : reader.readNew(sharedKey);
 }
 
 TError parseMessageOutline(const std::string& sessionId, const Json::Value& item,

@@ -25,9 +25,16 @@ inline constexpr int kErrGroupDecryption = 10023;
 //                        says so.
 //   kErrGroupDecryption  `message` has no content; without a description, there was no key.
 //   any other            the item is unreadable or forged.
+//
+// A stored live single-chat message takes from its carried frame what the row does not hold: from
+// the frame's header whether it was marked suspicious and the keys, and from its payload whether it
+// is mail. `HeaderOnly` leaves the mail flag unread and decodes only the leading part of the frame,
+// which can be tens of megabytes.
+enum class FromStoredFrame { Whole, HeaderOnly };
 TError parseMessage(IClient& client, const std::string& own, const std::string& peer,
                     const Json::Value& item, MessagePtr& message, ChatType chatType,
-                    const std::string& sharedKey = {});
+                    const std::string& sharedKey = {},
+                    FromStoredFrame fromStored = FromStoredFrame::Whole);
 
 // The same for what the item says about its message; the carried frame stays unread.
 TError parseMessageOutline(const std::string& sessionId, const Json::Value& item,

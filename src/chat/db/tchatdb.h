@@ -63,6 +63,8 @@ class TChatDb final : public sqlitedb::CQZDBBase {
 
   // As the operations of these names in `MessageTables`.
   MessagePtr getMessage(std::string_view sessionId, std::string_view msgId);
+  // The same row with an empty content, which is not read: it can be tens of megabytes.
+  MessagePtr getMessageWithoutContent(std::string_view sessionId, std::string_view msgId);
   bool getLastMessage(std::string_view sessionId, MessagePtr& out, bool includeAll,
                       std::string_view parentId, bool bySeqId, bool withMentions,
                       bool includeNotices);

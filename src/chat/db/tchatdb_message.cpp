@@ -98,6 +98,26 @@ MessagePtr TChatDb::getMessage(std::string_view sessionId, std::string_view msgI
   return message;
 }
 
+MessagePtr TChatDb::getMessageWithoutContent(std::string_view sessionId, std::string_view msgId) {
+  // Every column in the row's order, so that the row reader takes it, with '' for the content.
+  static const std::string kColumns = [] {
+    std::string columns;
+    for (const Column<TMessage>& column : kMessageColumns) {
+      if (!columns.empty()) columns += ", ";
+      columns +=
+          column.name == "content" ? std::string("''") : "\"" + std::string(column.name) + "\"";
+    }
+    return columns;
+  }();
+  MessagePtr message;
+  if (!msgId.empty()) {
+    queryOneMessage(
+        {"select " + kColumns + " from " + messageTable(sessionId) + " where msgId = ?", msgId},
+        message);
+  }
+  return message;
+}
+
 bool TChatDb::getLastMessage(std::string_view sessionId, MessagePtr& out, bool includeAll,
                              std::string_view parentId, bool bySeqId, bool withMentions,
                              bool includeNotices) {

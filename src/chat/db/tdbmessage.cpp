@@ -8,6 +8,11 @@ MessagePtr MessageTables::getMessage(std::string_view sessionId, std::string_vie
   return chatDbOfSession(sessionId).getMessage(sessionId, msgId);
 }
 
+MessagePtr MessageTables::getMessageWithoutContent(std::string_view sessionId,
+                                                   std::string_view msgId) {
+  return chatDbOfSession(sessionId).getMessageWithoutContent(sessionId, msgId);
+}
+
 MessagePtr MessageTables::findMessage(std::string_view myQuarid, std::string_view msgId) {
   MessagePtr message;
   if (!msgId.empty()) {

@@ -45,6 +45,8 @@ class MessageTables : public virtual DbAccess {
   // whatever the row's session and state.
   MessagePtr getMessage(std::string_view sessionId, std::string_view msgId);
   MessagePtr findMessage(std::string_view myQuarid, std::string_view msgId);
+  // getMessage with an empty content, which is not read.
+  MessagePtr getMessageWithoutContent(std::string_view sessionId, std::string_view msgId);
   // The newest by seqId, or else by timestamp, in which case `withMentions` is ignored.
   bool getLastMessage(std::string_view sessionId, MessagePtr& out, bool includeAll,
                       std::string_view parentId, bool bySeqId, bool withMentions,

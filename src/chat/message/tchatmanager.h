@@ -169,12 +169,13 @@ class TChatManagerImpl final : public IChatManager {
     StatusChanges::Mark status;
     GroupTenure::Mark tenure;
   };
-  void mergeServerSessions(ChatType chatType, const std::string& quarid, const Json::Value& items,
+  // Each item is dropped once it is read: its last message can be tens of megabytes.
+  void mergeServerSessions(ChatType chatType, const std::string& quarid, Json::Value items,
                            ListAsked asked);
   // The session, when the item has a last message of this kind of chat and is not of a group that
-  // was left since the list was asked for.
-  SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid,
-                                const Json::Value& item, ListAsked asked, bool& newContactUnread);
+  // was left since the list was asked for. The item is dropped once it is read.
+  SessionPtr mergeServerSession(ChatType chatType, const std::string& quarid, Json::Value& item,
+                                ListAsked asked, bool& newContactUnread);
   void storeLastMessage(ChatType chatType, const MessagePtr& message);
   // False when the server says that the account is not in the D-group of the session. A group
   // that is not stored here yet is fetched. The answer is kept in the group tenure, so that each

@@ -29,11 +29,11 @@ bool belongsToList(ChatType list, ChatType message) {
 }  // namespace
 
 void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string& quarid,
-                                           const Json::Value& items, ListAsked asked) {
+                                           Json::Value items, ListAsked asked) {
   bool newContactUnread = false;
   std::vector<std::string> untitledDGroups;
   SessionList batch;
-  for (const Json::Value& item : items) {
+  for (Json::Value& item : items) {
     const SessionPtr session = mergeServerSession(chatType, quarid, item, asked, newContactUnread);
     if (!session) continue;
     if (session->chatType == ChatType::DGroup && session->title.empty()) {
@@ -54,7 +54,7 @@ void TChatManagerImpl::mergeServerSessions(ChatType chatType, const std::string&
 }
 
 SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::string& quarid,
-                                                const Json::Value& item, ListAsked asked,
+                                                Json::Value& item, ListAsked asked,
                                                 bool& newContactUnread) {
   std::string peer = readString(item, "to");
   if (peer.empty()) peer = readString(item, "appQuarid");
@@ -71,10 +71,9 @@ SessionPtr TChatManagerImpl::mergeServerSession(ChatType chatType, const std::st
   const SessionPtr session =
       TSessionManager::getSession(client_, sessionId, chatType, /*status=*/0, /*create=*/true);
   MessagePtr last;
-  if (!session || !parseServerSession(client_, *session, item, last).isSuccess() || !last ||
-      !belongsToList(chatType, last->chatType)) {
-    return nullptr;
-  }
+  const bool parsed = session && parseServerSession(client_, *session, item, last).isSuccess();
+  item = Json::Value();
+  if (!parsed || !last || !belongsToList(chatType, last->chatType)) return nullptr;
   storeLastMessage(chatType, last);
 
   const bool lacksAvatar = fillTitleAndAvatar(*session, last);
@@ -131,18 +130,30 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
       isForReceiverOnly(*message)) {
     message->aliveStatus = AliveStatus::Deleted;
   }
-  const auto isRevoked = [&] {
-    const MessagePtr row = findStoredMessage(message->sessionId, message->msgId);
-    return row && row->aliveStatus == AliveStatus::Revoked;
+  // The row's state alone: its content can be tens of megabytes.
+  const auto storedState = [&]() -> MessagePtr {
+    MessagePtr row =
+        LVRXDBImpl::getInstance().getMessageWithoutContent(message->sessionId, message->msgId);
+    return row && equalsIgnoreCase(row->sessionId, message->sessionId) ? row : nullptr;
   };
-  // Each sync brings the last message again, but its revoke is news once.
-  const bool wasRevoked = isRevoked();
+  const MessagePtr before = storedState();
+  // Each sync brings the last message again. A row that has its number, its send status and its
+  // state already would be written as it is, so it is left alone.
+  if (before && before->seqId == message->seqId && before->status == SendStatus::Sent &&
+      before->aliveStatus == message->aliveStatus) {
+    updateContactLater(message);
+    return;
+  }
   MessageList fresh;
   if (!storeFetched({message}, &fresh)) {
     LOG_ERROR << "addMessage failed for messageId " << message->msgId;
   }
   announceFetched(fresh);
-  if (!wasRevoked && isRevoked()) {
+  // Its revoke is news once.
+  const auto isRevoked = [](const MessagePtr& row) {
+    return row && row->aliveStatus == AliveStatus::Revoked;
+  };
+  if (!isRevoked(before) && isRevoked(storedState())) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }
   updateContactLater(message);

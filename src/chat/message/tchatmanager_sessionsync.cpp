@@ -19,10 +19,12 @@
 #include "chat/session/sessionchanges.h"
 #include "chat/session/tsessionmanager.h"
 #include "common/clock.h"
+#include "common/encoding.h"
 #include "common/ids.h"
 #include "common/json.h"
 #include "common/scopeexit.h"
 #include "common/text.h"
+#include "connect/frame.h"
 #include "tlog/log.h"
 
 namespace lvrx {
@@ -32,6 +34,10 @@ constexpr int kTopicPageSize = 20;
 constexpr RequestOptions kOverShortLink{.link = LinkChoice::Short};
 // The list is read from the reply's tree: an item's last message can be tens of megabytes.
 constexpr RequestOptions kListOverShortLink{.link = LinkChoice::Short, .dataAsText = false};
+// A stored last message needs no more of its carried frame than the header, which this much of the
+// frame's text holds, so the list is read with longer texts cut there first.
+constexpr size_t kFrameHeaderChars =
+    base64CharsFor(FramePrefix::kSize + std::numeric_limits<uint16_t>::max());
 
 // The header's extra data for a request to the group service, which is no group itself.
 constexpr char kAboutDGroups[] = R"({"type":"A000"})";
@@ -56,6 +62,41 @@ std::pair<QZLVRXHeader, std::string> makeSessionListRequest(ChatType chatType,
       chatType == ChatType::Single ? CMD_S_SYNC_ROAMING_SESSION : CMD_G_SYNC_ROAMING_SESSIONS;
   return {makeRequestHeader(command, quarid, {}, gateway),
           makeSyncRoamingSessionsRequest(quarid, filter, kMaxSessionPageSize)};
+}
+
+// Whether `value` holds a text that may have been cut at kFrameHeaderChars, other than `except`.
+bool holdsLongText(const Json::Value& value, std::initializer_list<const Json::Value*> except) {
+  if (std::find(except.begin(), except.end(), &value) != except.end()) return false;
+  if (value.isString()) {
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    return value.getString(&begin, &end) && static_cast<size_t>(end - begin) >= kFrameHeaderChars;
+  }
+  if (!value.isArray() && !value.isObject()) return false;
+  for (const Json::Value& element : value) {
+    if (holdsLongText(element, except)) return true;
+  }
+  return false;
+}
+
+// Whether the list read with its long texts cut is the list: every text that may have been cut is
+// the carried frame of a last message that is stored. Anything else is read whole.
+bool cutOnlyStoredFrames(const std::string& quarid, const Json::Value& reply) {
+  const Json::Value& items = member(reply, "data");
+  if (holdsLongText(reply, {&items})) return false;
+  for (const Json::Value& item : readArray(reply, "data")) {
+    const Json::Value& last = member(item, "lastMsg");
+    const Json::Value* carried[] = {&member(last, "message"), &member(last, "msg")};
+    if (holdsLongText(item, {carried[0], carried[1]})) return false;
+    if (!holdsLongText(*carried[0], {}) && !holdsLongText(*carried[1], {})) continue;
+    std::string peer = readString(item, "to");
+    if (peer.empty()) peer = readString(item, "appQuarid");
+    const std::string sessionId = makeSessionId(quarid, peer);
+    const MessagePtr row =
+        LVRXDBImpl::getInstance().getMessageWithoutContent(sessionId, readString(last, "msgId"));
+    if (!row || !equalsIgnoreCase(row->sessionId, sessionId)) return false;
+  }
+  return true;
 }
 
 void applyDGroupCard(IClient& client, const std::string& quarid, const Json::Value& item) {
@@ -157,13 +198,25 @@ TError TChatManagerImpl::getSessionListFromServer(ChatType chatType, const std::
   auto [header, body] = makeSessionListRequest(chatType, quarid, filter, target);
   const ListAsked asked{statusChanges_.mark(), GroupTenure::instance().mark()};
   Json::Value reply;
-  if (const TError result = sendAndRead(client_, header, body, reply, kListOverShortLink);
-      !result.isSuccess()) {
+  TError result;
+  if (chatType == ChatType::NGroup) {  // Its items carry their payloads rather than frames.
+    result = sendAndRead(client_, header, body, reply, kListOverShortLink);
+  } else {
+    std::string whole;
+    result =
+        sendAndReadCut(client_, header, body, kFrameHeaderChars, reply, whole, kListOverShortLink);
+    if (result.isSuccess() && !whole.empty() && !cutOnlyStoredFrames(quarid, reply)) {
+      result = parseJson(whole, reply);
+    }
+  }
+  if (!result.isSuccess()) {
     LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType)
              << " error:" << result;
     return result;
   }
-  mergeServerSessions(chatType, quarid, readArray(reply, "data"), asked);
+  Json::Value items;
+  if (member(reply, "data").isArray()) items.swap(reply["data"]);
+  mergeServerSessions(chatType, quarid, std::move(items), asked);
   LOG_INFO << "--------------end sync session list with chatType: " << toNumber(chatType);
   return {};
 }

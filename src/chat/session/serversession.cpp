@@ -44,8 +44,9 @@ TError parseServerSession(IClient& client, TSession& session, const Json::Value&
 
   const Json::Value& last = member(item, "lastMsg");
   if (!last.isObject()) return {};
+  // The merge reads no more of a stored last message than its frame's header.
   return parseMessage(client, session.myQuarid, session.talkerQuarid, last, lastMessage,
-                      session.chatType, readString(item, "sharedKey"));
+                      session.chatType, readString(item, "sharedKey"), FromStoredFrame::HeaderOnly);
 }
 
 TError parseServerMessage(const TSession& session, const Json::Value& item, MessagePtr& message,

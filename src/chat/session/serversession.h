@@ -10,7 +10,8 @@ namespace lvrx {
 
 class IClient;
 
-// Applies one item of the session list, and gives the result of parseMessage for its last message.
+// Applies one item of the session list, and gives the result of parseMessage for its last message,
+// of whose frame a stored one has only the header read.
 // Without one it succeeds and leaves `lastMessage` alone, as it does for an item that says that
 // the session was removed, whose row it deletes.
 TError parseServerSession(IClient& client, TSession& session, const Json::Value& item,

@@ -55,6 +55,14 @@ TEST_F(Messages, EveryColumnSurvivesARestart) {
   EXPECT_EQ(chatSql("select * from " + kTable), replaceAll(row, "|7|8|", "|7|0|"));
   read->unreadReplyCount = 0;
   EXPECT_EQ(*db.getMessage(kSession, "id"), *read);
+
+  // Read without its content, the row is the same in every other column.
+  const MessagePtr outline = db.getMessageWithoutContent(kSession, "id");
+  ASSERT_TRUE(outline);
+  EXPECT_EQ(outline->content, "");
+  outline->content = read->content;
+  EXPECT_EQ(*outline, *read);
+  EXPECT_FALSE(db.getMessageWithoutContent(kSession, "other"));
 }
 
 TEST_F(Messages, UpdatesNeverClearAnOptionalColumn) {
