@@ -32,8 +32,9 @@ class SearchableRows {
     message(peer, id, BodyType::Mail, "ext", jsonObject({{"extTitle", subject}}), more);
   }
 
+  // Counted as the engine counts it, so that a recount at opening leaves it as it is.
   void session(Text peer, Text title) {
-    put("Session", {"title", "titlePinyin"}, title, {},
+    put("Session", {"title", "titlePinyin"}, title, {{"unreadCount", 0}},
         {{"sessionId", sessionId(peer)}, {"myQuarid", me_}, {"talkerQuarid", peer}});
   }
   void topic(Text id, Text title, Columns more = {}) {

@@ -143,12 +143,12 @@ bool TChatDb::recountAll() {
   bool listed = forEachRow("select sessionId from Session", text(sessions)) &&
                 forEachRow("select sessionId from Topic", text(topics));
   for (int shard = 0; shard < kShardCount; ++shard) {
-    // A parent's count may stand for replies that are gone.
-    const std::string table = messageTable(shard);
+    // The threads with replies stored, listed from the replies' index alone: of the rows, opening
+    // a file reads only parents and those with mentions, so damage elsewhere is met by a write,
+    // which repairs it.
     listed &=
-        forEachRow("select sessionId, parentMsgId from " + table +
-                       " where parentMsgId <> '' union select sessionId, msgId from " + table +
-                       " where unreadReplyCount > 0",
+        forEachRow("select distinct sessionId, parentMsgId from " + messageTable(shard) +
+                       " where parentMsgId is not null and parentMsgId <> ''",
                    [&](const Row& row) { threads.emplace_back(row.getText(0), row.getText(1)); });
   }
   bool recounted = listed;
