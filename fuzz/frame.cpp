@@ -1,6 +1,8 @@
 // The bytes that arrive on a gateway connection.
+#include "common/encoding.h"
 #include "connect/framereader.h"
 #include "connect/packetsecurity.h"
+#include "connect/tlinkmanager.h"
 #include "connect/tlvrxutils.h"
 #include "fuzz/support/target.h"
 #include "support/keystorefolder.h"
@@ -38,6 +40,19 @@ void readFrame(std::string_view bytes) {
   packetVerify(header, frame.payload, signature);
 }
 
+// A frame that a list carries as text has its header read from the leading part alone, which
+// finds the header that the whole frame has wherever that is readable.
+void readLeadingHeader(std::string_view bytes) {
+  QZLVRXHeader leading;
+  const bool read = parseLeadingHeader(bytes, leading);
+  QZLVRXHeader fromText;
+  check(TLinkManager::parseEncodedPacketHeader(base64UrlEncode(bytes), fromText) == read);
+  check(!read || fromText == leading);
+  QZLVRXHeader whole;
+  std::string payload;
+  if (parsePacket(bytes, whole, payload)) check(read && leading == whole);
+}
+
 std::string signedFrame(LvrxCommand command, int32_t encryptType, std::string_view payload) {
   QZLVRXHeader header{.encryptType = encryptType,
                       .packetId = "1",
@@ -70,6 +85,7 @@ void run(std::string_view input) {
   check(frames == cutIntoFrames(input, kSmallPiece));
   for (const std::string& frame : frames) readFrame(frame);
   if (frames.empty()) readFrame(input);  // A frame inside an event passes no FrameReader.
+  readLeadingHeader(input);
 }
 
 }  // namespace lvrx::fuzz
