@@ -767,9 +767,10 @@ for (const [events, kinds] of TABLE) {
 
 // The phone clears ann's chat again and again while a burst of her texts arrives: right after a
 // clear, its count is never above the rows that count, and once the burst is in, every count is
-// the rows'.
+// the rows'. A clear meets an arrival halfway through it only now and then: a count kept apart from
+// its rows went above them within 200 rounds each time, and within 40 never.
 test('single chat, clears against a burst of arrivals: no count above the rows', async (t) => {
-  const ROUNDS = 40;
+  const ROUNDS = 200;
   const row = await setUp(t, SINGLE);
   const { ann, phone } = row;
   await row.send('before the burst');
