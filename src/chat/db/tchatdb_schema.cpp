@@ -138,6 +138,13 @@ constexpr const char* kSchema[] = {
     " unread int8 NOT NULL DEFAULT 0, mentions int8 NOT NULL DEFAULT 0,"
     " clearedUpTo int8 NOT NULL DEFAULT 0, readUpTo int8 NOT NULL DEFAULT 0);",
 
+    // The rows with mentions that their list read here: they still count in their session, whose
+    // clear alone takes them out, as the list's read mark is its own. A row stored read, as history
+    // or while its session was on the screen, is not among them and counts nowhere.
+    // A row is kept by its rowid, which a message stored again after it went does not take over.
+    "CREATE TABLE IF NOT EXISTS MentionsRead( sessionId text NOT NULL COLLATE NOCASE,"
+    " rowId int8 NOT NULL, PRIMARY KEY (sessionId, rowId)) WITHOUT ROWID;",
+
     // Messages that a fetch stored first, as history, and that no push or pull has brought since:
     // when one does, the message counts as unread after all. A note that outlives a complete pull
     // of every gateway is let go: its event will not come.

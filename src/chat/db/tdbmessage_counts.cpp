@@ -60,6 +60,11 @@ bool MessageTables::markMessagesRead(std::string_view sessionId, std::string_vie
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   auto transaction = db.beginTransaction();
+  if (parentId.empty() && withMentions &&
+      !db.execSql("insert or ignore into MentionsRead (sessionId, rowId) " +
+                  filter.select("sessionId, rowid"))) {
+    return false;
+  }
   if (!db.execSql(filter.update({{"readed", true}}))) return false;
   // A topic's part goes with its clear (`clearTopicUnreadCount`), a thread's with its reading.
   bool recounted = false;
@@ -223,7 +228,11 @@ bool MessageTables::clearUnread(std::string_view sessionId, const unread::ClearE
                    sessionId, clear.gateway, clear.eventSeqId})) {
     return false;
   }
-  return endServerPart(sessionId, /*mentions=*/false, covered) && transaction.commit();
+  if (!endServerPart(sessionId, /*mentions=*/false, covered)) return false;
+  // The rows with mentions that the clear covered have left the session's count.
+  return db.execSql({"delete from MentionsRead where sessionId = ? and rowId <= ?", sessionId,
+                     unreadParts(sessionId).clearedUpTo}) &&
+         transaction.commit();
 }
 
 bool MessageTables::clearedBefore(const TMessage& message) {

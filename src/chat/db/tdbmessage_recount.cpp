@@ -63,11 +63,13 @@ bool recountSession(TChatDb& db, std::string_view sessionId) {
   const auto guard = db.lock();
   const MessageTables::UnreadParts parts = storedParts(db, sessionId);
   const std::optional<int64_t> rows = db.countingRows(sessionId, "");
-  // A row with mentions keeps its read mark for the mention list: it counts in the session until a
-  // clear of the session covers it, read on that list or not.
+  // A row with mentions keeps its read mark for the mention list: it counts in the session while
+  // it is unread, or read on that list, until a clear of the session covers it.
   MessageFilter mentioning(sessionId);
   unread::countingOnceUnread(mentioning.topLevel().mentions(true), sessionId)
-      .where({"rowid > ?", parts.clearedUpTo});
+      .where({"rowid > ?", parts.clearedUpTo})
+      .where({"(readed is not 1 or rowid in (select rowId from MentionsRead where sessionId = ?))",
+              sessionId});
   const std::optional<int64_t> mentionRows = countOf(db, mentioning);
   if (!rows || !mentionRows) return false;
   const int32_t unread = clampCount(*rows + *mentionRows + parts.unread);

@@ -280,6 +280,31 @@ TEST_F(Recount, AClearCoversTheMentionsStoredBeforeIt) {
   EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(1, 2));
 }
 
+// A row with mentions counts in the session while it is unread, or once read on the mention list,
+// until a clear covers it; one stored read, as history or as it came while the session was on the
+// screen, counts nowhere, whomever it names.
+TEST_F(Recount, ARowWithMentionsCountsUnreadOrReadOnItsList) {
+  const auto mentioning = [](const std::string& msgId, const std::string& names, bool read) {
+    MessagePtr made = message(msgId);
+    made->atQuarids = names;
+    made->readed = read;
+    return made;
+  };
+  ASSERT_TRUE(db.saveMessageList({mentioning("history", kMe, true),
+                                  mentioning("of another, history", "cat@example.com", true)}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(0, 0));
+  ASSERT_TRUE(
+      db.saveMessageList({mentioning("unread", kMe, false), mentioning("gone", kMe, false)}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(2, 2));
+  ASSERT_TRUE(db.markMessagesRead(kSession, "", /*withMentions=*/true));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(2, 0));
+  ASSERT_TRUE(db.deleteMessage(kSession, "gone", true) != nullptr);
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(1, 0));
+  ASSERT_TRUE(db.clearUnread(kSession, {}));
+  EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(0, 0));
+  EXPECT_EQ(chatSql("select count(*) from MentionsRead"), "0");
+}
+
 // A topic's count is its replies' that count, and the part of the server's count that the stored
 // replies do not stand for, whoever wrote them.
 TEST_F(Recount, ATopicCountsWhatItsStoredRepliesDoNotStandFor) {

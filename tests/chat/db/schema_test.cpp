@@ -121,7 +121,7 @@ TEST_F(Schema, NewChatFile) {
       "interactType memberTimestamp config chatType remarkName remarkNamePinYin stickMsgId\n"
       "GroupMember|groupQuarid memberQuarid cardContent amIadmin searchAbleContent ext status "
       "memberName memberNamePinYin remarkName remarkNamePinYin timestamp\n"
-      "LogAction|type key body\n" +
+      "LogAction|type key body\nMentionsRead|sessionId rowId\n" +
           shards +
           "QURID_DOMAIN_EVENT|domain lastSeqId lastTopicEventSeqId\n"
           "Session|sessionId myQuarid chatType talkerQuarid title titlePinyin lastMsgId "
