@@ -461,3 +461,54 @@ test('a burn notice of a message not to be read once burns nothing', async (t) =
     assert.deepEqual(await bob.eventsSoFar('onMsgBurned', { msgId }), [], kind);
   }
 });
+
+test('a withdrawal that only the session list brings ends as the rule says', async (t) => {
+  const world = await World.start(t);
+  const { service } = world;
+  const TRASHED = 3;
+  const senders = ['ann', 'cat', 'dan', 'eve', 'fay', 'gus'].map((name) => `${name}@one.test`);
+  const [bob, ...peers] = await world.loggedIn('bob@one.test', ...senders);
+  const laptop = await world.secondDevice(bob);
+  await laptop.login();
+  const revoke = (peer, msgId) => peer.ok('revokeMessage', { sessionId: peer.sessionWith(bob), msgId });
+  const burn = (peer, msgId) => laptop.ok('burnMessage', { sessionId: laptop.sessionWith(peer), msgId });
+  const remove = (peer, msgId) => peer.ok('deleteMessage', { sessionId: peer.sessionWith(bob), msgId });
+  // Each the last message of its own session. A restore shows the state that the trash kept.
+  const cases = [
+    { why: 'a revoke in the trash', withdraw: revoke, trashed: true, ends: [TRASHED, '{}'], restored: [REVOKED, '{}'] },
+    { why: 'a revoke', withdraw: revoke, ends: [REVOKED, '{}'] },
+    { why: 'a burn in the trash', withdraw: burn, once: true, trashed: true, ends: [TRASHED, '{}'], restored: [BURNED, '{}'] },
+    { why: 'a burn', withdraw: burn, once: true, ends: [BURNED, '{}'] },
+    { why: 'a delete in the trash', withdraw: remove, trashed: true, ends: [DELETED, '{}'] },
+    { why: 'a delete', withdraw: remove, ends: [DELETED, '{}'] },
+  ];
+  for (const [n, each] of cases.entries()) {
+    each.peer = peers[n];
+    each.msgId = await say(each.peer, bob, `secret ${n}`, each.once ? { msgType: 1 } : {});
+    await allHear([bob, laptop], 'onRecvMsg', each.msgId);
+    if (each.trashed) await bob.ok('setMessageToTrashCan', { sessionId: bob.sessionWith(each.peer), messageId: each.msgId });
+  }
+  await bob.stop();
+  for (const { withdraw, peer, msgId } of cases) await withdraw(peer, msgId);
+
+  // His pulls never come back, so their notices cannot tell him.
+  await service.call('gateway.fault', { kind: 'drop', times: -1, match: { space: 3, command: 9, sender: bob.address } });
+  bob.start();
+  await bob.init();
+  await bob.cmd('login', { quarid: bob.address });
+  await bob.waitForEvent('onSyncQuaridInfo', { SyncInfoType: 3 }, 150_000);
+  // A second sync of the list changes nothing, and announces nothing again.
+  await bob.ok('getSessionListFromServer', { quarids: [bob.address], archived: -1 });
+  await bob.waitForEvent('onSyncSessionList');
+
+  for (const { why, withdraw, msgId, ends } of cases) {
+    assert.deepEqual(stateOf(bob, msgId), ends, why);
+    const revoked = await bob.eventsSoFar('onMsgRevoked', { msgId });
+    assert.equal(revoked.length, withdraw === revoke ? 1 : 0, why);
+  }
+  assert.deepEqual(messageRows(bob, "content like '%secret%'"), []);
+  for (const { why, msgId, restored } of cases.filter((each) => each.restored)) {
+    await bob.ok('restoreMessage', { myQuarid: bob.address, messageId: msgId });
+    assert.deepEqual(stateOf(bob, msgId), restored, why);
+  }
+});

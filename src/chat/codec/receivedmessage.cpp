@@ -21,7 +21,8 @@ namespace {
 constexpr int kEventTypeWhenMissing = 100;
 
 // Reads which message the item is and in what state. True when it is stored: `message` is then
-// that record, in the item's state if it was live.
+// that record, as the item's withdrawal leaves it. One in the trash has that withdrawal for its
+// state while it still changes the row, since the trash's state would hide it from the merge.
 bool identify(const std::string& sessionId, const Json::Value& item, MessagePtr& message) {
   const std::string msgId = readString(item, "msgId");
   const AliveStatus state{readInt(item, "status")};
@@ -33,8 +34,10 @@ bool identify(const std::string& sessionId, const Json::Value& item, MessagePtr&
     message = std::move(stored);
     const bool nowRevoked =
         state == AliveStatus::Revoked && message->aliveStatus == AliveStatus::Live;
-    if (applyWithdrawal(*message, state) && nowRevoked) {
-      message->from = readString(item, "author", message->from);
+    const bool inTrash = staysInTrash(*message, state);
+    if (applyWithdrawal(*message, state)) {
+      if (nowRevoked) message->from = readString(item, "author", message->from);
+      if (inTrash) message->aliveStatus = state;
     }
   } else {
     if (!message) message = std::make_shared<TMessage>();

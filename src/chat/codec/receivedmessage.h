@@ -22,7 +22,8 @@ inline constexpr int kErrGroupDecryption = 10023;
 // looked up when it is needed, which may block. The codes:
 //   0                    a new message.
 //   kAlreadyStored       `message` is now the stored record, revoked, burned or deleted if the item
-//                        says so.
+//                        says so, also when it lies in the trash and the withdrawal has yet to
+//                        reach it there (storeFetched keeps it in the trash).
 //   kErrGroupDecryption  `message` has no content; without a description, there was no key.
 //   any other            the item is unreadable or forged.
 //

@@ -145,15 +145,17 @@ void TChatManagerImpl::storeLastMessage(ChatType chatType, const MessagePtr& mes
     return;
   }
   MessageList fresh;
-  if (!storeFetched({message}, &fresh)) {
-    LOG_ERROR << "addMessage failed for messageId " << message->msgId;
-  }
+  const bool stored = storeFetched({message}, &fresh);
+  if (!stored) LOG_ERROR << "addMessage failed for messageId " << message->msgId;
   announceFetched(fresh);
-  // Its revoke is news once.
+  // Its revoke is news once. In the trash the row keeps the trash's state, and the record says
+  // revoked only while the revoke has yet to reach the row there.
   const auto isRevoked = [](const MessagePtr& row) {
     return row && row->aliveStatus == AliveStatus::Revoked;
   };
-  if (!isRevoked(before) && isRevoked(storedState())) {
+  const bool revokedInTrash = before && before->aliveStatus == AliveStatus::Trashed &&
+                              message->aliveStatus == AliveStatus::Revoked;
+  if (stored && !isRevoked(before) && (revokedInTrash || isRevoked(storedState()))) {
     listeners_.post (&IChatListener::onMsgRevoked)(message->sessionId, message->msgId);
   }
   updateContactLater(message);

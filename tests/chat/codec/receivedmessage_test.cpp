@@ -127,6 +127,37 @@ TEST_F(ReceivedMessage, AStoredMessageLosesItsTextWhenTheItemTakesItBack) {
   }
 }
 
+// The trash's state would hide from the merge a withdrawal that has yet to erase the row there.
+TEST_F(ReceivedMessage, AStoredMessageInTheTrashTellsOfAWithdrawalThatStillChangesIt) {
+  storeMailFromBob(MsgType::BurnAfterReading);
+  ASSERT_TRUE(db.moveMessageToTrash(kMe + ":" + kBob, "m"));
+  Json::Value item = itemFrom(kBob, payloadOf(kBob, kMe));
+  const struct {
+    int status;
+    AliveStatus state;
+    std::string body;
+  } kCases[] = {
+      {0, AliveStatus::Trashed, R"(secret{"body":"secret"})"},
+      {1, AliveStatus::Revoked, "{}{}"},
+      {2, AliveStatus::Burned, "{}{}"},
+      {4, AliveStatus::Deleted, "{}{}"},
+  };
+  for (const auto& [status, state, body] : kCases) {
+    item["status"] = status;
+    EXPECT_EQ(parse(kBob, item), kAlreadyStored);
+    EXPECT_EQ(message->aliveStatus, state) << status;
+    EXPECT_EQ(message->content + message->ext, body) << status;
+  }
+  // Erased in the trash already: nothing more to tell.
+  message->aliveStatus = AliveStatus::Trashed;
+  ASSERT_TRUE(db.saveMessage(message));
+  for (const int status : {1, 2}) {
+    item["status"] = status;
+    EXPECT_EQ(parse(kBob, item), kAlreadyStored);
+    EXPECT_EQ(message->aliveStatus, AliveStatus::Trashed) << status;
+  }
+}
+
 TEST_F(ReceivedMessage, AReusedIdDoesNotReachIntoAnotherSession) {
   storeMailFromBob();
   std::string stranger = kEve;
