@@ -219,8 +219,13 @@ bool MessageTables::clearTrash(std::string_view myQuarid) {
 
 bool MessageTables::withdrawInTrash(std::string_view sessionId, std::string_view msgId,
                                     AliveStatus state) {
-  return chatDbOfSession(sessionId).execSql(Sql(kRememberState) +
-                                            Sql("values (?, ?, ?)", sessionId, msgId, state));
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  // A withdrawal that the trash remembers already holds if it is the weightier.
+  const std::optional<int> remembered = db.queryValue<int>(
+      {"select aliveStatus from Trash where sessionId = ? and msgId = ?", sessionId, msgId});
+  if (remembered) state = weightier(static_cast<AliveStatus>(*remembered), state);
+  return db.execSql(Sql(kRememberState) + Sql("values (?, ?, ?)", sessionId, msgId, state));
 }
 
 bool MessageTables::getTrashMessageIds(std::string_view myQuarid, std::vector<MessageRef>& out) {

@@ -285,6 +285,20 @@ TEST_F(Messages, TheTrashSpansAllTables) {
   EXPECT_EQ(state("m1"), AliveStatus::Trashed);
 }
 
+// A message in the trash remembers the weightier of the withdrawals that reach it there, in either
+// order, and a restore brings it back with that one.
+TEST_F(Messages, TheTrashKeepsTheWeightierWithdrawal) {
+  for (const auto& [first, then] : {std::pair(AliveStatus::Revoked, AliveStatus::Burned),
+                                    std::pair(AliveStatus::Burned, AliveStatus::Revoked)}) {
+    const std::string id = "m" + std::to_string(toNumber(first));
+    ASSERT_TRUE(db.saveMessage(message(id)));
+    ASSERT_TRUE(db.moveMessageToTrash(kSession, id));
+    ASSERT_TRUE(db.withdrawInTrash(kSession, id, first) && db.withdrawInTrash(kSession, id, then));
+    ASSERT_TRUE(db.restoreMessagesFromTrash(kMe, {id}));
+    EXPECT_EQ(db.findMessage(kMe, id)->aliveStatus, AliveStatus::Revoked) << id;
+  }
+}
+
 TEST_F(Messages, UnfinishedSendsOfAnEarlierRunFail) {
   for (int status = 0; status <= 3; ++status) {
     for (const auto& [age, time] : {std::pair("earlier", 9), std::pair("now", 10)}) {
