@@ -136,6 +136,9 @@ class MessageTables : public virtual DbAccess {
   // Keeps `parts` and recounts, in one transaction.
   bool setUnreadParts(std::string_view sessionId, const UnreadParts& parts,
                       std::string_view parentId = {});
+  // A thread whose server counts `beyond` more replies than are known here: that many more of
+  // the server's part are unread, read and kept under the lock, and recounted.
+  bool raiseThreadPart(std::string_view sessionId, int64_t beyond, std::string_view parentId = {});
   // A clear of the session's count, or of its mentions: the server's part of it goes, and a clear
   // of the count covers the rows that meet `covered`. Recounts.
   bool endServerPart(std::string_view sessionId, bool mentions,

@@ -240,6 +240,16 @@ bool MessageTables::setUnreadParts(std::string_view sessionId, const UnreadParts
   return written && recounted && transaction.commit();
 }
 
+bool MessageTables::raiseThreadPart(std::string_view sessionId, int64_t beyond,
+                                    std::string_view parentId) {
+  if (beyond <= 0) return true;
+  TChatDb& db = chatDbOfSession(sessionId);
+  const auto guard = db.lock();
+  UnreadParts parts = storedParts(db, parentId.empty() ? sessionId : parentId);
+  parts.unread += beyond;
+  return setUnreadParts(sessionId, parts, parentId);
+}
+
 bool MessageTables::endServerPart(std::string_view sessionId, bool mentions, const Sql& covered) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();

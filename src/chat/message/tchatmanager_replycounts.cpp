@@ -45,10 +45,9 @@ void storeReplyCounts(const std::string& own, const MessageList& messages,
       // What the server counts beyond the replies known here is its part of the thread's unread
       // count, which the replies stored later stand for (`MessageTables::recountThread`).
       if (const auto count = counts.find(message->msgId); count != counts.end()) {
-        if (count->second > message->replyCount) {
-          MessageTables::UnreadParts parts = db.unreadParts(message->sessionId, message->msgId);
-          parts.unread += count->second - message->replyCount;
-          if (!db.setUnreadParts(message->sessionId, parts, message->msgId)) return false;
+        if (!db.raiseThreadPart(message->sessionId, count->second - message->replyCount,
+                                message->msgId)) {
+          return false;
         }
         message->replyCount = count->second;
       }

@@ -212,13 +212,10 @@ TopicPtr TopicManagerImpl::mergeListedTopic(const std::string& sessionId, const 
 // them.
 void TopicManagerImpl::takeReplyCount(const Json::Value& item, TTopic& topic) {
   const int32_t replyCount = std::max(readInt(item, "msgCount"), 1) - 1;
-  if (replyCount > topic.replyCount && !isOpenTopic(topic.sessionId)) {
-    LVRXDBImpl& db = LVRXDBImpl::getInstance();
-    MessageTables::UnreadParts parts = db.unreadParts(topic.sessionId);
-    parts.unread += int64_t{replyCount} - topic.replyCount;
-    if (!db.setUnreadParts(topic.sessionId, parts)) {
-      LOG_ERROR << "unread count of topic " << topic.sessionId << " not stored";
-    }
+  if (!isOpenTopic(topic.sessionId) &&
+      !LVRXDBImpl::getInstance().raiseThreadPart(topic.sessionId,
+                                                 int64_t{replyCount} - topic.replyCount)) {
+    LOG_ERROR << "unread count of topic " << topic.sessionId << " not stored";
   }
   topic.replyCount = replyCount;
 
