@@ -46,6 +46,11 @@ constexpr const char* kMessageIndexes[] = {
     "drop index if exists Message%d_counting",
     "create index if not exists Message%d_counts on Message%d(sessionId, parentMsgId,"
     " aliveStatus, atQuarids, bodyType, msgType, \"from\", readed) where readed is not 1",
+    // A row that goes takes its mention list's read mark with it, so that a row given its rowid
+    // later is not taken for one that the list read.
+    "create trigger if not exists Message%d_mentions_read after delete on Message%d"
+    " when OLD.atQuarids is not null begin delete from MentionsRead"
+    " where sessionId = OLD.sessionId and rowId = OLD.rowid; end",
 };
 
 constexpr const char* kSchema[] = {

@@ -303,6 +303,15 @@ TEST_F(Recount, ARowWithMentionsCountsUnreadOrReadOnItsList) {
   ASSERT_TRUE(db.clearUnread(kSession, {}));
   EXPECT_EQ(std::pair(stored()->unreadCount, mentionCount()), std::pair(0, 0));
   EXPECT_EQ(chatSql("select count(*) from MentionsRead"), "0");
+
+  // A newest row that the list read and that goes leaves its rowid to the next row, which was not.
+  ASSERT_TRUE(db.saveMessage(mentioning("read on its list", kMe, false)));
+  ASSERT_TRUE(db.markMessagesRead(kSession, "", /*withMentions=*/true));
+  EXPECT_EQ(stored()->unreadCount, 1);
+  ASSERT_TRUE(chat().execSql("delete from " + kTable + " where msgId = 'read on its list'"));
+  ASSERT_TRUE(db.saveMessage(mentioning("later history", kMe, true)));
+  ASSERT_TRUE(db.recount(kSession));
+  EXPECT_EQ(stored()->unreadCount, 0);
 }
 
 // A topic's count is its replies' that count, and the part of the server's count that the stored

@@ -77,9 +77,10 @@ void downgrade(const std::string& path, const Additions& additions, int version)
               "(sessionId) where readed is not 1;";
     for (const char* trigger : {"insert", "delete", "leave", "enter"})
       script += "drop trigger " + table + "_tally_" + trigger + ";";
+    script += "drop trigger " + table + "_mentions_read;";
   }
-  // Nor do they tally their counting rows.
-  if (&additions == &kChatAdditions) script += "drop table CountingRows;";
+  // Nor do they tally their counting rows, or keep what the mention lists read.
+  if (&additions == &kChatAdditions) script += "drop table CountingRows; drop table MentionsRead;";
   for (auto added = additions.lower_bound(version); added != additions.end(); ++added) {
     const auto& [table, columns] = added->second;
     for (int shard = 0; shard < (table == "Message" ? TChatDb::kShardCount : 1); ++shard) {
