@@ -43,8 +43,10 @@ class Record {
     for (const msgId of this.#unread.keys()) this.read(msgId, devices);
   }
 
-  countOn(device) {
-    return [...this.#unread.values()].filter((devices) => devices.has(device)).length;
+  /** What is unread on the device, but for the messages `leaving` out. */
+  countOn(device, leaving = new Set()) {
+    const unread = [...this.#unread].filter(([msgId, devices]) => devices.has(device) && !leaving.has(msgId));
+    return unread.length;
   }
 }
 
@@ -66,6 +68,16 @@ async function countsOf(device, sessionId) {
     getSessionUnreadCount: await count('getSessionUnreadCount', { sessionId }, 'unReadCount'),
     getTotalUnreadCount: await count('getTotalUnreadCount', { quarid }, 'totalUnreadCount'),
     getQuaridUnreadCount: await count('getQuaridUnreadCount', { quarid }, 'count'),
+  };
+}
+
+/** A group's counts of the mentions of the own address: the session list's and the command's. */
+async function mentionCountsOf(device, sessionId) {
+  const { sessionList = [] } = await device.cmd('getSessionList', { quarid: device.address });
+  const answer = await device.cmd('getSessionUnreadCount', { sessionId, atFlag: 1 });
+  return {
+    groupAtMsgCount: sessionList.find((session) => session.sessionId === sessionId)?.groupAtMsgCount ?? 0,
+    'getSessionUnreadCount atFlag': answer?.code === 0 ? answer.unReadCount : JSON.stringify(answer),
   };
 }
 
@@ -105,6 +117,9 @@ async function setUp(t, kindOfRow) {
   const sessionOf = (device) => device.sessionWith(peer);
   const annSession = group ? ann.sessionWith(group) : ann.sessionWith(topicId ?? phone);
   const record = new Record();
+  // In a group, the texts that mention bob, unread on their own list.
+  const mentions = new Record();
+  const mentioning = new Set();
 
   const up = new Set(devices);
   const row = {
@@ -116,6 +131,7 @@ async function setUp(t, kindOfRow) {
     tablet,
     devices,
     record,
+    mentions,
     sessionOf,
     /** Ann sends a text, which every device that is up hears. Gives its id. */
     async send(text, fields = {}) {
@@ -129,7 +145,15 @@ async function setUp(t, kindOfRow) {
         [...up].map((device) => waitUntil(() => hasAnnounced(device, msgId), `${text} announced`)),
       );
       record.sent(msgId, devices);
+      if (group && fields.atQuarids) {
+        mentions.sent(msgId, devices);
+        mentioning.add(msgId);
+      }
       return msgId;
+    },
+    /** Ann sends a text that mentions bob. */
+    mention(text) {
+      return row.send(text, { atQuarids: phone.address });
     },
     /** Ann answers a message in its thread; a reply counts in the thread, not in the session. */
     async reply(parentMsgId, text) {
@@ -161,12 +185,25 @@ async function setUp(t, kindOfRow) {
     async expectCounts(why) {
       for (const device of devices) {
         const sessionId = sessionOf(device);
-        const expected = record.countOn(device);
-        const read = () => (topicId ? topicCountsOf : countsOf)(device, sessionId);
-        const agree = (counts) => Object.values(counts).every((count) => count === expected);
+        const read = async () => {
+          const counts = await (topicId ? topicCountsOf : countsOf)(device, sessionId);
+          const expected = allEqual(counts, record.countOn(device));
+          if (!group) return [counts, expected];
+          // Without `atFlag`, the command counts what a page without it lists: no mentions.
+          expected.getSessionUnreadCount = record.countOn(device, mentioning);
+          if (row.countedByNumber?.has(device)) delete counts.getSessionUnreadCount;
+          if (row.countedByNumber?.has(device)) delete expected.getSessionUnreadCount;
+          const mentionCounts = await mentionCountsOf(device, sessionId);
+          return [
+            { ...counts, ...mentionCounts },
+            { ...expected, ...allEqual(mentionCounts, mentions.countOn(device)) },
+          ];
+        };
+        const agree = ([counts, expected]) =>
+          Object.entries(counts).every(([name, count]) => count === expected[name]);
         await waitUntil(async () => agree(await read())).catch(() => {});
-        const counts = await read();
-        assert.deepEqual(counts, allEqual(counts, expected), `${why}: ${device.name ?? ''} ${sessionId}`);
+        const [counts, expected] = await read();
+        assert.deepEqual(counts, expected, `${why}: ${device.name ?? ''} ${sessionId}`);
       }
     },
   };
@@ -648,6 +685,78 @@ const GROUP_EVENTS = {
   ),
 };
 
+/** The newest page of the session's mentions, which reads them on that device alone. */
+async function readMentions(row, device) {
+  const sessionId = row.sessionOf(device);
+  await device.ok('getMessageList', { sessionId, pageSize: 20, atFlag: 1 });
+  row.mentions.readAll([device]);
+}
+
+// What happens to the texts that mention bob in a group. A mention counts in the session too,
+// until the session is cleared; read on its own list, it stays counted there.
+const MENTION_EVENTS = {
+  // The phone clears the group, whose mentions stay unread on their list, and a device that logs
+  // in for the first time fetches the history.
+  async 'mentions, a clear here, and a new device'(row) {
+    const { world, phone, tablet, devices, record, mentions } = row;
+    await fillLog(world, phone, PULL_PAGE);
+    const before = [await row.mention('one'), await row.send('two'), await row.mention('three')];
+    await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
+    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+    record.readAll(devices);
+    const after = [await row.mention('after the clear'), await row.send('and another')];
+    await fillLog(world, phone, PULL_GAP);
+    await row.expectCounts('cleared');
+    const laptop = await world.secondDevice(phone);
+    laptop.name = 'laptop';
+    await laptop.login();
+    devices.push(laptop);
+    record.adds(laptop, phone);
+    // Of the mentions, the server counts only what came after the clear.
+    mentions.sent(after[0], devices);
+    await fetchHistory(laptop, row.sessionOf(laptop), [before[1], after[1]]);
+    await readMentions(row, laptop);
+    // The server's count says how many are unread, not which: the newest rows of the history that
+    // the first page brought stand for it, before the page of mentions brings those with mentions.
+    // Which of the laptop's rows are unread is then not known here, only how many.
+    row.countedByNumber = new Set([laptop]);
+  },
+
+  // The phone reads the mentions on their list, and later clears the session.
+  async 'mentions read on their list, then a clear'(row) {
+    const { phone, tablet, devices, record } = row;
+    await row.mention('one');
+    await row.send('two');
+    await row.mention('three');
+    await readMentions(row, phone);
+    await row.expectCounts('the mentions read');
+    await phone.ok('clearUnreadCount', { sessionId: row.sessionOf(phone) });
+    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+    record.readAll(devices);
+    await row.expectCounts('cleared');
+    await row.mention('after the clear');
+  },
+
+  // Texts that come while the phone shows the session are read there, mentions too.
+  async 'mentions while the session is on the screen, and a restart'(row) {
+    const { phone, tablet, devices, record, mentions } = row;
+    await row.mention('before');
+    // Entering clears the session, on every device.
+    await phone.ok('enterSession', { sessionId: row.sessionOf(phone) });
+    await tablet.waitForEvent('onSyncUnreadCount', { myQuarid: tablet.address });
+    record.readAll(devices);
+    for (const text of ['while it is open', 'and another']) {
+      const msgId = await row.mention(text);
+      record.read(msgId, [phone]);
+      mentions.read(msgId, [phone]);
+    }
+    record.read(await row.send('and one without'), [phone]);
+    await row.expectCounts('the session on the screen');
+    await row.stop(phone);
+    await row.start(phone);
+  },
+};
+
 const KINDS = [SINGLE, 'c', 'd', 'n'];
 // A message to burn after reading is a single chat's. A lost page of a pull costs a request's whole
 // time-out, and one kind of chat shows what its pages bring.
@@ -750,6 +859,7 @@ const TABLE = [
   [DELETE_EVENTS, KINDS.filter((kind) => kind !== 'd')],
   [GROUP_EVENTS, GROUP_KINDS],
   [AWAY_EVENTS, [`d${BEHIND}two.test`]],
+  [MENTION_EVENTS, ['c', 'n']],
 ];
 
 for (const [events, kinds] of TABLE) {

@@ -314,6 +314,28 @@ TEST_F(Recount, ARowWithMentionsCountsUnreadOrReadOnItsList) {
   EXPECT_EQ(stored()->unreadCount, 0);
 }
 
+// A session whose rows go, as a leave takes a group's, forgets which of them the mention list read:
+// the rows stored later in their place, as the history fetched after a rejoin, may take their
+// rowids, and one stored read counts nowhere.
+TEST_F(Recount, RowsThatGoTakeTheirMentionReadMarksAlong) {
+  for (const bool all : {true, false}) {
+    MessagePtr mention = message(all ? "read on its list" : "read on its list, gone by time");
+    mention->atQuarids = kMe;
+    ASSERT_TRUE(db.saveMessage(mention));
+    ASSERT_TRUE(db.markMessagesRead(kSession, "", /*withMentions=*/true));
+    const std::string rowId = chatSql("select rowid from " + kTable);
+    ASSERT_TRUE(all ? db.removeSessionMessages(kSession)
+                    : db.removeSessionMessagesUntil(kSession, mention->timestamp));
+    MessagePtr history = message(all ? "history" : "history, after the time");
+    history->atQuarids = kMe;
+    history->readed = true;
+    ASSERT_TRUE(db.saveMessage(history));
+    ASSERT_EQ(chatSql("select rowid from " + kTable), rowId) << all;  // Taken over.
+    EXPECT_EQ(stored()->unreadCount, 0) << all;
+    ASSERT_TRUE(db.removeSessionMessages(kSession));
+  }
+}
+
 // A topic's count is its replies' that count, and the part of the server's count that the stored
 // replies do not stand for, whoever wrote them.
 TEST_F(Recount, ATopicCountsWhatItsStoredRepliesDoNotStandFor) {
