@@ -146,8 +146,8 @@ constexpr const char* kSchema[] = {
     // The rows with mentions that their list read here: they still count in their session, whose
     // clear alone takes them out, as the list's read mark is its own. A row stored read, as history
     // or while its session was on the screen, is not among them and counts nowhere.
-    // A row is kept by its rowid, which goes with the row when it is removed: a row stored later
-    // may take it over.
+    // A row is kept by its rowid, and its entry goes with it (`Message%d_mentions_read`): a row
+    // stored later may take the rowid over.
     "CREATE TABLE IF NOT EXISTS MentionsRead( sessionId text NOT NULL COLLATE NOCASE,"
     " rowId int8 NOT NULL, PRIMARY KEY (sessionId, rowId)) WITHOUT ROWID;",
 

@@ -50,14 +50,6 @@ bool moveToTrash(TChatDb& db, const std::string& table, const Sql& condition) {
          db.update(table, toState(AliveStatus::Trashed), movable) >= 0;
 }
 
-// Removes the session's rows of `removed`, and the mention list's read marks of them, which a row
-// stored later in their place would take over with their rowids.
-bool removeRows(TChatDb& db, std::string_view sessionId, const MessageFilter& removed) {
-  return db.execSql(Sql("delete from MentionsRead where sessionId = ? and rowId in (", sessionId) +
-                    removed.select("rowid") + ")") &&
-         db.execSql(removed.remove());
-}
-
 std::vector<Sql> withIds(const std::set<std::string>& msgIds) {
   std::vector<Sql> conditions = sqlitedb::inBatches(msgIds);
   for (Sql& batch : conditions) batch = "where msgId in" + batch;
@@ -155,7 +147,7 @@ bool MessageTables::removeSessionMessages(std::string_view sessionId) {
   TChatDb& db = chatDbOfSession(sessionId);
   const auto guard = db.lock();
   sqlitedb::Transaction transaction = db.beginTransaction();
-  return rememberAnnounced(sessionId) && removeRows(db, sessionId, MessageFilter(sessionId)) &&
+  return rememberAnnounced(sessionId) && db.execSql(MessageFilter(sessionId).remove()) &&
          transaction.commit();
 }
 
@@ -170,7 +162,7 @@ bool MessageTables::removeSessionMessagesUntil(std::string_view sessionId, int64
   // stay counted.
   const bool lastGoes = db.hasRows(removed.select(
       "1", {"and msgId = (select lastMsgId from Session where sessionId = ?)", sessionId}));
-  if (!rememberAnnounced(sessionId) || !removeRows(db, sessionId, removed)) return false;
+  if (!rememberAnnounced(sessionId) || !db.execSql(removed.remove())) return false;
   if (lastGoes && !db.refreshSessionLastMsg(sessionId) &&
       !db.updateSession(sessionId, {{"lastMsgId", ""}})) {
     return false;
