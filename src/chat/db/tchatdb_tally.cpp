@@ -14,8 +14,6 @@
 namespace lvrx {
 namespace {
 
-using sqlitedb::Sql;
-
 // A level is '' for the top-level rows without mentions (those with mentions are few, and counted
 // apart), or the parent's msgId for its replies, topic replies too.
 constexpr const char* kTallyTable =
