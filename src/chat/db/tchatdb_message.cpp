@@ -100,7 +100,8 @@ MessagePtr TChatDb::getMessage(std::string_view sessionId, std::string_view msgI
 
 MessagePtr TChatDb::getMessageWithoutContent(std::string_view sessionId, std::string_view msgId) {
   // Every column in the row's order, so that the row reader takes it, with '' for the content.
-  static const std::string kColumns = [] {
+  // Never destroyed: a worker may still read it while the process exits.
+  static const std::string& kColumns = *new std::string([] {
     std::string columns;
     for (const Column<TMessage>& column : kMessageColumns) {
       if (!columns.empty()) columns += ", ";
@@ -108,7 +109,7 @@ MessagePtr TChatDb::getMessageWithoutContent(std::string_view sessionId, std::st
           column.name == "content" ? std::string("''") : "\"" + std::string(column.name) + "\"";
     }
     return columns;
-  }();
+  }());
   MessagePtr message;
   if (!msgId.empty()) {
     queryOneMessage(
